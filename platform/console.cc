@@ -1,0 +1,64 @@
+#include "platform/console.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace crt {
+
+std::string AnsiForAttribute(int attribute) {
+  auto to_ansi = [](int pc) { return (pc & 2) | ((pc & 1) << 2) | ((pc & 4) >> 2); };
+  const int fg = attribute & 0x0f;
+  const int bg = (attribute >> 4) & 0x0f;
+  const int fg_code = (fg & 8 ? 90 : 30) + to_ansi(fg & 7);
+  const int bg_code = (bg & 8 ? 100 : 40) + to_ansi(bg & 7);
+  return "\x1b[0;" + std::to_string(fg_code) + ";" + std::to_string(bg_code) + "m";
+}
+
+Console::Console(std::FILE* out, bool terminal) : out_(out), terminal_(terminal) {}
+
+Console& Console::Standard() {
+  static Console console(stdout, ::isatty(STDOUT_FILENO) == 1 && std::getenv("NO_COLOR") == nullptr);
+  return console;
+}
+
+void Console::TextColor(int attribute) {
+  if (terminal_) std::fputs(AnsiForAttribute(attribute).c_str(), out_);
+}
+
+void Console::Write(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), out_);
+}
+
+void Console::WriteLn(std::string_view text) {
+  Write(text);
+  std::fputc('\n', out_);
+}
+
+void Console::ClrEol() {
+  if (terminal_) std::fputs("\x1b[K", out_);
+}
+
+void Console::Progress(std::string_view text) {
+  progress_open_ = true;
+  if (terminal_) {
+    std::fputc('\r', out_);
+    Write(text);
+    std::fflush(out_);
+  } else {
+    last_progress_.assign(text);
+  }
+}
+
+void Console::EndProgress() {
+  if (!progress_open_) return;
+  progress_open_ = false;
+  if (!terminal_) {
+    Write(last_progress_);
+    last_progress_.clear();
+  }
+}
+
+void Console::Flush() { std::fflush(out_); }
+
+}  // namespace crt

@@ -1,0 +1,77 @@
+// DOS-style file services on the host.
+//
+// The kit's own code speaks DOS paths: backslash or slash as separator and
+// names in any case. This unit is the one place that turns such a path into a
+// host path. A component that is absent under its exact spelling is matched
+// case-insensitively against the directory's entries, so "hello.pas" and
+// "HELLO.PAS" name one file. A root taken from the environment may be a plain
+// host path; it passes through unchanged.
+#ifndef VEXEL_PLATFORM_DOS_H
+#define VEXEL_PLATFORM_DOS_H
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+// Host path for a DOS path. Components that exist under another case are
+// replaced by their on-disk spelling; components that do not exist at all
+// (a file about to be created) keep the spelling given.
+std::string HostPath(std::string_view dos_path);
+
+// True when the path names a regular file that can be opened for reading.
+bool FileExists(std::string_view dos_path);
+
+// The value of an environment variable, or empty when it is unset.
+std::string GetEnv(const char* name);
+
+// The current directory as a host path, without a trailing separator.
+std::string CurrentDirectory();
+
+// Numbered input/output errors, as a DOS program's run time reports them.
+// The number is also the exit code of a program that stops on it.
+enum IoErrorCode : int {
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kFileAccessDenied = 5,
+  kDiskReadError = 100,
+  kDiskWriteError = 101,
+  kFileNotOpen = 103,
+};
+
+// Message of a numbered input/output error ("disk write error").
+const char* IoErrorMessage(int code);
+
+// The numbered error that fits a host errno value, for an operation that
+// read (`writing` false) or wrote.
+int IoErrorFromErrno(int err, bool writing);
+
+// An input/output failure that the program does not handle itself. Only a
+// program's main catches it, reports it with ReportIoError and ends with
+// its number.
+struct IoError : std::runtime_error {
+  IoError(int code, const std::string& path);
+  int code;
+  std::string path;
+};
+
+// Writes "I/O error <n>: <message>" (and the file, when known) to stderr and
+// returns the number, for use as the exit code.
+int ReportIoError(const IoError& error);
+
+// Opens a DOS path with fopen modes; throws IoError on failure.
+std::FILE* OpenFile(std::string_view dos_path, const char* mode);
+
+// Writes the whole buffer or throws IoError(kDiskWriteError).
+void WriteAll(std::FILE* file, const void* data, std::size_t size, const std::string& path);
+
+// Flushes and closes, throwing IoError when buffered data could not be
+// written (a full disk shows here).
+void CloseFile(std::FILE* file, const std::string& path);
+
+}  // namespace dos
+
+#endif

@@ -1,0 +1,89 @@
+#include "platform/dos.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DosFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vexel_dos_XXXXXX";
+    root_ = ::mkdtemp(tmpl);
+    fs::create_directories(root_ + "/Work/Sub");
+    std::ofstream(root_ + "/Work/HELLO.PAS") << "x";
+    std::ofstream(root_ + "/Work/Sub/data.bin") << "y";
+  }
+  void TearDown() override { fs::remove_all(root_); }
+  std::string root_;
+};
+
+TEST_F(DosFiles, MapsBackslashesAndCase) {
+  const struct {
+    std::string dos;
+    std::string host;
+  } kCases[] = {
+      {root_ + "\\work\\hello.pas", root_ + "/Work/HELLO.PAS"},
+      {root_ + "/WORK/Hello.Pas", root_ + "/Work/HELLO.PAS"},
+      {root_ + "\\WORK\\SUB\\DATA.BIN", root_ + "/Work/Sub/data.bin"},
+      // A file about to be created keeps its spelling below the found folder.
+      {root_ + "\\work\\NEW.ASM", root_ + "/Work/NEW.ASM"},
+      {root_ + "\\missing\\x.pas", root_ + "/missing/x.pas"},
+      {root_ + "\\work\\", root_ + "/Work/"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.dos);
+    EXPECT_EQ(c.host, dos::HostPath(c.dos));
+  }
+}
+
+TEST_F(DosFiles, RelativePathsResolveInTheCurrentDirectory) {
+  const fs::path old = fs::current_path();
+  fs::current_path(root_);
+  EXPECT_EQ("Work/HELLO.PAS", dos::HostPath("work\\hello.pas"));
+  EXPECT_TRUE(dos::FileExists("WORK\\hello.PAS"));
+  fs::current_path(old);
+}
+
+TEST_F(DosFiles, FileExistsOnlyForReadableRegularFiles) {
+  EXPECT_TRUE(dos::FileExists(root_ + "\\work\\hello.pas"));
+  EXPECT_FALSE(dos::FileExists(root_ + "\\work"));
+  EXPECT_FALSE(dos::FileExists(root_ + "\\work\\none.pas"));
+  EXPECT_FALSE(dos::FileExists(""));
+}
+
+TEST(DosIo, WriteToFullDeviceReportsDiskWriteError) {
+  std::FILE* f = dos::OpenFile("/dev/full", "wb");
+  const char text[] = "some assembly";
+  try {
+    dos::WriteAll(f, text, sizeof text, "/dev/full");
+    dos::CloseFile(f, "/dev/full");
+    FAIL() << "the write to a full device was reported as success";
+  } catch (const dos::IoError& e) {
+    EXPECT_EQ(dos::kDiskWriteError, e.code);
+  }
+}
+
+TEST(DosIo, OpenFailuresCarryTheirNumber) {
+  try {
+    dos::OpenFile("/nonexistent-folder/x.pas", "rb");
+    FAIL();
+  } catch (const dos::IoError& e) {
+    EXPECT_EQ(dos::kFileNotFound, e.code);
+  }
+  try {
+    dos::OpenFile("/proc/version/x", "wb");
+    FAIL();
+  } catch (const dos::IoError& e) {
+    EXPECT_EQ(dos::kPathNotFound, e.code);
+  }
+}
+
+}  // namespace
