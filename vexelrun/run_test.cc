@@ -19,9 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The kit and source folders: from the environment, else as built.
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
-  return v ? v : "";
+  if (v != nullptr && *v != 0) return v;
+  return std::string(name) == "VEXEL_KIT_DIR" ? VEXEL_TEST_KIT_DIR : VEXEL_TEST_SOURCE_DIR;
 }
 
 std::string ReadText(const fs::path& path) {
