@@ -1,4 +1,10 @@
 #!/usr/bin/env bash
-# Prints the benchmark table; filled in as benchmarks land.
+# Prints the benchmark table: the kit's time against a baseline that does
+# the same work, fastest of a few runs each.
 set -euo pipefail
-echo "no benchmarks yet"
+build=${1:-build}
+top=$(cd "$(dirname "$0")/.." && pwd)
+bin=$top/$build/kit/BIN
+echo "| benchmark | kit | baseline | baseline time |"
+echo "|---|---|---|---|"
+bash "$top/bench/sxcut.sh" "$bin/sxcut"
