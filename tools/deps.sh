@@ -11,6 +11,7 @@ packages=(
   binutils-m68k-linux-gnu gcc-m68k-linux-gnu qemu-user
   tmux fp-compiler
   clang libclang-rt-14-dev
+  bsdextrautils time
 )
 
 missing=()
