@@ -47,6 +47,12 @@ std::size_t LastSeparator(std::string_view path) { return path.find_last_of("\\/
 
 }  // namespace
 
+std::optional<FileId> IdentifyFile(const std::string& host_path) {
+  struct stat st;
+  if (::stat(host_path.c_str(), &st) != 0) return std::nullopt;
+  return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 bool MatchesWildcard(std::string_view pattern, std::string_view name) {
   const auto [pattern_base, pattern_ext] = SplitName(pattern);
   const auto [name_base, name_ext] = SplitName(name);
@@ -80,6 +86,7 @@ std::vector<SearchRec> FindFiles(std::string_view dos_pattern) {
       rec.regular = S_ISREG(st.st_mode);
       rec.directory = S_ISDIR(st.st_mode);
       if (rec.regular) rec.size = static_cast<std::uint64_t>(st.st_size);
+      rec.id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     }
     found.push_back(std::move(rec));
   }

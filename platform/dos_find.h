@@ -19,11 +19,23 @@
 #define VEXEL_PLATFORM_DOS_FIND_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace dos {
+
+// What a file is on disk, whatever name reached it: two names with equal
+// ids lead to one file.
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+// The id of the file a host path leads to (through links), if it exists.
+std::optional<FileId> IdentifyFile(const std::string& host_path);
 
 // One entry that a search found.
 struct SearchRec {
@@ -33,6 +45,7 @@ struct SearchRec {
                           // directory, device or dangling link
   bool directory = false;
   std::uint64_t size = 0;  // in bytes; 0 for anything but a regular file
+  FileId id;               // zero when the entry could not be examined
 };
 
 // True when `name` (one path component) matches the wildcard `pattern`.

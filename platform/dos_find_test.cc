@@ -90,6 +90,15 @@ TEST_F(DosFind, ReturnsMatchesSortedByNameIgnoringCase) {
   EXPECT_TRUE(found[3].directory);
 }
 
+TEST_F(DosFind, TellsOneFileUnderTwoNames) {
+  fs::create_hard_link("Pics/A.SX", "same.sx");
+  const auto found = dos::FindFiles("*.sx");
+  ASSERT_EQ(1u, found.size());
+  EXPECT_EQ(dos::IdentifyFile("Pics/A.SX"), found[0].id);
+  EXPECT_NE(dos::IdentifyFile("Pics/b.sx"), found[0].id);
+  EXPECT_FALSE(dos::IdentifyFile("Pics/none.sx").has_value());
+}
+
 TEST_F(DosFind, StarDotStarFindsEverythingWithTheDotEntries) {
   EXPECT_EQ((std::vector<std::string>{".", "..", "A.SX", "b.sx", "c.sx", "LOGO", "notes.txt", "sub.sx"}),
             Names(dos::FindFiles(root_ + "/pics/*.*")));

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 
 #include "platform/dos.h"
@@ -16,17 +17,13 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kBlockSize = 64 * 1024;
+// Bodies are often small; a larger output buffer saves a write per picture.
+constexpr std::size_t kOutputBufferSize = 256 * 1024;
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// One file reached under two names ("*.*" and line 1, say) is still one file.
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return fs::equivalent(a, b, ec) && !ec;
-}
 
 // For a file that does not exist yet: do the two names lead to one place?
 // DOS names ignore case.
@@ -64,6 +61,8 @@ class TempOutput {
       // Creating fails with "no such entry" only when the folder is missing.
       throw dos::IoError(err == ENOENT ? dos::kPathNotFound : dos::IoErrorFromErrno(err, true), target_);
     }
+    std::setvbuf(file_.get(), buffer_.data(), _IOFBF, buffer_.size());
+    id_ = dos::IdentifyFile(path_).value_or(dos::FileId{});
   }
   ~TempOutput() {
     if (committed_) return;
@@ -73,7 +72,7 @@ class TempOutput {
   TempOutput(const TempOutput&) = delete;
   TempOutput& operator=(const TempOutput&) = delete;
 
-  const std::string& path() const { return path_; }
+  const dos::FileId& id() const { return id_; }
 
   void Write(const char* data, std::size_t size) { dos::WriteAll(file_.get(), data, size, target_); }
 
@@ -92,7 +91,9 @@ class TempOutput {
  private:
   std::string target_;
   std::string path_;
+  std::vector<char> buffer_ = std::vector<char>(kOutputBufferSize);  // outlives file_
   File file_;
+  dos::FileId id_;
   bool committed_ = false;
 };
 
@@ -129,13 +130,15 @@ class Cutter {
   int ProcessPicture(const std::string& name, const std::string& host_path);
   // A message on a line of its own, ending an open "Processing" line first.
   void Report(const std::string& text);
-  bool IsOutputOrList(const std::string& host_path) const;
+  bool IsOutput(const dos::FileId& id) const;
+  bool IsOutputOrList(const dos::FileId& id) const;
 
   crt::Console& console_;
   std::unique_ptr<TempOutput> output_;
   std::string output_host_;
   std::string list_host_;
-  bool output_existed_ = false;
+  std::optional<dos::FileId> list_id_;
+  std::optional<dos::FileId> output_id_;  // none while no such file existed
   bool progress_open_ = false;
   std::vector<char> block_ = std::vector<char>(kBlockSize);
 };
@@ -150,10 +153,9 @@ void Cutter::Report(const std::string& text) {
   console_.WriteLn(text);
 }
 
-bool Cutter::IsOutputOrList(const std::string& host_path) const {
-  return SameFile(host_path, output_->path()) || SameFile(host_path, output_host_) ||
-         SameFile(host_path, list_host_);
-}
+bool Cutter::IsOutput(const dos::FileId& id) const { return id == output_->id() || id == output_id_; }
+
+bool Cutter::IsOutputOrList(const dos::FileId& id) const { return IsOutput(id) || id == list_id_; }
 
 int Cutter::CheckOutputName(const std::string& name) {
   if (name.empty()) {
@@ -161,14 +163,13 @@ int Cutter::CheckOutputName(const std::string& name) {
     return kOutputRefused;
   }
   output_host_ = dos::HostPath(name);
-  std::error_code ec;
-  output_existed_ = fs::exists(output_host_, ec);
-  if (SameFile(output_host_, list_host_)) {
+  output_id_ = dos::IdentifyFile(output_host_);
+  if (output_id_ && output_id_ == list_id_) {
     Report("Output file " + name + " is the list file");
     return kOutputRefused;
   }
   // A list without its output line would otherwise empty its first picture.
-  if (output_existed_ && BeginsWithHeader(output_host_)) {
+  if (output_id_ && BeginsWithHeader(output_host_)) {
     Report("Output file " + name + " is a Shadix file: line 1 of the list must name the output");
     return kOutputRefused;
   }
@@ -182,6 +183,7 @@ int Cutter::Run(const std::string& list_name) {
     console_.WriteLn("File not found");
     return kListNotFound;
   }
+  list_id_ = dos::IdentifyFile(list_host_);
 
   std::string line;
   ReadLine(list.get(), list_host_, line);
@@ -209,7 +211,7 @@ int Cutter::ProcessLine(const std::string& line) {
       // "*.*" beside the output would otherwise read it, or the list, as a
       // picture; an output that begins with "SX" would grow until the disk
       // is full.
-      if (IsOutputOrList(found.host_path)) continue;
+      if (IsOutputOrList(found.id)) continue;
       any = true;
       if (const int code = ProcessPicture(found.name, found.host_path); code != kFinished) return code;
     }
@@ -218,18 +220,17 @@ int Cutter::ProcessLine(const std::string& line) {
   }
 
   const std::string host = dos::HostPath(line);
-  if (SameFile(host, output_->path()) ||
-      (output_existed_ ? SameFile(host, output_host_) : SamePlace(host, output_host_))) {
+  const std::optional<dos::FileId> id = dos::IdentifyFile(host);
+  if (id ? IsOutput(*id) : !output_id_ && SamePlace(host, output_host_)) {
     Report("The list names the output file " + line + " as a picture");
     return kOutputListed;
   }
-  std::error_code ec;
-  const fs::file_status status = fs::status(host, ec);
-  if (!fs::exists(status)) {
+  if (!id) {
     Report("Skipped, not found: " + line);
     return kFinished;
   }
-  if (!fs::is_regular_file(status)) {
+  std::error_code ec;
+  if (!fs::is_regular_file(host, ec)) {
     Report("Skipped, not a file: " + line);
     return kFinished;
   }
@@ -246,18 +247,21 @@ int Cutter::ProcessPicture(const std::string& name, const std::string& host_path
     Report("Skipped, cannot be opened: " + name);
     return kFinished;
   }
-  char header[kHeaderSize];
-  if (std::fread(header, 1, kHeaderSize, picture.get()) != kHeaderSize) {
-    throw dos::IoError(dos::kDiskReadError, host_path);
-  }
-  if (header[0] != 'S' || header[1] != 'X') {
+  // The header comes in with the first block, so a small picture takes one
+  // read; the FILE's own buffer would only add a copy.
+  std::setvbuf(picture.get(), nullptr, _IONBF, 0);
+  std::size_t got = std::fread(block_.data(), 1, block_.size(), picture.get());
+  if (got < kHeaderSize) throw dos::IoError(dos::kDiskReadError, host_path);
+  if (block_[0] != 'S' || block_[1] != 'X') {
     // Right behind the "Processing" text, as the message always stood.
     console_.WriteLn("No Shadix file");
     progress_open_ = false;
     return kNoShadixFile;
   }
-  std::size_t got;
-  while ((got = std::fread(block_.data(), 1, block_.size(), picture.get())) > 0) {
+  output_->Write(block_.data() + kHeaderSize, got - kHeaderSize);
+  // A short read has met the end already; asking again costs a call.
+  while (!std::feof(picture.get()) && !std::ferror(picture.get())) {
+    got = std::fread(block_.data(), 1, block_.size(), picture.get());
     output_->Write(block_.data(), got);
   }
   if (std::ferror(picture.get())) throw dos::IoError(dos::kDiskReadError, host_path);
