@@ -97,14 +97,16 @@ class TempOutput {
   bool committed_ = false;
 };
 
-// Reads one line without its line end (LF or CR LF). False at the end.
+// Reads one line without its line end (LF or CR LF) and without trailing
+// blanks, which DOS names cannot end in but edited lists often do. False at
+// the end.
 bool ReadLine(std::FILE* file, const std::string& path, std::string& line) {
   line.clear();
   int c;
   while ((c = std::fgetc(file)) != EOF && c != '\n') line += static_cast<char>(c);
   if (std::ferror(file)) throw dos::IoError(dos::kDiskReadError, path);
   if (c == EOF && line.empty()) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
   return true;
 }
 
