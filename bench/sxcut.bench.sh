@@ -32,15 +32,15 @@ row() {
     echo "sxcut.bench.sh: sxcut's output differs from the bodies for $1" >&2
     exit 1
   fi
-  printf '%s\t%.3f s\t%.3f s tail -q -c +10\t%.2f\t<= 1.5\n' "$1" "$kit" "$ref" \
+  printf '%s vs tail -q -c +10\t%.4f s\t%.4f s\t%.2f\t<= 1.5\n' "$1" "$kit" "$ref" \
     "$(awk -v a="$kit" -v b="$ref" 'BEGIN { print (b > 0 ? a / b : 0) }')"
   cd "$work"
   rm -rf "$dir"
 }
 
 if [ -n "${BENCH_TINY:-}" ]; then
-  row "sxcut, 3 pictures of 100 bytes" 3 100 1
+  row "sxcut 3 pictures of 100 bytes" 3 100 1
 else
-  row "sxcut, 1000 pictures of 3840 bytes" 1000 3840 5
-  row "sxcut, 10 pictures of 10 MB" 10 $((10 * 1024 * 1024)) 5
+  row "sxcut 1000 pictures of 3840 bytes" 1000 3840 5
+  row "sxcut 10 pictures of 10 MB" 10 $((10 * 1024 * 1024)) 5
 fi
