@@ -20,7 +20,8 @@ const char kUsage[] =
     "  (types from <name>.pas when it is beside it).\n"
     "  --quiet            show only what the program prints\n"
     "  --timeout <s>      stop the program after s seconds (default 10)\n"
-    "  --keep             keep the translated, assembled and linked files\n";
+    "  --keep             keep the translated, assembled and linked files\n"
+    "  --translate        write the GNU assembler input to stdout; run nothing\n";
 
 std::string ExecutableFolder() {
   char path[PATH_MAX];
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
     std::string arg = argv[i];
     if (arg == "--quiet" || arg == "-q") {
       options.quiet = true;
+    } else if (arg == "--translate") {
+      options.translate_only = true;
     } else if (arg == "--keep") {
       options.keep = true;
     } else if (arg == "--timeout" && i + 1 < argc) {

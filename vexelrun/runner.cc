@@ -353,6 +353,10 @@ int RunProgram(const RunOptions& options, std::FILE* out, std::FILE* err) {
   }
   double timeout = options.timeout_seconds;
   FinishTranslation(t, report, static_cast<uint32_t>(timeout * 1000 + 0.5));
+  if (options.translate_only) {
+    std::fwrite(t.text.data(), 1, t.text.size(), out);
+    return 0;
+  }
 
   WorkFolder work(options.keep);
   if (options.keep) std::fprintf(err, "vexelrun: files kept in %s\n", work.path().c_str());

@@ -22,6 +22,7 @@ struct RunOptions {
   double timeout_seconds = 10.0;
   bool quiet = false;               // only what the program itself prints
   bool keep = false;                // keep the translated and linked files
+  bool translate_only = false;      // write the assembler input to `out` and stop
   std::string kit_dir;              // the kit root: include/ and BIN/ below it
   std::string runtime_object;       // the built calculator-side libraries
 };
