@@ -429,6 +429,10 @@ TEST_F(VexelrunTest, ProgramsThatDoNotBuildAreReported) {
        Dos({"  include \"nosuch.h\"", "  xdef _main", "_main:", "  rts", " END"}),
        "broken.asm:1: include file \"nosuch.h\" not found"},
       {"no _main", Dos({"  nop", " END"}), "label _main is used but not defined"},
+      // The GNU assembler would take this one without a word and get it wrong:
+      // lea (4 bytes) and jmp (6) come before the 40000, counted from lea + 2.
+      {"(PC) out of reach", Program({"  lea target(PC),a0", "  jmp target", "  ds.b 40000", "target:", "  nop"}, {}),
+       "broken.asm:35: target(PC) is 40008 bytes away; (PC) reaches 32767"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -436,6 +440,16 @@ TEST_F(VexelrunTest, ProgramsThatDoNotBuildAreReported) {
     EXPECT_EQ(10, r.exit_code);
     EXPECT_NE(std::string::npos, r.err.find(c.message)) << r.err;
   }
+}
+
+TEST_F(VexelrunTest, PcReferenceWithinReachRuns) {
+  Outcome r = RunProgram("near", Program({"  lea target(PC),a0", "  move.l a0,where", "  jmp target", "  ds.b 32000",
+                                          "target:", "  lea target,a1", "  move.l a1,there"},
+                                         {"where dc.l 0", "there dc.l 1"}),
+                         "var where, there: pointer;\r\n");
+  EXPECT_EQ(0, r.exit_code) << r.err;
+  std::string where = Line(r.out, "where:"), there = Line(r.out, "there:");
+  EXPECT_EQ(where.substr(where.find('$')), there.substr(there.find('$')));
 }
 
 TEST_F(VexelrunTest, CommandLineErrors) {

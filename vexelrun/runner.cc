@@ -174,15 +174,44 @@ std::string LinkerMessages(const std::string& output) {
 struct Symbol {
   uint32_t address;
   std::string name;
+  char kind = 0;  // nm's letter: t text, d data, b storage
 };
+
+// Size of the ".text" section of a 68000 object file (big-endian ELF32),
+// or 0 when the file cannot be read as one.
+uint32_t TextSize(const std::string& object) {
+  std::string elf = ReadFile(object);
+  auto u16 = [&](size_t at) -> uint32_t {
+    return at + 2 <= elf.size() ? (static_cast<unsigned char>(elf[at]) << 8 | static_cast<unsigned char>(elf[at + 1])) : 0;
+  };
+  auto u32 = [&](size_t at) -> uint32_t { return u16(at) << 16 | u16(at + 2); };
+  if (elf.size() < 52 || elf.compare(0, 4, "\x7f" "ELF") != 0) return 0;
+  uint32_t table = u32(0x20), entry = u16(0x2e), count = u16(0x30), names = u16(0x32);
+  uint32_t names_offset = u32(table + names * entry + 16);
+  for (uint32_t i = 0; i < count; i++) {
+    size_t header = table + static_cast<size_t>(i) * entry;
+    size_t name = names_offset + u32(header);
+    if (name < elf.size() && elf.compare(name, 5, ".text") == 0 && (name + 5 >= elf.size() || elf[name + 5] == 0)) {
+      return u32(header + 20);
+    }
+  }
+  return 0;
+}
 
 std::vector<Symbol> ReadSymbols(const std::string& executable) {
   std::vector<Symbol> symbols;
   ToolResult nm = RunTool({kSymbols, "-n", executable});
   std::istringstream lines(nm.output);
-  std::string address, kind, name;
-  while (lines >> address >> kind >> name) {
-    symbols.push_back({static_cast<uint32_t>(std::stoul(address, nullptr, 16)), name});
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string address, kind, name;
+    // Undefined names come without an address.
+    if (!(fields >> address >> kind >> name) || address.find_first_not_of("0123456789abcdef") != std::string::npos) {
+      continue;
+    }
+    symbols.push_back({static_cast<uint32_t>(std::stoul(address, nullptr, 16)), name,
+                       static_cast<char>(std::tolower(static_cast<unsigned char>(kind[0])))});
   }
   return symbols;
 }
@@ -238,6 +267,25 @@ std::string DescribeFault(const Fault& f, const std::vector<Symbol>& symbols, do
       }
       return "memory access at " + Hex8(f.address) + " outside the program's memory" + last;
   }
+}
+
+// The "label(PC)" operands that cannot reach their label: a displacement
+// is 16 bits, counted from the word after the instruction's first.
+std::string FarPcReferences(const Translation& t, const std::string& object) {
+  if (t.pc_references.empty() || TextSize(object) < 32768) return "";
+  std::map<std::string, Symbol> by_name;
+  for (const Symbol& s : ReadSymbols(object)) by_name[s.name] = s;
+  std::string messages;
+  for (const PcReference& r : t.pc_references) {
+    auto from = by_name.find(r.marker), to = by_name.find(r.target);
+    if (from == by_name.end() || to == by_name.end() || to->second.kind != 't') continue;
+    long distance = static_cast<long>(to->second.address) - static_cast<long>(from->second.address + 2);
+    if (distance >= -32768 && distance <= 32767) continue;
+    messages += r.place.file + ":" + std::to_string(r.place.line) + ": " + ProgramName(r.target) +
+                "(PC) is " + std::to_string(distance < 0 ? -distance : distance) +
+                " bytes away; (PC) reaches 32767\n";
+  }
+  return messages;
 }
 
 enum class Ending { kNormal, kFault, kTimeLimit, kEmulator };
@@ -369,6 +417,11 @@ int RunProgram(const RunOptions& options, std::FILE* out, std::FILE* err) {
     std::fprintf(err, "vexelrun: %s does not assemble:\n%s", asm_path.c_str(),
                  as.status < 0 || as.status == 127 ? "m68k-linux-gnu-as could not be run\n"
                                                    : AssemblerMessages(as.output, t).c_str());
+    return kExitBuild;
+  }
+  std::string far = FarPcReferences(t, object);
+  if (!far.empty()) {
+    std::fprintf(err, "vexelrun: %s does not assemble:\n%s", asm_path.c_str(), far.c_str());
     return kExitBuild;
   }
   ToolResult ld = RunTool({kLinker, "-static", "-N", "-Ttext-segment=0x10000", "--no-warn-rwx-segments",

@@ -365,7 +365,21 @@ class Translator {
       open_tries_.pop_back();
     }
     std::string operands = RenameOperands(l.operands, place);
+    MarkPcReference(operands, place);
     Emit(label + (op.empty() ? "" : " " + l.operation) + (operands.empty() ? "" : " " + operands), place);
+  }
+
+  void MarkPcReference(const std::string& operands, const SourcePlace& place) {
+    std::string lower = Lower(operands);
+    size_t pc = lower.find("(pc)");
+    if (pc == std::string::npos || pc == 0) return;
+    size_t start = pc;
+    while (start > 0 && (IsNameChar(operands[start - 1]) || operands[start - 1] == '$')) start--;
+    std::string target = operands.substr(start, pc - start);
+    if (target.empty() || !IsNameStart(target[0])) return;  // a number: "8(PC)"
+    std::string marker = "__vexel_pc_" + std::to_string(t_.pc_references.size() + 1) + "$";
+    Emit(marker + ":", place);
+    t_.pc_references.push_back({marker, target, place});
   }
 
   void Include(const AsmLine& l, const SourcePlace& place, int depth) {

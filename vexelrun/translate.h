@@ -43,12 +43,22 @@ struct DataLabel {
   bool in_bss = false;
 };
 
+// An operand "label(PC)": the GNU assembler takes a forward one that lies
+// 32 to 64 KB away without a word and assembles a wrong displacement, so
+// each is marked with a label of its own (`marker`) to be checked.
+struct PcReference {
+  std::string marker;  // label at the instruction
+  std::string target;  // the label it reaches, as the assembler names it
+  SourcePlace place;
+};
+
 struct Translation {
   std::string text;                  // the assembler input so far
   std::vector<SourcePlace> origin;   // origin[i]: where output line i + 1 came from
   std::vector<DataLabel> data;       // in the order of the program
   int try_sections = 0;              // EnableTry calls paired with their test
   std::string try_pairs;             // their table lines
+  std::vector<PcReference> pc_references;
   bool in_bss = false;               // the section at the end of the text
   bool ended = false;                // " END" was seen
 };
