@@ -137,6 +137,29 @@ TEST_F(DriverTest, ErrorsStopWithTheirNumber) {
   }
 }
 
+// Statements whose code comes from other stages, and sources that end or
+// nest oddly, always end the compilation with a result.
+TEST_F(DriverTest, NeverLoopsOrCrashes) {
+  const char* kSources[] = {
+      "program 'p';\nuses x;\nvar a, i: integer;\nbegin\nif a = 1 then a := 2;\nelse a := 3;\n"
+      "while a < 3 do begin a := a + 1; end;\nrepeat a := 1; until a = 1;\nfor i := 1 to 3 do a := i;\n"
+      "lib::f(1);\nown(1);\nend.",
+      "program 'p';\nuses x;\nbegin\n{ unclosed",
+      "program 'p';\nuses x;\nbegin\n((((",
+      "program 'p';\nuses x;\nbegin\n}}}} end.",
+      "program 'p';\nuses x;\nbegin try try try try try try try try try try try try try try try try try try try "
+      "try try try try try try try try try try try",
+      "program 'p';\nuses x;\nvar r: record\nx: integer;",
+      "program 'p';\nuses x;\nprocedure p(a: integer);\nbegin\n",
+  };
+  for (const char* source : kSources) {
+    SCOPED_TRACE(source);
+    Write("p.pas", source);
+    const int code = Run({"p"});
+    EXPECT_TRUE(code == 0 || (code >= 1 && code <= kLastError)) << code;
+  }
+}
+
 TEST_F(DriverTest, NineLibrariesFit) {
   Write("p.pas", "program 'p';\nuses a, b, c, d, e, f, g, h, i;\nbegin\nend.");
   EXPECT_EQ(0, Run({"p"}));
