@@ -255,6 +255,11 @@ void CloseConstruct(Compilation& c) {
   if (Contains(label, "try")) {
     EmitAll(c, {";*** End of the try section", Label(label), Instr("jsr", "paslib::DisableTry"), ""});
     DropLabel(c);
+  } else if (Contains(label, "else_part")) {
+    // The else took its if's entry from the if stack already; popping again
+    // would take the entry of an enclosing if or repeat.
+    PlaceLabel(c);
+    c.writer.EmitLine("");
   } else {
     const std::string pending = c.stacks.PopItem(kIfStack);
     if (pending == "if") {
