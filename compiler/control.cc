@@ -44,9 +44,6 @@ void CompileCondition(Compilation& c, const std::string& condition, std::string_
 // The repeat's entry on the if stack: "rp" and the serial of its head label,
 // which fits the stack's 19 characters where the whole label might not.
 constexpr std::string_view kRepeatEntry = "rp";
-// What an else leaves on the if stack while its body is open, so that the
-// close of that body takes its own entry and not the enclosing construct's.
-constexpr std::string_view kElseEntry = "else";
 
 }  // namespace
 
@@ -70,7 +67,6 @@ void CompileElse(Compilation& c) {
   c.writer.EmitLine(Label(entry.size() > 3 ? entry.substr(3) : std::string()));
   c.writer.EmitLine("; \"else\" part");
   c.block.pending_if_label = 0;
-  PushStackItem(c, kIfStack, kElseEntry);
 }
 
 void CompileWhile(Compilation& c, std::string_view statement) {

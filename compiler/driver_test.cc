@@ -191,7 +191,8 @@ TEST_F(DriverTest, ImportsOnlyCalledProcedures) {
   // twice is called only inside an expression, after is past end_macro_file,
   // and the import stands on the last line.
   Write("p.pas",
-        "program 'p';\nuses x;\nbegin\nbeep();\nx := twice();\nafter();\nend.\n{ the end }\nimport tools;");
+        "program 'p';\nuses x;\nprocedure after();\nbegin\nend;\nbegin\nbeep();\nx := twice();\nafter();\nend.\n"
+        "{ the end }\nimport tools;");
   ASSERT_EQ(0, Run({"p"})) << console_;
   const std::string star = StarLine();
   const std::string path = UpperCase(dir_ + "/kit") + "\\MACROS\\tools.FPM";
