@@ -43,6 +43,15 @@ constexpr StatementKeyword kStatementKeywords[] = {
     {"repeat", kRepeat},        {"until", kUntil},     {"else", kElse},      {"try", kTry},
 };
 
+void CloseSingleBodies(Compilation& c);
+
+// Writes the false label of a finished if that waits for a possible else.
+void PlacePendingIfLabel(Compilation& c) {
+  const std::string pending = c.stacks.PopItem(kIfStack);
+  c.writer.EmitLine(Label(pending.size() > 3 ? pending.substr(3) : std::string()));
+  c.block.pending_if_label = 0;
+}
+
 void EmitAll(Compilation& c, std::initializer_list<std::string_view> lines) {
   for (std::string_view line : lines) c.writer.EmitLine(line);
 }
@@ -82,11 +91,17 @@ void CompileBegin(Compilation& c) {
 
 // end;  end
 void CompileEnd(Compilation& c) {
+  // The block action of the construct that this end closes is done with: it
+  // is dropped rather than kept, so long programs cannot fill the action
+  // stack with finished blocks.
   const std::string action = c.stacks.PopItem(kActionStack);
-  if (Contains(action, "action")) PushStackItem(c, kActionStack, action);
   if (c.block.block_depth == 0) ReportError(c, kErrWrongEnd);
   --c.block.block_depth;
   CloseConstruct(c);
+  // A construct with a block body can itself be the single statement of an
+  // enclosing one ("if a then while b do begin ... end;"), which ends here
+  // too.
+  if (Contains(action, "action") && c.block.block_depth != 0) CloseSingleBodies(c);
 }
 
 // asm <lines of assembly text> end;
@@ -106,7 +121,13 @@ void CompileAssemblyPart(Compilation& c) {
 // try <statement> else <statements> end;
 void CompileTry(Compilation& c) {
   EmitAll(c, {"; *** Try section starts here", Instr("jsr", "paslib::EnableTry"), ""});
+  // A protected statement may be a try again; a source of nothing but "try"
+  // must not run the compiler out of stack.
+  constexpr int kMaxTryNesting = 25;
+  if (c.block.try_nesting >= kMaxTryNesting) ReportError(c, kErrTooDeeplyNested);
+  ++c.block.try_nesting;
   CompileStatement(c, c.reader.ReadStatement());
+  --c.block.try_nesting;
   const std::string next = c.reader.ReadStatement();
   // Without its else the handler could never be closed, and the statement
   // read here would be lost.
@@ -214,6 +235,10 @@ void OpenBody(Compilation& c, std::string_view block_action, std::string_view si
 }
 
 void CloseConstruct(Compilation& c) {
+  // An if that has just ended inside the body being closed can take no else
+  // any more; its false label belongs before this construct's closing code
+  // ("while b do if a then x := 1;" must not leave the loop when a is false).
+  if (c.block.pending_if_label != 0) PlacePendingIfLabel(c);
   const std::string label = TopLabel(c);
   if (Contains(label, "for_")) {
     CloseForLoop(c, label);
@@ -230,6 +255,11 @@ void CloseConstruct(Compilation& c) {
   if (Contains(label, "try")) {
     EmitAll(c, {";*** End of the try section", Label(label), Instr("jsr", "paslib::DisableTry"), ""});
     DropLabel(c);
+  } else if (Contains(label, "else_part")) {
+    // The else took its if's entry from the if stack already; popping again
+    // would take the entry of an enclosing if or repeat.
+    PlaceLabel(c);
+    c.writer.EmitLine("");
   } else {
     const std::string pending = c.stacks.PopItem(kIfStack);
     if (pending == "if") {
@@ -261,11 +291,7 @@ void CloseConstruct(Compilation& c) {
 
 void CompileStatement(Compilation& c, std::string_view statement) {
   const std::string full(statement);
-  if (c.block.pending_if_label != 0 && full != "else") {
-    const std::string pending = c.stacks.PopItem(kIfStack);
-    c.writer.EmitLine(Label(pending.size() > 3 ? pending.substr(3) : std::string()));
-    c.block.pending_if_label = 0;
-  }
+  if (c.block.pending_if_label != 0 && full != "else") PlacePendingIfLabel(c);
   c.block.simple_statement = false;
 
   std::size_t best_position = 0;
