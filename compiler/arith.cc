@@ -173,8 +173,10 @@ void LongDivide(Compilation& c, const std::string& l, const std::string& r) {
   c.writer.EmitLine("  moveq #0," + rest);
   c.writer.EmitLine("  moveq #31," + count);
   c.writer.EmitLine(step + ":");
-  c.writer.EmitLine("  add.l " + l + "," + l);
-  c.writer.EmitLine("  addx.l " + rest + "," + rest);
+  // Shifts rather than "add.l dn,dn": the line optimizer drops any
+  // instruction whose two operands read the same.
+  c.writer.EmitLine("  lsl.l #1," + l);
+  c.writer.EmitLine("  roxl.l #1," + rest);
   c.writer.EmitLine("  cmp.l " + r + "," + rest);
   c.writer.EmitLine("  bcs " + next);
   c.writer.EmitLine("  sub.l " + r + "," + rest);
