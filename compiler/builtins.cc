@@ -5,7 +5,8 @@
 #include "compiler/calls.h"
 #include "compiler/compilation.h"
 #include "compiler/expression.h"
-#include "compiler/statement_operands.h"
+#include "compiler/literals.h"
+#include "compiler/operand.h"
 
 namespace vexelpas {
 namespace {

@@ -6,7 +6,8 @@
 #include "compiler/compilation.h"
 #include "compiler/declarations.h"
 #include "compiler/expression.h"
-#include "compiler/statement_operands.h"
+#include "compiler/literals.h"
+#include "compiler/operand.h"
 
 namespace vexelpas {
 namespace {
@@ -18,7 +19,7 @@ bool IsTextType(uint8_t type) { return type == kTypeString || type == kTypeArray
 // An argument that the expression compiler must work out: an operation,
 // an element, a field, a dereference, an address, a library value.
 bool IsComputed(Compilation& c, const std::string& argument) {
-  return HasTopLevelOperator(c, argument, /*operand_set=*/true) || Contains(argument, "[") ||
+  return HasTopLevelOperator(c, argument, /*index_set=*/false) || Contains(argument, "[") ||
          Contains(argument, "(") || Contains(argument, "^") || Contains(argument, "@");
 }
 
@@ -29,7 +30,7 @@ void Push(Compilation& c, char size, const std::string& source) {
 // A literal argument of a numeric parameter.
 void PushNumber(Compilation& c, const std::string& literal, uint8_t parameter) {
   if (parameter == kTypeReal) {
-    Push(c, 'l', "#" + FfpHex(literal));
+    Push(c, 'l', "#" + FfpHex(c, literal));
     return;
   }
   if (Contains(literal, ".")) ReportError(c, 26);

@@ -35,20 +35,20 @@ struct ProgramCase {
 TEST(Control, WritesTheDesignedPatterns) {
   const ProgramCase kCases[] = {
       {"if with a single statement, its false label before the next",
-       "if i=1 then\nj:=2;\nj:=3;",
+       "if i then\nj:=2;\nj:=3;",
        {"; if part", kAny, "; Test if this 'if' part is true", "  tst.w -2(a6)", "  beq __label__1", kAny,
         "__label__1:", kAny}},
       {"else takes the false label; no label between then and else",
-       "if i=1 then begin j:=2; end\nelse begin j:=3; end;",
+       "if i then begin j:=2; end\nelse begin j:=3; end;",
        {"; if part", kAny, "  beq __label__1", kAny, "  bra __label_else_part_2", "__label__1:", "; \"else\" part",
         kAny, "__label_else_part_2:", ""}},
       {"while: head, exit label, loop back",
-       "while i<10 do begin inc(i); end;",
+       "while i do begin inc(i); end;",
        {"; while part", "__label_begin_while_1:", kAny, "; Test if this 'while' part is true", "  tst.w -2(a6)",
         "  beq __label_while_2", kAny, "  bra __label_begin_while_1", "; End of while instruction",
         "__label_while_2:"}},
       {"repeat loops back to its own label while the condition is false",
-       "repeat\ninc(i);\nuntil i=5;",
+       "repeat\ninc(i);\nuntil i;",
        {"__label_repeat_1:", kAny, "; until part", kAny, "; Test if this 'until' part is true", "  tst.w -2(a6)",
         "  beq __label_repeat_1", ""}},
       {"for up: the limit itself pushed in the counter's size, signed close",
@@ -79,20 +79,20 @@ TEST(Control, WritesTheDesignedPatterns) {
        {"", "; For instruction ", "  move.w #1,my_i", "  move.w #2,-(a6)", "__label_for_1:", kAny,
         "  add.w #1,my_i", "  bvs __label_for_end_1", "  move.w (a6),d5", "  cmp.w my_i,d5", "  bge __label_for_1"}},
       {"an if in a single-statement loop body places its label inside the loop",
-       "while i<3 do\nif j=1 then\ninc(i);\nj:=0;",
+       "while i do\nif j then\ninc(i);\nj:=0;",
        {"; while part", "__label_begin_while_1:", kAny, "  beq __label_while_2", "; if part", kAny,
         "  beq __label__3", kAny, "__label__3:", "  bra __label_begin_while_1", "; End of while instruction",
         "__label_while_2:", kAny}},
       {"an else nested in a repeat closes its own part only",
-       "repeat\nif i=1 then begin j:=1; end\nelse begin j:=2; end;\nuntil i=1;",
+       "repeat\nif i then begin j:=1; end\nelse begin j:=2; end;\nuntil j;",
        {"__label_repeat_1:", "; if part", kAny, "  beq __label__2", kAny, "  bra __label_else_part_3", "__label__2:",
         kAny, "__label_else_part_3:", "", "; until part", kAny, "  beq __label_repeat_1", ""}},
       {"an else nested in the then-part of an outer if",
-       "if i=1 then begin\nif j=1 then begin j:=2; end\nelse begin j:=3; end;\nend;\nj:=4;",
+       "if i then begin\nif j then begin j:=2; end\nelse begin j:=3; end;\nend;\nj:=4;",
        {"; if part", kAny, "  beq __label__1", "; if part", kAny, "  beq __label__2", kAny,
         "  bra __label_else_part_3", "__label__2:", kAny, "__label_else_part_3:", "", "__label__1:", kAny}},
       {"a repeat as the single statement of a while closes it at its until",
-       "while i<3 do\nrepeat\ninc(i);\nuntil i>0;\nj:=1;",
+       "while i do\nrepeat\ninc(i);\nuntil i;\nj:=1;",
        {"; while part", "__label_begin_while_1:", kAny, "  beq __label_while_2", "__label_repeat_3:", kAny,
         "  beq __label_repeat_3", "", "  bra __label_begin_while_1", "; End of while instruction",
         "__label_while_2:", kAny}},
@@ -137,7 +137,7 @@ TEST(Control, Errors) {
       {"for i:=1 do j:=1;", 5},           // neither to nor downto
       {"for zz:=1 to 2 do j:=1;", 16},    // unknown counter
       // Six nested while loops need twelve open labels; ten are allowed.
-      {"while i<1 do\nwhile i<1 do\nwhile i<1 do\nwhile i<1 do\nwhile i<1 do\nwhile i<1 do\nj:=1;", 19},
+      {"while i do\nwhile i do\nwhile i do\nwhile i do\nwhile i do\nwhile i do\nj:=1;", 19},
   };
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.body);
@@ -146,9 +146,10 @@ TEST(Control, Errors) {
   }
 }
 
+// Conditions without relations, which would borrow labels of their own.
 TEST(Control, FiveNestedWhileLoopsFit) {
   TestCompilation t(std::string(kDeclarations) +
-                    "begin\nwhile i<1 do\nwhile i<1 do\nwhile i<1 do\nwhile i<1 do\nwhile i<1 do\nj:=1;\nend.");
+                    "begin\nwhile i do\nwhile i do\nwhile i do\nwhile i do\nwhile i do\nj:=1;\nend.");
   EXPECT_EQ(0, ErrorNumberOf([&] { t.CompileAll(); }));
 }
 

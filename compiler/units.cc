@@ -5,7 +5,8 @@
 #include "compiler/calls.h"
 #include "compiler/compilation.h"
 #include "compiler/expression.h"
-#include "compiler/statement_operands.h"
+#include "compiler/literals.h"
+#include "compiler/operand.h"
 #include "platform/dos.h"
 
 namespace vexelpas {
@@ -105,7 +106,7 @@ void LoadArgument(ArgumentContext& x, std::string argument, const std::string& l
   if (letter != "w" && letter != "l" && letter != "r" && letter != "t") ReportError(c, 17);
 
   const bool number = IsNumber(c, argument);
-  const bool computed = !number && (HasTopLevelOperator(c, argument, /*operand_set=*/false) ||
+  const bool computed = !number && (HasTopLevelOperator(c, argument, /*index_set=*/true) ||
                                     Contains(argument, "(") || Contains(argument, "[") || Contains(argument, "@") ||
                                     Contains(argument, "^") || Contains(argument, "::") || Contains(argument, "."));
   const VarRecord* variable = number || computed ? nullptr : c.tables.FindVariable(argument);
@@ -130,7 +131,7 @@ void LoadArgument(ArgumentContext& x, std::string argument, const std::string& l
       source = OperandAddress(c, argument);
     }
   } else if (number) {
-    source = "#" + (letter == "r" ? FfpHex(argument) : argument);
+    source = "#" + (letter == "r" ? FfpHex(c, argument) : argument);
   } else if (variable != nullptr && ((size == 'w' && IsWordType(variable->type)) ||
                                      (letter == "l" && IsLongType(variable->type)) ||
                                      (letter == "r" && variable->type == kTypeReal))) {

@@ -68,6 +68,9 @@ struct RunCase {
   const char* printed;
 };
 
+// Test names say enough; the default would dump the case's bytes.
+void PrintTo(const RunCase& k, std::ostream* out) { *out << k.name; }
+
 struct Outcome {
   int compile_status = -1;
   int run_status = -1;
@@ -245,10 +248,11 @@ const RunCase kLibraries[] = {
      "  vexcon::WriteInt(i + 1);\n  vexcon::WriteStr(' and ');\n  vexcon::WriteLong(l);\n  vexcon::WriteLn();\nend.\n",
      {{"i", "41"}}, "42 and 70000"},
     {"RegisterArgumentsAndResults", Root::kKit,
-     "program 'p';\nuses vexcon;\nvar n: longint; x, y, z: real;\nbegin\n  n := 3;\n"
-     "  x := ffp68343::ffpifp(n);\n  y := ffp68343::ffpadd(x, 0.5);\n  z := ffp68343::ffpifp(1) + 2.5;\n"
-     "  vexcon::WriteReal(ffp68343::ffpmul2(y, 2.0));\n  vexcon::WriteLn();\nend.\n",
-     {{"x", "3"}, {"y", "3.5"}, {"z", "3.5"}}, "7"},
+     "program 'p';\nuses vexcon;\nvar n: longint; x, y, z, half, two: real;\nbegin\n  n := 3;\n  half := 0.5;\n"
+     "  two := 2.0;\n  x := ffp68343::ffpifp(n);\n  y := ffp68343::ffpadd(x, half);\n"
+     "  z := ffp68343::ffpifp(1) + 2.5;\n"
+     "  vexcon::WriteStr('twice y is ');\n  vexcon::WriteReal(ffp68343::ffpmul2(y, two));\n  vexcon::WriteLn();\nend.\n",
+     {{"x", "3"}, {"y", "3.5"}, {"z", "3.5"}}, "twice y is 7\n"},
     {"VariableArgumentLists", Root::kVariableLists,
      "program 'p';\nuses vexcon;\nvar i, after: integer; l: longint;\nbegin\n  i := 12; l := 123456;\n"
      "  vexcon::WriteInt(i);\n  vexcon::WriteLn();\n"

@@ -11,23 +11,14 @@
 #include <sstream>
 #include <string>
 
+#include "vexelrun/test_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-// The kit and source folders: from the environment, else as built.
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  if (v != nullptr && *v != 0) return v;
-  return std::string(name) == "VEXEL_KIT_DIR" ? VEXEL_TEST_KIT_DIR : VEXEL_TEST_SOURCE_DIR;
-}
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using vexelrun::testing::Env;
+using vexelrun::testing::ReadText;
 
 struct Outcome {
   int compile_code = -1, run_code = -1;

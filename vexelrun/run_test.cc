@@ -14,24 +14,14 @@
 #include <vector>
 
 #include "vexelrun/ffp.h"
+#include "vexelrun/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The kit and source folders: from the environment, else as built.
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  if (v != nullptr && *v != 0) return v;
-  return std::string(name) == "VEXEL_KIT_DIR" ? VEXEL_TEST_KIT_DIR : VEXEL_TEST_SOURCE_DIR;
-}
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using vexelrun::testing::Env;
+using vexelrun::testing::ReadText;
 
 void WriteText(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
@@ -150,6 +140,31 @@ TEST_F(VexelrunTest, QuietShowsOnlyWhatTheProgramPrints) {
   Outcome r = RunOn(source, "--quiet --timeout 2");
   EXPECT_EQ(0, r.exit_code) << r.err;
   EXPECT_EQ("7\nIt's ok\n", r.out);
+}
+
+TEST_F(VexelrunTest, ConsoleLibraryWritesEachKind) {
+  auto call = [](const std::string& push, const std::string& routine, int bytes) {
+    std::vector<std::string> l = {push, "  jsr vexcon::" + routine};
+    if (bytes) l.push_back("  lea " + std::to_string(bytes) + "(a7),a7");
+    return l;
+  };
+  std::vector<std::string> body = {"  movem.l d0-d7/a0-a6,-(a7)"};
+  for (const auto& part :
+       {call("  move.w #-32768,-(a7)", "WriteInt", 2), call("  move.w #-1,-(a7)", "WriteWord", 2),
+        call("  move.w #$2141,-(a7)", "WriteChar", 2), call("  move.l #-2147483648,-(a7)", "WriteLong", 4),
+        call("  move.l #$00c0ffee,-(a7)", "WriteHex", 4), call("  move.l #$a00000c2,-(a7)", "WriteReal", 4),
+        call("  pea text(PC)", "WriteStr", 4), call("", "WriteLn", 0)}) {
+    body.insert(body.end(), part.begin(), part.end());
+  }
+  // Every register is as it was: d0-d7/a0-a6 compared with the saved copy.
+  body.insert(body.end(), {"  movem.l d0-d7/a0-a6,saved", "  lea saved,a0", "  move.l a7,a1", "  moveq #14,d1",
+                           "__label_same:", "  cmpm.l (a0)+,(a1)+", "  bne __label_differs",
+                           "  dbra d1,__label_same", "  move.w #1,same", "__label_differs:",
+                           "  movem.l (a7)+,d0-d7/a0-a6"});
+  Outcome r = RunProgram("console", Program(body, {"text dc.b \"<ok>\",0", "same dc.w 0"}, {"saved ds.b 60"}),
+                         "var same: integer;\r\n");
+  EXPECT_EQ(0, r.exit_code) << r.err;
+  EXPECT_EQ("-3276865535A-2147483648$00c0ffee-2.5<ok>\nsame: integer = 1\n", r.out);
 }
 
 TEST_F(VexelrunTest, WithoutSourceTheStorageLinesGiveTheTypes) {
@@ -379,6 +394,9 @@ TEST_F(VexelrunTest, FaultInHandlerOrOutsideTryEndsTheProgram) {
       {"division by zero", {"  move.w #0,d1", "  divs.w d1,d0"}, "vexelrun: division by zero; last program counter $"},
       {"illegal instruction", {"  nop", "  illegal"}, "vexelrun: illegal instruction; last program counter $"},
       {"jump to nowhere", {"  move.l #0,a0", "  jmp (a0)"}, "vexelrun: jump to nowhere: the program counter reached $00000000"},
+      {"endless recursion", {"  bsr _main"}, "vexelrun: the system stack ran out (a7 = $"},
+      {"memory outside the program", {"  move.l #$300000,a0", "  move.w (a0),d0"},
+       "vexelrun: memory access at $00300000 outside the program's memory; last program counter $"},
       {"fault in the handler",
        TrySection({"  illegal"}, {"  move.w #0,d1", "  divs.w d1,d0"}, "__label_try_1"),
        "vexelrun: division by zero; last program counter $"},

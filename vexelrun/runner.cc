@@ -249,7 +249,7 @@ bool InsideProgram(uint32_t pc, const std::vector<Symbol>& symbols) {
 }
 
 struct Fault {
-  uint32_t signal = 0, code = 0, pc = 0, address = 0;
+  uint32_t signal = 0, code = 0, pc = 0, address = 0, a7 = 0;
 };
 
 std::string DescribeFault(const Fault& f, const std::vector<Symbol>& symbols, double timeout) {
@@ -264,6 +264,9 @@ std::string DescribeFault(const Fault& f, const std::vector<Symbol>& symbols, do
     default:
       if (f.pc == f.address || !InsideProgram(f.pc, symbols)) {
         return "jump to nowhere: the program counter reached " + Hex8(f.pc);
+      }
+      if (f.address - f.a7 + 16 <= 32) {  // within 16 bytes of a7, either side
+        return "the system stack ran out (a7 = " + Hex8(f.a7) + ")" + last;
       }
       return "memory access at " + Hex8(f.address) + " outside the program's memory" + last;
   }
@@ -333,15 +336,15 @@ RunResult Emulate(const std::string& executable, const std::string& report_path,
 
   std::string bytes = ReadFile(report_path);
   size_t at = 0;
-  if (at < bytes.size() && bytes[at] == 'F' && bytes.size() >= 17) {
-    uint32_t v[4];
-    for (int i = 0; i < 4; i++) {
+  if (at < bytes.size() && bytes[at] == 'F' && bytes.size() >= 21) {
+    uint32_t v[5];
+    for (int i = 0; i < 5; i++) {
       v[i] = 0;
       for (int k = 0; k < 4; k++) v[i] = v[i] << 8 | static_cast<unsigned char>(bytes[1 + 4 * i + k]);
     }
-    result.fault = {v[0], v[1], v[2], v[3]};
+    result.fault = {v[0], v[1], v[2], v[3], v[4]};
     result.ending = v[0] == 14 ? Ending::kTimeLimit : Ending::kFault;
-    at = 17;
+    at = 21;
   }
   if (at < bytes.size() && bytes[at] == 'V') {
     result.variables = bytes.substr(at + 1);

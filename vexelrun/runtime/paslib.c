@@ -10,8 +10,8 @@
  * A fault in a handler goes to the enclosing try section, if any; a fault
  * outside every try section ends the program with a report.
  *
- * Reports to vexelrun go to REPORT_FD in big-endian binary: 'F' and four
- * longwords (signal, signal code, program counter, fault address) for a
+ * Reports to vexelrun go to REPORT_FD in big-endian binary: 'F' and five
+ * longwords (signal, signal code, program counter, fault address, a7) for a
  * fault, then 'V' and the bytes of every global variable in table order. */
 #include "runtime.h"
 
@@ -115,6 +115,7 @@ static void OnSignal(int signal, uint32_t* info, uint32_t* context) {
   ReportLong((uint32_t)code);
   ReportLong(registers[16]);
   ReportLong(info[kInfoAddress]);
+  ReportLong(registers[15]);
   ReportVariables();
   vx_exit(2);
 }
@@ -125,13 +126,22 @@ static void Catch(int signal) {
     uint32_t flags;
     void* restorer;
     uint32_t mask[2];
-  } action = {(void*)OnSignal, 4 /* SA_SIGINFO */, 0, {0, 0}};
+  } action = {(void*)OnSignal, 4 /* SA_SIGINFO */ | 0x08000000 /* SA_ONSTACK */, 0, {0, 0}};
   vx_syscall(kSysRtSigaction, signal, (long)&action, 0, 8);
 }
 
 /* Before _main: faults and the time limit are watched from the first
  * instruction of the program on. */
 void vx_start(void) {
+  /* Faults are handled on a stack of their own, so that a program whose
+   * system stack has run out of memory is still reported. */
+  static uint32_t fault_stack[2048];
+  struct {
+    void* base;
+    int flags;
+    uint32_t size;
+  } alternate = {fault_stack, 0, sizeof fault_stack};
+  vx_syscall(kSysSigaltstack, (long)&alternate, 0, 0, 0);
   static const int kSignals[] = {4, 5, 7, 8, 11, 14};
   for (unsigned i = 0; i < sizeof kSignals / sizeof kSignals[0]; i++) Catch(kSignals[i]);
   uint32_t seconds = vx_timeout_ms / 1000u;

@@ -14,6 +14,7 @@ enum {
   kSysWrite = 4,
   kSysSetitimer = 104,
   kSysRtSigaction = 174,
+  kSysSigaltstack = 186,
   kSysExitGroup = 247,
 };
 

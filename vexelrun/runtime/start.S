@@ -93,41 +93,28 @@ __modsi3:
 	move.l %d1,%d0
 	rts
 
+| An entry that keeps every register: `push` puts the C function's argument
+| on the stack (60 bytes of saved registers and the return address lie above
+| the caller's arguments), `pop` removes it.
+.macro KEEPING name, function, push="", pop=""
+	.globl \name
+\name:
+	movem.l %d0-%d7/%a0-%a6,-(%sp)
+	\push
+	jsr \function
+	\pop
+	movem.l (%sp)+,%d0-%d7/%a0-%a6
+	rts
+.endm
+
 | --- paslib ---------------------------------------------------------------
 
-	.globl paslib$register_pascal_program
-paslib$register_pascal_program:
-	movem.l %d0-%d7/%a0-%a6,-(%sp)
-	move.l %a5,-(%sp)
-	jsr vx_register
-	addq.l #4,%sp
-	movem.l (%sp)+,%d0-%d7/%a0-%a6
-	rts
-
-	.globl paslib$handle_exceptions
-paslib$handle_exceptions:
-	movem.l %d0-%d7/%a0-%a6,-(%sp)
-	jsr vx_unregister
-	movem.l (%sp)+,%d0-%d7/%a0-%a6
-	rts
-
+	KEEPING paslib$register_pascal_program, vx_register, "move.l %a5,-(%sp)", "addq.l #4,%sp"
+	KEEPING paslib$handle_exceptions, vx_unregister
 | The registers as they stand at the call, and the return address after
 | them, are what a fault inside the try section goes back to.
-	.globl paslib$EnableTry
-paslib$EnableTry:
-	movem.l %d0-%d7/%a0-%a6,-(%sp)
-	move.l %sp,-(%sp)
-	jsr vx_enable_try
-	addq.l #4,%sp
-	movem.l (%sp)+,%d0-%d7/%a0-%a6
-	rts
-
-	.globl paslib$DisableTry
-paslib$DisableTry:
-	movem.l %d0-%d7/%a0-%a6,-(%sp)
-	jsr vx_disable_try
-	movem.l (%sp)+,%d0-%d7/%a0-%a6
-	rts
+	KEEPING paslib$EnableTry, vx_enable_try, "move.l %sp,-(%sp)", "addq.l #4,%sp"
+	KEEPING paslib$DisableTry, vx_disable_try
 
 | --- ffp68343: left operand in d6, right in d7, result in d7 --------------
 
@@ -147,6 +134,7 @@ paslib$DisableTry:
 	FFP_BINARY ffp68343$ffpadd, FfpAdd
 	FFP_BINARY ffp68343$ffpsub, FfpSub
 	FFP_BINARY ffp68343$ffpmul2, FfpMul
+	FFP_BINARY vx_divide, FfpDiv
 
 | A zero divisor raises the division-by-zero exception, so that a try
 | section catches a real division by zero as it catches an integer one.
@@ -155,17 +143,9 @@ ffp68343$ffpdiv:
 	move.l %d7,-(%sp)
 	lsr.l #8,%d7
 	movem.l (%sp)+,%d7
-	bne 1f
+	bne vx_divide
 	jsr vx_divide_by_zero
-1:
-	movem.l %d0-%d6/%a0-%a6,-(%sp)
-	move.l %d7,-(%sp)
-	move.l %d6,-(%sp)
-	jsr FfpDiv
-	addq.l #8,%sp
-	move.l %d0,%d7
-	movem.l (%sp)+,%d0-%d6/%a0-%a6
-	rts
+	bra vx_divide
 
 | Leaves the condition codes of a signed comparison of d6 with d7.
 	.globl ffp68343$fpcmp
@@ -191,45 +171,15 @@ ffp68343$ffpifp:
 
 | --- vexcon: arguments on the system stack, pushed by the caller ----------
 
-| 60 bytes of saved registers and the return address lie above the argument.
-.macro CONSOLE_LONG name, function
-	.globl \name
-\name:
-	movem.l %d0-%d7/%a0-%a6,-(%sp)
-	move.l 64(%sp),-(%sp)
-	jsr \function
-	addq.l #4,%sp
-	movem.l (%sp)+,%d0-%d7/%a0-%a6
-	rts
-.endm
-
-.macro CONSOLE_WORD name, function
-	.globl \name
-\name:
-	movem.l %d0-%d7/%a0-%a6,-(%sp)
-	move.w 64(%sp),%d0
-	ext.l %d0
-	move.l %d0,-(%sp)
-	jsr \function
-	addq.l #4,%sp
-	movem.l (%sp)+,%d0-%d7/%a0-%a6
-	rts
-.endm
-
-	CONSOLE_WORD vexcon$WriteInt, vx_write_int
-	CONSOLE_WORD vexcon$WriteWord, vx_write_word
-	CONSOLE_WORD vexcon$WriteChar, vx_write_char
-	CONSOLE_LONG vexcon$WriteLong, vx_write_int
-	CONSOLE_LONG vexcon$WriteHex, vx_write_hex
-	CONSOLE_LONG vexcon$WriteReal, vx_write_real
-	CONSOLE_LONG vexcon$WriteStr, vx_write_string
-
-	.globl vexcon$WriteLn
-vexcon$WriteLn:
-	movem.l %d0-%d7/%a0-%a6,-(%sp)
-	jsr vx_write_line
-	movem.l (%sp)+,%d0-%d7/%a0-%a6
-	rts
+| Word arguments go to C by their address, longwords by value.
+	KEEPING vexcon$WriteInt, vx_write_int16, "pea 64(%sp)", "addq.l #4,%sp"
+	KEEPING vexcon$WriteWord, vx_write_word, "pea 64(%sp)", "addq.l #4,%sp"
+	KEEPING vexcon$WriteChar, vx_write_char, "pea 64(%sp)", "addq.l #4,%sp"
+	KEEPING vexcon$WriteLong, vx_write_int, "move.l 64(%sp),-(%sp)", "addq.l #4,%sp"
+	KEEPING vexcon$WriteHex, vx_write_hex, "move.l 64(%sp),-(%sp)", "addq.l #4,%sp"
+	KEEPING vexcon$WriteReal, vx_write_real, "move.l 64(%sp),-(%sp)", "addq.l #4,%sp"
+	KEEPING vexcon$WriteStr, vx_write_string, "move.l 64(%sp),-(%sp)", "addq.l #4,%sp"
+	KEEPING vexcon$WriteLn, vx_write_line
 
 | --- tios ------------------------------------------------------------------
 

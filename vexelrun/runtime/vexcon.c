@@ -21,10 +21,13 @@ void vx_write_int(int32_t value) {
   WriteUnsigned(value < 0 ? 0u - (uint32_t)value : (uint32_t)value, value < 0);
 }
 
-void vx_write_word(int32_t value) { WriteUnsigned((uint32_t)value & 0xffffu, 0); }
+void vx_write_int16(const int16_t* value) { vx_write_int(*value); }
 
-void vx_write_char(int32_t value) {
-  char c = (char)value;
+void vx_write_word(const uint16_t* value) { WriteUnsigned(*value, 0); }
+
+/* The character is the low byte of the word. */
+void vx_write_char(const uint16_t* value) {
+  char c = (char)*value;
   WriteText(&c, 1);
 }
 
