@@ -56,7 +56,10 @@ const char kVariableListConsole[] =
     "vexcon with variable argument lists, for the tests.\n"
     "WriteInt\nitems: stack, whitespaces\n_END\n"
     "WriteLong\nfirst: stack, longint\nmore: stack, whitespaces\n_END\n"
-    "WriteLn\n_END\n";
+    "WriteLn\n_END\n"
+    // Writes its first argument and gives back its second, which it finds
+    // in d0 and keeps there.
+    "WriteWord\nvalue: stack, word\npassed: d0, word\nresult: d0, word\n_END\n";
 
 struct RunCase {
   const char* name;
@@ -258,6 +261,10 @@ const RunCase kLibraries[] = {
      "  vexcon::WriteInt(i);\n  vexcon::WriteLn();\n"
      "  vexcon::WriteLong(l, i, 7, 'more');\n  vexcon::WriteLn();\n  after := i + 1;\nend.\n",
      {{"after", "13"}}, "12\n123456\n"},
+    {"StackAndRegisterArgumentsWithAResult", Root::kVariableLists,
+     "program 'p';\nuses vexcon;\nvar j, k: integer;\nbegin\n  j := 100;\n"
+     "  k := j * 2 + vexcon::WriteWord(5, j - 91);\n  vexcon::WriteLn();\nend.\n",
+     {{"j", "100"}, {"k", "209"}}, "5\n"},
     {"ImportedMacroProcedures", Root::kKit,
      "program 'p';\nuses vexcon;\nimport vxtools;\nvar a, g, pw, c, sg, dg: integer;\nbegin\n  a := 84;\n"
      "  gcd(a, 36);\n  g := gcd_result;\n  power(2, 10);\n  pw := power_result;\n  clamp(500, 0, 255);\n"
