@@ -45,6 +45,7 @@ void CompileCondition(Compilation& c, const std::string& condition, std::string_
 // The repeat's entry on the if stack: "rp" and the serial of its head label,
 // which fits the stack's 19 characters where the whole label might not.
 constexpr std::string_view kRepeatEntry = "rp";
+constexpr std::string_view kRepeatBlockEntry = "repeat_block";
 
 }  // namespace
 
@@ -82,11 +83,21 @@ void CompileWhile(Compilation& c, std::string_view statement) {
 }
 
 void CompileRepeat(Compilation& c) {
+  const uint16_t depth = c.block.block_depth;
   OpenBody(c, "_?_", "__repeat");
   const uint16_t serial = c.labels.serial;
   NewLabel(c, "repeat");
   PlaceLabel(c);
   PushStackItem(c, kIfStack, std::string(kRepeatEntry) + IntToStr(serial));
+  if (c.block.block_depth != depth) {
+    // "repeat begin ... end; until": the end of the block closes the
+    // innermost construct, which must be the block itself and not what
+    // encloses the loop. A label and an if-stack entry of its own make it
+    // so; the close writes the label, unused, and leaves the repeat's entry
+    // for its until.
+    NewLabel(c, "repeat_block");
+    PushStackItem(c, kIfStack, kRepeatBlockEntry);
+  }
 }
 
 void CompileUntil(Compilation& c, std::string_view statement) {

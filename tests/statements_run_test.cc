@@ -153,8 +153,9 @@ const RunCase kLoops[] = {
     {"RepeatUntilTheConditionHolds", Root::kKit,
      "program 'p';\nuses vexcon;\nvar i, once, many: integer;\nbegin\n"
      "  once := 0;\n  repeat\n    inc(once);\n  until once > 0;\n"
-     "  i := 0; many := 0;\n  repeat\n    inc(i);\n    many := many + 2;\n  until i = 5;\nend.\n",
-     {{"once", "1"}, {"i", "5"}, {"many", "10"}}, ""},
+     "  i := 0; many := 0;\n  repeat\n    inc(i);\n    many := many + 2;\n  until i = 5;\n"
+     "  if many = 10 then\n    repeat begin\n      inc(once);\n    end;\n    until once = 3;\nend.\n",
+     {{"once", "3"}, {"i", "5"}, {"many", "10"}}, ""},
     {"ForUpAndDown", Root::kKit,
      "program 'p';\nuses vexcon;\nvar i, up, down, sum: integer;\nbegin\n"
      "  up := 0; down := 0; sum := 0;\n"
