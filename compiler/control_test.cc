@@ -141,6 +141,11 @@ TEST(Control, Errors) {
       {"for ch:=1 to 2 do j:=1;", 17},    // char counter
       {"for i:=1 do j:=1;", 5},           // neither to nor downto
       {"for zz:=1 to 2 do j:=1;", 16},    // unknown counter
+      // Repeat loops open no label while their bodies run, so only the if
+      // stack's 25 entries limit their nesting.
+      {"repeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\n"
+       "repeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nj:=1;",
+       kErrTooDeeplyNested},
       // Six nested while loops need twelve open labels; ten are allowed.
       {"while i do\nwhile i do\nwhile i do\nwhile i do\nwhile i do\nwhile i do\nj:=1;", 19},
   };
