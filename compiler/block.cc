@@ -138,28 +138,6 @@ void CompileTry(Compilation& c) {
   ++c.block.block_depth;
 }
 
-// The for loop's descriptor "__label_for_<operand>_<step>_<n>_<size>_<serial>"
-// is taken apart from the right, so an operand holding "_" stays whole.
-void CloseForLoop(Compilation& c, const std::string& descriptor) {
-  std::string fields = After(descriptor, "_label_for_");
-  auto take_last = [&fields]() {
-    const std::size_t at = fields.rfind('_');
-    std::string field = at == std::string::npos ? fields : fields.substr(at + 1);
-    fields = at == std::string::npos ? std::string() : fields.substr(0, at);
-    return field;
-  };
-  take_last();  // the descriptor's own serial
-  const std::string size = take_last();
-  const std::string loop = take_last();
-  const std::string step = take_last();
-  const std::string& variable = fields;
-  EmitAll(c, {Instr("add." + size, "#" + step + "," + variable), Instr("move." + size, "(a6),d5"),
-              Instr("cmp." + size, variable + ",d5"),
-              Instr(step == "1" ? "bhi" : "ble", "__label_for_" + loop),
-              Instr("addq", std::string(size == "l" ? "#4" : "#2") + ",a6"), "; For instruction ends here", ""});
-  DropLabel(c);
-}
-
 void WriteDataSection(Compilation& c) {
   const Tables& t = c.tables;
   int k = 0;
@@ -241,7 +219,7 @@ void CloseConstruct(Compilation& c) {
   if (c.block.pending_if_label != 0) PlacePendingIfLabel(c);
   const std::string label = TopLabel(c);
   if (Contains(label, "for_")) {
-    CloseForLoop(c, label);
+    CloseFor(c, label);
     return;
   }
   if (Contains(label, "while")) {

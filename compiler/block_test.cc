@@ -134,10 +134,10 @@ TEST(Block, KeywordSearch) {
       // An identifier holding a keyword is no keyword.
       {"entry := 1;", 0, Assignment("entry", "1")},
       {"country := 0;", 0, Assignment("country", "0")},
-      {"retry();", 0, {}},
+      {"retry();", 23, {"", "; Calling an own procedure", "; Arguments are pushed to the stack"}},
       // An assignment, not a call; f is no variable.
       {"x := f(1);", 16, {"", "; Beginning of a calculation"}},
-      {"lib::f(1);", 0, {}},
+      {"lib::f(1);", 45, {}},
       {"import x;", 0, {}},
       {"halt;", kErrUnknownInstruction, {}},
       {"entry;", kErrUnknownInstruction, {}},
@@ -291,15 +291,15 @@ TEST(Block, ClosesForLoops) {
   };
   const ForCase kCases[] = {
       {"for_i_1_1_w",
-       {"  add.w #1,i", "  move.w (a6),d5", "  cmp.w i,d5", "  bhi __label_for_1", "  addq #2,a6",
-        "; For instruction ends here", ""}},
+       {"  add.w #1,i", "  bvs __label_for_end_1", "  move.w (a6),d5", "  cmp.w i,d5", "  bge __label_for_1",
+        "__label_for_end_1:", "  addq #2,a6", "; For instruction ends here", ""}},
       {"for_4(a5)_-1_1_l",
-       {"  add.l #-1,4(a5)", "  move.l (a6),d5", "  cmp.l 4(a5),d5", "  ble __label_for_1", "  addq #4,a6",
-        "; For instruction ends here", ""}},
+       {"  add.l #-1,4(a5)", "  bvs __label_for_end_1", "  move.l (a6),d5", "  cmp.l 4(a5),d5", "  ble __label_for_1",
+        "__label_for_end_1:", "  addq #4,a6", "; For instruction ends here", ""}},
       // A name with "_" stays whole.
-      {"for_my_count_1_1_b",
-       {"  add.b #1,my_count", "  move.b (a6),d5", "  cmp.b my_count,d5", "  bhi __label_for_1", "  addq #2,a6",
-        "; For instruction ends here", ""}},
+      {"for_my_count_1_1_w",
+       {"  add.w #1,my_count", "  bvs __label_for_end_1", "  move.w (a6),d5", "  cmp.w my_count,d5",
+        "  bge __label_for_1", "__label_for_end_1:", "  addq #2,a6", "; For instruction ends here", ""}},
   };
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.descriptor);

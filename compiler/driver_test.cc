@@ -191,8 +191,8 @@ TEST_F(DriverTest, ImportsOnlyCalledProcedures) {
   // twice is named only in an assignment, after is past end_macro_file,
   // and the import stands on the last line.
   Write("p.pas",
-        "program 'p';\nuses x;\nvar twice: integer;\nbegin\nbeep();\ntwice := 2;\nafter();\nend.\n{ the end }\n"
-        "import tools;");
+        "program 'p';\nuses x;\nvar twice: integer;\nprocedure after();\nbegin\nend;\nbegin\nbeep();\ntwice := 2;\n"
+        "after();\nend.\n{ the end }\nimport tools;");
   ASSERT_EQ(0, Run({"p"})) << console_;
   const std::string star = StarLine();
   const std::string path = UpperCase(dir_ + "/kit") + "\\MACROS\\tools.FPM";

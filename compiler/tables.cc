@@ -12,8 +12,11 @@ Tables::Tables()
 
 const VarRecord* Tables::FindVariable(std::string_view name) const {
   if (name.empty()) return nullptr;
-  for (const VarRecord& record : variables)
-    if (record.name == name) return &record;
+  // Inside a procedure its parameters hide globals of the same name.
+  for (int k = kParameterBase; k < kVariableRecords; ++k)
+    if (variables[static_cast<std::size_t>(k)].name == name) return &variables[static_cast<std::size_t>(k)];
+  for (int k = 0; k < kParameterBase; ++k)
+    if (variables[static_cast<std::size_t>(k)].name == name) return &variables[static_cast<std::size_t>(k)];
   return nullptr;
 }
 

@@ -33,9 +33,16 @@ std::string LookUpLibrarySymbol(Compilation& c, std::string_view library, std::s
 // lib::name(arguments);
 // Pushes the arguments on the system stack from the last to the first, calls
 // "lib::name" and removes them. As a statement (`as_function` false) the
-// registers are saved around the call; inside an expression they are not,
-// and the result description ("w d0") is returned.
-std::string CompileLibraryCall(Compilation& c, std::string_view statement, bool as_function);
+// registers are saved around the call. Inside an expression the result
+// description ("w d0") is returned and, when `destination` names the
+// operand to load, the result is moved there; a register destination is
+// the only register the call changes.
+// Errors 45, 27, 15 from the lookup; 31 for a constant or variable called
+// as a routine; 24 and 25 for too many or too few arguments; 30 for
+// unmatched brackets; 4 for an unknown argument; 17 for an argument that
+// does not fit a string parameter.
+std::string CompileLibraryCall(Compilation& c, std::string_view statement, bool as_function,
+                               std::string_view destination = {});
 
 }  // namespace vexelpas
 
