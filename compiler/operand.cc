@@ -347,13 +347,11 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
     if (address_of) ReportError(c, 33);
     if (Contains(a, "(")) {
       if (store) ReportError(c, 31);
-      std::string description = CompileLibraryCall(c, a, /*as_function=*/true);
+      // The call moves the result from where the routine leaves it into b.
+      std::string description = CompileLibraryCall(c, a, /*as_function=*/true, b);
       if (description.empty()) ReportError(c, 29);
       char letter = description[0] == 'w' ? 'w' : 'l';
       c.calc.last_access_size = letter;
-      // The routine leaves its result where its definition says.
-      std::string place = Trim(After(description, " "));
-      if (!place.empty() && place != b) c.writer.EmitLine(std::string("  move.") + letter + " " + place + "," + b);
       ExtendLoad(c, b, letter);
       MarkRegister(c, b, description[0] == 'r');
       return;

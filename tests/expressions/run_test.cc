@@ -37,6 +37,7 @@ const char kDeclarations[] =
     "  ra: array[1..3] of real;\n"
     "  ca: array[1..4] of char;\n"
     "  ptr: pointer;\n"
+    "  t: integer;\n"
     "  rec: record\n    f: integer;\n    g: longint;\n  end;\n";
 
 const char kInputs[] =
@@ -258,6 +259,22 @@ TEST(ExpressionRun, Reals) {
              {"", "x < 1.5", 'i', 0},
              {"", "x*2.0 = 5.0", 'i', 1},
              {"", "a < x", 'i', 0},
+         }});
+}
+
+TEST(ExpressionRun, Conditions) {
+  Check({"conditions",
+         {
+             {"t := 0;\nif l > p5 then t := 1;\n", "t", 'i', (l > p5) ? 1 : 0},
+             {"t := 0;\nif m > p5 then t := 1;\n", "t", 'i', (m > p5) ? 1 : 0},
+             {"t := 0;\nif x > y then t := 1;\n", "t", 'i', (x > y) ? 1 : 0},
+             {"t := 0;\nif x*2.0 < 5.0 then t := 1;\n", "t", 'i', (x * 2.0 < 5.0) ? 1 : 0},
+             {"t := 0;\nif a+1 > b*2 then t := 1;\n", "t", 'i', (a + 1 > b * 2) ? 1 : 0},
+             {"t := 0;\nwhile t*t < d do t := t + 1;\n", "t", 'i', 32},
+             {"t := 0;\nif (a > b) and (c > d) then t := 1;\n", "t", 'i', ((a > b) && (c > d)) ? 1 : 0},
+             {"t := 0;\nif a mod 2 = 1 then t := 1;\n", "t", 'i', (a % 2 == 1) ? 1 : 0},
+             // A library variable: the word that the run-time library keeps.
+             {"", "paslib::exception_code + 1", 'i', 1},
          }});
 }
 
