@@ -413,6 +413,19 @@ TEST_F(VexelrunTest, FaultInHandlerOrOutsideTryEndsTheProgram) {
   EXPECT_FALSE(fs::exists(dir_ / "core"));
 }
 
+// halt() inside a procedure branches to the end label with the
+// procedure's arguments and saved registers still on both stacks.
+TEST_F(VexelrunTest, HaltInsideAProcedureEndsTheProgram) {
+  Outcome r = RunProgram(
+      "halt",
+      Program({"  move.w #2,-(a6)", "  bsr _deep", "  move.w #1,after"}, {"before dc.w 0", "after dc.w 0"}, {},
+              {"_deep:", "  movem.l d0-d7/a0-a6,-(a7)", "  move.l a6,a5", "  move.w #1,before",
+               "  bra __end_vexel_pascal_program", "  movem.l (a7)+,d0-d7/a0-a6", "  lea 2(a6),a6", "  rts", ""}),
+      "var before, after: integer;\r\n");
+  EXPECT_EQ(0, r.exit_code) << r.err;
+  EXPECT_EQ("before: integer = 1\nafter: integer = 0\n", r.out);
+}
+
 TEST_F(VexelrunTest, FaultNamesTheNearestLabel) {
   Outcome r = RunProgram("where", Program({"  bsr _boom"}, {}, {}, {"_boom:", "  nop", "  illegal", ""}));
   EXPECT_EQ(11, r.exit_code);
