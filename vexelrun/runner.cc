@@ -315,7 +315,7 @@ RunResult Emulate(const std::string& executable, const std::string& report_path,
     dup2(report, 3);
     if (report != 3) close(report);
     execlp(kEmulator, kEmulator, "-cpu", "m68000", executable.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+    _exit(126);  // the emulator itself ends with 127 on what it cannot emulate
   }
   close(report);
   if (pid < 0) return result;
@@ -451,6 +451,11 @@ int RunProgram(const RunOptions& options, std::FILE* out, std::FILE* err) {
       code = run.ending == Ending::kFault ? kExitFault : kExitTimeLimit;
       break;
     case Ending::kEmulator:
+      if (run.emulator_status == 126 && !run.has_variables) {
+        std::fprintf(err, "vexelrun: %s could not be run (tools/deps.sh installs it)\n", kEmulator);
+        code = kExitEmulator;
+        break;
+      }
       std::fprintf(err,
                    "vexelrun: the emulator stopped the program (status %d): a privileged "
                    "instruction or an addressing mode that the 68000 lacks stops it so\n",
