@@ -426,6 +426,17 @@ TEST_F(VexelrunTest, HaltInsideAProcedureEndsTheProgram) {
   EXPECT_EQ("before: integer = 1\nafter: integer = 0\n", r.out);
 }
 
+// The emulator gives up on a privileged instruction without a signal the
+// program could catch; that still ends cleanly, without a core file.
+TEST_F(VexelrunTest, PrivilegedInstructionEndsCleanly) {
+  Outcome r = RunProgram("privileged", Program({"  move.w #$2700,sr"}, {}));
+  EXPECT_EQ(13, r.exit_code);
+  EXPECT_NE(std::string::npos, r.err.find("vexelrun: the emulator stopped the program (status ")) << r.err;
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    EXPECT_EQ(std::string::npos, entry.path().filename().string().find("core")) << entry.path();
+  }
+}
+
 TEST_F(VexelrunTest, FaultNamesTheNearestLabel) {
   Outcome r = RunProgram("where", Program({"  bsr _boom"}, {}, {}, {"_boom:", "  nop", "  illegal", ""}));
   EXPECT_EQ(11, r.exit_code);
