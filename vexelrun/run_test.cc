@@ -394,6 +394,8 @@ TEST_F(VexelrunTest, FaultInHandlerOrOutsideTryEndsTheProgram) {
       {"division by zero", {"  move.w #0,d1", "  divs.w d1,d0"}, "vexelrun: division by zero; last program counter $"},
       {"illegal instruction", {"  nop", "  illegal"}, "vexelrun: illegal instruction; last program counter $"},
       {"jump to nowhere", {"  move.l #0,a0", "  jmp (a0)"}, "vexelrun: jump to nowhere: the program counter reached $00000000"},
+      {"real division by zero", {"  move.l #$80000041,d6", "  moveq #0,d7", "  jsr ffp68343::ffpdiv"},
+       "vexelrun: division by zero; last program counter $"},
       {"endless recursion", {"  bsr _main"}, "vexelrun: the system stack ran out (a7 = $"},
       {"memory outside the program", {"  move.l #$300000,a0", "  move.w (a0),d0"},
        "vexelrun: memory access at $00300000 outside the program's memory; last program counter $"},

@@ -226,7 +226,8 @@ std::string Hex8(uint32_t value) {
 std::string Place(uint32_t pc, const std::vector<Symbol>& symbols) {
   const Symbol* best = nullptr;
   for (const Symbol& s : symbols) {
-    if (s.address <= pc && s.name.find('$') != std::string::npos) best = &s;
+    // The markers that the translation adds mean nothing to the program.
+    if (s.address <= pc && s.kind == 't' && s.name.rfind("__vexel_", 0) != 0) best = &s;
   }
   std::string text = Hex8(pc);
   if (best == nullptr) return text;

@@ -25,14 +25,6 @@ vx_syscall:
 	movem.l (%sp)+,%d2-%d4
 	rts
 
-| Raises the 68000's division-by-zero exception, like a divs by zero in the
-| program itself would.
-	.globl vx_divide_by_zero
-vx_divide_by_zero:
-	moveq #0,%d0
-	divu %d0,%d0
-	rts
-
 | --- division helpers -----------------------------------------------------
 | libgcc's remainder and signed division use 68020 instructions; these take
 | their place, built on its 68000-safe unsigned division and multiply.
@@ -135,7 +127,7 @@ ffp68343$ffpdiv:
 	lsr.l #8,%d7
 	movem.l (%sp)+,%d7
 	bne vx_divide
-	jsr vx_divide_by_zero
+	divu #0,%d7
 	bra vx_divide
 
 | Leaves the condition codes of a signed comparison of d6 with d7.
