@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "vexelrun/ffp.h"
+#include "vexelrun/realtext.h"
 #include "vexelrun/test_support.h"
 
 namespace {
@@ -215,12 +219,23 @@ TEST_F(VexelrunTest, FloatingPointRoutinesAgreeWithThePc) {
   const uint32_t kOperands[][2] = {{0x80000041, 0x80000041}, {0xc0000041, 0xa00000c2}, {0xcccccc3d, 0xa0000044},
                                    {0xffffff7f, 0xffffff7f}, {0x80000000, 0x80000000}, {0x00000000, 0xc0000043},
                                    {0x80000041, 0x80000029}, {0xabcdef45, 0x9876543b}};
+  std::vector<std::array<uint32_t, 2>> operands;
+  for (const auto& pair : kOperands) operands.push_back({pair[0], pair[1]});
+  // Random mantissas, signs and exponents, the right one near the left.
+  std::mt19937 random(7);
+  auto draw = [&] { return static_cast<uint32_t>(random()); };
+  for (int i = 0; i < 40; i++) {
+    uint32_t e = draw() % 128;
+    uint32_t left = ((draw() | 0x80000000u) & 0xffffff80u) | (draw() & 0x80u) | e;
+    uint32_t right = ((draw() | 0x80000000u) & 0xffffff80u) | (draw() & 0x80u) | std::min<uint32_t>(127, e + draw() % 8);
+    operands.push_back({left, right});
+  }
   std::vector<std::string> body, data;
   std::string pascal = "program 'reals';\r\nvar ";
   std::vector<uint32_t> want;
   int n = 0;
   for (const Op& op : kOps) {
-    for (const auto& pair : kOperands) {
+    for (const auto& pair : operands) {
       std::string name = "r" + std::to_string(n++);
       char line[64];
       std::snprintf(line, sizeof line, "  move.l #$%08x,d6", pair[0]);
@@ -281,6 +296,28 @@ TEST_F(VexelrunTest, FloatingPointRoutinesAgreeWithThePc) {
     EXPECT_NE(std::string::npos, line.find(hex)) << line << " wanted " << hex;
   }
   EXPECT_EQ("relations: word = 46", Line(r.out, "relations:"));  // bits 1, 2, 3, 5
+}
+
+// WriteReal inside the emulated program writes what the same code writes
+// on the PC (checked there against the C library's "%.7g").
+TEST_F(VexelrunTest, WriteRealAgreesWithThePc) {
+  std::mt19937 random(11);
+  std::vector<std::string> body;
+  std::string want;
+  for (int i = 0; i < 150; i++) {
+    uint32_t v = i == 0 ? 0u : static_cast<uint32_t>(random()) | 0x80000000u;
+    char line[48], text[REAL_TEXT_SIZE];
+    std::snprintf(line, sizeof line, "  move.l #$%08x,-(a7)", v);
+    body.push_back(line);
+    body.push_back("  jsr vexcon::WriteReal");
+    body.push_back("  lea 4(a7),a7");
+    body.push_back("  jsr vexcon::WriteLn");
+    FormatReal(v, text);
+    want += std::string(text) + "\n";
+  }
+  Outcome r = RunProgram("writereal", Program(body, {}), "", "--quiet");
+  EXPECT_EQ(0, r.exit_code) << r.err;
+  EXPECT_EQ(want, r.out);
 }
 
 // The remainder that "mod" calls, with the operands it pushes.
