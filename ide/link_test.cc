@@ -1,6 +1,7 @@
 #include "ide/link.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <vector>
@@ -204,6 +205,30 @@ TEST(Link, FailedSendDoesNotShiftTheNextByte) {
   ASSERT_EQ(WaitResult::kOk, link.ReceiveByte(&second));
   EXPECT_EQ(0x5A, first);
   EXPECT_EQ(0x01, second);
+}
+
+TEST(CalculatorLink, PortMenuAndOpenErrors) {
+  setenv("VEXEL_PARPORT_378", "/nonexistent/first", 1);
+  setenv("VEXEL_PARPORT_3BC", "/nonexistent/second", 1);
+  timer::MsTimer timer;
+  CalculatorLink cable(timer);
+  EXPECT_EQ(lpt::kPort378, cable.port_base());
+  std::string error;
+  // Without the timer no wait could end.
+  EXPECT_FALSE(cable.Open(&error));
+  EXPECT_NE(std::string::npos, error.find("timer")) << error;
+
+  ASSERT_TRUE(timer.Start());
+  EXPECT_FALSE(cable.Open(&error));
+  EXPECT_NE(std::string::npos, error.find("/nonexistent/first")) << error;
+  cable.SelectPort(lpt::kPort3BC);
+  cable.SelectPort(0x278);  // not offered: the port stays
+  EXPECT_EQ(lpt::kPort3BC, cable.port_base());
+  EXPECT_FALSE(cable.Open(&error));
+  EXPECT_NE(std::string::npos, error.find("/nonexistent/second")) << error;
+  EXPECT_FALSE(cable.is_open());
+  unsetenv("VEXEL_PARPORT_378");
+  unsetenv("VEXEL_PARPORT_3BC");
 }
 
 }  // namespace

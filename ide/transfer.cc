@@ -308,4 +308,31 @@ GroupText GroupTextLines(const std::string& path, std::size_t max_lines, std::si
   return fail("No text variable in " + path);
 }
 
+GroupText ReceiveTextLines(Link& link, const std::string& file, ReceiveOutput& out,
+                           const CancelCheck& cancel, std::size_t max_lines,
+                           std::size_t max_columns) {
+  ReceiveResult received = ReceiveGroup(link, file, out, cancel);
+  if (!received.ok) {
+    GroupText failed;
+    failed.error = received.message;
+    return failed;
+  }
+  GroupText text = GroupTextLines(file, max_lines, max_columns);
+  if (!text.ok) out.WriteLn(text.error);
+  return text;
+}
+
+GroupText ReceiveTextLines(CalculatorLink& cable, const std::string& file, ReceiveOutput& out,
+                           const CancelCheck& cancel, std::size_t max_lines,
+                           std::size_t max_columns) {
+  GroupText text;
+  if (!cable.Open(&text.error)) {
+    out.WriteLn(text.error);
+    return text;
+  }
+  text = ReceiveTextLines(cable.link(), file, out, cancel, max_lines, max_columns);
+  cable.Close();
+  return text;
+}
+
 }  // namespace calclink
