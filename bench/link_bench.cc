@@ -1,5 +1,7 @@
-// Link and timer benchmark: bytes per second over the virtual cable, the
-// protocol's own limit at 1 ms per tick, and the millisecond timer's jitter.
+// Link and timer benchmark: bytes per second over the virtual cable against
+// the protocol's own limit at 1 ms per tick, and the millisecond timer's
+// jitter. Prints rows of the benchmark table (what, measured, reference,
+// ratio, target; tab-separated).
 //
 //   link_bench [--tiny]
 #include <algorithm>
@@ -19,7 +21,7 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-void BenchCable(std::size_t bytes) {
+bool BenchCable(std::size_t bytes) {
   std::vector<uint8_t> data(bytes);
   for (std::size_t i = 0; i < bytes; ++i) data[i] = static_cast<uint8_t>(i * 37);
 
@@ -29,36 +31,34 @@ void BenchCable(std::size_t bytes) {
   for (std::size_t i = 0; i < bytes; ++i) {
     uint8_t b;
     if (receive.ReceiveByte(&b) != calclink::WaitResult::kOk || b != data[i]) {
-      std::fprintf(stderr, "receive failed at byte %zu\n", i);
-      return;
+      std::fprintf(stderr, "link_bench: receive failed at byte %zu\n", i);
+      return false;
     }
   }
   double receive_s = Seconds(Clock::now() - start);
-  double reads_per_byte = static_cast<double>(from_calc.reads()) / static_cast<double>(bytes);
 
   calclink::VirtualCable to_calc({{calclink::CalcOp::kReceive, {}, bytes}});
   calclink::Link send(to_calc, to_calc.ms_counter());
   start = Clock::now();
   for (uint8_t b : data) {
     if (!send.SendByte(b)) {
-      std::fprintf(stderr, "send failed\n");
-      return;
+      std::fprintf(stderr, "link_bench: send failed\n");
+      return false;
     }
   }
   double send_s = Seconds(Clock::now() - start);
 
-  std::printf("link: virtual cable, receive  %12.0f bytes/s  (%zu bytes, %.1f reads a byte)\n",
-              static_cast<double>(bytes) / receive_s, bytes, reads_per_byte);
-  std::printf("link: virtual cable, send     %12.0f bytes/s  (%zu bytes)\n",
-              static_cast<double>(bytes) / send_s, bytes);
   // A bit takes four wire changes (pull, answer, release, release of the
-  // answer). If every change waited for a tick, a byte would take 32 ticks.
-  std::printf("link: limit at one wire change per 1 ms tick: %.2f bytes/s"
-              " (a 50000-byte variable in %.0f s)\n",
-              1000.0 / 32, 50000 * 32 / 1000.0);
-  std::printf("link: the PC polls without waiting for ticks; ticks only bound the"
-              " time-outs (%u ms)\n",
-              calclink::kTimeoutTicks);
+  // answer): if every change waited for a 1 ms tick, a byte would take 32
+  // ticks. The PC polls without waiting for ticks, so the cable is bound by
+  // the calculator alone; the layer itself must stay far above that limit.
+  const double kLimit = 1000.0 / 32;
+  for (auto [what, seconds] : {std::pair{"receive", receive_s}, std::pair{"send", send_s}}) {
+    double rate = static_cast<double>(bytes) / seconds;
+    std::printf("link %s %zu bytes, virtual cable vs 1 ms a wire change\t%.0f B/s\t%.2f B/s\t%.0f\t>= 1000\n",
+                what, bytes, rate, kLimit, rate / kLimit);
+  }
+  return true;
 }
 
 void BenchTimer(int ticks) {
@@ -92,16 +92,21 @@ void BenchTimer(int ticks) {
                                                 1000.0);
   }
   double span = Seconds(at.back() - at[0]) * 1000.0;
-  std::printf("timer: %d ticks in %.3f ms (ideal %d): mean |lateness| %.3f ms, max %.3f ms,"
-              " %d ticks over 0.5 ms late, longest gap %.3f ms\n",
-              ticks, span, ticks - 1, sum_late / ticks, max_late, late_half_ms, max_interval);
+  std::printf("timer mean lateness over %d ticks vs the tick\t%.3f ms\t1 ms\t%.3f\t<= 0.1\n", ticks,
+              sum_late / ticks, sum_late / ticks);
+  std::printf("timer worst lateness vs the tick (%d over 0.5 ms)\t%.3f ms\t1 ms\t%.3f\t<= 5\n",
+              late_half_ms, max_late, max_late);
+  std::printf("timer longest gap between ticks vs the tick\t%.3f ms\t1 ms\t%.3f\t<= 5\n", max_interval,
+              max_interval);
+  std::printf("timer span of %d ticks vs the ideal (drift)\t%.3f ms\t%d ms\t%.5f\t1 +- 0.001\n", ticks, span,
+              ticks - 1, span / (ticks - 1));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   bool tiny = argc > 1 && std::strcmp(argv[1], "--tiny") == 0;
-  BenchCable(tiny ? 1000 : 200000);
+  if (!BenchCable(tiny ? 1000 : 200000)) return 1;
   BenchTimer(tiny ? 20 : 3000);
   return 0;
 }
