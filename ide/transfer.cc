@@ -146,7 +146,11 @@ bool ReceiveVariable(Reception& rx, const PacketHeader& header, std::vector<uint
   out.Write("Receive \"");
   VarRecord record;
   if (!rx.ReadVarHeader(header.length, &record)) return false;
-  out.Write(NameText(record));
+  // A control character in a name would move the window's cursor.
+  std::string shown = NameText(record);
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 32) c = '?';
+  out.Write(shown);
   out.WriteLn("\"");
   if (record.size > kReceiveBufferSize - kDataPrefix)
     return rx.Fail("Variable too large: " + std::to_string(record.size) + " bytes (at most " +
@@ -161,6 +165,7 @@ bool ReceiveVariable(Reception& rx, const PacketHeader& header, std::vector<uint
   if (!rx.ReadData(n, buffer, out)) return false;
   std::vector<uint8_t> bytes = VarRecordBytes(record);
   group.insert(group.end(), bytes.begin(), bytes.end());
+  // The size check above makes n at least 4.
   group.insert(group.end(), buffer.begin(), buffer.begin() + static_cast<long>(n - 1));
   return true;
 }

@@ -37,6 +37,10 @@ class LinePort {
   virtual void PutLines(uint8_t value) = 0;
   // Reads the status register.
   virtual uint8_t GetLines() = 0;
+  // Called between reads of a wait that may last minutes (the calculator
+  // has not started sending), so a real port can give the processor away
+  // for a moment instead of polling flat out.
+  virtual void Pause() {}
 };
 
 // The device for a port address: the override variable when set, else the
@@ -65,6 +69,8 @@ class ParallelPort : public LinePort {
 
   void PutLines(uint8_t value) override;
   uint8_t GetLines() override;
+  // Sleeps 200 us: the calculator holds its first bit far longer than that.
+  void Pause() override;
 
  private:
   int fd_ = -1;

@@ -5,6 +5,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -102,6 +104,11 @@ uint8_t ParallelPort::GetLines() {
     return kBothWires;
   }
   return status;
+}
+
+void ParallelPort::Pause() {
+  timespec pause = {0, 200000};
+  nanosleep(&pause, nullptr);
 }
 
 }  // namespace lpt
