@@ -47,6 +47,10 @@ class LinePort {
 // usual device. Empty for an address the menu does not offer.
 std::string DevicePath(uint16_t base);
 
+// The message for the user when opening (`claiming` false) or claiming a
+// device failed with errno `err`: it names the device and the remedy.
+std::string PortErrorMessage(const std::string& device, int err, bool claiming);
+
 // A claimed ppdev port. Not copyable; released and closed on destruction.
 class ParallelPort : public LinePort {
  public:
