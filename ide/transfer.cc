@@ -231,9 +231,9 @@ ReceiveResult ReceiveGroup(Link& link, const std::string& file, ReceiveOutput& o
   PacketHeader header;
   bool ok = rx.ReadHeader(&header);
   while (ok && header.command != kCmdEndOfTransmission) {
-    ok = ReceiveVariable(rx, header, buffer, group, out) && rx.SendHeader(kCmdAcknowledge, 0) &&
-         rx.ReadHeader(&header);
+    ok = ReceiveVariable(rx, header, buffer, group, out);
     if (ok) ++result.count;
+    ok = ok && rx.SendHeader(kCmdAcknowledge, 0) && rx.ReadHeader(&header);
   }
   ok = ok && rx.SendHeader(kCmdAcknowledge, 0);
   if (ok) {
