@@ -404,7 +404,9 @@ int RunProgram(const RunOptions& options, std::FILE* out, std::FILE* err) {
     types.push_back(have_declarations ? found->second : TypeOfStorage(d));
   }
   double timeout = options.timeout_seconds;
-  FinishTranslation(t, report, static_cast<uint32_t>(timeout * 1000 + 0.5));
+  // The emulated program's timer counts whole milliseconds, and 0 would
+  // switch it off.
+  FinishTranslation(t, report, std::max<uint32_t>(1, static_cast<uint32_t>(timeout * 1000 + 0.5)));
   if (options.translate_only) {
     std::fwrite(t.text.data(), 1, t.text.size(), out);
     return 0;
