@@ -186,13 +186,14 @@ TEST_F(VexelrunTest, ReportsEveryKindOfVariable) {
       Program({"  move.w #65535,status", "  move.w #-1,mask", "  move.l #$00012345,p", "  move.l #$a00000c2,x",
                "  move.w #258,c", "  lea m,a0", "  move.w #1,(a0)+", "  move.w #2,(a0)+", "  move.w #3,(a0)+",
                "  move.w #4,(a0)+", "  move.w #5,(a0)+", "  move.w #6,(a0)+", "  move.l #$80000041,v",
-               "  move.b #33,s"},
+               "  move.b #33,s", "  move.w #-5,rec+2", "  move.w #7,recs+10"},
               {"status dc.w 0", "mask dc.w 0", "p dc.l 0", "x dc.l 0", "c dc.w 0", "s dc.b \"   \",0"},
-              {"m ds.b 12", "v ds.b 8", "txt ds.b 3", "rec ds.b 4"}),
+              {"m ds.b 12", "v ds.b 8", "txt ds.b 3", "rec ds.b 4", "recs ds.b 18"}),
       "program 'kinds';\r\nvar status: word; mask: byte; p: pointer; x: real;\r\n"
       "  c: char; s: string[3];\r\n  m: array[1..2,0..2] of integer;\r\n"
       "  v: array[0..1] of real;\r\n  txt: array[1..3] of char;\r\n"
-      "  rec: record\r\n    f: integer;\r\n    g: integer;\r\n  end;\r\nbegin\r\nend.\r\n");
+      "  rec: record\r\n    f: integer;\r\n    g: integer;\r\n  end;\r\n"
+      "  recs: array[2] of record\r\n    a, b: integer;\r\n  end;\r\nbegin\r\nend.\r\n");
   EXPECT_EQ(0, r.exit_code) << r.err;
   EXPECT_EQ(
       "status: word = 65535\n"
@@ -204,7 +205,9 @@ TEST_F(VexelrunTest, ReportsEveryKindOfVariable) {
       "m: array[1..2,0..2] of integer = ((1, 2, 3), (4, 5, 6))\n"
       "v: array[0..1] of real = (1 ($80000041), 0 ($00000000))\n"
       "txt: array[1..3] of char = (#0, #0, #0)\n"
-      "rec: record = $00 $00 $00 $00\n",
+      "rec: record = (f: 0, g: -5)\n"
+      // a has the room of a and b: b lies 4 bytes in, a record is 6 bytes.
+      "recs: array[0..2] of record = ((a: 0, b: 0), (a: 0, b: 7), (a: 0, b: 0))\n",
       r.out);
 }
 
