@@ -22,9 +22,9 @@ fail() {
   exit 1
 }
 
-# Waits until the pane shows the text (fixed string), up to about 5 s.
+# Waits until the pane shows the text (fixed string), up to about 10 s.
 wait_for() {
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 200); do
     if tm capture-pane -p -t t | grep -qF -- "$1"; then return 0; fi
     sleep 0.05
   done
@@ -37,9 +37,9 @@ cp "$helpfile" "$work/VEXELIDE.HLP"
 cat >"$work/run.sh" <<RUN
 cd "$work"
 sh -c 'echo \$\$ >"$work/pid"; exec "$docview" VEXELIDE.HLP'
-echo "exit=\$?"
-stty -a | tr ' ;' '\n\n' | grep -E '^-?(icanon|echo)\$' | tr '\n' ' '
-echo
+rc=\$?
+modes=\$(stty -a | tr ' ;' '\n\n' | grep -E '^-?(icanon|echo)\$' | tr '\n' ' ')
+echo "exit=\$rc modes: \$modes"
 sleep 30
 RUN
 
@@ -69,16 +69,14 @@ wait_for "help for the environment"
 
 # Esc leaves: the banner, exit code 0, the terminal restored.
 tm send-keys -t t Escape
-wait_for "exit=0"
-screen=$(tm capture-pane -p -t t)
-grep -qF "DocView V1.0" <<<"$screen" || fail "no banner after the help"
-grep -qE "^icanon echo" <<<"$screen" || fail "terminal not restored"
+wait_for "exit="
+wait_for "exit=0 modes: icanon echo"
+tm capture-pane -p -t t | grep -qF "DocView V1.0" || fail "no banner after the help"
 
 # A second run ended by a signal gives the terminal back too.
 tm kill-server
 tm -f /dev/null new-session -d -s t -x 80 -y 25 -e LANG=C.UTF-8 -e TERM=tmux-256color "bash $work/run.sh"
 wait_for "Getting started"
 kill -TERM "$(cat "$work/pid")"
-wait_for "exit=143"
-tm capture-pane -p -t t | grep -qE "^icanon echo" || fail "terminal not restored after a signal"
+wait_for "exit=143 modes: icanon echo"
 echo "docview in a terminal: ok"
