@@ -62,6 +62,14 @@ tm send-keys -t t Right
 tm send-keys -t t Enter
 wait_for "help for the environment"
 
+# Shift+Tab from the first link selects the last one (Help files).
+tm send-keys -t t BTab
+tm send-keys -t t Enter
+wait_for "Writing help of your own"
+tm send-keys -t t Right
+tm send-keys -t t Enter
+wait_for "help for the environment"
+
 # A terminal that is too small gets a message; back at 80x25 the help is
 # drawn again.
 tm resize-window -t t -x 60 -y 20
