@@ -70,12 +70,15 @@ tm send-keys -t t Right
 tm send-keys -t t Enter
 wait_for "help for the environment"
 
-# A terminal that is too small gets a message; back at 80x25 the help is
-# drawn again.
+# A terminal that is too small gets a message; keys still work, and back
+# at 80x25 the help is drawn as it stands then.
 tm resize-window -t t -x 60 -y 20
 wait_for "The terminal is too small."
+tm send-keys -t t Tab
+tm send-keys -t t Enter
+sleep 0.2
 tm resize-window -t t -x 80 -y 25
-wait_for "help for the environment"
+wait_for "Keys of the editor"
 
 # Esc leaves: the banner, exit code 0, the terminal restored.
 tm send-keys -t t Escape
