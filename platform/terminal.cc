@@ -19,6 +19,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string_view>
 
 namespace crt {
@@ -40,6 +41,15 @@ struct SavedTerminal {
 SavedTerminal g_saved;
 volatile sig_atomic_t g_resized = 0;
 TerminalBackend* g_open = nullptr;
+std::terminate_handler g_previous_terminate = nullptr;
+
+// An exception that nobody catches: the terminal first, so the report of
+// the previous handler is readable on the normal screen.
+[[noreturn]] void OnTerminate() {
+  RestoreTerminal();
+  if (g_previous_terminate) g_previous_terminate();
+  std::abort();
+}
 
 constexpr int kFatalSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
@@ -274,6 +284,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
   static bool at_exit_registered = false;
   if (!at_exit_registered) {
     std::atexit(RestoreTerminal);
+    g_previous_terminate = std::set_terminate(OnTerminate);
     at_exit_registered = true;
   }
 
