@@ -66,7 +66,7 @@ TEST(CompileAndRun, ProgramsLeaveTheirValues) {
        "  rec: record\r\n    f: integer;\r\n    g: longint;\r\n  end;\r\nbegin\r\nend.\r\n",
        "w: word = 0\nb: byte = 0\np: pointer = $00000000\nr: real = 0 ($00000000)\ns: string = '   '\n"
        "a: array[1..2,1..3] of integer = ((0, 0, 0), (0, 0, 0))\n"
-       "v: array[0..1] of real = (0 ($00000000), 0 ($00000000))\nrec: record = $00 $00 $00 $00 $00 $00\n"},
+       "v: array[0..1] of real = (0 ($00000000), 0 ($00000000))\nrec: record = (f: 0, g: 0)\n"},
       // Arguments reach a procedure on the procedure stack at offset(a5):
       // the first written has the highest offset.
       {"procedures",
