@@ -191,6 +191,16 @@ void CloseSingleBodies(Compilation& c) {
   for (;;) {
     const std::string action = c.stacks.PopItem(kActionStack);
     if (Contains(action, "only_one")) {
+      // An if that has just ended may still get its else, which then
+      // belongs to this body too ("while b do if a then x; else y;").
+      if (c.block.pending_if_label != 0) {
+        const std::string next = c.reader.ReadStatement();
+        c.reader.PutBackStatement(next);
+        if (next == "else") {
+          PushStackItem(c, kActionStack, action);
+          return;
+        }
+      }
       CloseConstruct(c);
       continue;
     }

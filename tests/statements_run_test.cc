@@ -194,6 +194,11 @@ const RunCase kLoops[] = {
      "program 'p';\nuses vexcon;\nvar i, hits: integer;\nbegin\n  hits := 0;\n"
      "  for i := 1 to 6 do\n    if i mod 3 = 0 then\n      inc(hits);\nend.\n",
      {{"hits", "2"}, {"i", "7"}}, ""},
+    {"ElseInASingleStatementLoopBody", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i, a, b, c: integer;\nbegin\n  i := 0; a := 0; b := 0; c := 0;\n"
+     "  while i < 4 do\n    if i < 2 then\n      inc(i);\n    else\n      begin inc(i); inc(b); end;\n"
+     "  for i := 1 to 5 do\n    if i = 3 then\n      inc(a);\n    else\n      inc(c);\nend.\n",
+     {{"b", "2"}, {"a", "1"}, {"c", "4"}}, ""},
     {"ElseInsideRepeatAndOuterIf", Root::kKit,
      "program 'p';\nuses vexcon;\nvar i, a, b, c, d: integer;\nbegin\n"
      "  i := 0; a := 0; b := 0; c := 0; d := 0;\n"
