@@ -199,6 +199,12 @@ const RunCase kLoops[] = {
      "  while i < 4 do\n    if i < 2 then\n      inc(i);\n    else\n      begin inc(i); inc(b); end;\n"
      "  for i := 1 to 5 do\n    if i = 3 then\n      inc(a);\n    else\n      inc(c);\nend.\n",
      {{"b", "2"}, {"a", "1"}, {"c", "4"}}, ""},
+    {"TryInsideALoopAndAsASingleStatement", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i, a, b, c: integer;\nbegin\n  i := 0; a := 0; b := 0; c := 0;\n"
+     "  if b = 0 then\n    while i < 3 do\n    begin\n      inc(i);\n      try\n        a := a + 1;\n"
+     "      else\n        b := 1;\n      end;\n      inc(a);\n    end;\n"
+     "  if i = 3 then\n    try\n      c := 100 div b;\n    else\n      c := -1;\n    end;\n  inc(c);\nend.\n",
+     {{"i", "3"}, {"a", "6"}, {"b", "0"}, {"c", "0"}}, ""},
     {"ElseInsideRepeatAndOuterIf", Root::kKit,
      "program 'p';\nuses vexcon;\nvar i, a, b, c, d: integer;\nbegin\n"
      "  i := 0; a := 0; b := 0; c := 0; d := 0;\n"
