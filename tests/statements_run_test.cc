@@ -246,6 +246,12 @@ const RunCase kProcedures[] = {
      "procedure two(n: integer; s: string);\nbegin\n  got := n;\n  vexcon::WriteStr(s);\n  vexcon::WriteLn();\nend;\n"
      "begin\n  a[2,3] := 23;\n  two(a[2,3], 'x, y');\nend.\n",
      {{"got", "23"}}, "x, y"},
+    {"BuiltinsInLine", Root::kKit,
+     "program 'p';\nuses tios;\nvar x, y, i: integer; p, q: pointer; d, l: longint;\nbegin\n"
+     "  outport(@x, 7);\n  inport(@x, y);\n  q := tios::Heap;\n  i := 3;\n  deref(i, p);\n  d := p - q;\n"
+     "  l := 5;\n  inc(l, 70000);\n  dec(i, 2);\n  inc(x);\nend.\n",
+     // deref finds handle 3's entry twice 3 bytes into the handle table.
+     {{"x", "8"}, {"y", "7"}, {"d", "6"}, {"l", "70005"}, {"i", "1"}}, ""},
     {"HaltInsideAForLoop", Root::kKit,
      "program 'p';\nuses vexcon;\nvar i, n: integer;\nbegin\n  n := 0;\n"
      "  for i := 1 to 10 do\n  begin\n    inc(n);\n    if i = 3 then\n      halt();\n  end;\n  n := 100;\nend.\n",
