@@ -296,20 +296,36 @@ INSTANTIATE_TEST_SUITE_P(Loops, StatementRun, ::testing::ValuesIn(kLoops), CaseN
 INSTANTIATE_TEST_SUITE_P(Procedures, StatementRun, ::testing::ValuesIn(kProcedures), CaseName);
 INSTANTIATE_TEST_SUITE_P(Libraries, StatementRun, ::testing::ValuesIn(kLibraries), CaseName);
 
-// The examples compile and run from the kit as it is built.
-class ExampleRun : public ::testing::TestWithParam<const char*> {};
+// The examples compile and run from the kit as it is built, and print what
+// they promise.
+struct Example {
+  const char* name;
+  const char* printed;
+};
+
+void PrintTo(const Example& e, std::ostream* out) { *out << e.name; }
+
+class ExampleRun : public ::testing::TestWithParam<Example> {};
 
 TEST_P(ExampleRun, CompilesAndRuns) {
-  const std::string name = GetParam();
-  RunCase k{GetParam(), Root::kKit, "", {}, ""};
-  const std::string source = ReadText(SourceDir() + "/examples/" + name + ".pas");
+  const Example& e = GetParam();
+  const std::string source = ReadText(SourceDir() + "/examples/" + e.name + ".pas");
   ASSERT_FALSE(source.empty());
-  k.source = source.c_str();
+  const RunCase k{e.name, Root::kKit, source.c_str(), {}, ""};
   const Outcome o = CompileAndRun(k);
   ASSERT_EQ(0, o.compile_status) << o.compile_output;
   EXPECT_EQ(0, o.run_status) << o.run_output;
+  EXPECT_NE(std::string::npos, o.run_output.find(e.printed)) << o.run_output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, ExampleRun, ::testing::Values("hello", "loop", "library", "macros"));
+const Example kExamples[] = {
+    {"hello", "greeting: string = 'Hello, TI-92!'"},
+    {"loop", "10 squared is 100\nThe sum is 385\n"},
+    {"library", "3 + 0.5 = 3.5\n"},
+    {"macros", "gcd(84, 36) = 12\n2 to the 10th = 1024\n************\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleRun, ::testing::ValuesIn(kExamples),
+                         [](const ::testing::TestParamInfo<Example>& info) { return std::string(info.param.name); });
 
 }  // namespace
