@@ -203,8 +203,10 @@ const RunCase kLoops[] = {
      "program 'p';\nuses vexcon;\nvar i, a, b, c: integer;\nbegin\n  i := 0; a := 0; b := 0; c := 0;\n"
      "  if b = 0 then\n    while i < 3 do\n    begin\n      inc(i);\n      try\n        a := a + 1;\n"
      "      else\n        b := 1;\n      end;\n      inc(a);\n    end;\n"
-     "  if i = 3 then\n    try\n      c := 100 div b;\n    else\n      c := -1;\n    end;\n  inc(c);\nend.\n",
-     {{"i", "3"}, {"a", "6"}, {"b", "0"}, {"c", "0"}}, ""},
+     "  if i = 3 then\n    try\n      c := 100 div b;\n    else\n      c := paslib::exception_code;\n    end;\n"
+     "  inc(c);\nend.\n",
+     // paslib's variable exception_code: 5 for a division by zero.
+     {{"i", "3"}, {"a", "6"}, {"b", "0"}, {"c", "6"}}, ""},
     {"ElseInsideRepeatAndOuterIf", Root::kKit,
      "program 'p';\nuses vexcon;\nvar i, a, b, c, d: integer;\nbegin\n"
      "  i := 0; a := 0; b := 0; c := 0; d := 0;\n"
