@@ -141,6 +141,8 @@ TEST(Control, Errors) {
       {"for ch:=1 to 2 do j:=1;", 17},    // char counter
       {"for i:=1 do j:=1;", 5},           // neither to nor downto
       {"for zz:=1 to 2 do j:=1;", 16},    // unknown counter
+      {"for i:=1 to 70000 do j:=1;", 9},  // a limit no integer holds
+      {"for i:=-40000 to 1 do j:=1;", 9},
       // Repeat loops open no label while their bodies run, so only the if
       // stack's 25 entries limit their nesting.
       {"repeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\n"

@@ -220,20 +220,22 @@ const RunCase kLoops[] = {
 const RunCase kProcedures[] = {
     {"ParametersOfEveryType", Root::kKit,
      "program 'p';\nuses vexcon;\n"
-     "var gi, gw, gb, k, gn: integer; gl, gsmall, gexpr, gwide, gneg: longint; gp: pointer; gr, gx: real; w: word;\n"
+     "var gi, gw, gb, k, gn: integer; gl, gsmall, gexpr, gwide, gneg, gcount: longint; gp: pointer; gr, gx: real; w: word;\n"
      "procedure take(i: integer; w2: word; b: byte; l: longint; small: longint; e: longint; p: pointer; r: real;"
      " s: string);\n"
      "begin\n  gi := i; gw := w2; gb := b; gl := l; gsmall := small; gexpr := e; gp := p; gr := r;\n"
      "  vexcon::WriteStr(s);\n  vexcon::WriteLn();\nend;\n"
      "procedure narrow(n: integer);\nbegin\n  gn := n;\nend;\n"
-     "procedure widen(n, m: longint; x: real);\nbegin\n  gwide := n;\n  gneg := m;\n  gx := x;\nend;\n"
-     "begin\n  k := 6; w := 40000;\n"
+     "procedure widen(n, m: longint; x: real);\nbegin\n  gwide := n;\n  gneg := m;\n  gx := x;\n"
+     "  for n := m to m + 70000 do\n    gcount := gcount + 1;\nend;\n"
+     "begin\n  k := 6; w := 40000; gcount := 0;\n"
      "  take(k * 7, w, 3, 100000, 5, k * 1000, $12345, 1.5, 'got a string');\n"
      "  gneg := 65541;\n  narrow(gneg);\n  widen(w, 0 - k, k);\nend.\n",
      // A longint passed for an integer gives its low word; a word or integer
      // passed for a longint or real keeps its value.
      {{"gi", "42"}, {"gw", "-25536"}, {"gb", "3"}, {"gl", "100000"}, {"gsmall", "5"}, {"gexpr", "6000"},
-      {"gp", "$00012345"}, {"gr", "1.5"}, {"gn", "5"}, {"gwide", "40000"}, {"gneg", "-6"}, {"gx", "6"}},
+      {"gp", "$00012345"}, {"gr", "1.5"}, {"gn", "5"}, {"gwide", "40000"}, {"gneg", "-6"}, {"gx", "6"},
+      {"gcount", "70001"}},
      "got a string"},
     {"CallsBetweenProceduresAndRecursion", Root::kKit,
      "program 'p';\nuses vexcon;\nvar result, depth, twice: integer;\n"
