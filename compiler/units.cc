@@ -1,5 +1,6 @@
 #include "compiler/units.h"
 
+#include <optional>
 #include <vector>
 
 #include "compiler/calls.h"
@@ -131,6 +132,9 @@ void LoadArgument(ArgumentContext& x, std::string argument, const std::string& l
       source = OperandAddress(c, argument);
     }
   } else if (number) {
+    // A word slot takes what 16 bits hold, as an own procedure's does.
+    const std::optional<int32_t> value = ReadInteger(argument);
+    if (size == 'w' && value && (*value < -32768 || *value > 65535)) ReportError(c, 27);
     source = "#" + (letter == "r" ? FfpHex(c, argument) : argument);
   } else if (variable != nullptr && ((size == 'w' && IsWordType(variable->type)) ||
                                      (letter == "l" && IsLongType(variable->type)) ||
