@@ -372,6 +372,9 @@ std::string CompileExpression(Compilation& c, std::string_view text) {
     } else if (ch == '(' && (i == 0 || In(kGroupOpeners, t[i - 1]))) {
       std::string inner = BracketContent(c, std::string_view(t).substr(i));
       std::string value = Trim(CompileExpression(c, inner));
+      // A group of one operand comes back in a register that is free again;
+      // it must stay taken while the later groups and operators are compiled.
+      MarkInUse(c, value);
       t.replace(i, inner.size() + 2, value);
       CheckLength(c, t);
       i += value.size();

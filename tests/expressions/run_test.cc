@@ -158,6 +158,11 @@ TEST(ExpressionRun, IntegerArithmeticLeftToRight) {
              {"", "$ff and b", 'i', I16(0xff & b)},
              {"", "d*d", 'i', I16(d * d)},  // wraps at 16 bits
              {"", "((a))", 'i', a},
+             {"", "(a)+(c)", 'i', a + c},
+             {"", "(a)-(c)*(e)", 'i', I16(a - c * e)},
+             {"", "a ror 1", 'i', I16(static_cast<uint16_t>((a >> 1) | (a << 15)))},
+             {"", "b rol 4", 'i', I16(static_cast<uint16_t>((static_cast<uint16_t>(b) << 4) | (static_cast<uint16_t>(b) >> 12)))},
+             {"", "b shr 1", 'i', I16(static_cast<uint16_t>(b) >> 1)},
          }});
 }
 
