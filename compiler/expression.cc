@@ -433,6 +433,7 @@ void CompileCalculation(Compilation& c, std::string_view statement, std::string_
     // A nested calculation computes a real where its caller asks for one.
     c.calc.real_destination = c.calc.float_flag;
   }
+  const std::string registers_before = c.calc.data_registers.str();
   for (int i = 0; i < 8 && i < static_cast<int>(reserve_mask.size()); ++i)
     if (reserve_mask[static_cast<std::size_t>(i)] == '1' && RegisterFree(c, i)) SetRegister(c, i, '1');
   // The floating-point calls take their operands in d6 and d7.
@@ -465,7 +466,18 @@ void CompileCalculation(Compilation& c, std::string_view statement, std::string_
   MoveOperand(c, destination, Direction::kStore, result);
   c.calc.float_flag = float_flag;
   c.writer.EmitLine("");
-  if (outermost) c.calc.calculation_size.clear();
+  if (outermost) {
+    c.calc.calculation_size.clear();
+  } else {
+    // The temporaries of an index or argument are dead once it is stored;
+    // only its reservations stay taken for the rest of the outer
+    // calculation.
+    for (int i = 0; i < 8; ++i) {
+      bool reserved = i < static_cast<int>(reserve_mask.size()) && reserve_mask[static_cast<std::size_t>(i)] == '1';
+      bool taken_before = static_cast<std::size_t>(i) < registers_before.size() && registers_before[static_cast<std::size_t>(i)] != '0';
+      SetRegister(c, i, reserved || taken_before ? '1' : '0');
+    }
+  }
 }
 
 }  // namespace vexelpas

@@ -290,6 +290,8 @@ TEST(ExpressionRun, ArraysRecordsAndPointers) {
              {"", "arr[2] + arr[c-4]", 'i', c * 3 + 4},
              {"mat[2,a-4] := 9;\n", "mat[2,3]*2", 'i', 18},
              {"", "mat[a-5,3] + mat[1,1]", 'i', 9},
+             // The registers of each index are free again after it.
+             {"t := 2;\n", "arr[t]+arr[c]+arr[t]+arr[1]+arr[t]+arr[c]+arr[t]", 'i', 15 + 0 + 15 + 4 + 15 + 0 + 15},
              {"la[a-4] := l*2;\n", "la[3] + 1", 'l', int64_t{l} * 2 + 1},
              {"ra[a-5] := x*2.0;\n", "ra[2] + 1.0", 'r', x * 2.0 + 1.0},
              {"ra[3] := a;\n", "ra[3]", 'r', a},
