@@ -365,6 +365,13 @@ TEST(Expression, Registers) {
   EXPECT_EQ("01110000", t.c.calc.data_registers.str());
   t.c.calc.data_registers = "11111111";
   EXPECT_EQ(40, ErrorNumberOf([&] { AllocDataRegister(t.c); }));
+  // An index's own registers are free again once it is stored; its
+  // reservation of d6 stays.
+  Fixture f;
+  f.t.c.calc.calculation_size = "w ";
+  f.t.c.calc.data_registers = "10000000";
+  MoveOperand(f.t.c, "a[i]", Direction::kLoad, "d0");
+  EXPECT_EQ("10000010", f.t.c.calc.data_registers.str());
 }
 
 TEST(Arith, FoldsConstants) {

@@ -304,4 +304,36 @@ TEST(ExpressionRun, ArraysRecordsAndPointers) {
          }});
 }
 
+// Bad input ends the compiler with the error's number as exit code and its
+// message on the console.
+TEST(ExpressionRun, BadExpressionsStopWithTheirError) {
+  const struct {
+    const char* statement;
+    int code;
+    const char* message;
+  } kCases[] = {
+      {"a := arr[b;", 30, "Wrong racket"},
+      {"a := b+c]*2;", 30, "Wrong racket"},
+      {"a := zz+1;", 16, "Unknown variable"},
+      {"a := (b+1)+(b+2)+(b+3)+(b+4)+(b+5)+(b+6)+(b+7)+(b+8)+(b+9);", 40, "No registers availabel"},
+      {"a := 5 div (2-2);", 64, "Division by zero in a constant expression"},
+      {"x := 1.0e40;", 46, "Illegal definition of a real number"},
+  };
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.statement);
+    fs::path dir = fs::temp_directory_path() / ("vexel_expr_bad_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "bad.pas", std::ios::binary)
+        << "program 'bad';\nuses vexcon;\n" << kDeclarations << "begin\n" << k.statement << "\nend.\n";
+    std::string kit = KitDir();
+    int status = std::system(("cd '" + dir.string() + "' && VEXELPAS='" + kit + "/' '" + kit +
+                              "/BIN/vexelpas' bad >compile.txt 2>&1").c_str());
+    std::string console = ReadText(dir / "compile.txt");
+    fs::remove_all(dir);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(k.code, WEXITSTATUS(status)) << console;
+    EXPECT_NE(std::string::npos, console.find(std::to_string(k.code) + ": " + k.message)) << console;
+  }
+}
+
 }  // namespace
