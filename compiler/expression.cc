@@ -208,6 +208,19 @@ void ScanOperands(Compilation& c, std::string_view expr, bool* has_real, bool* h
 
 }  // namespace
 
+bool StepBrackets(Compilation& c, std::string& expected, char ch) {
+  if (ch == '(' || ch == '[') {
+    expected.push_back(CloserOf(ch));
+    return true;
+  }
+  if (ch == ')' || ch == ']') {
+    if (expected.empty() || expected.back() != ch) ReportError(c, 30);
+    expected.pop_back();
+    return true;
+  }
+  return false;
+}
+
 std::string AllocDataRegister(Compilation& c) {
   for (int i = 0; i < 8; ++i) {
     if (RegisterFree(c, i)) {
@@ -249,13 +262,7 @@ std::string BracketContent(Compilation& c, std::string_view text) {
   if (text.empty() || (text[0] != '(' && text[0] != '[')) ReportError(c, 41);
   std::string closers;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    char ch = text[i];
-    if (ch == '(' || ch == '[') {
-      closers.push_back(CloserOf(ch));
-    } else if (ch == ')' || ch == ']') {
-      if (closers.empty() || closers.back() != ch) ReportError(c, 30);
-      closers.pop_back();
-    }
+    StepBrackets(c, closers, text[i]);
     if (closers.empty()) return std::string(text.substr(1, i - 1));
   }
   // The group is never closed.
@@ -270,12 +277,7 @@ std::string OperandBeside(Compilation& c, std::string_view t, std::size_t positi
     for (; j < t.size(); ++j) {
       char ch = t[j];
       if (expected.empty() && In(kStops, ch) && !IsExponentSign(t, j)) break;
-      if (ch == '(' || ch == '[') {
-        expected.push_back(CloserOf(ch));
-      } else if (ch == ')' || ch == ']') {
-        if (expected.empty() || expected.back() != ch) ReportError(c, 30);
-        expected.pop_back();
-      }
+      StepBrackets(c, expected, ch);
     }
     if (!expected.empty()) ReportError(c, 30);
     return std::string(t.substr(position, j - position));
@@ -308,15 +310,8 @@ bool HasTopLevelOperator(Compilation& c, std::string_view text, bool index_set) 
   std::string expected;
   bool found = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    char ch = text[i];
-    if (ch == '(' || ch == '[') {
-      expected.push_back(CloserOf(ch));
-    } else if (ch == ')' || ch == ']') {
-      if (expected.empty() || expected.back() != ch) ReportError(c, 30);
-      expected.pop_back();
-    } else if (expected.empty() && In(set, ch) && !IsSign(text, i)) {
+    if (!StepBrackets(c, expected, text[i]) && expected.empty() && In(set, text[i]) && !IsSign(text, i))
       found = true;
-    }
   }
   if (!expected.empty()) ReportError(c, 30);
   return found;
