@@ -208,6 +208,19 @@ void ScanOperands(Compilation& c, std::string_view expr, bool* has_real, bool* h
 
 }  // namespace
 
+bool StepBrackets(Compilation& c, std::string& expected, char ch) {
+  if (ch == '(' || ch == '[') {
+    expected.push_back(CloserOf(ch));
+    return true;
+  }
+  if (ch == ')' || ch == ']') {
+    if (expected.empty() || expected.back() != ch) ReportError(c, 30);
+    expected.pop_back();
+    return true;
+  }
+  return false;
+}
+
 std::string AllocDataRegister(Compilation& c) {
   for (int i = 0; i < 8; ++i) {
     if (RegisterFree(c, i)) {
@@ -249,13 +262,7 @@ std::string BracketContent(Compilation& c, std::string_view text) {
   if (text.empty() || (text[0] != '(' && text[0] != '[')) ReportError(c, 41);
   std::string closers;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    char ch = text[i];
-    if (ch == '(' || ch == '[') {
-      closers.push_back(CloserOf(ch));
-    } else if (ch == ')' || ch == ']') {
-      if (closers.empty() || closers.back() != ch) ReportError(c, 30);
-      closers.pop_back();
-    }
+    StepBrackets(c, closers, text[i]);
     if (closers.empty()) return std::string(text.substr(1, i - 1));
   }
   // The group is never closed.
@@ -270,12 +277,7 @@ std::string OperandBeside(Compilation& c, std::string_view t, std::size_t positi
     for (; j < t.size(); ++j) {
       char ch = t[j];
       if (expected.empty() && In(kStops, ch) && !IsExponentSign(t, j)) break;
-      if (ch == '(' || ch == '[') {
-        expected.push_back(CloserOf(ch));
-      } else if (ch == ')' || ch == ']') {
-        if (expected.empty() || expected.back() != ch) ReportError(c, 30);
-        expected.pop_back();
-      }
+      StepBrackets(c, expected, ch);
     }
     if (!expected.empty()) ReportError(c, 30);
     return std::string(t.substr(position, j - position));
@@ -308,15 +310,8 @@ bool HasTopLevelOperator(Compilation& c, std::string_view text, bool index_set) 
   std::string expected;
   bool found = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    char ch = text[i];
-    if (ch == '(' || ch == '[') {
-      expected.push_back(CloserOf(ch));
-    } else if (ch == ')' || ch == ']') {
-      if (expected.empty() || expected.back() != ch) ReportError(c, 30);
-      expected.pop_back();
-    } else if (expected.empty() && In(set, ch) && !IsSign(text, i)) {
+    if (!StepBrackets(c, expected, text[i]) && expected.empty() && In(set, text[i]) && !IsSign(text, i))
       found = true;
-    }
   }
   if (!expected.empty()) ReportError(c, 30);
   return found;
@@ -372,6 +367,9 @@ std::string CompileExpression(Compilation& c, std::string_view text) {
     } else if (ch == '(' && (i == 0 || In(kGroupOpeners, t[i - 1]))) {
       std::string inner = BracketContent(c, std::string_view(t).substr(i));
       std::string value = Trim(CompileExpression(c, inner));
+      // A group of one operand comes back in a register that is free again;
+      // it must stay taken while the later groups and operators are compiled.
+      MarkInUse(c, value);
       t.replace(i, inner.size() + 2, value);
       CheckLength(c, t);
       i += value.size();
@@ -430,6 +428,7 @@ void CompileCalculation(Compilation& c, std::string_view statement, std::string_
     // A nested calculation computes a real where its caller asks for one.
     c.calc.real_destination = c.calc.float_flag;
   }
+  const std::string registers_before = c.calc.data_registers.str();
   for (int i = 0; i < 8 && i < static_cast<int>(reserve_mask.size()); ++i)
     if (reserve_mask[static_cast<std::size_t>(i)] == '1' && RegisterFree(c, i)) SetRegister(c, i, '1');
   // The floating-point calls take their operands in d6 and d7.
@@ -462,7 +461,18 @@ void CompileCalculation(Compilation& c, std::string_view statement, std::string_
   MoveOperand(c, destination, Direction::kStore, result);
   c.calc.float_flag = float_flag;
   c.writer.EmitLine("");
-  if (outermost) c.calc.calculation_size.clear();
+  if (outermost) {
+    c.calc.calculation_size.clear();
+  } else {
+    // The temporaries of an index or argument are dead once it is stored;
+    // only its reservations stay taken for the rest of the outer
+    // calculation.
+    for (int i = 0; i < 8; ++i) {
+      bool reserved = i < static_cast<int>(reserve_mask.size()) && reserve_mask[static_cast<std::size_t>(i)] == '1';
+      bool taken_before = static_cast<std::size_t>(i) < registers_before.size() && registers_before[static_cast<std::size_t>(i)] != '0';
+      SetRegister(c, i, reserved || taken_before ? '1' : '0');
+    }
+  }
 }
 
 }  // namespace vexelpas

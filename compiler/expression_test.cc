@@ -130,6 +130,10 @@ TEST(Expression, NumbersAndGroups) {
       {"i:=(2-5)*j;", Calculation({"; Optimized calculation: 2 - 5", " move.w #-3,d0", "  move.w j,d1",
                                    "  muls.w d0,d1"},
                                   {"  move.w d1,i"})},
+      // A group of one operand keeps its register while the next is loaded.
+      {"i:=(i)+(j);", Calculation({"  move.w i,d0", "  move.w j,d1", "  move.w d0,d2", "  move.w d1,d3",
+                                   "  add.w d2,d3"},
+                                  {"  move.w d3,i"})},
       // A leading sign applies to the term after it.
       {"i:=-j;", Calculation({" move.w #0,d0", "  move.w j,d1", "  sub.w d1,d0"}, {"  move.w d0,i"})},
       {"i:=+j;", Calculation({"  move.w j,d0"}, {"  move.w d0,i"})},
@@ -361,6 +365,13 @@ TEST(Expression, Registers) {
   EXPECT_EQ("01110000", t.c.calc.data_registers.str());
   t.c.calc.data_registers = "11111111";
   EXPECT_EQ(40, ErrorNumberOf([&] { AllocDataRegister(t.c); }));
+  // An index's own registers are free again once it is stored; its
+  // reservation of d6 stays.
+  Fixture f;
+  f.t.c.calc.calculation_size = "w ";
+  f.t.c.calc.data_registers = "10000000";
+  MoveOperand(f.t.c, "a[i]", Direction::kLoad, "d0");
+  EXPECT_EQ("10000010", f.t.c.calc.data_registers.str());
 }
 
 TEST(Arith, FoldsConstants) {

@@ -57,6 +57,20 @@ void ExtendLoad(Compilation& c, std::string_view reg, char letter, bool unsigned
     c.writer.EmitLine("  ext.l " + std::string(reg));
 }
 
+// The move between `b` and the element or field that `place` addresses; a
+// loaded character becomes a word.
+void MoveThrough(Compilation& c, bool store, char letter, const std::string& b, const char* place,
+                 bool unsigned_word, bool real) {
+  if (store) {
+    c.writer.EmitLine(std::string("  move.") + letter + " " + b + "," + place);
+    return;
+  }
+  c.writer.EmitLine(std::string("  move.") + letter + " " + place + "," + b);
+  if (letter == 'b') c.writer.EmitLine("  ext.w " + b);
+  ExtendLoad(c, b, letter, unsigned_word);
+  MarkRegister(c, b, real);
+}
+
 // An index computed inside another calculation: always integer word
 // arithmetic, whatever the outer calculation computes, since the result
 // addresses bytes through a word register.
@@ -171,16 +185,8 @@ std::string OperandKind(std::string_view text) {
 
 std::string IndexText(Compilation& c, std::string_view text, char opening) {
   std::string closers(1, opening == '(' ? ')' : ']');
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char ch = text[i];
-    if (ch == '(' || ch == '[') {
-      closers.push_back(ch == '(' ? ')' : ']');
-    } else if (ch == ')' || ch == ']') {
-      if (closers.back() != ch) ReportError(c, 30);
-      closers.pop_back();
-      if (closers.empty()) return std::string(text.substr(0, i + 1));
-    }
-  }
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (StepBrackets(c, closers, text[i]) && closers.empty()) return std::string(text.substr(0, i + 1));
   ReportError(c, 30);
 }
 
@@ -283,14 +289,7 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
       return;
     }
     if (b_is_number) b = StoreImmediate(c, b_number);
-    if (store) {
-      c.writer.EmitLine(std::string("  move.") + size + " " + b + ",(a1)");
-    } else {
-      c.writer.EmitLine(std::string("  move.") + size + " (a1)," + b);
-      if (size == 'b') c.writer.EmitLine("  ext.w " + b);
-      ExtendLoad(c, b, size, field.type == kTypeWord);
-      MarkRegister(c, b, false);
-    }
+    MoveThrough(c, store, size, b, "(a1)", field.type == kTypeWord, false);
     return;
   }
 
@@ -332,14 +331,7 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
       return;
     }
     if (b_is_number) b = StoreImmediate(c, b_number);
-    if (store) {
-      c.writer.EmitLine(std::string("  move.") + letter + " " + b + ",(a0)");
-    } else {
-      c.writer.EmitLine(std::string("  move.") + letter + " (a0)," + b);
-      if (letter == 'b') c.writer.EmitLine("  ext.w " + b);
-      ExtendLoad(c, b, letter);
-      MarkRegister(c, b, record->type == kTypeArrayOfReal);
-    }
+    MoveThrough(c, store, letter, b, "(a0)", false, record->type == kTypeArrayOfReal);
     return;
   }
 

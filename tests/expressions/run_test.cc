@@ -158,6 +158,11 @@ TEST(ExpressionRun, IntegerArithmeticLeftToRight) {
              {"", "$ff and b", 'i', I16(0xff & b)},
              {"", "d*d", 'i', I16(d * d)},  // wraps at 16 bits
              {"", "((a))", 'i', a},
+             {"", "(a)+(c)", 'i', a + c},
+             {"", "(a)-(c)*(e)", 'i', I16(a - c * e)},
+             {"", "a ror 1", 'i', I16(static_cast<uint16_t>((a >> 1) | (a << 15)))},
+             {"", "b rol 4", 'i', I16(static_cast<uint16_t>((static_cast<uint16_t>(b) << 4) | (static_cast<uint16_t>(b) >> 12)))},
+             {"", "b shr 1", 'i', I16(static_cast<uint16_t>(b) >> 1)},
          }});
 }
 
@@ -285,6 +290,8 @@ TEST(ExpressionRun, ArraysRecordsAndPointers) {
              {"", "arr[2] + arr[c-4]", 'i', c * 3 + 4},
              {"mat[2,a-4] := 9;\n", "mat[2,3]*2", 'i', 18},
              {"", "mat[a-5,3] + mat[1,1]", 'i', 9},
+             // The registers of each index are free again after it.
+             {"t := 2;\n", "arr[t]+arr[c]+arr[t]+arr[1]+arr[t]+arr[c]+arr[t]", 'i', 15 + 0 + 15 + 4 + 15 + 0 + 15},
              {"la[a-4] := l*2;\n", "la[3] + 1", 'l', int64_t{l} * 2 + 1},
              {"ra[a-5] := x*2.0;\n", "ra[2] + 1.0", 'r', x * 2.0 + 1.0},
              {"ra[3] := a;\n", "ra[3]", 'r', a},
@@ -295,6 +302,38 @@ TEST(ExpressionRun, ArraysRecordsAndPointers) {
              {"ptr := @e;\n", "ptr^ + 1", 'i', e + 1},
              {"ptr^ := 9;\n", "e", 'i', 9},
          }});
+}
+
+// Bad input ends the compiler with the error's number as exit code and its
+// message on the console.
+TEST(ExpressionRun, BadExpressionsStopWithTheirError) {
+  const struct {
+    const char* statement;
+    int code;
+    const char* message;
+  } kCases[] = {
+      {"a := arr[b;", 30, "Wrong racket"},
+      {"a := b+c]*2;", 30, "Wrong racket"},
+      {"a := zz+1;", 16, "Unknown variable"},
+      {"a := (b+1)+(b+2)+(b+3)+(b+4)+(b+5)+(b+6)+(b+7)+(b+8)+(b+9);", 40, "No registers availabel"},
+      {"a := 5 div (2-2);", 64, "Division by zero in a constant expression"},
+      {"x := 1.0e40;", 46, "Illegal definition of a real number"},
+  };
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.statement);
+    fs::path dir = fs::temp_directory_path() / ("vexel_expr_bad_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "bad.pas", std::ios::binary)
+        << "program 'bad';\nuses vexcon;\n" << kDeclarations << "begin\n" << k.statement << "\nend.\n";
+    std::string kit = KitDir();
+    int status = std::system(("cd '" + dir.string() + "' && VEXELPAS='" + kit + "/' '" + kit +
+                              "/BIN/vexelpas' bad >compile.txt 2>&1").c_str());
+    std::string console = ReadText(dir / "compile.txt");
+    fs::remove_all(dir);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(k.code, WEXITSTATUS(status)) << console;
+    EXPECT_NE(std::string::npos, console.find(std::to_string(k.code) + ": " + k.message)) << console;
+  }
 }
 
 }  // namespace
