@@ -171,6 +171,20 @@ TEST_F(VexelrunTest, ConsoleLibraryWritesEachKind) {
   EXPECT_EQ("-3276865535A-2147483648$00c0ffee-2.5<ok>\nsame: integer = 1\n", r.out);
 }
 
+// deref turns handle 3 into the address of its entry in the handle table.
+TEST_F(VexelrunTest, HeapTableForDeref) {
+  Outcome r = RunProgram("heap",
+                         Program({"; Converting handle to a pointer", " move.w #3,d0", "  lsl.w #1,d0",
+                                  "  move.l tios::Heap,a0", "  lea 0(a0,d0.w),a0", "  move.l a0,p",
+                                  "  move.l tios::Heap,a1", "  move.l (a1),entry", "  sub.l a1,a0",
+                                  "  move.l a0,offset"},
+                                 {"p dc.l 0", "entry dc.l 1", "offset dc.l 0"}),
+                         "var p: pointer; entry, offset: longint;\r\n");
+  EXPECT_EQ(0, r.exit_code) << r.err;
+  EXPECT_EQ("entry: longint = 0", Line(r.out, "entry:"));  // the table starts empty
+  EXPECT_EQ("offset: longint = 6", Line(r.out, "offset:"));
+}
+
 TEST_F(VexelrunTest, WithoutSourceTheStorageLinesGiveTheTypes) {
   Outcome r = RunProgram("nosource", Program({"  move.w #-2,w", "  move.l #-5,l", "  move.b #65,t+1"},
                                          {"w dc.w 0", "l dc.l 0", "t dc.b \"ab\",0"}, {"b ds.b 3"}));
