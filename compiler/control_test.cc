@@ -32,7 +32,7 @@ struct ProgramCase {
   Lines pattern;     // of the lines of the main body
 };
 
-TEST(Control, WritesTheDesignedPatterns) {
+TEST(Control, WritesItsCodePatterns) {
   const ProgramCase kCases[] = {
       {"if with a single statement, its false label before the next",
        "if i then\nj:=2;\nj:=3;",
