@@ -159,6 +159,7 @@ TEST(OwnCall, Errors) {
       {"two(s,1);", 26},
       {"two('a',1);", 26},
       {"two((1,2);", 30},
+      {"two(1,);", 26},
       {"two(a[1,2)],1);", 30},
   };
   for (const auto& k : kCases) {

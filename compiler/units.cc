@@ -102,6 +102,7 @@ void LoadArgument(ArgumentContext& x, std::string argument, const std::string& l
   Compilation& c = x.c;
   const bool on_stack = letter == "t" || place == "stack";
   const std::string destination = on_stack ? "-(a7)" : place;
+  if (argument.empty()) ReportError(c, 4);
   TakeStringLiteral(c, argument);
   if (letter == "s") return LoadText(x, argument, destination);
   if (letter != "w" && letter != "l" && letter != "r" && letter != "t") ReportError(c, 17);
@@ -109,7 +110,8 @@ void LoadArgument(ArgumentContext& x, std::string argument, const std::string& l
   const bool number = IsNumber(c, argument);
   const bool computed = !number && (HasTopLevelOperator(c, argument, /*index_set=*/true) ||
                                     Contains(argument, "(") || Contains(argument, "[") || Contains(argument, "@") ||
-                                    Contains(argument, "^") || Contains(argument, "::") || Contains(argument, "."));
+                                    Contains(argument, "^") || Contains(argument, "::") || Contains(argument, ".") ||
+                                    argument[0] == '-' || argument[0] == '+' || argument[0] == '~');
   const VarRecord* variable = number || computed ? nullptr : c.tables.FindVariable(argument);
   if (!number && !computed && variable == nullptr) ReportError(c, 4);
 

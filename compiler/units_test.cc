@@ -207,6 +207,7 @@ TEST_F(LibraryTest, CallErrors) {
       {"mylib::beep(1);", 24},     {"mylib::print();", 25},    {"mylib::sum(1,zz);", 4},
       {"mylib::show(i);", 17},     {"mylib::show(5);", 17},    {"mylib::sum((1,2);", 30},
       {"mylib::limit();", 31},     {"mylib::ticks();", 31},    {"mylib::sum(70000,1);", 27},
+      {"mylib::sum(1,);", 4},
   };
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.statement);

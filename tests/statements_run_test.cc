@@ -230,7 +230,7 @@ const RunCase kProcedures[] = {
      "  for n := m to m + 70000 do\n    gcount := gcount + 1;\nend;\n"
      "begin\n  k := 6; w := 40000; gcount := 0;\n"
      "  take(k * 7, w, 3, 100000, 5, k * 1000, $12345, 1.5, 'got a string');\n"
-     "  gneg := 65541;\n  narrow(gneg);\n  widen(w, 0 - k, k);\nend.\n",
+     "  gneg := 65541;\n  narrow(gneg);\n  widen(w, -k, k);\nend.\n",
      // A longint passed for an integer gives its low word; a word or integer
      // passed for a longint or real keeps its value.
      {{"gi", "42"}, {"gw", "-25536"}, {"gb", "3"}, {"gl", "100000"}, {"gsmall", "5"}, {"gexpr", "6000"},
@@ -276,10 +276,10 @@ const RunCase kLibraries[] = {
     {"StackArguments", Root::kKit,
      "program 'p';\nuses vexcon;\nvar i: integer; l: longint;\nbegin\n  i := 41; l := 70000;\n"
      "  vexcon::WriteInt(i + 1);\n  vexcon::WriteStr(' and ');\n  vexcon::WriteLong(l);\n  vexcon::WriteStr(' and ');\n"
-     "  vexcon::WriteLong(i);\n  vexcon::WriteLn();\nend.\n",
+     "  vexcon::WriteLong(i);\n  vexcon::WriteStr(' and ');\n  vexcon::WriteInt(-i);\n  vexcon::WriteLn();\nend.\n",
      // An integer for a longint argument is widened, not read with the
      // bytes after it.
-     {{"i", "41"}}, "42 and 70000 and 41\n"},
+     {{"i", "41"}}, "42 and 70000 and 41 and -41\n"},
     {"RegisterArgumentsAndResults", Root::kKit,
      "program 'p';\nuses vexcon;\nvar n: longint; x, y, z, half, two: real;\nbegin\n  n := 3;\n  half := 0.5;\n"
      "  two := 2.0;\n  x := ffp68343::ffpifp(n);\n  y := ffp68343::ffpadd(x, half);\n"
