@@ -207,6 +207,12 @@ const RunCase kLoops[] = {
      "  inc(c);\nend.\n",
      // paslib's variable exception_code: 5 for a division by zero.
      {{"i", "3"}, {"a", "6"}, {"b", "0"}, {"c", "6"}}, ""},
+    {"ElseIfChains", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i, small, middle, large: integer;\nbegin\n"
+     "  small := 0; middle := 0; large := 0;\n"
+     "  for i := 1 to 9 do\n    if i < 3 then\n      inc(small);\n    else if i < 6 then\n      inc(middle);\n"
+     "    else\n      inc(large);\nend.\n",
+     {{"small", "2"}, {"middle", "3"}, {"large", "4"}}, ""},
     {"ElseInsideRepeatAndOuterIf", Root::kKit,
      "program 'p';\nuses vexcon;\nvar i, a, b, c, d: integer;\nbegin\n"
      "  i := 0; a := 0; b := 0; c := 0; d := 0;\n"
