@@ -37,7 +37,7 @@ std::string ReadText(const fs::path& path) {
 
 // Runs a shell command (paths of our own making only) and returns its exit
 // status; what it writes goes to `output`.
-int Run(const std::string& command, std::string* output) {
+int RunCommand(const std::string& command, std::string* output) {
   std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
   if (pipe == nullptr) return -1;
   char buffer[4096];
@@ -97,8 +97,8 @@ Outcome CompileAndRun(const RunCase& k) {
   std::ofstream(dir / "prog.pas", std::ios::binary) << k.source;
   const std::string bin = KitDir() + "/BIN/";
   const std::string cd = "cd '" + dir.string() + "' && VEXELPAS='" + root + "' ";
-  o.compile_status = Run(cd + "'" + bin + "vexelpas' prog", &o.compile_output);
-  if (o.compile_status == 0) o.run_status = Run(cd + "'" + bin + "vexelrun' prog", &o.run_output);
+  o.compile_status = RunCommand(cd + "'" + bin + "vexelpas' prog", &o.compile_output);
+  if (o.compile_status == 0) o.run_status = RunCommand(cd + "'" + bin + "vexelrun' prog", &o.run_output);
   std::istringstream lines(o.run_output);
   for (std::string line; std::getline(lines, line);) {
     const std::size_t colon = line.find(": ");
@@ -313,6 +313,53 @@ const RunCase kLibraries[] = {
 INSTANTIATE_TEST_SUITE_P(Loops, StatementRun, ::testing::ValuesIn(kLoops), CaseName);
 INSTANTIATE_TEST_SUITE_P(Procedures, StatementRun, ::testing::ValuesIn(kProcedures), CaseName);
 INSTANTIATE_TEST_SUITE_P(Libraries, StatementRun, ::testing::ValuesIn(kLibraries), CaseName);
+
+// Statements the compiler refuses: it stops with the error's number as exit
+// code and shows its message with the line (the statements stand on line 8).
+struct RefusedCase {
+  const char* name;
+  const char* body;  // the main program's statements
+  int error;
+  const char* message;
+};
+
+void PrintTo(const RefusedCase& k, std::ostream* out) { *out << k.name; }
+
+class StatementRefused : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(StatementRefused, StopsWithItsErrorAndMessage) {
+  const RefusedCase& k = GetParam();
+  const std::string source = std::string("program 'p';\nuses vexcon;\nvar i: integer;\n") +
+                             "procedure two(a, b: integer);\nbegin\nend;\nbegin\n" + k.body + "\nend.\n";
+  const fs::path dir = fs::temp_directory_path() / ("vexel_refused_" + std::string(k.name) + "_" +
+                                                    std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "prog.pas", std::ios::binary) << source;
+  std::string output;
+  const int status =
+      RunCommand("cd '" + dir.string() + "' && VEXELPAS='" + KitDir() + "' '" + KitDir() + "/BIN/vexelpas' prog", &output);
+  fs::remove_all(dir);
+  EXPECT_EQ(k.error, status) << output;
+  EXPECT_NE(std::string::npos, output.find("Error [8] " + std::to_string(k.error) + ": " + k.message)) << output;
+}
+
+const RefusedCase kRefused[] = {
+    {"TooManyArguments", "two(1, 2, 3);", 24, "Too many arguments"},
+    {"TooFewArguments", "two(1);", 25, "Too few arguments"},
+    {"NoArgumentsForParameters", "two();", 25, "Too few arguments"},
+    {"LibraryRoutineTooMany", "vexcon::WriteInt(1, 2);", 24, "Too many arguments"},
+    {"LibraryNotInUses", "tios::Heap();", 45, "Library not included"},
+    {"UnknownLibrarySymbol", "vexcon::WriteNothing(1);", 15, "Unknown library"},
+    {"UnmatchedBracket", "two(a[1, 2);", 30, "Wrong racket"},
+    {"UnknownProcedure", "three(1);", 23, "Unknown procedure"},
+    {"UntilWithoutRepeat", "until i = 1;", 48, "UNTIL without REPEAT"},
+    {"NestedTooDeeply",
+     "while i do while i do while i do while i do while i do while i do inc(i);", 19,
+     "'if' compares two numbers"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Errors, StatementRefused, ::testing::ValuesIn(kRefused),
+                         [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 // The examples compile and run from the kit as it is built, and print what
 // they promise.
