@@ -451,12 +451,16 @@ void CompileCalculation(Compilation& c, std::string_view statement, std::string_
   }
   const bool float_flag = c.calc.float_flag;
   if (float_flag && !c.calc.real_destination) {
-    // An integer destination takes an integer (a relation's 1 or 0), never
-    // a real.
+    // An integer variable or a condition takes an integer (a relation's 1
+    // or 0), never a real; an argument pushed or passed in a register takes
+    // either as it is.
     bool real_value = is_number ? Contains(number, ".")
                                 : IsDataRegister(result) && c.calc.real_register[static_cast<std::size_t>(result[1] - '0')];
-    if (real_value) ReportError(c, 17);
-    c.calc.float_flag = false;
+    bool argument = destination == "-(a6)" || destination == "-(a7)" || destination == "(a4)" ||
+                    (destination.size() == 2 && (destination[0] == 'd' || destination[0] == 'a') &&
+                     destination[1] >= '0' && destination[1] <= '7');
+    if (real_value && !argument) ReportError(c, 17);
+    if (!real_value) c.calc.float_flag = false;
   }
   MoveOperand(c, destination, Direction::kStore, result);
   c.calc.float_flag = float_flag;

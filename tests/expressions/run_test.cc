@@ -57,6 +57,7 @@ struct Case {
 struct Group {
   const char* name;
   std::vector<Case> cases;
+  std::string procedures = {};  // declared before the main program
 };
 
 std::string ReadText(const fs::path& path) {
@@ -80,7 +81,7 @@ std::string Program(const Group& g) {
     const char* type = k.kind == 'i' ? "integer" : k.kind == 'l' ? "longint" : "real";
     source += "  " + ResultName(k, i) + ": " + type + ";\n";
   }
-  source += "begin\n" + std::string(kInputs);
+  source += g.procedures + "begin\n" + std::string(kInputs);
   for (std::size_t i = 0; i < g.cases.size(); ++i) {
     const Case& k = g.cases[i];
     source += k.statements + ResultName(k, i) + " := " + k.expression + ";\n";
@@ -281,6 +282,19 @@ TEST(ExpressionRun, Conditions) {
              // A library variable: the word that the run-time library keeps.
              {"", "paslib::exception_code + 1", 'i', 1},
          }});
+}
+
+// Arguments of the program's own procedures are computed on the
+// procedure stack and read back as parameters.
+TEST(ExpressionRun, ProcedureArguments) {
+  Check({"arguments",
+         {
+             {"keep(a*c+1, x*2.0+y, l+a);\n", "t", 'i', a * c + 1},
+             {"", "ra[1]", 'r', x * 2.0 + y},
+             {"", "la[0]", 'l', l + a},
+         },
+         "procedure keep(v: integer; w: real; q: longint);\nbegin\n  t := v;\n  ra[1] := w * 1.0;\n"
+         "  la[0] := q + 0;\nend;\n"});
 }
 
 TEST(ExpressionRun, ArraysRecordsAndPointers) {
