@@ -94,7 +94,16 @@ void CompileEnd(Compilation& c) {
   // The block action of the construct that this end closes is done with: it
   // is dropped rather than kept, so long programs cannot fill the action
   // stack with finished blocks.
-  const std::string action = c.stacks.PopItem(kActionStack);
+  std::string action = c.stacks.PopItem(kActionStack);
+  // A try section's handler has no action of its own: the one popped
+  // belongs to the construct around the try, which goes on (or, when the
+  // try was its single statement, ends with it).
+  const std::string label = TopLabel(c);
+  const bool closes_try = !Contains(label, "for_") && !Contains(label, "while") && Contains(label, "try");
+  if (closes_try && !action.empty()) {
+    PushStackItem(c, kActionStack, action);
+    action = "try_action";
+  }
   if (c.block.block_depth == 0) ReportError(c, kErrWrongEnd);
   --c.block.block_depth;
   CloseConstruct(c);
@@ -126,7 +135,11 @@ void CompileTry(Compilation& c) {
   constexpr int kMaxTryNesting = 25;
   if (c.block.try_nesting >= kMaxTryNesting) ReportError(c, kErrTooDeeplyNested);
   ++c.block.try_nesting;
+  // The protected statement is not the end of a single-statement body
+  // around the try: the try goes on with its handler.
+  PushStackItem(c, kActionStack, "_try_");
   CompileStatement(c, c.reader.ReadStatement());
+  c.stacks.PopItem(kActionStack);
   --c.block.try_nesting;
   const std::string next = c.reader.ReadStatement();
   // Without its else the handler could never be closed, and the statement
@@ -191,6 +204,16 @@ void CloseSingleBodies(Compilation& c) {
   for (;;) {
     const std::string action = c.stacks.PopItem(kActionStack);
     if (Contains(action, "only_one")) {
+      // An if that has just ended may still get its else, which then
+      // belongs to this body too ("while b do if a then x; else y;").
+      if (c.block.pending_if_label != 0) {
+        const std::string next = c.reader.ReadStatement();
+        c.reader.PutBackStatement(next);
+        if (next == "else") {
+          PushStackItem(c, kActionStack, action);
+          return;
+        }
+      }
       CloseConstruct(c);
       continue;
     }

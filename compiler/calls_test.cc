@@ -106,6 +106,16 @@ TEST(OwnCall, ComputesExpressionsInTheParametersType) {
   }
 }
 
+TEST(OwnCall, AWordExpressionIsComputedOntoTheProcedureStack) {
+  Call call("two(i+1, 2);");
+  Call calculation("-(a6):=i+1;");
+  ASSERT_EQ(0, call.error);
+  Lines expected = kHead;
+  expected.insert(expected.end(), calculation.lines.begin(), calculation.lines.end());
+  for (const std::string& l : {std::string("  move.w #2,-(a6)"), std::string("  bsr _two")}) expected.push_back(l);
+  EXPECT_TRUE(HasLines(call.lines, expected));
+}
+
 TEST(OwnCall, ArgumentsSplitOnlyAtTopLevelCommas) {
   Call call("show(a[1,2], 'x, y');");
   ASSERT_EQ(0, call.error);
@@ -185,6 +195,25 @@ TEST(Builtin, CompilesInLine) {
     ASSERT_EQ(0, call.error);
     EXPECT_TRUE(HasLines(call.lines, k.pattern));
     EXPECT_FALSE(HasLines(call.lines, {kAny, "; Calling an own procedure"}));
+  }
+}
+
+// inc and dec are the assignments they stand for.
+TEST(Builtin, StepsAreTheirCalculations) {
+  const std::pair<const char*, const char*> kCases[] = {
+      {"inc(i);", "i:=i+1;"},
+      {"inc(i,5);", "i:=i+(5);"},
+      {"dec(i,x*2);", "i:=i-(x*2);"},
+      {"dec(l);", "l:=l-1;"},
+  };
+  for (const auto& [builtin, assignment] : kCases) {
+    SCOPED_TRACE(builtin);
+    Call step(builtin);
+    Call calculation(assignment);
+    ASSERT_EQ(0, step.error);
+    ASSERT_EQ(0, calculation.error);
+    EXPECT_FALSE(step.lines.empty());
+    EXPECT_EQ(calculation.lines, step.lines);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "compiler/control.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include "compiler/block.h"
 #include "compiler/calls.h"
@@ -45,6 +46,7 @@ void CompileCondition(Compilation& c, const std::string& condition, std::string_
 // The repeat's entry on the if stack: "rp" and the serial of its head label,
 // which fits the stack's 19 characters where the whole label might not.
 constexpr std::string_view kRepeatEntry = "rp";
+constexpr std::string_view kRepeatBlockEntry = "repeat_block";
 
 }  // namespace
 
@@ -82,11 +84,21 @@ void CompileWhile(Compilation& c, std::string_view statement) {
 }
 
 void CompileRepeat(Compilation& c) {
+  const uint16_t depth = c.block.block_depth;
   OpenBody(c, "_?_", "__repeat");
   const uint16_t serial = c.labels.serial;
   NewLabel(c, "repeat");
   PlaceLabel(c);
   PushStackItem(c, kIfStack, std::string(kRepeatEntry) + IntToStr(serial));
+  if (c.block.block_depth != depth) {
+    // "repeat begin ... end; until": the end of the block closes the
+    // innermost construct, which must be the block itself and not what
+    // encloses the loop. A label and an if-stack entry of its own make it
+    // so; the close writes the label, unused, and leaves the repeat's entry
+    // for its until.
+    NewLabel(c, "repeat_block");
+    PushStackItem(c, kIfStack, kRepeatBlockEntry);
+  }
 }
 
 void CompileUntil(Compilation& c, std::string_view statement) {
@@ -138,11 +150,19 @@ void CompileFor(Compilation& c, std::string_view statement) {
   c.writer.EmitLine("; For instruction ");
   const std::string counter = OperandAddress(c, variable);
   const std::string move = std::string("move.") + size;
-  // Start value, in the counter's own size.
+  // A literal that the counter cannot hold would make a loop that never
+  // reaches its limit, or stops at a value never written.
+  auto check_fits = [&c, size](const std::string& literal) {
+    const std::optional<int32_t> value = ReadInteger(literal);
+    if (size == 'w' && value && (*value < -32768 || *value > 65535)) ReportError(c, 9);
+  };
+  // Start value, in the counter's own size. A calculation names the counter
+  // itself, so that a parameter counter keeps its type.
   if (IsNumber(c, start) && !Contains(start, ".")) {
+    check_fits(start);
     c.writer.EmitLine(Instr(move, "#" + start + "," + counter));
   } else {
-    CompileCalculation(c, counter + ":=" + start + ";", "00000000");
+    CompileCalculation(c, variable + ":=" + start + ";", "00000000");
   }
   // The limit itself goes on the procedure stack, in the counter's size, so
   // the close compares like with like whatever the limit's value.
@@ -152,6 +172,7 @@ void CompileFor(Compilation& c, std::string_view statement) {
       limit = Before(limit, ".");
     }
     if (limit.empty() || limit == "-") limit = "0";
+    check_fits(limit);
     c.writer.EmitLine(Instr(move, "#" + limit + ",-(a6)"));
   } else {
     if (size == 'l') {

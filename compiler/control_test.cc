@@ -91,6 +91,11 @@ TEST(Control, WritesTheDesignedPatterns) {
        "if i then begin\nif j then begin j:=2; end\nelse begin j:=3; end;\nend;\nj:=4;",
        {"; if part", kAny, "  beq __label__1", "; if part", kAny, "  beq __label__2", kAny,
         "  bra __label_else_part_3", "__label__2:", kAny, "__label_else_part_3:", "", "__label__1:", kAny}},
+      {"a repeat whose body is a block",
+       "while i do\nrepeat begin\ninc(i);\nend;\nuntil i;",
+       {"; while part", "__label_begin_while_1:", kAny, "  beq __label_while_2", "__label_repeat_3:", kAny,
+        "__label_repeat_block_4:", "", "; until part", kAny, "  beq __label_repeat_3", "",
+        "  bra __label_begin_while_1", "; End of while instruction", "__label_while_2:"}},
       {"a repeat as the single statement of a while closes it at its until",
        "while i do\nrepeat\ninc(i);\nuntil i;\nj:=1;",
        {"; while part", "__label_begin_while_1:", kAny, "  beq __label_while_2", "__label_repeat_3:", kAny,
@@ -136,6 +141,13 @@ TEST(Control, Errors) {
       {"for ch:=1 to 2 do j:=1;", 17},    // char counter
       {"for i:=1 do j:=1;", 5},           // neither to nor downto
       {"for zz:=1 to 2 do j:=1;", 16},    // unknown counter
+      {"for i:=1 to 70000 do j:=1;", 9},  // a limit no integer holds
+      {"for i:=-40000 to 1 do j:=1;", 9},
+      // Repeat loops open no label while their bodies run, so only the if
+      // stack's 25 entries limit their nesting.
+      {"repeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\n"
+       "repeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nj:=1;",
+       kErrTooDeeplyNested},
       // Six nested while loops need twelve open labels; ten are allowed.
       {"while i do\nwhile i do\nwhile i do\nwhile i do\nwhile i do\nwhile i do\nj:=1;", 19},
   };

@@ -1,5 +1,6 @@
 #include "compiler/units.h"
 
+#include <optional>
 #include <vector>
 
 #include "compiler/calls.h"
@@ -131,6 +132,9 @@ void LoadArgument(ArgumentContext& x, std::string argument, const std::string& l
       source = OperandAddress(c, argument);
     }
   } else if (number) {
+    // A word slot takes what 16 bits hold, as an own procedure's does.
+    const std::optional<int32_t> value = ReadInteger(argument);
+    if (size == 'w' && value && (*value < -32768 || *value > 65535)) ReportError(c, 27);
     source = "#" + (letter == "r" ? FfpHex(c, argument) : argument);
   } else if (variable != nullptr && ((size == 'w' && IsWordType(variable->type)) ||
                                      (letter == "l" && IsLongType(variable->type)) ||
@@ -224,12 +228,15 @@ std::string CompileLibraryCall(Compilation& c, std::string_view statement, bool 
   const int slots = end < kMaxCallArguments ? end : kMaxCallArguments;
   const bool variable_list = slots > 0 && d.types[static_cast<std::size_t>(slots - 1)] == "t";
 
-  // Inside an expression the result goes to `destination`; every other
-  // register keeps its value across the call.
+  // Inside an expression the registers of the calculation around the call
+  // keep their values: the result goes to `destination` when one is named,
+  // every other register is saved; without a destination everything is
+  // saved and the result waits at (a4), the calculation stack's top.
   const std::string into(destination);
   const bool keep_registers = as_function && IsRegisterName(into);
+  const bool through_calc_stack = as_function && into.empty();
   const std::string saved_registers = keep_registers ? RegistersBut(into) : std::string();
-  if (!as_function) c.writer.EmitLine(kSaveAll);
+  if (!as_function || through_calc_stack) c.writer.EmitLine(kSaveAll);
   if (keep_registers) c.writer.EmitLine(Instr("movem.l", saved_registers + ",-(a7)"));
 
   const std::vector<std::string> arguments = SplitArguments(c, ArgumentText(statement));
@@ -256,8 +263,13 @@ std::string CompileLibraryCall(Compilation& c, std::string_view statement, bool 
     const char size = described[0] == 'w' ? 'w' : 'l';
     c.writer.EmitLine(Instr(std::string("move.") + size, d.names[result].str() + "," + into));
   }
+  if (through_calc_stack && !described.empty()) {
+    const char size = described[0] == 'w' ? 'w' : 'l';
+    c.writer.EmitLine(Instr(std::string("move.") + size, d.names[result].str() + ",(a4)"));
+    described = described.substr(0, 1) + " (a4)";
+  }
   if (keep_registers) c.writer.EmitLine(Instr("movem.l", "(a7)+," + saved_registers));
-  if (!as_function) c.writer.EmitLine(kRestoreAll);
+  if (!as_function || through_calc_stack) c.writer.EmitLine(kRestoreAll);
   return described;
 }
 

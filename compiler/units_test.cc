@@ -176,6 +176,13 @@ TEST_F(LibraryTest, ComputedArgumentsAreWorkedOutWithRegistersSaved) {
 
 TEST_F(LibraryTest, AFunctionLeavesItsResultInTheOperand) {
   std::string result;
+  // For the expression compiler, which moves it on from (a4).
+  const Lines kept = Written([&] { result = CompileLibraryCall(t_.c, "mylib::sum(1,2)", true); });
+  ASSERT_EQ(0, error_);
+  EXPECT_EQ("w (a4)", result);
+  EXPECT_EQ((Lines{kSave, "  move.w #2,-(a7)", "  move.w #1,-(a7)", "  jsr mylib::Sum", "  lea 4(a7),a7",
+                   "  move.w d0,(a4)", kRestore}),
+            kept);
   const Lines lines = Written([&] { result = CompileLibraryCall(t_.c, "mylib::sum(1,2)", true, "d3"); });
   ASSERT_EQ(0, error_);
   EXPECT_EQ("w d0", result);
@@ -199,7 +206,7 @@ TEST_F(LibraryTest, CallErrors) {
       {"nolib::sum(1,2);", 45},    {"mylib::sum(1,2,3);", 24}, {"mylib::sum(1);", 25},
       {"mylib::beep(1);", 24},     {"mylib::print();", 25},    {"mylib::sum(1,zz);", 4},
       {"mylib::show(i);", 17},     {"mylib::show(5);", 17},    {"mylib::sum((1,2);", 30},
-      {"mylib::limit();", 31},     {"mylib::ticks();", 31},
+      {"mylib::limit();", 31},     {"mylib::ticks();", 31},    {"mylib::sum(70000,1);", 27},
   };
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.statement);

@@ -56,7 +56,10 @@ const char kVariableListConsole[] =
     "vexcon with variable argument lists, for the tests.\n"
     "WriteInt\nitems: stack, whitespaces\n_END\n"
     "WriteLong\nfirst: stack, longint\nmore: stack, whitespaces\n_END\n"
-    "WriteLn\n_END\n";
+    "WriteLn\n_END\n"
+    // Writes its first argument and gives back its second, which it finds
+    // in d0 and keeps there.
+    "WriteWord\nvalue: stack, word\npassed: d0, word\nresult: d0, word\n_END\n";
 
 struct RunCase {
   const char* name;
@@ -150,8 +153,9 @@ const RunCase kLoops[] = {
     {"RepeatUntilTheConditionHolds", Root::kKit,
      "program 'p';\nuses vexcon;\nvar i, once, many: integer;\nbegin\n"
      "  once := 0;\n  repeat\n    inc(once);\n  until once > 0;\n"
-     "  i := 0; many := 0;\n  repeat\n    inc(i);\n    many := many + 2;\n  until i = 5;\nend.\n",
-     {{"once", "1"}, {"i", "5"}, {"many", "10"}}, ""},
+     "  i := 0; many := 0;\n  repeat\n    inc(i);\n    many := many + 2;\n  until i = 5;\n"
+     "  if many = 10 then\n    repeat begin\n      inc(once);\n    end;\n    until once = 3;\nend.\n",
+     {{"once", "3"}, {"i", "5"}, {"many", "10"}}, ""},
     {"ForUpAndDown", Root::kKit,
      "program 'p';\nuses vexcon;\nvar i, up, down, sum: integer;\nbegin\n"
      "  up := 0; down := 0; sum := 0;\n"
@@ -190,6 +194,19 @@ const RunCase kLoops[] = {
      "program 'p';\nuses vexcon;\nvar i, hits: integer;\nbegin\n  hits := 0;\n"
      "  for i := 1 to 6 do\n    if i mod 3 = 0 then\n      inc(hits);\nend.\n",
      {{"hits", "2"}, {"i", "7"}}, ""},
+    {"ElseInASingleStatementLoopBody", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i, a, b, c: integer;\nbegin\n  i := 0; a := 0; b := 0; c := 0;\n"
+     "  while i < 4 do\n    if i < 2 then\n      inc(i);\n    else\n      begin inc(i); inc(b); end;\n"
+     "  for i := 1 to 5 do\n    if i = 3 then\n      inc(a);\n    else\n      inc(c);\nend.\n",
+     {{"b", "2"}, {"a", "1"}, {"c", "4"}}, ""},
+    {"TryInsideALoopAndAsASingleStatement", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i, a, b, c: integer;\nbegin\n  i := 0; a := 0; b := 0; c := 0;\n"
+     "  if b = 0 then\n    while i < 3 do\n    begin\n      inc(i);\n      try\n        a := a + 1;\n"
+     "      else\n        b := 1;\n      end;\n      inc(a);\n    end;\n"
+     "  if i = 3 then\n    try\n      c := 100 div b;\n    else\n      c := paslib::exception_code;\n    end;\n"
+     "  inc(c);\nend.\n",
+     // paslib's variable exception_code: 5 for a division by zero.
+     {{"i", "3"}, {"a", "6"}, {"b", "0"}, {"c", "6"}}, ""},
     {"ElseInsideRepeatAndOuterIf", Root::kKit,
      "program 'p';\nuses vexcon;\nvar i, a, b, c, d: integer;\nbegin\n"
      "  i := 0; a := 0; b := 0; c := 0; d := 0;\n"
@@ -203,15 +220,22 @@ const RunCase kLoops[] = {
 const RunCase kProcedures[] = {
     {"ParametersOfEveryType", Root::kKit,
      "program 'p';\nuses vexcon;\n"
-     "var gi, gw, gb, k: integer; gl, gsmall, gexpr: longint; gp: pointer; gr: real; w: word;\n"
+     "var gi, gw, gb, k, gn: integer; gl, gsmall, gexpr, gwide, gneg, gcount: longint; gp: pointer; gr, gx: real; w: word;\n"
      "procedure take(i: integer; w2: word; b: byte; l: longint; small: longint; e: longint; p: pointer; r: real;"
      " s: string);\n"
      "begin\n  gi := i; gw := w2; gb := b; gl := l; gsmall := small; gexpr := e; gp := p; gr := r;\n"
      "  vexcon::WriteStr(s);\n  vexcon::WriteLn();\nend;\n"
-     "begin\n  k := 6; w := 40000;\n"
-     "  take(k * 7, w, 3, 100000, 5, k * 1000, $12345, 1.5, 'got a string');\nend.\n",
+     "procedure narrow(n: integer);\nbegin\n  gn := n;\nend;\n"
+     "procedure widen(n, m: longint; x: real);\nbegin\n  gwide := n;\n  gneg := m;\n  gx := x;\n"
+     "  for n := m to m + 70000 do\n    gcount := gcount + 1;\nend;\n"
+     "begin\n  k := 6; w := 40000; gcount := 0;\n"
+     "  take(k * 7, w, 3, 100000, 5, k * 1000, $12345, 1.5, 'got a string');\n"
+     "  gneg := 65541;\n  narrow(gneg);\n  widen(w, 0 - k, k);\nend.\n",
+     // A longint passed for an integer gives its low word; a word or integer
+     // passed for a longint or real keeps its value.
      {{"gi", "42"}, {"gw", "-25536"}, {"gb", "3"}, {"gl", "100000"}, {"gsmall", "5"}, {"gexpr", "6000"},
-      {"gp", "$00012345"}, {"gr", "1.5"}},
+      {"gp", "$00012345"}, {"gr", "1.5"}, {"gn", "5"}, {"gwide", "40000"}, {"gneg", "-6"}, {"gx", "6"},
+      {"gcount", "70001"}},
      "got a string"},
     {"CallsBetweenProceduresAndRecursion", Root::kKit,
      "program 'p';\nuses vexcon;\nvar result, depth, twice: integer;\n"
@@ -231,6 +255,12 @@ const RunCase kProcedures[] = {
      "procedure two(n: integer; s: string);\nbegin\n  got := n;\n  vexcon::WriteStr(s);\n  vexcon::WriteLn();\nend;\n"
      "begin\n  a[2,3] := 23;\n  two(a[2,3], 'x, y');\nend.\n",
      {{"got", "23"}}, "x, y"},
+    {"BuiltinsInLine", Root::kKit,
+     "program 'p';\nuses tios;\nvar x, y, i: integer; p, q: pointer; d, l: longint;\nbegin\n"
+     "  outport(@x, 7);\n  inport(@x, y);\n  q := tios::Heap;\n  i := 3;\n  deref(i, p);\n  d := p - q;\n"
+     "  l := 5;\n  inc(l, 70000);\n  dec(i, 2);\n  inc(x);\nend.\n",
+     // deref finds handle 3's entry twice 3 bytes into the handle table.
+     {{"x", "8"}, {"y", "7"}, {"d", "6"}, {"l", "70005"}, {"i", "1"}}, ""},
     {"HaltInsideAForLoop", Root::kKit,
      "program 'p';\nuses vexcon;\nvar i, n: integer;\nbegin\n  n := 0;\n"
      "  for i := 1 to 10 do\n  begin\n    inc(n);\n    if i = 3 then\n      halt();\n  end;\n  n := 100;\nend.\n",
@@ -245,8 +275,11 @@ const RunCase kProcedures[] = {
 const RunCase kLibraries[] = {
     {"StackArguments", Root::kKit,
      "program 'p';\nuses vexcon;\nvar i: integer; l: longint;\nbegin\n  i := 41; l := 70000;\n"
-     "  vexcon::WriteInt(i + 1);\n  vexcon::WriteStr(' and ');\n  vexcon::WriteLong(l);\n  vexcon::WriteLn();\nend.\n",
-     {{"i", "41"}}, "42 and 70000"},
+     "  vexcon::WriteInt(i + 1);\n  vexcon::WriteStr(' and ');\n  vexcon::WriteLong(l);\n  vexcon::WriteStr(' and ');\n"
+     "  vexcon::WriteLong(i);\n  vexcon::WriteLn();\nend.\n",
+     // An integer for a longint argument is widened, not read with the
+     // bytes after it.
+     {{"i", "41"}}, "42 and 70000 and 41\n"},
     {"RegisterArgumentsAndResults", Root::kKit,
      "program 'p';\nuses vexcon;\nvar n: longint; x, y, z, half, two: real;\nbegin\n  n := 3;\n  half := 0.5;\n"
      "  two := 2.0;\n  x := ffp68343::ffpifp(n);\n  y := ffp68343::ffpadd(x, half);\n"
@@ -258,6 +291,10 @@ const RunCase kLibraries[] = {
      "  vexcon::WriteInt(i);\n  vexcon::WriteLn();\n"
      "  vexcon::WriteLong(l, i, 7, 'more');\n  vexcon::WriteLn();\n  after := i + 1;\nend.\n",
      {{"after", "13"}}, "12\n123456\n"},
+    {"StackAndRegisterArgumentsWithAResult", Root::kVariableLists,
+     "program 'p';\nuses vexcon;\nvar j, k: integer;\nbegin\n  j := 100;\n"
+     "  k := j * 2 + vexcon::WriteWord(5, j - 91);\n  vexcon::WriteLn();\nend.\n",
+     {{"j", "100"}, {"k", "209"}}, "5\n"},
     {"ImportedMacroProcedures", Root::kKit,
      "program 'p';\nuses vexcon;\nimport vxtools;\nvar a, g, pw, c, sg, dg: integer;\nbegin\n  a := 84;\n"
      "  gcd(a, 36);\n  g := gcd_result;\n  power(2, 10);\n  pw := power_result;\n  clamp(500, 0, 255);\n"
@@ -271,20 +308,36 @@ INSTANTIATE_TEST_SUITE_P(Loops, StatementRun, ::testing::ValuesIn(kLoops), CaseN
 INSTANTIATE_TEST_SUITE_P(Procedures, StatementRun, ::testing::ValuesIn(kProcedures), CaseName);
 INSTANTIATE_TEST_SUITE_P(Libraries, StatementRun, ::testing::ValuesIn(kLibraries), CaseName);
 
-// The examples compile and run from the kit as it is built.
-class ExampleRun : public ::testing::TestWithParam<const char*> {};
+// The examples compile and run from the kit as it is built, and print what
+// they promise.
+struct Example {
+  const char* name;
+  const char* printed;
+};
+
+void PrintTo(const Example& e, std::ostream* out) { *out << e.name; }
+
+class ExampleRun : public ::testing::TestWithParam<Example> {};
 
 TEST_P(ExampleRun, CompilesAndRuns) {
-  const std::string name = GetParam();
-  RunCase k{GetParam(), Root::kKit, "", {}, ""};
-  const std::string source = ReadText(SourceDir() + "/examples/" + name + ".pas");
+  const Example& e = GetParam();
+  const std::string source = ReadText(SourceDir() + "/examples/" + e.name + ".pas");
   ASSERT_FALSE(source.empty());
-  k.source = source.c_str();
+  const RunCase k{e.name, Root::kKit, source.c_str(), {}, ""};
   const Outcome o = CompileAndRun(k);
   ASSERT_EQ(0, o.compile_status) << o.compile_output;
   EXPECT_EQ(0, o.run_status) << o.run_output;
+  EXPECT_NE(std::string::npos, o.run_output.find(e.printed)) << o.run_output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, ExampleRun, ::testing::Values("hello", "loop", "library", "macros"));
+const Example kExamples[] = {
+    {"hello", "greeting: string = 'Hello, TI-92!'"},
+    {"loop", "10 squared is 100\nThe sum is 385\n"},
+    {"library", "3 + 0.5 = 3.5\n"},
+    {"macros", "gcd(84, 36) = 12\n2 to the 10th = 1024\n************\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleRun, ::testing::ValuesIn(kExamples),
+                         [](const ::testing::TestParamInfo<Example>& info) { return std::string(info.param.name); });
 
 }  // namespace
