@@ -395,7 +395,15 @@ std::string CompileExpression(Compilation& c, std::string_view text) {
 
 void CompileCalculation(Compilation& c, std::string_view statement, std::string_view reserve_mask) {
   CheckLength(c, statement);
+  // The reader keeps the case inside parentheses (for the arguments of
+  // calls); names, word operators and hexadecimal digits are compared in
+  // lower case, so only quoted texts keep theirs.
   std::string s = Trim(statement);
+  bool quoted = false;
+  for (char& ch : s) {
+    if (ch == '\'') quoted = !quoted;
+    if (!quoted && ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
   std::size_t assign = s.find(":=");
   if (assign == std::string::npos) ReportError(c, 5);
   std::string destination = Trim(s.substr(0, assign));

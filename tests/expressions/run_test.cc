@@ -159,6 +159,10 @@ TEST(ExpressionRun, IntegerArithmeticLeftToRight) {
              {"", "$ff and b", 'i', I16(0xff & b)},
              {"", "d*d", 'i', I16(d * d)},  // wraps at 16 bits
              {"", "((a))", 'i', a},
+             // Names and operators inside brackets keep their case in the
+             // statement; they are found all the same.
+             {"", "(A + C) * 2 - (E DIV C)", 'i', I16((a + c) * 2 - e / c)},
+             {"", "($FF AND B)", 'i', I16(0xff & b)},
              {"", "(a)+(c)", 'i', a + c},
              {"", "(a)-(c)*(e)", 'i', I16(a - c * e)},
              {"", "a ror 1", 'i', I16(static_cast<uint16_t>((a >> 1) | (a << 15)))},
