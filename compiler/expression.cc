@@ -159,6 +159,12 @@ std::string CompileIndexList(Compilation& c, const std::string& list) {
   return result;
 }
 
+// Operations whose result depends on whether a word counts with a sign.
+bool SignMatters(std::string_view expr) {
+  return expr.find_first_of("<>=/") != std::string_view::npos || Contains(expr, " div ") ||
+         Contains(expr, " mod ") || Contains(expr, " shr ") || Contains(expr, " ror ");
+}
+
 // What the names and literals of an expression need: a real calculation,
 // or a longint one.
 void ScanOperands(Compilation& c, std::string_view expr, bool* has_real, bool* has_long) {
@@ -185,6 +191,9 @@ void ScanOperands(Compilation& c, std::string_view expr, bool* has_real, bool* h
         if (const VarRecord* record = c.tables.FindVariable(name)) {
           if (record->type == kTypeReal || record->type == kTypeArrayOfReal) *has_real = true;
           if (TypeSizeLetter(record->type) == 'l') *has_long = true;
+          // A word (0 to 65535) compares and divides without sign: in
+          // longwords, zero-extended.
+          if (record->type == kTypeWord && SignMatters(expr)) *has_long = true;
         } else if (j < expr.size() && expr[j] == '.') {
           int r = c.tables.FindRecord(name);
           std::size_t k = j + 1;

@@ -234,6 +234,12 @@ TEST(ExpressionRun, LongintsAndWords) {
              {"", "l + a", 'l', l + a},
              {"", "m + b", 'l', m + b},
              {"", "l + w", 'l', l + w},
+             // Words count without sign.
+             {"", "w > 30000", 'i', (w > 30000) ? 1 : 0},
+             {"", "w div 3", 'i', I16(w / 3)},
+             {"", "w mod 7", 'i', I16(w % 7)},
+             {"", "w shr 1", 'i', I16(w >> 1)},
+             {"", "w + 1", 'i', I16(w + 1)},
              {"", "b", 'l', b},
              {"", "l shl 3", 'l', l << 3},
              {"", "m shr 4", 'l', I32(static_cast<uint32_t>(m) >> 4)},
