@@ -159,6 +159,12 @@ std::string CompileIndexList(Compilation& c, const std::string& list) {
   return result;
 }
 
+// Operations whose result depends on whether a word counts with a sign.
+bool SignMatters(std::string_view expr) {
+  return expr.find_first_of("<>=/") != std::string_view::npos || Contains(expr, " div ") ||
+         Contains(expr, " mod ") || Contains(expr, " shr ") || Contains(expr, " ror ");
+}
+
 // What the names and literals of an expression need: a real calculation,
 // or a longint one.
 void ScanOperands(Compilation& c, std::string_view expr, bool* has_real, bool* has_long) {
@@ -185,6 +191,9 @@ void ScanOperands(Compilation& c, std::string_view expr, bool* has_real, bool* h
         if (const VarRecord* record = c.tables.FindVariable(name)) {
           if (record->type == kTypeReal || record->type == kTypeArrayOfReal) *has_real = true;
           if (TypeSizeLetter(record->type) == 'l') *has_long = true;
+          // A word (0 to 65535) compares and divides without sign: in
+          // longwords, zero-extended.
+          if (record->type == kTypeWord && SignMatters(expr)) *has_long = true;
         } else if (j < expr.size() && expr[j] == '.') {
           int r = c.tables.FindRecord(name);
           std::size_t k = j + 1;
@@ -395,7 +404,15 @@ std::string CompileExpression(Compilation& c, std::string_view text) {
 
 void CompileCalculation(Compilation& c, std::string_view statement, std::string_view reserve_mask) {
   CheckLength(c, statement);
+  // The reader keeps the case inside parentheses (for the arguments of
+  // calls); names, word operators and hexadecimal digits are compared in
+  // lower case, so only quoted texts keep theirs.
   std::string s = Trim(statement);
+  bool quoted = false;
+  for (char& ch : s) {
+    if (ch == '\'') quoted = !quoted;
+    if (!quoted && ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
   std::size_t assign = s.find(":=");
   if (assign == std::string::npos) ReportError(c, 5);
   std::string destination = Trim(s.substr(0, assign));
@@ -451,12 +468,16 @@ void CompileCalculation(Compilation& c, std::string_view statement, std::string_
   }
   const bool float_flag = c.calc.float_flag;
   if (float_flag && !c.calc.real_destination) {
-    // An integer destination takes an integer (a relation's 1 or 0), never
-    // a real.
+    // An integer variable or a condition takes an integer (a relation's 1
+    // or 0), never a real; an argument pushed or passed in a register takes
+    // either as it is.
     bool real_value = is_number ? Contains(number, ".")
                                 : IsDataRegister(result) && c.calc.real_register[static_cast<std::size_t>(result[1] - '0')];
-    if (real_value) ReportError(c, 17);
-    c.calc.float_flag = false;
+    bool argument = destination == "-(a6)" || destination == "-(a7)" || destination == "(a4)" ||
+                    (destination.size() == 2 && (destination[0] == 'd' || destination[0] == 'a') &&
+                     destination[1] >= '0' && destination[1] <= '7');
+    if (real_value && !argument) ReportError(c, 17);
+    if (!real_value) c.calc.float_flag = false;
   }
   MoveOperand(c, destination, Direction::kStore, result);
   c.calc.float_flag = float_flag;

@@ -269,6 +269,10 @@ TEST(Expression, Reals) {
                                     "  jsr ffp68343::fpcmp", "  bgt __label_cmp_1", "  clr.l d1",
                                     "  bra __label_cmp_2", "__label_cmp_1:", "  move.l #1,d1", "__label_cmp_2:"},
                                    {"  move.w d1,-2(a6)"})},
+      // A real argument is pushed as it is.
+      {"-(a6):=x*y;", Calculation({"  move.l x,d0", "  move.l y,d1", "; Float calculation, calling the FFP68343 library",
+                                   "  move.l d0,d6", "  move.l d1,d7", "  jsr ffp68343::ffpmul2", "  move.l d7,d1"},
+                                  {"  move.l d1,-(a6)"})},
       {"ra[2]:=i;", Calculation({"  move.w i,d0", "  ext.l d0"},
                                 {"; Converting an integer to a float", "  move.l d0,d7", "  jsr ffp68343::ffpifp",
                                  "; Building arrayindex!", "  lea ra,a0", "  movem.l d0/a0,-(a7)",
@@ -310,6 +314,7 @@ TEST(Expression, Errors) {
       {"x:=1.0e30;", 46},
       {"i:=$1G;", 37},
       {"i:=x;", 17},
+      {"-2(a6):=x;", 17},
       {"i:=s;", 17},
       {"x:=y shl 2;", 50},
       {"i:=a[1,2];", 5},

@@ -57,6 +57,7 @@ struct Case {
 struct Group {
   const char* name;
   std::vector<Case> cases;
+  std::string procedures = {};  // declared before the main program
 };
 
 std::string ReadText(const fs::path& path) {
@@ -80,7 +81,7 @@ std::string Program(const Group& g) {
     const char* type = k.kind == 'i' ? "integer" : k.kind == 'l' ? "longint" : "real";
     source += "  " + ResultName(k, i) + ": " + type + ";\n";
   }
-  source += "begin\n" + std::string(kInputs);
+  source += g.procedures + "begin\n" + std::string(kInputs);
   for (std::size_t i = 0; i < g.cases.size(); ++i) {
     const Case& k = g.cases[i];
     source += k.statements + ResultName(k, i) + " := " + k.expression + ";\n";
@@ -158,6 +159,10 @@ TEST(ExpressionRun, IntegerArithmeticLeftToRight) {
              {"", "$ff and b", 'i', I16(0xff & b)},
              {"", "d*d", 'i', I16(d * d)},  // wraps at 16 bits
              {"", "((a))", 'i', a},
+             // Names and operators inside brackets keep their case in the
+             // statement; they are found all the same.
+             {"", "(A + C) * 2 - (E DIV C)", 'i', I16((a + c) * 2 - e / c)},
+             {"", "($FF AND B)", 'i', I16(0xff & b)},
              {"", "(a)+(c)", 'i', a + c},
              {"", "(a)-(c)*(e)", 'i', I16(a - c * e)},
              {"", "a ror 1", 'i', I16(static_cast<uint16_t>((a >> 1) | (a << 15)))},
@@ -196,6 +201,9 @@ TEST(ExpressionRun, SignsAndFolding) {
              {"", "a < -b", 'i', (a < -b) ? 1 : 0},
              {"", "a - -3", 'i', I16(a + 3)},
              {"", "~5", 'i', -5},
+             {"", "|5", 'i', 5},
+             {"", "a * -2", 'i', I16(a * -2)},
+             {"", "a div -2 - -1", 'i', I16(a / -2 + 1)},
              {"", "-5", 'i', -5},
              {"", "2-5", 'i', -3},
              {"", "(2-5)*a", 'i', I16(-3 * a)},
@@ -226,6 +234,12 @@ TEST(ExpressionRun, LongintsAndWords) {
              {"", "l + a", 'l', l + a},
              {"", "m + b", 'l', m + b},
              {"", "l + w", 'l', l + w},
+             // Words count without sign.
+             {"", "w > 30000", 'i', (w > 30000) ? 1 : 0},
+             {"", "w div 3", 'i', I16(w / 3)},
+             {"", "w mod 7", 'i', I16(w % 7)},
+             {"", "w shr 1", 'i', I16(w >> 1)},
+             {"", "w + 1", 'i', I16(w + 1)},
              {"", "b", 'l', b},
              {"", "l shl 3", 'l', l << 3},
              {"", "m shr 4", 'l', I32(static_cast<uint32_t>(m) >> 4)},
@@ -281,6 +295,19 @@ TEST(ExpressionRun, Conditions) {
              // A library variable: the word that the run-time library keeps.
              {"", "paslib::exception_code + 1", 'i', 1},
          }});
+}
+
+// Arguments of the program's own procedures are computed on the
+// procedure stack and read back as parameters.
+TEST(ExpressionRun, ProcedureArguments) {
+  Check({"arguments",
+         {
+             {"keep(a*c+1, x*2.0+y, l+a);\n", "t", 'i', a * c + 1},
+             {"", "ra[1]", 'r', x * 2.0 + y},
+             {"", "la[0]", 'l', l + a},
+         },
+         "procedure keep(v: integer; w: real; q: longint);\nbegin\n  t := v;\n  ra[1] := w * 1.0;\n"
+         "  la[0] := q + 0;\nend;\n"});
 }
 
 TEST(ExpressionRun, ArraysRecordsAndPointers) {
