@@ -516,6 +516,7 @@ TEST_F(VexelrunTest, ProgramsThatDoNotBuildAreReported) {
     const char* name;
     std::string assembly;
     std::string message;  // a part of stderr
+    std::string also = "";  // another part, if any
   };
   const Case kCases[] = {
       {"unknown library symbol", Program({"  jsr vexcon::WriteFancy"}, {}),
@@ -523,6 +524,8 @@ TEST_F(VexelrunTest, ProgramsThatDoNotBuildAreReported) {
       {"68020 instruction", Program({"  muls.l d0,d1"}, {}),
        "broken.asm:35: Error: invalid instruction for this architecture; needs 68020 -- statement `muls.l d0,d1' ignored\n"},
       {"names in messages", Program({"  move.w status,vexcon::x,d0"}, {}), "`move.w status,vexcon::x,d0'"},
+      {"the line under its message", Program({}, {"x dc.w 0", "x dc.w 1"}),
+       "symbol `x' is already defined", "\n    x dc.w 1\n"},
       {"missing include file",
        Dos({"  include \"nosuch.h\"", "  xdef _main", "_main:", "  rts", " END"}),
        "broken.asm:1: include file \"nosuch.h\" not found"},
@@ -537,6 +540,7 @@ TEST_F(VexelrunTest, ProgramsThatDoNotBuildAreReported) {
     Outcome r = RunProgram("broken", c.assembly);
     EXPECT_EQ(10, r.exit_code);
     EXPECT_NE(std::string::npos, r.err.find(c.message)) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find(c.also)) << r.err;
   }
 }
 

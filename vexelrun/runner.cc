@@ -119,7 +119,26 @@ std::string ProgramText(const std::string& text) {
 
 // "prog.s:12: Error: message" lines of the assembler, told in the
 // program's own files and lines.
+// Line `place.line` of the program's file, CR and blanks at the end cut;
+// `files` keeps the files read so far.
+std::string SourceLine(const SourcePlace& place, std::map<std::string, std::vector<std::string>>& files) {
+  auto found = files.find(place.file);
+  if (found == files.end()) {
+    std::vector<std::string> lines;
+    std::istringstream text(dos::FileExists(place.file) ? ReadFile(dos::HostPath(place.file)) : "");
+    std::string line;
+    while (std::getline(text, line)) lines.push_back(line);
+    found = files.emplace(place.file, std::move(lines)).first;
+  }
+  if (place.line < 1 || static_cast<size_t>(place.line) > found->second.size()) return "";
+  std::string line = found->second[place.line - 1];
+  line.erase(line.find_last_not_of(" \t\r") + 1);
+  line.erase(0, line.find_first_not_of(" \t"));
+  return line;
+}
+
 std::string AssemblerMessages(const std::string& output, const Translation& t) {
+  std::map<std::string, std::vector<std::string>> files;
   std::istringstream lines(output);
   std::string line, messages;
   while (std::getline(lines, line)) {
@@ -144,6 +163,9 @@ std::string AssemblerMessages(const std::string& output, const Translation& t) {
     if (number >= 1 && static_cast<size_t>(number) <= t.origin.size()) {
       const SourcePlace& p = t.origin[number - 1];
       messages += p.file + ":" + std::to_string(p.line) + ":" + text + "\n";
+      // The line itself, unless the message quotes it already.
+      std::string source = SourceLine(p, files);
+      if (!source.empty() && text.find("statement `") == std::string::npos) messages += "    " + source + "\n";
     } else {
       messages += line + "\n";
     }
