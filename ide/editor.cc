@@ -24,53 +24,53 @@ void Editor::MoveTo(int top_line, int cursor_row, int cursor_col) {
 }
 
 Command Editor::HandleKey(Key key) {
-  if (key.extended) {
-    switch (key.code) {
-      case scan::kF1: return Command::kHelp;
-      case scan::kF2: return Command::kSave;
-      case scan::kF3: return Command::kLoad;
-      case scan::kF4: return Command::kTemplate;
-      case scan::kF7: return Command::kOldScreen;
-      case scan::kF8: return Command::kTools;
-      case scan::kF9: return Command::kBuild;
-      case scan::kF10: return Command::kQuit;
-      case scan::kHome:
+  if (key.extended()) {
+    switch (key.scan) {
+      case keys::kF1: return Command::kHelp;
+      case kF2: return Command::kSave;
+      case kF3: return Command::kLoad;
+      case kF4: return Command::kTemplate;
+      case kF7: return Command::kOldScreen;
+      case kF8: return Command::kTools;
+      case kF9: return Command::kBuild;
+      case keys::kF10: return Command::kQuit;
+      case keys::kHome:
         cursor_col_ = 1;
         break;
-      case scan::kUp:
+      case keys::kUp:
         if (cursor_row_ > 0) {
           --cursor_row_;
         } else if (top_line_ > 0) {
           --top_line_;
         }
         break;
-      case scan::kPgUp:
+      case keys::kPgUp:
         top_line_ = top_line_ >= 20 ? top_line_ - 20 : 0;
         break;
-      case scan::kLeft:
+      case keys::kLeft:
         if (cursor_col_ > 1) --cursor_col_;
         break;
-      case scan::kRight:
+      case keys::kRight:
         if (cursor_col_ < kTypedLength) ++cursor_col_;
         break;
-      case scan::kEnd:
+      case keys::kEnd:
         // A stored line may hold up to 80 characters; the cursor stays on
         // the 78 columns of the view.
         cursor_col_ = std::min<int>(store_.Line(current_line()).size() + 1, kTypedLength);
         break;
-      case scan::kDown: Down(); break;
-      case scan::kPgDn: PageDown(); break;
-      case scan::kDel: Delete(); break;
+      case keys::kDown: Down(); break;
+      case keys::kPgDn: PageDown(); break;
+      case keys::kDel: Delete(); break;
     }
     Clamp();
     return Command::kNone;
   }
-  if (key.code == kEnter) {
+  if (key.ch == keys::kEnter) {
     Enter();
-  } else if (key.code == kBackspace) {
+  } else if (key.ch == keys::kBackspace) {
     Backspace();
-  } else if (key.code >= ' ' && key.code <= 'z') {
-    TypeChar(static_cast<char>(key.code));
+  } else if (key.ch >= ' ' && key.ch <= 'z') {
+    TypeChar(static_cast<char>(key.ch));
   }
   Clamp();
   return Command::kNone;

@@ -6,7 +6,10 @@
 #ifndef VEXEL_IDE_EDITOR_H
 #define VEXEL_IDE_EDITOR_H
 
+#include <cstdint>
 #include <string>
+
+#include "platform/keys.h"
 
 #include "ide/line_store.h"
 
@@ -15,40 +18,15 @@ namespace ide {
 // Rows of text in the view; the cursor row runs from 0 to kViewRows - 1.
 inline constexpr int kViewRows = 21;
 
-// A key as the keyboard BIOS delivers it: an ordinary character, or an
-// extended key (0 followed by its scan code).
-struct Key {
-  bool extended = false;
-  int code = 0;  // the character, or the scan code of an extended key
-  static Key Char(int c) { return {false, c & 0xFF}; }
-  static Key Scan(int s) { return {true, s & 0xFF}; }
-  bool operator==(const Key&) const = default;
-};
+using keys::Key;
 
-// Scan codes of the extended keys the environment uses.
-namespace scan {
-inline constexpr int kF1 = 0x3B;
-inline constexpr int kF2 = 0x3C;
-inline constexpr int kF3 = 0x3D;
-inline constexpr int kF4 = 0x3E;
-inline constexpr int kF7 = 0x41;
-inline constexpr int kF8 = 0x42;
-inline constexpr int kF9 = 0x43;
-inline constexpr int kF10 = 0x44;
-inline constexpr int kHome = 0x47;
-inline constexpr int kUp = 0x48;
-inline constexpr int kPgUp = 0x49;
-inline constexpr int kLeft = 0x4B;
-inline constexpr int kRight = 0x4D;
-inline constexpr int kEnd = 0x4F;
-inline constexpr int kDown = 0x50;
-inline constexpr int kPgDn = 0x51;
-inline constexpr int kDel = 0x53;
-}  // namespace scan
-
-inline constexpr int kEnter = 13;
-inline constexpr int kBackspace = 8;
-inline constexpr int kEsc = 27;
+// Function keys of the main loop: F1 to F10 are scan codes 3Bh to 44h.
+inline constexpr std::uint8_t kF2 = keys::kF1 + 1;
+inline constexpr std::uint8_t kF3 = keys::kF1 + 2;
+inline constexpr std::uint8_t kF4 = keys::kF1 + 3;
+inline constexpr std::uint8_t kF7 = keys::kF1 + 6;
+inline constexpr std::uint8_t kF8 = keys::kF1 + 7;
+inline constexpr std::uint8_t kF9 = keys::kF1 + 8;
 
 enum class Command {
   kNone,

@@ -40,10 +40,10 @@ struct KeyCase {
   Place then;
 };
 
-const Key kHome = Key::Scan(scan::kHome), kUp = Key::Scan(scan::kUp), kPgUp = Key::Scan(scan::kPgUp),
-          kLeft = Key::Scan(scan::kLeft), kRight = Key::Scan(scan::kRight), kEnd = Key::Scan(scan::kEnd),
-          kDown = Key::Scan(scan::kDown), kPgDn = Key::Scan(scan::kPgDn), kDel = Key::Scan(scan::kDel),
-          kEnterKey = Key::Char(kEnter), kBack = Key::Char(kBackspace);
+const Key kHome = keys::Extended(keys::kHome), kUp = keys::Extended(keys::kUp), kPgUp = keys::Extended(keys::kPgUp),
+          kLeft = keys::Extended(keys::kLeft), kRight = keys::Extended(keys::kRight), kEnd = keys::Extended(keys::kEnd),
+          kDown = keys::Extended(keys::kDown), kPgDn = keys::Extended(keys::kPgDn), kDel = keys::Extended(keys::kDel),
+          kEnterKey = keys::Char(keys::kEnter), kBack = keys::Char(keys::kBackspace);
 
 TEST(Editor, EditingKeys) {
   const std::string l78(78, 'm');
@@ -51,16 +51,16 @@ TEST(Editor, EditingKeys) {
   const Lines n30 = Numbered(30);
   Lines n30_del = n30;
   const KeyCase kCases[] = {
-      {"typing at column 5 pads with blanks", {""}, {0, 0, 5}, {Key::Char('x')}, {"    x"}, {0, 0, 6}},
-      {"typing inside a line moves the rest right", {"abc"}, {0, 0, 2}, {Key::Char('Z')}, {"aZbc"}, {0, 0, 3}},
-      {"typing at column 78 keeps the cursor there", {""}, {0, 0, 78}, {Key::Char('q')},
+      {"typing at column 5 pads with blanks", {""}, {0, 0, 5}, {keys::Char('x')}, {"    x"}, {0, 0, 6}},
+      {"typing inside a line moves the rest right", {"abc"}, {0, 0, 2}, {keys::Char('Z')}, {"aZbc"}, {0, 0, 3}},
+      {"typing at column 78 keeps the cursor there", {""}, {0, 0, 78}, {keys::Char('q')},
        {std::string(77, ' ') + "q"}, {0, 0, 78}},
-      {"a line of 78 takes no character", {l78}, {0, 0, 10}, {Key::Char('a')}, {l78}, {0, 0, 10}},
-      {"a line of 78 takes none at its end either", {l78}, {0, 0, 78}, {Key::Char('a')}, {l78}, {0, 0, 78}},
-      {"space and z are typed", {""}, {0, 0, 1}, {Key::Char(' '), Key::Char('z')}, {" z"}, {0, 0, 3}},
+      {"a line of 78 takes no character", {l78}, {0, 0, 10}, {keys::Char('a')}, {l78}, {0, 0, 10}},
+      {"a line of 78 takes none at its end either", {l78}, {0, 0, 78}, {keys::Char('a')}, {l78}, {0, 0, 78}},
+      {"space and z are typed", {""}, {0, 0, 1}, {keys::Char(' '), keys::Char('z')}, {" z"}, {0, 0, 3}},
       {"characters above z, Tab, Esc, F5 and F6 are ignored", {"ab"}, {0, 0, 2},
-       {Key::Char('{'), Key::Char('|'), Key::Char('}'), Key::Char('~'), Key::Char(9), Key::Char(kEsc),
-        Key::Scan(0x3F), Key::Scan(0x40)},
+       {keys::Char('{'), keys::Char('|'), keys::Char('}'), keys::Char('~'), keys::Char(9), keys::Char(keys::kEsc),
+        keys::Extended(0x3F), keys::Extended(0x40)},
        {"ab"}, {0, 0, 2}},
       {"Enter splits begin end at column 7", {"x", "begin end", "y"}, {0, 1, 7}, {kEnterKey},
        {"x", "begin ", "end", "y"}, {0, 2, 1}},
@@ -97,7 +97,7 @@ TEST(Editor, EditingKeys) {
       // The last line comes to the top of the view; the cursor row is
       // brought onto it instead of staying below the text.
       {"PgDn near the end puts the last line on top", n30, {20, 5, 2}, {kPgDn}, n30, {29, 0, 2}},
-      {"typing after PgDn near the end lands in the text", n30, {20, 5, 1}, {kPgDn, Key::Char('!')},
+      {"typing after PgDn near the end lands in the text", n30, {20, 5, 1}, {kPgDn, keys::Char('!')},
        [&] { Lines l = n30; l[29] = "!line 29"; return l; }(), {29, 0, 2}},
       {"Enter after PgDn splits the last line", n30, {20, 7, 1}, {kPgDn, kEnterKey},
        [&] { Lines l = n30; l[29] = ""; l.push_back("line 29"); return l; }(), {29, 1, 1}},
@@ -116,15 +116,15 @@ TEST(Editor, EditingKeys) {
 
 TEST(Editor, FunctionKeysAreCommands) {
   const std::pair<int, Command> kCases[] = {
-      {scan::kF1, Command::kHelp},      {scan::kF2, Command::kSave},  {scan::kF3, Command::kLoad},
-      {scan::kF4, Command::kTemplate},  {scan::kF7, Command::kOldScreen},
-      {scan::kF8, Command::kTools},     {scan::kF9, Command::kBuild}, {scan::kF10, Command::kQuit},
+      {0x3B, Command::kHelp},  {0x3C, Command::kSave},      {0x3D, Command::kLoad},
+      {0x3E, Command::kTemplate}, {0x41, Command::kOldScreen}, {0x42, Command::kTools},
+      {0x43, Command::kBuild}, {0x44, Command::kQuit},
   };
   for (const auto& [code, command] : kCases) {
     SCOPED_TRACE(code);
     Editor e;
     e.store().Assign({"keep"});
-    EXPECT_EQ(e.HandleKey(Key::Scan(code)), command);
+    EXPECT_EQ(e.HandleKey(keys::Extended(code)), command);
     EXPECT_EQ(e.store().Line(0), "keep");
     EXPECT_FALSE(e.modified());
   }
@@ -133,11 +133,11 @@ TEST(Editor, FunctionKeysAreCommands) {
 TEST(Editor, ModifiedOnlyByEdits) {
   Editor e;
   e.store().Assign({"abc", "", "d"});
-  for (Key k : {kDown, kUp, kEnd, kHome, kRight, kLeft, kPgDn, kPgUp, Key::Char('{')}) e.HandleKey(k);
+  for (Key k : {kDown, kUp, kEnd, kHome, kRight, kLeft, kPgDn, kPgUp, keys::Char('{')}) e.HandleKey(k);
   EXPECT_FALSE(e.modified());
   e.HandleKey(kBack);  // at column 1: nothing removed
   EXPECT_FALSE(e.modified());
-  e.HandleKey(Key::Char('x'));
+  e.HandleKey(keys::Char('x'));
   EXPECT_TRUE(e.modified());
 }
 
@@ -162,7 +162,7 @@ TEST(Editor, EnterOnFullStoreRefusesVisibly) {
   EXPECT_NE(e.TakeMessage().find("full"), std::string::npos);
   EXPECT_EQ(e.TakeMessage(), "");
   // Typing still works on the full store.
-  e.HandleKey(Key::Char('#'));
+  e.HandleKey(keys::Char('#'));
   EXPECT_EQ(e.store().Line(kMaxLines - 1), "li#ne 4000");
 }
 
