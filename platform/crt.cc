@@ -58,7 +58,13 @@ void TextScreen::NewLine() {
   }
 }
 
-void TextScreen::WriteChar(std::uint8_t ch) {
+void TextScreen::WriteChar(std::uint8_t ch) { PutChar(ch, /*scroll=*/true); }
+
+void TextScreen::Put(std::string_view text) {
+  for (char c : text) PutChar(static_cast<std::uint8_t>(c), /*scroll=*/false);
+}
+
+void TextScreen::PutChar(std::uint8_t ch, bool scroll) {
   switch (ch) {
     case 7:
       return;
@@ -75,7 +81,9 @@ void TextScreen::WriteChar(std::uint8_t ch) {
       break;
   }
   buffer_.Set(cursor_x_, cursor_y_, ch, attr_);
-  if (++cursor_x_ > win_x2_) {
+  if (cursor_x_ < win_x2_) {
+    ++cursor_x_;
+  } else if (cursor_y_ < win_y2_ || scroll) {
     cursor_x_ = win_x1_;
     NewLine();
   }

@@ -98,6 +98,10 @@ class TextScreen {
   void Write(std::string_view text);
   void WriteChar(std::uint8_t ch);
   void WriteLn(std::string_view text = {});
+  // Writes like Write, but at the window's last cell the cursor stays
+  // instead of scrolling the window, so drawing a box or a status line that
+  // ends in the bottom-right corner leaves the screen in place.
+  void Put(std::string_view text);
 
   // --- Keyboard ---
   // Next key byte: a character, or 0 and then the scan code of an extended
@@ -139,6 +143,7 @@ class TextScreen {
 
  private:
   void NewLine();
+  void PutChar(std::uint8_t ch, bool scroll);
   void ScrollUp();
 
   Backend* backend_;

@@ -59,6 +59,22 @@ TEST(TextScreen, ScrollsTheWindowAtItsBottom) {
   EXPECT_EQ(2, s.WhereY());
 }
 
+TEST(TextScreen, PutStopsInTheLastCellInsteadOfScrolling) {
+  TextScreen s;
+  s.GotoXY(1, 1);
+  s.Write("top");
+  s.GotoXY(78, 25);
+  s.Put("xyz");
+  EXPECT_EQ("top", RowText(s.buffer(), 1).substr(0, 3));
+  EXPECT_EQ("xyz", RowText(s.buffer(), 25).substr(77));
+  EXPECT_EQ(80, s.WhereX());
+  EXPECT_EQ(25, s.WhereY());
+  s.Write("!");  // a plain write there scrolls, as on a DOS console
+  EXPECT_EQ("   ", RowText(s.buffer(), 1).substr(0, 3));
+  EXPECT_EQ("xy!", RowText(s.buffer(), 24).substr(77));
+  EXPECT_EQ(std::string(80, ' '), RowText(s.buffer(), 25));
+}
+
 TEST(TextScreen, GotoIsRelativeToTheWindowAndIgnoresOutside) {
   TextScreen s;
   s.Window(10, 5, 19, 6);
