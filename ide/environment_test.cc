@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "ide/receive_text.h"
+#include "ide/virtual_cable.h"
 #include "platform/headless.h"
 
 namespace ide {
@@ -407,6 +409,43 @@ TEST_F(EnvironmentTest, ReceivedTextReplacesOnlyOnSuccess) {
       EXPECT_EQ(screen::RowText(after, 25).substr(0, 16), " Transfer failed");
     }
   }
+}
+
+// The whole way from the calculator: the tools menu, the receive window,
+// the group file and the text in the editor.
+TEST_F(EnvironmentTest, TextFromTheCalculatorBecomesTheEditedText) {
+  Put("t.pas", "old\r\n");
+  calclink::VirtualCable cable(
+      calclink::SendScript({calclink::TextVariable("hello", {"program 'hi';", "begin", "end."})}));
+  calclink::Link link(cable, cable.ms_counter());
+  screen::ScreenBuffer window, after;
+  Keys({kF8});
+  SnapHere(&window);  // the menu; the receive window follows at Enter
+  Keys({kEnterKey});
+  SnapHere(&after);
+  Keys({kF10, Char('N')});
+  Environment env(screen_, options_);
+  screen::ScreenBuffer box;
+  env.receive = [&](crt::TextScreen& s, std::vector<std::string>& lines, std::string& message) {
+    const bool ok = ReceiveText(s, link, lines, message);
+    box = s.buffer();
+    return ok;
+  };
+  EXPECT_EQ(env.Run({"t"}), 0);
+  EXPECT_EQ(Cells(after, 2, 3, 13), "program 'hi';");
+  // Lines after the first keep the calculator's line-type byte, a blank.
+  EXPECT_EQ(Cells(after, 2, 4, 6), " begin");
+  EXPECT_EQ(Cells(after, 2, 5, 5), " end.");
+  EXPECT_EQ(screen::RowText(after, 25).substr(0, 35), " Text received; it is not saved yet");
+  EXPECT_EQ(env.file_name(), "T.PAS");
+  EXPECT_EQ(ReadAll("t.pas"), "old\r\n");
+  // The box and its messages: the name in quotes, the count, inside the frame.
+  EXPECT_EQ(box.Char(20, 3), 0xDB);
+  EXPECT_EQ(box.Char(74, 4), 0xC2);
+  EXPECT_EQ(Cells(box, 21, 4, 15), "Receive \"hello\"");
+  // The count overwrites the progress figure on its row.
+  EXPECT_EQ(Cells(box, 21, 5, 20), "1 elements received ");
+  EXPECT_EQ(box.Attr(21, 4), 0x2F);
 }
 
 TEST_F(EnvironmentTest, F9RefusesNamesItCannotBuild) {
