@@ -5,6 +5,7 @@
 #include <iterator>
 #include <optional>
 
+#include "help/help_viewer.h"
 #include "ide/build_script.h"
 #include "ide/text_file.h"
 #include "platform/dos.h"
@@ -50,7 +51,7 @@ const std::vector<BannerLine>& ExitBanner() {
       {0x0E, "                Vexel Pascal IDE V0.01"},
       {0x0E, std::string(38, '-')},
       {0x07, "Made by the Vexel kit team"},
-      {0x0F, "The kit's home: its README.md, beside BIN"},
+      {0x0F, "The kit's pages: README.md in its source tree"},
       {0x07, "Editor and build environment of the Vexel kit"},
       {0x0A, "Questions and reports: the kit's issue list"},
       {0x07, ""},
@@ -376,7 +377,13 @@ void Environment::Help() {
     Message(" Help file not found: " + options_.help_file);
     return;
   }
-  if (show_help) show_help(screen_, options_.help_file);
+  try {
+    help::ShowHelp(screen_, options_.help_file, 1);
+  } catch (const dos::IoError& error) {
+    DrawIdeScreen();
+    Message(" " + IoErrorText(error.code) + ": " + options_.help_file);
+    return;
+  }
   DrawIdeScreen();
 }
 

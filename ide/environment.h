@@ -63,8 +63,6 @@ class Environment {
   std::function<bool(crt::TextScreen&, std::vector<std::string>& lines, std::string& message)> receive;
   // Called when the port menu selects a port (0x378 or 0x3BC).
   std::function<void(int port)> select_port;
-  // Shows the help file (which exists) from topic 1.
-  std::function<void(crt::TextScreen&, const std::string& help_file)> show_help;
 
   // --- Parts of the screen, for the loop and for tests ---
   void DrawIdeScreen();
