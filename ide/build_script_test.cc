@@ -96,6 +96,14 @@ TEST(DosScreen, WritesLikeAConsole) {
   EXPECT_EQ(s.Attr(1, 1), 0x07);
 }
 
+TEST(DosScreen, ShowsUtf8InCodePage437) {
+  DosScreen s;
+  s.Write("\xe2\x94\x8c\xe2\x94");  // "┌" and half of "─"
+  s.Write("\x80" "caf\xc3\xa9 \xe2\x82\xac \xff");
+  const std::string row = s.RowText(1);
+  EXPECT_EQ(row, std::string("\xDA\xC4" "caf\x82 ? \xFF"));
+}
+
 TEST(DosScreen, WrapsAfterColumn80AndScrolls) {
   DosScreen s;
   s.Write(std::string(85, 'w'));

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace ide {
@@ -28,8 +29,10 @@ class DosScreen {
   void Clear();
   void set_attribute(std::uint8_t attribute) { attribute_ = attribute; }
 
-  // Writes bytes as console output. Escape sequences that a program may
-  // send for colours are dropped, not shown.
+  // Writes bytes as console output. Host programs write UTF-8: a character
+  // that code page 437 holds is shown as its code (a box line of the
+  // compiler becomes the box character of the DOS screen), any other as
+  // "?". Escape sequences that a program may send for colours are dropped.
   void Write(std::string_view bytes);
   void WriteLn(std::string_view text = {});
 
@@ -43,6 +46,7 @@ class DosScreen {
 
  private:
   void Put(std::uint8_t c);
+  void Control(std::uint8_t c);
   void NewLine();
 
   std::array<std::uint8_t, kScreenBytes> cells_{};
@@ -50,6 +54,8 @@ class DosScreen {
   int row_ = 0;
   std::uint8_t attribute_ = 0x07;
   int escape_ = 0;  // 0: none, 1: after ESC, 2: inside ESC [
+  // A UTF-8 sequence cut by the end of a write waits here for its rest.
+  std::string utf8_;
 };
 
 }  // namespace ide
