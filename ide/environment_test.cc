@@ -5,14 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "ide/build_script.h"
 #include "ide/receive_text.h"
 #include "ide/virtual_cable.h"
+#include "platform/dos.h"
 #include "platform/headless.h"
 
 namespace ide {
@@ -528,6 +531,87 @@ TEST_F(EnvironmentTest, BuildOffersToSaveFirst) {
   EXPECT_EQ(Run({"hello"}), 0);
   EXPECT_EQ(ReadAll("hello.pas"), "new old\r\n");
   EXPECT_EQ(screen::RowText(pause, 8).substr(0, 7), "new old");
+}
+
+}  // namespace
+}  // namespace ide
+
+namespace ide {
+namespace {
+
+// Builds with the kit's own compiler: what a user sees at the pause, and
+// what F7 shows later.
+class RealBuildTest : public EnvironmentTest {
+ protected:
+  void SetUp() override {
+    EnvironmentTest::SetUp();
+    // The kit beside the test program's build folder, where CTest does not
+    // pass its place on.
+    const char* from_env = std::getenv("VEXEL_KIT_DIR");
+    const std::string kit = from_env != nullptr ? from_env : ProgramFolder() + "/../kit";
+    if (::access((kit + "/BIN/vexelpas").c_str(), X_OK) != 0) GTEST_SKIP() << "vexelpas is not built";
+    options_.kit_bin = kit + "/BIN";
+    options_.vexel.clear();
+  }
+  // The screen rows from the first line after the closing lines up to the
+  // pause, trailing blanks removed.
+  std::vector<std::string> BuildRows(const screen::ScreenBuffer& s) {
+    std::vector<std::string> rows;
+    for (int y = 8; y <= 25; ++y) {
+      std::string row = screen::RowText(s, y);
+      row.erase(row.find_last_not_of(' ') + 1);
+      rows.push_back(row);
+    }
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    return rows;
+  }
+  // The screen after the key of the pause: the line break that follows
+  // scrolls it when the pause stood on the bottom row.
+  static std::string AfterPauseKey(const screen::ScreenBuffer& pause) {
+    std::string bytes(pause.bytes().begin(), pause.bytes().end());
+    if (screen::RowText(pause, 25).rfind("Press any key", 0) == 0) {
+      bytes = bytes.substr(160);
+      for (int i = 0; i < 80; ++i) bytes += " \x07";
+    }
+    return bytes;
+  }
+};
+
+TEST_F(RealBuildTest, CorrectProgram) {
+  Put("hello.pas", "program 'hello';\r\nuses tios;\r\nvar i: integer;\r\nbegin\r\n  i := 1;\r\nend.\r\n");
+  screen::ScreenBuffer pause;
+  Keys({kF9});
+  SnapHere(&pause);
+  Keys({Char(' '), kF10});
+  EXPECT_EQ(Run({"hello"}), 0);
+  const auto rows = BuildRows(pause);
+  ASSERT_GE(rows.size(), 4u);
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "Programm compiled without any errors"), rows.end());
+  EXPECT_EQ(rows[rows.size() - 3], "Program not found: %vexel%\\bin\\a68k (the variable vexel is not set)");
+  EXPECT_EQ(rows[rows.size() - 2], "There was an error during assemblercompiling");
+  EXPECT_EQ(rows.back(), "Press any key to continue . . .");
+  EXPECT_TRUE(dos::FileExists("HELLO.asm"));
+  EXPECT_EQ(ReadAll("oldscr.idf"), AfterPauseKey(pause));
+  // The compiler's banner box arrives in UTF-8 and stands in the screen as
+  // code page 437 box characters.
+  bool box = false;
+  for (int y = 8; y <= 25; ++y) box = box || screen::RowText(pause, y).find('\xC4') != std::string::npos;
+  EXPECT_TRUE(box);
+}
+
+TEST_F(RealBuildTest, WrongProgram) {
+  Put("bad.pas", "begin\r\nend.\r\n");
+  screen::ScreenBuffer pause;
+  Keys({kF9});
+  SnapHere(&pause);
+  Keys({Char(' '), kF10});
+  EXPECT_EQ(Run({"bad"}), 0);
+  const auto rows = BuildRows(pause);
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(rows[rows.size() - 3], "Error [1] 13: 'program' not found");
+  EXPECT_EQ(rows[rows.size() - 2], "There was an error during Pascalcompiling");
+  EXPECT_EQ(rows.back(), "Press any key to continue . . .");
+  EXPECT_EQ(ReadAll("oldscr.idf"), AfterPauseKey(pause));
 }
 
 }  // namespace
