@@ -27,6 +27,8 @@ void Console::TextColor(int attribute) {
 }
 
 void Console::Write(std::string_view text) {
+  // An empty view may carry a null pointer, which fwrite must not see.
+  if (text.empty()) return;
   std::fwrite(text.data(), 1, text.size(), out_);
 }
 

@@ -10,6 +10,8 @@ packages=(
   libncurses-dev libpng-dev
   binutils-m68k-linux-gnu gcc-m68k-linux-gnu qemu-user
   tmux fp-compiler
+  clang libclang-rt-14-dev
+  bsdextrautils time
 )
 
 missing=()

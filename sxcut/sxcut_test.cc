@@ -1,0 +1,301 @@
+#include "sxcut/sxcut.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include "platform/dos.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A picture: "SX", seven header bytes that must not matter, then the body.
+std::string Picture(const std::string& body) { return std::string("SX\x00\xff\x01XS\x7f", 9) + body; }
+
+const std::string kA = Picture(std::string(100, 'a'));
+const std::string kB = Picture(std::string(200, 'b'));
+const std::string kC = Picture("ccc");
+const std::string kBanner = "Shadixheadercutter\n";
+const std::string kFinished = "\nProgram finished\n";
+
+struct Outcome {
+  int code = -1;
+  std::string messages;
+};
+
+class Cutter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vexel_sxcut_XXXXXX";
+    root_ = ::mkdtemp(tmpl);
+    old_ = fs::current_path();
+    fs::current_path(root_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(root_);
+  }
+
+  static void Put(const std::string& path, const std::string& bytes) {
+    fs::create_directories(fs::path(path).parent_path().empty() ? "." : fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  static std::string Get(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Every regular file below the current folder, so a leftover temporary
+  // output shows.
+  static std::set<std::string> Files() {
+    std::set<std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(".")) {
+      if (e.is_regular_file()) files.insert(fs::relative(e.path(), ".").string());
+    }
+    return files;
+  }
+
+  static Outcome Cut(const std::vector<std::string>& args) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = ::open_memstream(&buffer, &size);
+    Outcome run;
+    {
+      crt::Console console(out, false);
+      try {
+        run.code = sxcut::CutHeaders(args, console);
+      } catch (const dos::IoError& error) {
+        run.code = error.code;
+      }
+    }
+    std::fclose(out);
+    run.messages.assign(buffer, size);
+    std::free(buffer);
+    return run;
+  }
+
+  std::string root_;
+  fs::path old_;
+};
+
+struct ListCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> files;  // besides list.txt
+  std::string list;
+  int code;
+  std::string messages;
+  std::optional<std::string> output;  // out.bin afterwards, if present
+};
+
+TEST_F(Cutter, CutsTheListedPictures) {
+  const std::string kOld = "earlier output";
+  const ListCase kCases[] = {
+      {"only the output line", {}, "out.bin\n", 0, kBanner + kFinished, ""},
+      {"no line break at the end",
+       {{"a.sx", kA}},
+       "out.bin\na.sx",
+       0,
+       kBanner + "\rProcessing a.sx       " + kFinished,
+       kA.substr(9)},
+      {"a picture of 9 bytes adds nothing",
+       {{"nine.sx", Picture("")}},
+       "out.bin\nnine.sx\n",
+       0,
+       kBanner + "\rProcessing nine.sx       " + kFinished,
+       ""},
+      // List order, not name order; CR LF lines; names in any case, shown as
+      // on disk.
+      {"two pictures in list order",
+       {{"a.sx", kA}, {"b.sx", kB}},
+       "out.bin\r\nB.SX\r\nA.SX\r\n",
+       0,
+       kBanner + "\rProcessing b.sx       \rProcessing a.sx       " + kFinished,
+       (std::string(200, 'b') + std::string(100, 'a'))},
+      {"a missing name is reported and skipped",
+       {{"a.sx", kA}, {"b.sx", kB}},
+       "out.bin\na.sx\nmissing.sx\nb.sx\n",
+       0,
+       kBanner + "\rProcessing a.sx       \nSkipped, not found: missing.sx\n\rProcessing b.sx       " +
+           kFinished,
+       (std::string(100, 'a') + std::string(200, 'b'))},
+      {"a pattern with a path takes its matches by name",
+       {{"pics/pic2.sx", kB}, {"pics/PIC1.SX", kA}, {"pics/pic3.sx", kC}, {"pics/notes.txt", "x"}},
+       "out.bin\npics\\PIC?.SX\n",
+       0,
+       kBanner + "\rProcessing PIC1.SX       \rProcessing pic2.sx       \rProcessing pic3.sx       " +
+           kFinished,
+       (std::string(100, 'a') + std::string(200, 'b') + "ccc")},
+      {"a pattern that finds nothing is reported",
+       {},
+       "out.bin\n*.sx\n",
+       0,
+       kBanner + "Skipped, not found: *.sx\n" + kFinished,
+       ""},
+      // The output (here from an earlier run), the list and folders are not
+      // pictures, whatever they begin with.
+      {"*.* skips the output, the list and folders",
+       {{"out.bin", kOld}, {"a.sx", kA}, {"sub/c.sx", kC}},
+       "out.bin\n*.*\n",
+       0,
+       kBanner + "\rProcessing a.sx       " + kFinished,
+       kA.substr(9)},
+      // The output being written begins with "SX" here; read as a picture it
+      // would be appended to itself until the disk is full.
+      {"*.* skips the output being written",
+       {{"a.sx", Picture("SX body")}},
+       "out.bin\n*.*\n",
+       0,
+       kBanner + "\rProcessing a.sx       " + kFinished,
+       "SX body"},
+      {"a named folder is reported",
+       {{"sub/c.sx", kC}},
+       "out.bin\nsub\n",
+       0,
+       kBanner + "Skipped, not a file: sub\n" + kFinished,
+       ""},
+      {"blank lines name nothing",
+       {{"a.sx", kA}},
+       "out.bin\n\na.sx\n\n",
+       0,
+       kBanner + "\rProcessing a.sx       " + kFinished,
+       kA.substr(9)},
+      {"trailing blanks are not part of a line",
+       {{"a.sx", kA}, {"b.sx", kB}},
+       "out.bin \na.sx\t \nEND  \r\nb.sx\n",
+       0,
+       kBanner + "\rProcessing a.sx       " + kFinished,
+       kA.substr(9)},
+      {"lines after END are ignored",
+       {{"a.sx", kA}, {"b.sx", kB}},
+       "out.bin\na.sx\nEND\nb.sx\n",
+       0,
+       kBanner + "\rProcessing a.sx       " + kFinished,
+       kA.substr(9)},
+      {"a short picture is a read error",
+       {{"out.bin", kOld}, {"short.sx", "SX\x01\x02"}},
+       "out.bin\nshort.sx\n",
+       dos::kDiskReadError,
+       kBanner + "\rProcessing short.sx       \n",
+       kOld},
+      // The earlier output stays as it was, not half replaced.
+      {"a wrong header after good ones",
+       {{"out.bin", kOld}, {"a.sx", kA}, {"bad.sx", "XS" + kA}, {"b.sx", kB}},
+       "out.bin\na.sx\nbad.sx\nb.sx\n",
+       sxcut::kNoShadixFile,
+       kBanner + "\rProcessing a.sx       \rProcessing bad.sx       No Shadix file\n",
+       kOld},
+      {"an output in a missing folder",
+       {{"a.sx", kA}},
+       "nodir\\out.bin\na.sx\n",
+       dos::kPathNotFound,
+       kBanner,
+       std::nullopt},
+      {"an output that is a folder",
+       {{"a.sx", kA}, {"sub/c.sx", kC}},
+       "sub\na.sx\n",
+       dos::kFileAccessDenied,
+       kBanner + "\rProcessing a.sx       \n",
+       std::nullopt},
+      {"line 1 names a picture",
+       {{"a.sx", kA}, {"b.sx", kB}},
+       "a.sx\nb.sx\n",
+       sxcut::kOutputRefused,
+       kBanner + "Output file a.sx is a Shadix file: line 1 of the list must name the output\n",
+       std::nullopt},
+      {"line 1 names the list",
+       {},
+       "LIST.TXT\nEND\n",
+       sxcut::kOutputRefused,
+       kBanner + "Output file LIST.TXT is the list file\n",
+       std::nullopt},
+      {"line 1 is empty",
+       {{"a.sx", kA}},
+       "\na.sx\n",
+       sxcut::kOutputRefused,
+       kBanner + "Line 1 of the list must name the output file\n",
+       std::nullopt},
+      {"an existing output named as a picture",
+       {{"out.bin", kOld}, {"a.sx", kA}},
+       "out.bin\na.sx\nOUT.BIN\n",
+       sxcut::kOutputListed,
+       kBanner + "\rProcessing a.sx       \nThe list names the output file OUT.BIN as a picture\n",
+       kOld},
+      {"a new output named as a picture",
+       {{"a.sx", kA}},
+       "out.bin\n.\\Out.bin\n",
+       sxcut::kOutputListed,
+       kBanner + "The list names the output file .\\Out.bin as a picture\n",
+       std::nullopt},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+    for (const auto& [path, bytes] : c.files) Put(path, bytes);
+    Put("list.txt", c.list);
+    std::set<std::string> expected_files = Files();
+    if (c.output) expected_files.insert("out.bin");
+
+    const Outcome run = Cut({"list.txt"});
+    EXPECT_EQ(c.code, run.code);
+    EXPECT_EQ(c.messages, run.messages);
+    EXPECT_EQ(expected_files, Files());
+    if (c.output) {
+      EXPECT_EQ(*c.output, Get("out.bin"));
+    }
+    for (const auto& [path, bytes] : c.files) {
+      if (path != "out.bin") {
+        EXPECT_EQ(bytes, Get(path)) << path;
+      }
+    }
+  }
+}
+
+TEST_F(Cutter, RefusesAWrongCommandLineOrList) {
+  const std::string kUsage = kBanner + "Calling: SXCUT Listfile\n\n";
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    std::string messages;
+  } kCases[] = {
+      {{}, sxcut::kUsage, kUsage},
+      {{"a.lst", "b.lst"}, sxcut::kUsage, kUsage},
+      {{"none.lst"}, sxcut::kListNotFound, kBanner + "File not found\n"},
+      {{"."}, sxcut::kListNotFound, kBanner + "File not found\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.args.empty() ? "no arguments" : c.args[0]);
+    const Outcome run = Cut(c.args);
+    EXPECT_EQ(c.code, run.code);
+    EXPECT_EQ(c.messages, run.messages);
+  }
+  EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(Cutter, CopiesBodiesLargerThanOneBlock) {
+  std::string body(200 * 1024 + 7, '\0');
+  for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7 + i / 251);
+  Put("big.sx", Picture(body));
+  Put("list.txt", "out.bin\nbig.sx\nbig.sx\n");
+  EXPECT_EQ(0, Cut({"list.txt"}).code);
+  EXPECT_EQ(body + body, Get("out.bin"));
+}
+
+TEST_F(Cutter, ReplacedOutputKeepsItsPermissions) {
+  Put("out.bin", "old");
+  fs::permissions("out.bin", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  Put("a.sx", kA);
+  Put("list.txt", "out.bin\na.sx\n");
+  EXPECT_EQ(0, Cut({"list.txt"}).code);
+  EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+            fs::status("out.bin").permissions());
+}
+
+}  // namespace
