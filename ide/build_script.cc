@@ -164,7 +164,9 @@ BuildOutcome RunBuild(const BuildSettings& settings, DosScreen& screen, const Bu
   std::vector<std::string> env;
   if (dos::GetEnv("VEXELPAS").empty()) {
     // The compiler finds its library definitions in the kit that holds it.
-    env.push_back("VEXELPAS=" + settings.kit_bin + "/..");
+    const std::size_t slash = settings.kit_bin.rfind('/');
+    env.push_back("VEXELPAS=" + (slash == std::string::npos || slash == 0 ? std::string(".")
+                                                                         : settings.kit_bin.substr(0, slash)));
   }
   const int compiled = RunProgram(settings.kit_bin + "/vexelpas", {b}, env, screen, host);
   if (compiled != 0) {

@@ -183,7 +183,7 @@ TEST_F(BuildTest, CorrectProgramIsAssembledAndLinked) {
   Program("chain/bin/a68k", "echo \"a68k $*\" >> log\ntouch HELLO.o\n");
   Program("chain/bin/vlinker", "echo \"vlinker $*\" >> log\n");
   EXPECT_EQ(Build("HELLO"), BuildOutcome::kBuilt);
-  const std::string kit = dir_ + "/bin/..";
+  const std::string kit = dir_;
   EXPECT_EQ(Log(), "vexelpas HELLO " + (std::getenv("VEXELPAS") ? std::string(std::getenv("VEXELPAS")) : kit) +
                        "\na68k HELLO.asm\nvlinker -vo HELLO.92p HELLO.o\n");
   EXPECT_EQ(::access("HELLO.o", F_OK), -1);  // the object file is deleted
