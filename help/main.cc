@@ -4,6 +4,9 @@
 //   docview <source> -c     compile the source, then show the result
 //   docview <name>          show <name>, or <name>.HLP when it has no
 //                           extension
+//
+// Without a terminal, or with VEXEL_HELP_COMPILE_ONLY set (as in the kit's
+// build), compiling ends after the file is written.
 #include <unistd.h>
 
 #include <exception>
@@ -90,7 +93,7 @@ int main(int argc, char** argv) {
     std::string name;
     if (argc == 3 && std::string(argv[2]) == "-c") {
       name = help::CompileHelp(argv[1], help::KeysFromEnvironment(), out);
-      if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+      if (!dos::GetEnv("VEXEL_HELP_COMPILE_ONLY").empty() || !::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
         out.WriteLn("Wrote " + name + ".");
         return 0;
       }
