@@ -7,10 +7,12 @@ docview=$1
 helpfile=$2
 
 work=$(mktemp -d)
-socket="$work/tmux.sock"
+# Each run gets a server of its own; a new server on the socket of one that
+# is still shutting down would fail.
+socket="$work/tmux1.sock"
 tm() { tmux -S "$socket" "$@"; }
 cleanup() {
-  tm kill-server 2>/dev/null || true
+  for s in "$work"/tmux*.sock; do tmux -S "$s" kill-server 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -75,6 +77,7 @@ tm capture-pane -p -t t | grep -qF "DocView V1.0" || fail "no banner after the h
 
 # A second run ended by a signal gives the terminal back too.
 tm kill-server
+socket="$work/tmux2.sock"
 tm -f /dev/null new-session -d -s t -x 80 -y 25 -e LANG=C.UTF-8 -e TERM=tmux-256color "bash $work/run.sh"
 wait_for "Getting started"
 kill -TERM "$(cat "$work/pid")"

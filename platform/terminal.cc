@@ -86,6 +86,7 @@ struct TerminalBackend::State {
   std::array<char32_t, 256> shown_as{};
   int cursor_x = 1, cursor_y = 1;
   bool cursor_visible = true;
+  int cursor_style = 0;  // as set with the terminal's cursor-style control; 0 its default
   bool blink = true;
   bool have_frame = false;
   bool full_redraw = true;
@@ -179,6 +180,19 @@ void TerminalBackend::State::Redraw(const TextScreen* screen) {
   refresh();
 }
 
+namespace {
+
+const char* Capability(const char* name) {
+  const char* cap = tigetstr(const_cast<char*>(name));
+  return (cap == nullptr || cap == reinterpret_cast<const char*>(-1)) ? nullptr : cap;
+}
+
+// The terminal's cursor style for a shape: a cursor that starts in the top
+// scan lines is a block, a lower one an underline.
+int CursorStyle(std::uint16_t shape) { return ((shape >> 8) & 0x1F) <= 2 ? 2 : 4; }
+
+}  // namespace
+
 void TerminalBackend::State::CheckResize() {
   if (!g_resized) return;
   g_resized = 0;
@@ -249,6 +263,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
     return nullptr;
   }
   g_saved.restore_length = 0;
+  AppendCapability("Se");
   AppendCapability("sgr0");
   AppendCapability("cnorm");
   AppendCapability("rmcup");
@@ -277,6 +292,8 @@ TerminalBackend::~TerminalBackend() { Close(); }
 
 void TerminalBackend::Close() {
   if (!state_ || state_->term == nullptr) return;
+  if (state_->cursor_style != 0)
+    if (const char* se = Capability("Se")) putp(se);
   endwin();
   delscreen(state_->term);
   state_->term = nullptr;
@@ -298,6 +315,13 @@ void TerminalBackend::Present(const TextScreen& screen) {
   st.cursor_x = screen.CursorColumn();
   st.cursor_y = screen.CursorRow();
   st.cursor_visible = screen.CursorVisible();
+  const int style = CursorStyle(screen.CursorShape());
+  if (st.cursor_visible && style != st.cursor_style) {
+    if (const char* ss = Capability("Ss")) {
+      putp(tiparm(ss, style));
+      st.cursor_style = style;
+    }
+  }
   if (st.blink != screen.Blink()) {
     st.blink = screen.Blink();
     st.full_redraw = true;
