@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ide/build_script.h"
+#include "ide/test_folder.h"
 #include "ide/receive_text.h"
 #include "ide/virtual_cable.h"
 #include "platform/dos.h"
@@ -28,13 +29,6 @@ constexpr keys::Key kF1 = Extended(0x3B), kF2 = Extended(0x3C), kF3 = Extended(0
                     kF7 = Extended(0x41), kF8 = Extended(0x42), kF9 = Extended(0x43), kF10 = Extended(0x44),
                     kDown = Extended(0x50), kEnterKey = Char(13), kEscKey = Char(27);
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Row `y` from column `x` on, `n` cells, as text.
 std::string Cells(const screen::ScreenBuffer& b, int x, int y, int n) {
   return screen::RowText(b, y).substr(x - 1, n);
@@ -43,21 +37,10 @@ std::string Cells(const screen::ScreenBuffer& b, int x, int y, int n) {
 class EnvironmentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vexel_env_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ASSERT_NE(::getcwd(old_, sizeof old_), nullptr);
-    ::mkdir((dir_ + "/BIN").c_str(), 0755);
-    ::mkdir((dir_ + "/WORK").c_str(), 0755);
-    ASSERT_EQ(::chdir((dir_ + "/WORK").c_str()), 0);
     screen_.set_backend(&keys_);
     options_.kit_bin = dir_ + "/BIN";
   }
-  void TearDown() override {
-    ASSERT_EQ(::chdir(old_), 0);
-    std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
-  void Put(const std::string& name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
+  void Put(const std::string& name, const std::string& bytes) { WriteFile(name, bytes); }
   void Program(const std::string& name, const std::string& body) {
     const std::string path = dir_ + "/BIN/" + name;
     std::ofstream(path) << "#!/bin/sh\n" << body;
@@ -93,8 +76,8 @@ class EnvironmentTest : public ::testing::Test {
   }
   const screen::ScreenBuffer& Shown() const { return keys_.shown(); }
 
-  std::string dir_;
-  char old_[4096];
+  TestFolder folder_{{"BIN", "WORK"}, "WORK"};
+  const std::string& dir_ = folder_.path();
   crt::HeadlessBackend keys_;
   crt::TextScreen screen_;
   Options options_;
@@ -209,7 +192,7 @@ TEST_F(EnvironmentTest, TypedProgramIsSavedWithF2) {
   Type("begin end.");
   Keys({kF2, kF10});
   EXPECT_EQ(Run({"hello"}), 0);
-  EXPECT_EQ(ReadAll("hello.pas"), "program 'hello';\r\nbegin end.\r\n");
+  EXPECT_EQ(ReadFile("hello.pas"), "program 'hello';\r\nbegin end.\r\n");
   EXPECT_EQ(Cells(Shown(), 60, 2, 11), " Line: 2:11");
 }
 
@@ -223,8 +206,8 @@ TEST_F(EnvironmentTest, TemplateIsSavedUnderANewName) {
   SnapHere(&dialog);  // before the Enter of the answer
   Keys({kEnterKey, kF10});
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(ReadAll("PREDEF.PAS"), predef);
-  EXPECT_EQ(ReadAll("mine.PAS"), "xprogram 'new';\r\n");
+  EXPECT_EQ(ReadFile("PREDEF.PAS"), predef);
+  EXPECT_EQ(ReadFile("mine.PAS"), "xprogram 'new';\r\n");
   EXPECT_EQ(env_->file_name(), "mine.PAS");
   // The file label is cleared to its full width before the new name.
   EXPECT_EQ(Cells(Shown(), 2, 2, 22), " File: mine.PAS       ");
@@ -241,7 +224,7 @@ TEST_F(EnvironmentTest, TemplateSaveWithAnEmptyAnswerSavesNothing) {
   Type("y");
   Keys({kF2, kEnterKey, kF10, Char('N')});
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(ReadAll("PREDEF.PAS"), "t\r\n");
+  EXPECT_EQ(ReadFile("PREDEF.PAS"), "t\r\n");
   EXPECT_EQ(env_->file_name(), "PREDEF.PAS");
 }
 
@@ -265,7 +248,7 @@ TEST_F(EnvironmentTest, UnsavedChangesAreOfferedBeforeLeaving) {
     for (auto k : c.answer) Keys({k});
     EXPECT_EQ(Run({"t"}), c.exit);
     EXPECT_EQ(keys_.pending_keys(), 0u);
-    EXPECT_EQ(ReadAll("t.pas"), c.file);
+    EXPECT_EQ(ReadFile("t.pas"), c.file);
   }
 }
 
@@ -304,7 +287,7 @@ TEST_F(EnvironmentTest, UnsavedChangesAreOfferedBeforeEveryReplacement) {
     EXPECT_EQ(env.file_name(), "T.PAS");
     EXPECT_FALSE(received);
     EXPECT_EQ(::access("compile.bat", F_OK), -1);
-    EXPECT_EQ(ReadAll("t.pas"), "a\r\n");
+    EXPECT_EQ(ReadFile("t.pas"), "a\r\n");
   }
 }
 
@@ -341,7 +324,7 @@ TEST_F(EnvironmentTest, LoadAsksFirstOverUnsavedChanges) {
   EXPECT_EQ(env_->file_name(), "U.PAS");
   EXPECT_EQ(Cells(Shown(), 2, 3, 3), "two");
   EXPECT_EQ(Cells(Shown(), 2, 2, 20), " File: u.PAS        ");
-  EXPECT_EQ(ReadAll("t.pas"), "one\r\n");
+  EXPECT_EQ(ReadFile("t.pas"), "one\r\n");
 }
 
 TEST_F(EnvironmentTest, ShorterNameClearsTheLongerOne) {
@@ -388,10 +371,10 @@ TEST_F(EnvironmentTest, CutTextIsNotSavedOverTheOriginalWithoutAsking) {
   Put("t.pas", original);
   Keys({kF2, Char('N'), kF10});
   EXPECT_EQ(Run({"t"}), 0);
-  EXPECT_EQ(ReadAll("t.pas"), original);
+  EXPECT_EQ(ReadFile("t.pas"), original);
   Keys({kF2, Char('Y'), kF10});
   EXPECT_EQ(Run({"t"}), 0);
-  EXPECT_EQ(ReadAll("t.pas"), std::string(80, 'v') + "\r\n");
+  EXPECT_EQ(ReadFile("t.pas"), std::string(80, 'v') + "\r\n");
 }
 
 TEST_F(EnvironmentTest, FailedSaveKeepsTheTextAndSays) {
@@ -408,7 +391,7 @@ TEST_F(EnvironmentTest, FailedSaveKeepsTheTextAndSays) {
             " Error 3: path not found: no/such/x.PAS is not saved; the text is kept");
   EXPECT_EQ(Cells(after, 2, 3, 2), "qt");
   EXPECT_EQ(env_->file_name(), "PREDEF.PAS");
-  EXPECT_EQ(ReadAll("PREDEF.PAS"), "t\r\n");
+  EXPECT_EQ(ReadFile("PREDEF.PAS"), "t\r\n");
 }
 
 TEST_F(EnvironmentTest, F1WithoutHelpFileSaysSoAndKeepsEditing) {
@@ -540,7 +523,7 @@ TEST_F(EnvironmentTest, TextFromTheCalculatorBecomesTheEditedText) {
   EXPECT_EQ(Cells(after, 2, 5, 5), " end.");
   EXPECT_EQ(screen::RowText(after, 25).substr(0, 35), " Text received; it is not saved yet");
   EXPECT_EQ(env.file_name(), "T.PAS");
-  EXPECT_EQ(ReadAll("t.pas"), "old\r\n");
+  EXPECT_EQ(ReadFile("t.pas"), "old\r\n");
   // The box and its messages: the name in quotes, the count, inside the frame.
   EXPECT_EQ(box.Char(20, 3), 0xDB);
   EXPECT_EQ(box.Char(74, 4), 0xC2);
@@ -586,10 +569,10 @@ TEST_F(EnvironmentTest, BuildOfAWrongProgramShowsItsErrorAndRestarts) {
   EXPECT_EQ(screen::RowText(pause, 11).substr(0, 32), "Press any key to continue . . . ");
   EXPECT_EQ(pause.Attr(1, 8), 0x07);
   // The restarted environment saved that screen, as it stood after the key.
-  const std::string saved = ReadAll("oldscr.idf");
+  const std::string saved = ReadFile("oldscr.idf");
   ASSERT_EQ(saved.size(), 4000u);
   EXPECT_EQ(saved, std::string(pause.bytes().begin(), pause.bytes().end()));
-  EXPECT_EQ(ReadAll("compile.bat").substr(0, 27), "@echo off\r\nvexelpas HELLO\r\n");
+  EXPECT_EQ(ReadFile("compile.bat").substr(0, 27), "@echo off\r\nvexelpas HELLO\r\n");
   // And it edits the same file again.
   EXPECT_EQ(Cells(Shown(), 2, 2, 24), " File: HELLO.PAS        ");
   EXPECT_EQ(Cells(Shown(), 2, 3, 16), "program 'hello';");
@@ -616,7 +599,7 @@ TEST_F(EnvironmentTest, BuildOfACorrectProgramRunsTheToolChain) {
   EXPECT_EQ(screen::RowText(pause, 10).substr(0, 29), "vlinker -vo HELLO.92p HELLO.o");
   EXPECT_EQ(screen::RowText(pause, 11).substr(0, 31), "Press any key to continue . . .");
   EXPECT_EQ(::access("HELLO.o", F_OK), -1);
-  EXPECT_EQ(ReadAll("oldscr.idf"), std::string(f7.bytes().begin(), f7.bytes().end()));
+  EXPECT_EQ(ReadFile("oldscr.idf"), std::string(f7.bytes().begin(), f7.bytes().end()));
 }
 
 TEST_F(EnvironmentTest, RunOptionRunsTheCompiledProgram) {
@@ -643,7 +626,7 @@ TEST_F(EnvironmentTest, BuildOffersToSaveFirst) {
   SnapHere(&pause);
   Keys({Char(' '), kF10});
   EXPECT_EQ(Run({"hello"}), 0);
-  EXPECT_EQ(ReadAll("hello.pas"), "new old\r\n");
+  EXPECT_EQ(ReadFile("hello.pas"), "new old\r\n");
   EXPECT_EQ(screen::RowText(pause, 8).substr(0, 7), "new old");
 }
 
@@ -705,7 +688,7 @@ TEST_F(RealBuildTest, CorrectProgram) {
   EXPECT_EQ(rows[rows.size() - 2], "There was an error during assemblercompiling");
   EXPECT_EQ(rows.back(), "Press any key to continue . . .");
   EXPECT_TRUE(dos::FileExists("HELLO.asm"));
-  EXPECT_EQ(ReadAll("oldscr.idf"), AfterPauseKey(pause));
+  EXPECT_EQ(ReadFile("oldscr.idf"), AfterPauseKey(pause));
   // The compiler's banner box arrives in UTF-8 and stands in the screen as
   // code page 437 box characters.
   bool box = false;
@@ -725,7 +708,7 @@ TEST_F(RealBuildTest, WrongProgram) {
   EXPECT_EQ(rows[rows.size() - 3], "Error [1] 13: 'program' not found");
   EXPECT_EQ(rows[rows.size() - 2], "There was an error during Pascalcompiling");
   EXPECT_EQ(rows.back(), "Press any key to continue . . .");
-  EXPECT_EQ(ReadAll("oldscr.idf"), AfterPauseKey(pause));
+  EXPECT_EQ(ReadFile("oldscr.idf"), AfterPauseKey(pause));
 }
 
 }  // namespace
