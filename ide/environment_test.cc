@@ -219,6 +219,22 @@ TEST_F(EnvironmentTest, TemplateIsSavedUnderANewName) {
   EXPECT_EQ(dialog.Attr(21, 8), 0x2F);
 }
 
+TEST_F(EnvironmentTest, SaveAsOverAnotherFileAsksFirst) {
+  Put("PREDEF.PAS", "t\r\n");
+  Put("other.pas", "keep me\r\n");
+  Type("x");
+  Keys({kF2});
+  Type("other");
+  Keys({kEnterKey, Char('n')});  // not over other.pas
+  Keys({kF2});
+  Type("other");
+  Keys({kEnterKey, Char('y'), kF10});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(keys_.pending_keys(), 0u);
+  EXPECT_EQ(ReadFile("other.pas"), "xt\r\n");
+  EXPECT_EQ(ReadFile("PREDEF.PAS"), "t\r\n");
+}
+
 TEST_F(EnvironmentTest, TemplateSaveWithAnEmptyAnswerSavesNothing) {
   Put("PREDEF.PAS", "t\r\n");
   Type("y");
