@@ -6,6 +6,7 @@
 // template PREDEF.PAS. --run runs a program that compiled with vexelrun
 // during the build.
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,11 @@ int main(int argc, char** argv) {
   int code = 0;
   try {
     code = environment.Run(args);
+  } catch (const std::bad_alloc&) {
+    terminal->Close();
+    timer.Stop();
+    Farewell("Error: Not enough memory for execution");
+    return 0;
   } catch (const dos::IoError& e) {
     terminal->Close();
     timer.Stop();
