@@ -1,6 +1,7 @@
 #include "ide/link.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <vector>
@@ -25,8 +26,10 @@ class ScriptedPort : public lpt::LinePort {
     ms_.fetch_add(1);
     return r;
   }
+  void Pause() override { ++pauses; }
   std::size_t reads() const { return next_; }
   std::vector<uint8_t> writes;
+  int pauses = 0;
 
  private:
   std::vector<uint8_t> readings_;
@@ -180,6 +183,23 @@ TEST(Link, FirstByteWaitsUntilCancelled) {
   EXPECT_EQ(kReleaseBoth, cable.pc_lines());
 }
 
+TEST(Link, OnlyTheOpenEndedWaitPauses) {
+  // 50 idle reads, then the byte FFh: wire A low, released, eight times.
+  std::vector<uint8_t> readings(50, 0x30);
+  for (int bit = 0; bit < 8; ++bit) readings.insert(readings.end(), {0x10, 0x30});
+  for (bool first : {true, false}) {
+    SCOPED_TRACE(first ? "first byte" : "later byte");
+    std::atomic<uint16_t> ms{0};
+    ScriptedPort port(readings, ms);
+    Link link(port, ms);
+    uint8_t got = 0;
+    WaitResult r = first ? link.ReceiveFirstByte(&got, [] { return false; }) : link.ReceiveByte(&got);
+    ASSERT_EQ(WaitResult::kOk, r);
+    EXPECT_EQ(0xFF, got);
+    EXPECT_EQ(first ? 50 : 0, port.pauses);
+  }
+}
+
 TEST(Link, FirstByteCanComeLate) {
   CableFaults late;
   late.start_after_reads = 5000;
@@ -204,6 +224,30 @@ TEST(Link, FailedSendDoesNotShiftTheNextByte) {
   ASSERT_EQ(WaitResult::kOk, link.ReceiveByte(&second));
   EXPECT_EQ(0x5A, first);
   EXPECT_EQ(0x01, second);
+}
+
+TEST(CalculatorLink, PortMenuAndOpenErrors) {
+  setenv("VEXEL_PARPORT_378", "/nonexistent/first", 1);
+  setenv("VEXEL_PARPORT_3BC", "/nonexistent/second", 1);
+  timer::MsTimer timer;
+  CalculatorLink cable(timer);
+  EXPECT_EQ(lpt::kPort378, cable.port_base());
+  std::string error;
+  // Without the timer no wait could end.
+  EXPECT_FALSE(cable.Open(&error));
+  EXPECT_NE(std::string::npos, error.find("timer")) << error;
+
+  ASSERT_TRUE(timer.Start());
+  EXPECT_FALSE(cable.Open(&error));
+  EXPECT_NE(std::string::npos, error.find("/nonexistent/first")) << error;
+  cable.SelectPort(lpt::kPort3BC);
+  cable.SelectPort(0x278);  // not offered: the port stays
+  EXPECT_EQ(lpt::kPort3BC, cable.port_base());
+  EXPECT_FALSE(cable.Open(&error));
+  EXPECT_NE(std::string::npos, error.find("/nonexistent/second")) << error;
+  EXPECT_FALSE(cable.is_open());
+  unsetenv("VEXEL_PARPORT_378");
+  unsetenv("VEXEL_PARPORT_3BC");
 }
 
 }  // namespace

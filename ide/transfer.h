@@ -116,6 +116,24 @@ struct GroupText {
 GroupText GroupTextLines(const std::string& path, std::size_t max_lines,
                          std::size_t max_columns);
 
+// The same on the bytes of a group file; `name` names it in messages.
+GroupText GroupTextFromBytes(const std::vector<uint8_t>& bytes, const std::string& name,
+                             std::size_t max_lines, std::size_t max_columns);
+
+// The "Receive TEXT file" action apart from its window: receives the group
+// into `file` and reads its first text. Every failure (of the transfer or of
+// the text) leaves ok false with the reason in `error`, also written to
+// `out`; the caller replaces its text only when ok.
+GroupText ReceiveTextLines(Link& link, const std::string& file, ReceiveOutput& out,
+                           const CancelCheck& cancel, std::size_t max_lines,
+                           std::size_t max_columns);
+
+// The same on the environment's port: opens it (a port that cannot be
+// opened is reported on `out` like any failure) and closes it afterwards.
+GroupText ReceiveTextLines(CalculatorLink& cable, const std::string& file, ReceiveOutput& out,
+                           const CancelCheck& cancel, std::size_t max_lines,
+                           std::size_t max_columns);
+
 }  // namespace calclink
 
 #endif

@@ -372,6 +372,48 @@ TEST_F(TransferTest, WriteFailureIsReported) {
   EXPECT_EQ("I/O error 2: file not found", r.message);
 }
 
+TEST_F(TransferTest, ReceiveTextLinesEndToEnd) {
+  struct Case {
+    const char* name;
+    std::vector<CalcVariable> vars;
+    std::size_t max_columns;
+    bool ok;
+    std::vector<std::string> lines;
+    std::string last_row;  // the window's last written row
+  };
+  const Case kCases[] = {
+      {"a text", {TextVariable("hello", {"program hello;", "begin", "end."})}, 80, true,
+       {"program hello;", " begin", " end."}, "1 elements received"},
+      {"a line too long for the store", {TextVariable("wide", {std::string(81, 'x')})}, 80, false,
+       {}, "Line 1 is longer than 80 characters"},
+      {"no text among the variables", {{"prog", 0x12, {0, 2, 1, 0xE5}}}, 80, false, {},
+       "No text variable in " + (dir_ / "VEXELIDE.TMP").string()},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    out_ = ScreenOutput();
+    VirtualCable cable(SendScript(c.vars));
+    Link link(cable, cable.ms_counter());
+    GroupText text = ReceiveTextLines(link, file_, out_, {}, 4001, c.max_columns);
+    EXPECT_EQ(c.ok, text.ok) << text.error;
+    EXPECT_EQ(c.lines, text.lines);
+    EXPECT_EQ(c.last_row, out_.rows[out_.rows.size() - 2]);
+  }
+}
+
+TEST_F(TransferTest, ReceiveTextLinesReportsAPortThatWillNotOpen) {
+  timer::MsTimer timer;
+  ASSERT_TRUE(timer.Start());
+  setenv("VEXEL_PARPORT_378", "/nonexistent/parport", 1);
+  CalculatorLink cable(timer);
+  GroupText text = ReceiveTextLines(cable, file_, out_, {}, 4001, 80);
+  unsetenv("VEXEL_PARPORT_378");
+  EXPECT_FALSE(text.ok);
+  EXPECT_NE(std::string::npos, text.error.find("/nonexistent/parport")) << text.error;
+  EXPECT_EQ(text.error, out_.rows[0]);
+  EXPECT_FALSE(fs::exists(file_));
+}
+
 // A group file with the given variables (type, record size, data block).
 struct GroupVar {
   uint8_t type;
@@ -439,7 +481,7 @@ TEST_F(TransferTest, GroupTextLines) {
        10, 80, {}, "variable 1 reaches beyond the end"},
       {"too short for a text", GroupBytes({{kTextType, 2, {0, 0, 0, 0, 0}}}, 1), 10, 80, {},
        "too short for a text"},
-      {"no group header", {'*', '*', 'T', 'I'}, 10, 80, {}, "not a group file"},
+      {"no group header", {'*', '*', 'T', 'I'}, 10, 80, {}, "truncated (no group header)"},
       {"no file", {}, 10, 80, {}, "Cannot open"},
   };
   {
