@@ -50,6 +50,8 @@ tm -f /dev/null new-session -d -s t -x 80 -y 25 -e LANG=C.UTF-8 -e TERM=tmux-256
 wait_for "<Tab> - Goto next link <Right> to the menu"
 wait_for "Getting started"
 tm capture-pane -p -t t | grep -qF "Help" || fail "no window title"
+# The selected link in black on bright white (attribute F0h, blinking off).
+tm capture-pane -p -e -t t | grep -qF $'\e[30m\e[107mGetting started' || fail "colours of the selected link"
 
 # Tab selects the second link (Editor keys), Enter follows it.
 tm send-keys -t t Tab
@@ -62,12 +64,23 @@ tm send-keys -t t Right
 tm send-keys -t t Enter
 wait_for "help for the environment"
 
-# A terminal that is too small gets a message; back at 80x25 the help is
-# drawn again.
+# Shift+Tab from the first link selects the last one (Help files).
+tm send-keys -t t BTab
+tm send-keys -t t Enter
+wait_for "Writing help of your own"
+tm send-keys -t t Right
+tm send-keys -t t Enter
+wait_for "help for the environment"
+
+# A terminal that is too small gets a message; keys still work, and back
+# at 80x25 the help is drawn as it stands then.
 tm resize-window -t t -x 60 -y 20
 wait_for "The terminal is too small."
+tm send-keys -t t Tab
+tm send-keys -t t Enter
+sleep 0.2
 tm resize-window -t t -x 80 -y 25
-wait_for "help for the environment"
+wait_for "Keys of the editor"
 
 # Esc leaves: the banner, exit code 0, the terminal restored.
 tm send-keys -t t Escape
