@@ -712,6 +712,45 @@ TEST_F(RealBuildTest, CorrectProgram) {
   EXPECT_TRUE(box);
 }
 
+// The source disappears after it was loaded: the compiler refuses with a
+// non-zero exit code, so the build stops there, and the restart cannot load
+// the file either.
+TEST_F(RealBuildTest, VanishedSourceStopsTheBuild) {
+  Put("gone.pas", "program 'gone';\r\n");
+  screen::ScreenBuffer pause;
+  Keys({kF9});
+  SnapHere(&pause);
+  Keys({Char(' ')});
+  Environment env(screen_, options_);
+  keys_.on_read_key = [&, inner = keys_.on_read_key](const crt::TextScreen& s) {
+    if (::access("gone.pas", F_OK) == 0 && pushed_ - keys_.pending_keys() == 0) ::unlink("gone.pas");
+    inner(s);
+  };
+  EXPECT_EQ(env.Run({"gone"}), 2);
+  EXPECT_EQ(env.farewell(), " File not found ");
+  const auto rows = BuildRows(pause);
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(rows[rows.size() - 3], " File not found");
+  EXPECT_EQ(rows[rows.size() - 2], "There was an error during Pascalcompiling");
+}
+
+TEST_F(RealBuildTest, HelpFromTheKit) {
+  Put("t.pas", "keep\r\n");
+  const std::string help = options_.kit_bin + "/../HELP/VEXELIDE.HLP";
+  if (::access(help.c_str(), R_OK) != 0) GTEST_SKIP() << "the kit's help is not built";
+  options_.help_file = help;
+  screen::ScreenBuffer shown, after;
+  Keys({kF1});
+  SnapHere(&shown);
+  Keys({kEscKey});
+  SnapHere(&after);
+  Keys({kF10});
+  EXPECT_EQ(Run({"t"}), 0);
+  EXPECT_EQ(Cells(shown, 37, 2, 4), "Help");
+  EXPECT_EQ(Cells(after, 2, 3, 4), "keep");
+  EXPECT_EQ(Cells(after, 2, 2, 20), " File: T.PAS        ");
+}
+
 TEST_F(RealBuildTest, WrongProgram) {
   Put("bad.pas", "begin\r\nend.\r\n");
   screen::ScreenBuffer pause;
