@@ -397,6 +397,10 @@ void Environment::Tools() {
   };
   switch (PopupMenu(45, 4, 0x0F, 0xF1, table)) {
     case 1: ReceiveText(); break;
+    case 2:
+      // The link has no sending side; a silent menu entry would look broken.
+      Message(" Sending a text to the calculator is not offered");
+      break;
     case 3: PortMenu(); break;
     case 4:
       ShowOldScreen();
