@@ -195,6 +195,23 @@ TEST_F(BuildTest, MissingCompilerIsACompileError) {
   EXPECT_EQ(Rows()[1], "There was an error during Pascalcompiling");
 }
 
+TEST_F(BuildTest, EscStopsAProgramThatHangs) {
+  // The shell waits for its own child, which keeps the output open too.
+  Program("bin/vexelpas", "echo started\nsleep 60\n");
+  BuildSettings settings;
+  settings.base = "HELLO";
+  settings.kit_bin = dir_ + "/bin";
+  BuildHost host;
+  host.show = [](const DosScreen&) {};
+  host.wait_key = [] {};
+  int asked = 0;
+  host.cancelled = [&] { return ++asked == 3; };
+  EXPECT_EQ(RunBuild(settings, screen_, host), BuildOutcome::kCompileError);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"started", "Stopped: " + dir_ + "/bin/vexelpas",
+                                               "There was an error during Pascalcompiling",
+                                               "Press any key to continue . . ."}));
+}
+
 TEST_F(BuildTest, NamesReachTheProgramsAsOneArgumentEach) {
   // No shell sees the name, so nothing in it runs.
   Program("bin/vexelpas", "printf '%s|' \"$@\" >> log\nexit 1\n");

@@ -496,6 +496,7 @@ bool Environment::Build() {
   BuildHost host;
   host.show = [this](const DosScreen& s) { ShowDosScreen(s); };
   host.wait_key = [this] { screen_.ReadWholeKey(); };
+  host.cancelled = [this] { return screen_.KeyPressed() && screen_.ReadWholeKey() == keys::Char(keys::kEsc); };
   RunBuild(settings, dos, host);
 
   // The new start saves the screen that the build left, for F7.
