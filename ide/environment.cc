@@ -495,8 +495,20 @@ bool Environment::Build() {
   settings.run = options_.run;
   BuildHost host;
   host.show = [this](const DosScreen& s) { ShowDosScreen(s); };
-  host.wait_key = [this] { screen_.ReadWholeKey(); };
-  host.cancelled = [this] { return screen_.KeyPressed() && screen_.ReadWholeKey() == keys::Char(keys::kEsc); };
+  // A key typed while a program runs is Esc, which stops it, or a key for
+  // the pause, kept for it as a DOS keyboard buffer would keep it.
+  std::optional<Key> typed_ahead;
+  host.wait_key = [&] {
+    if (!typed_ahead) screen_.ReadWholeKey();
+    typed_ahead.reset();
+  };
+  host.cancelled = [&] {
+    if (typed_ahead || !screen_.KeyPressed()) return false;
+    const Key key = screen_.ReadWholeKey();
+    if (key == keys::Char(keys::kEsc)) return true;
+    typed_ahead = key;
+    return false;
+  };
   RunBuild(settings, dos, host);
 
   // The new start saves the screen that the build left, for F7.

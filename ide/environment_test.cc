@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -631,6 +632,31 @@ TEST_F(EnvironmentTest, RunOptionRunsTheCompiledProgram) {
   EXPECT_EQ(screen::RowText(pause, 8).substr(0, 8), "compiled");
   EXPECT_EQ(screen::RowText(pause, 9).substr(0, 13), "running HELLO");
   EXPECT_EQ(screen::RowText(pause, 10).substr(0, 10), "count = 42");
+}
+
+// Keys typed while the build runs: Esc stops the program, any other key
+// waits for the pause, and the keys after it reach the restarted editor.
+TEST_F(EnvironmentTest, KeysTypedDuringTheBuild) {
+  Put("hello.pas", "x\r\n");
+  Program("vexelpas", "echo compiling\nsleep 60\n");
+  // Esc, then the key for the pause, typed ahead, then keys for the editor.
+  Keys({kF9, kEscKey, Char(' '), Char('a'), kF10, Char('N')});
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Run({"hello"}), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_EQ(keys_.pending_keys(), 0u);
+  const std::string saved = ReadFile("oldscr.idf");
+  ASSERT_EQ(saved.size(), 4000u);
+  auto row = [&](int y) {
+    std::string r;
+    for (int x = 0; x < 80; ++x) r += saved[(y - 1) * 160 + x * 2];
+    return r.substr(0, r.find_last_not_of(' ') + 1);
+  };
+  EXPECT_EQ(row(8), "compiling");
+  EXPECT_EQ(row(9), "Stopped: " + dir_ + "/BIN/vexelpas");
+  EXPECT_EQ(row(10), "There was an error during Pascalcompiling");
+  EXPECT_EQ(row(11), "Press any key to continue . . .");
+  EXPECT_EQ(Cells(Shown(), 2, 3, 2), "ax");  // typed after the restart
 }
 
 TEST_F(EnvironmentTest, BuildOffersToSaveFirst) {
