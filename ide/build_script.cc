@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 
@@ -76,12 +77,16 @@ int RunProgram(const std::string& program, const std::vector<std::string>& args,
 
   char buffer[4096];
   bool stopped = false;
+  // Keys are looked at only once a program has run for a while: a key typed
+  // meanwhile stays in the terminal's queue, and a quick program never
+  // takes the pause's key from under it.
+  const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   for (;;) {
     pollfd ready{pipe_fds[0], POLLIN, 0};
     const int polled = ::poll(&ready, 1, 50);
     if (polled == 0) {
       // A program that hangs must not hold the environment: Esc ends it.
-      if (!stopped && host.cancelled && host.cancelled()) {
+      if (!stopped && host.cancelled && std::chrono::steady_clock::now() >= patience && host.cancelled()) {
         ::kill(-pid, SIGTERM);
         stopped = true;
       }
