@@ -529,7 +529,8 @@ TEST_F(EnvironmentTest, TextFromTheCalculatorBecomesTheEditedText) {
   Environment env(screen_, options_);
   screen::ScreenBuffer box;
   env.receive = [&](crt::TextScreen& s, std::vector<std::string>& lines, std::string& message) {
-    const bool ok = ReceiveText(s, link, lines, message);
+    const bool ok = ReceiveText(
+        s, [&](std::string*) { return &link; }, [] {}, lines, message);
     box = s.buffer();
     return ok;
   };
@@ -548,6 +549,36 @@ TEST_F(EnvironmentTest, TextFromTheCalculatorBecomesTheEditedText) {
   // The count overwrites the progress figure on its row.
   EXPECT_EQ(Cells(box, 21, 5, 20), "1 elements received ");
   EXPECT_EQ(box.Attr(21, 4), 0x2F);
+}
+
+TEST_F(EnvironmentTest, ReceiveWithoutACableShowsTheWholeReason) {
+  Put("t.pas", "old\r\n");
+  const std::string reason =
+      "No parallel port /dev/parport0: load the ppdev module (modprobe ppdev) or set VEXEL_PARPORT_378";
+  screen::ScreenBuffer box, after;
+  Keys({kF8, kEnterKey});
+  SnapHere(&box);
+  Keys({Char(' ')});
+  SnapHere(&after);
+  Keys({kF10});
+  Environment env(screen_, options_);
+  env.receive = [&](crt::TextScreen& s, std::vector<std::string>& lines, std::string& message) {
+    return ReceiveText(
+        s,
+        [&](std::string* why) {
+          *why = reason;
+          return nullptr;
+        },
+        [] {}, lines, message);
+  };
+  EXPECT_EQ(env.Run({"t"}), 0);
+  // 53 columns a row inside the box.
+  EXPECT_EQ(Cells(box, 21, 4, 53), reason.substr(0, 53));
+  EXPECT_EQ(Cells(box, 21, 5, static_cast<int>(reason.size()) - 53), reason.substr(53));
+  EXPECT_EQ(box.Char(74, 4), 0xC2);
+  EXPECT_EQ(screen::RowText(box, 25).substr(0, 12), " Press a key");
+  EXPECT_EQ(Cells(after, 2, 3, 3), "old");
+  EXPECT_EQ(screen::RowText(after, 25).substr(0, 80), (" " + reason).substr(0, 80));
 }
 
 TEST_F(EnvironmentTest, F9RefusesNamesItCannotBuild) {

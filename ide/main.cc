@@ -69,14 +69,8 @@ int main(int argc, char** argv) {
   ide::Environment environment(screen, options);
   environment.select_port = [&cable](int port) { cable.SelectPort(static_cast<std::uint16_t>(port)); };
   environment.receive = [&cable](crt::TextScreen& s, std::vector<std::string>& lines, std::string& message) {
-    std::string why;
-    if (!cable.Open(&why)) {
-      message = " " + why;
-      return false;
-    }
-    const bool ok = ide::ReceiveText(s, cable.link(), lines, message);
-    cable.Close();
-    return ok;
+    const ide::OpenLink open = [&cable](std::string* why) { return cable.Open(why) ? &cable.link() : nullptr; };
+    return ide::ReceiveText(s, open, [&cable] { cable.Close(); }, lines, message);
   };
 
   int code = 0;
