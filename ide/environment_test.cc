@@ -383,6 +383,18 @@ TEST_F(EnvironmentTest, LongLinesShowInTheViewOnly) {
   EXPECT_NE(screen::RowText(start, 25).find("1 line was cut to 80 characters"), std::string::npos);
 }
 
+TEST_F(EnvironmentTest, TooManyLinesAreToldOf) {
+  std::string text;
+  for (int i = 0; i <= kMaxLines; ++i) text += "l" + std::to_string(i) + "\r\n";
+  Put("t.pas", text);
+  screen::ScreenBuffer start;
+  SnapHere(&start);
+  Keys({kF2, Char('N'), kF10});
+  EXPECT_EQ(Run({"t"}), 0);
+  EXPECT_EQ(screen::RowText(start, 25).substr(0, 46), " T.PAS: only the first 4001 lines were loaded ");
+  EXPECT_EQ(ReadFile("t.pas"), text);  // F2 asked, and N kept the file whole
+}
+
 TEST_F(EnvironmentTest, CutTextIsNotSavedOverTheOriginalWithoutAsking) {
   const std::string original = std::string(90, 'v') + "\r\n";
   Put("t.pas", original);
@@ -715,8 +727,8 @@ class RealBuildTest : public EnvironmentTest {
  protected:
   void SetUp() override {
     EnvironmentTest::SetUp();
-    // The kit beside the test program's build folder, where CTest does not
-    // pass its place on.
+    // The kit CTest names, or the one beside the test program's build
+    // folder when the test runs by hand.
     const char* from_env = std::getenv("VEXEL_KIT_DIR");
     const std::string kit = from_env != nullptr ? from_env : ProgramFolder() + "/../kit";
     if (::access((kit + "/BIN/vexelpas").c_str(), X_OK) != 0) GTEST_SKIP() << "vexelpas is not built";
