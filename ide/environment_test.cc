@@ -308,6 +308,19 @@ TEST_F(EnvironmentTest, UnsavedChangesAreOfferedBeforeEveryReplacement) {
   }
 }
 
+TEST_F(EnvironmentTest, QuestionWithALongNameKeepsItsAnswers) {
+  Put("averyveryverylongfilenameforaprogram.pas", "a\r\n");
+  screen::ScreenBuffer question;
+  Type("Z");
+  Keys({kF10});
+  SnapHere(&question);
+  Keys({Char('N')});
+  EXPECT_EQ(Run({"averyveryverylongfilenameforaprogram"}), 0);
+  EXPECT_EQ(Cells(question, 21, 6, 38), " Save" + std::string(33, ' '));
+  EXPECT_EQ(Cells(question, 21, 7, 38), " AVERYVERYVERYLONGFILENAMEFORAPROGRAM.");
+  EXPECT_EQ(Cells(question, 21, 8, 38), " PAS before leaving? (Y/N)            ");
+}
+
 TEST_F(EnvironmentTest, FailedLoadKeepsTextAndName) {
   Put("t.pas", "mine\r\n");
   screen::ScreenBuffer after_f3, after_f4;
