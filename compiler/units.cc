@@ -55,6 +55,38 @@ std::string RegistersBut(std::string_view left_out) {
 bool IsWordType(uint8_t type) { return type == kTypeWord || type == kTypeInteger; }
 bool IsLongType(uint8_t type) { return type == kTypeLongint || type == kTypePointer; }
 
+// The type a computed argument of a variable list is pushed in: real when a
+// real variable or literal takes part, longint when a longint or pointer
+// variable or a literal beyond 16 bits does, integer otherwise.
+uint8_t ExpressionType(Compilation& c, std::string_view text) {
+  uint8_t type = kTypeInteger;
+  for (std::size_t i = 0; i < text.size();) {
+    if (!IsNameChar(text[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && (IsNameChar(text[end]) || text[end] == '.')) ++end;
+    const std::string word(text.substr(i, end - i));
+    // A library symbol's type is its definition's business.
+    const bool library = text.compare(end, 2, "::") == 0 || (i >= 2 && text.compare(i - 2, 2, "::") == 0);
+    i = end;
+    if (library) continue;
+    const bool digit = word[0] >= '0' && word[0] <= '9';
+    if (digit && Contains(word, ".")) return kTypeReal;
+    if (digit) {
+      const std::optional<int32_t> value = ReadInteger(word);
+      if (value && (*value < -32768 || *value > 65535)) type = kTypeLongint;
+      continue;
+    }
+    const VarRecord* variable = c.tables.FindVariable(Before(word, "."));
+    if (variable == nullptr) continue;
+    if (variable->type == kTypeReal || variable->type == kTypeArrayOfReal) return kTypeReal;
+    if (IsLongType(variable->type) || variable->type == kTypeArrayOfLongint) type = kTypeLongint;
+  }
+  return type;
+}
+
 struct ArgumentContext {
   Compilation& c;
   bool as_function;
@@ -126,9 +158,15 @@ void LoadArgument(ArgumentContext& x, std::string argument, const std::string& l
     if (variable != nullptr && (variable->type == kTypeString || variable->type == kTypeArrayOfChar))
       return LoadText(x, argument, destination);
     if (computed) {
-      Protected(x, [&] { CompileCalculation(c, "(a4):=" + argument + ";", "00000001"); });
-      size = c.calc.last_access_size == 'l' ? 'l' : 'w';
-      source = "(a4)";
+      const uint8_t type = ExpressionType(c, argument);
+      if (type == kTypeInteger) {
+        Protected(x, [&] { CompileCalculation(c, "(a4):=" + argument + ";", "00000001"); });
+        size = 'w';
+        source = "(a4)";
+      } else {
+        Protected(x, [&] { source = ComputeValue(c, argument, type); });
+        size = 'l';
+      }
     } else {
       size = SizeLetter(c, argument);
       source = OperandAddress(c, argument);

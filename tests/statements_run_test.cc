@@ -57,6 +57,7 @@ const char kVariableListConsole[] =
     "WriteInt\nitems: stack, whitespaces\n_END\n"
     "WriteLong\nfirst: stack, longint\nmore: stack, whitespaces\n_END\n"
     "WriteLn\n_END\n"
+    "WriteHex\nitems: stack, whitespaces\n_END\n"
     // Writes its first argument and gives back its second, which it finds
     // in d0 and keeps there.
     "WriteWord\nvalue: stack, word\npassed: d0, word\nresult: d0, word\n_END\n";
@@ -295,8 +296,11 @@ const RunCase kLibraries[] = {
     {"VariableArgumentLists", Root::kVariableLists,
      "program 'p';\nuses vexcon;\nvar i, after: integer; l: longint;\nbegin\n  i := 12; l := 123456;\n"
      "  vexcon::WriteInt(i);\n  vexcon::WriteLn();\n"
-     "  vexcon::WriteLong(l, i, 7, 'more');\n  vexcon::WriteLn();\n  after := i + 1;\nend.\n",
-     {{"after", "13"}}, "12\n123456\n"},
+     "  vexcon::WriteLong(l, i, 7, 'more');\n  vexcon::WriteLn();\n"
+     // Computed arguments in the size of what they compute.
+     "  vexcon::WriteInt(i + 1, l * 2);\n  vexcon::WriteLn();\n  vexcon::WriteHex(l * 2, i + 1);\n  vexcon::WriteLn();\n"
+     "  after := i + 1;\nend.\n",
+     {{"after", "13"}}, "12\n123456\n13\n$0003c480\n"},
     {"StackAndRegisterArgumentsWithAResult", Root::kVariableLists,
      "program 'p';\nuses vexcon;\nvar j, k: integer;\nbegin\n  j := 100;\n"
      "  k := j * 2 + vexcon::WriteWord(5, j - 91);\n  vexcon::WriteLn();\nend.\n",
