@@ -103,14 +103,22 @@ std::string Fold(Compilation& c, const std::string& left, const std::string& rig
     long double l = read(left);
     long double r = read(right);
     if (IsRelation(op)) return Compare(op, l, r) ? "1" : "0";
-    if (op == "+") return FormatReal(l + r);
-    if (op == "-") return FormatReal(l - r);
-    if (op == "*") return FormatReal(l * r);
-    if (op == "/") {
+    long double result = 0;
+    if (op == "+") {
+      result = l + r;
+    } else if (op == "-") {
+      result = l - r;
+    } else if (op == "*") {
+      result = l * r;
+    } else if (op == "/") {
       if (r == 0) ReportError(c, kErrDivisionByZero);
-      return FormatReal(l / r);
+      result = l / r;
+    } else {
+      ReportError(c, 50);
     }
-    ReportError(c, 50);
+    // No real beyond the compiler's own range reaches the text.
+    if (!std::isfinite(result)) ReportError(c, 46);
+    return FormatReal(result);
   }
   return FoldInteger(c, ReadFoldOperand(c, left), ReadFoldOperand(c, right), op);
 }

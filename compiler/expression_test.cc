@@ -7,6 +7,7 @@
 #include "compiler/arith.h"
 #include "compiler/operand.h"
 #include "compiler/test_util.h"
+#include "compiler/units.h"
 
 namespace vexelpas {
 namespace {
@@ -312,6 +313,9 @@ TEST(Expression, Errors) {
       {"i:=5 mod (3-3);", kErrDivisionByZero},
       {"x:=1.0/0.0;", kErrDivisionByZero},
       {"x:=1.0e30;", 46},
+      {"x:=1.0e99999;", 46},
+      {"x:=1.0e4000*1.0e4000;", 46},
+      {"i:=1.0e99999;", 46},
       {"i:=$1G;", 37},
       {"i:=x;", 17},
       {"-2(a6):=x;", 17},
@@ -537,6 +541,23 @@ TEST(Operand, QueriesAndRefusals) {
       {"library call stored", [&] { MoveOperand(c, "lib::f(1)", Direction::kStore, "d0"); }, 31},
   };
   for (const auto& k : kRefusals) EXPECT_EQ(k.error, ErrorNumberOf(k.run)) << k.what;
+}
+
+TEST(Operand, LibrarySymbolSizes) {
+  // A variable keeps its declared type's letter beside its "v"; a constant
+  // is a long immediate.
+  const struct {
+    const char* kept;
+    bool constant;
+    char letter;
+  } kCases[] = {{"w", false, 'w'}, {"b", false, 'w'}, {"l", false, 'l'}, {"p", false, 'l'},
+                {"r", false, 'l'}, {"", false, 'w'},  {"", true, 'l'},   {"w", true, 'l'}};
+  for (const auto& k : kCases) {
+    SymbolDescription description;
+    description.types[0] = "v";
+    description.result_types[0] = k.kept;
+    EXPECT_EQ(k.letter, LibrarySymbolSize(description, k.constant)) << k.kept << k.constant;
+  }
 }
 
 }  // namespace
