@@ -1,6 +1,6 @@
 #include "compiler/control.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <optional>
 
 #include "compiler/block.h"
