@@ -259,7 +259,9 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
     b = "d7";
   };
 
-  if (Contains(a, ".")) {
+  // A "." among a library function's arguments ("lib::f(x, 0.5)") makes no
+  // record field.
+  if (Contains(a, ".") && !Contains(Before(a, "("), "::")) {
     std::string record_part = Trim(Before(a, "."));
     std::string field_part = Trim(After(a, "."));
     std::string record_name = WithoutIndex(record_part);

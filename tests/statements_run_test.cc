@@ -288,11 +288,12 @@ const RunCase kLibraries[] = {
      // bytes after it.
      {{"i", "41"}}, "42 and 70000 and 41 and -41\n"},
     {"RegisterArgumentsAndResults", Root::kKit,
-     "program 'p';\nuses vexcon;\nvar n: longint; x, y, z, half, two: real;\nbegin\n  n := 3;\n  half := 0.5;\n"
+     "program 'p';\nuses vexcon;\nvar n: longint; x, y, z, w, half, two: real;\nbegin\n  n := 3;\n  half := 0.5;\n"
      "  two := 2.0;\n  x := ffp68343::ffpifp(n);\n  y := ffp68343::ffpadd(x, half);\n"
+     "  w := ffp68343::ffpsub(y, 0.25) + 1.0;\n"
      "  z := ffp68343::ffpifp(1) + 2.5;\n"
      "  vexcon::WriteStr('twice y is ');\n  vexcon::WriteReal(ffp68343::ffpmul2(y, two));\n  vexcon::WriteLn();\nend.\n",
-     {{"x", "3"}, {"y", "3.5"}, {"z", "3.5"}}, "twice y is 7\n"},
+     {{"x", "3"}, {"y", "3.5"}, {"z", "3.5"}, {"w", "4.25"}}, "twice y is 7\n"},
     {"VariableArgumentLists", Root::kVariableLists,
      "program 'p';\nuses vexcon;\nvar i, after: integer; l: longint;\nbegin\n  i := 12; l := 123456;\n"
      "  vexcon::WriteInt(i);\n  vexcon::WriteLn();\n"
