@@ -261,7 +261,8 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
 
   // A "." among a library function's arguments ("lib::f(x, 0.5)") makes no
   // record field.
-  if (Contains(a, ".") && !Contains(Before(a, "("), "::")) {
+  const bool library_call = Contains(a, "::") && Before(a, "::").find_first_of("[.(") == std::string::npos;
+  if (Contains(a, ".") && !library_call) {
     std::string record_part = Trim(Before(a, "."));
     std::string field_part = Trim(After(a, "."));
     std::string record_name = WithoutIndex(record_part);
