@@ -57,6 +57,13 @@ bool IsSign(std::string_view t, std::size_t i) {
   return i == 0 || In("(<>=[,*/+- ", t[i - 1]) || IsExponentSign(t, i);
 }
 
+// The sign of a number literal ("-5", "1.5e-3"): part of one operand. A
+// sign before a name ("-x") still asks for a calculation.
+bool IsLiteralSign(std::string_view t, std::size_t i) {
+  if (!IsSign(t, i)) return false;
+  return IsExponentSign(t, i) || (i + 1 < t.size() && t[i + 1] >= '0' && t[i + 1] <= '9');
+}
+
 char CloserOf(char opening) { return opening == '(' ? ')' : ']'; }
 
 // Data register table access.
@@ -319,7 +326,7 @@ bool HasTopLevelOperator(Compilation& c, std::string_view text, bool index_set) 
   std::string expected;
   bool found = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!StepBrackets(c, expected, text[i]) && expected.empty() && In(set, text[i]) && !IsSign(text, i))
+    if (!StepBrackets(c, expected, text[i]) && expected.empty() && In(set, text[i]) && !IsLiteralSign(text, i))
       found = true;
   }
   if (!expected.empty()) ReportError(c, 30);

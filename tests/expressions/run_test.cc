@@ -303,6 +303,10 @@ TEST(ExpressionRun, ProcedureArguments) {
   Check({"arguments",
          {
              {"keep(a*c+1, x*2.0+y, l+a);\n", "t", 'i', a * c + 1},
+             {"keep(-b, -x, -l);\n", "t", 'i', -b},
+             {"", "ra[1]", 'r', -x},
+             {"", "la[0]", 'l', -l},
+             {"keep(a*c+1, x*2.0+y, l+a);\n", "t", 'i', a * c + 1},
              {"", "ra[1]", 'r', x * 2.0 + y},
              {"", "la[0]", 'l', l + a},
          },
