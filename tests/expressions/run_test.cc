@@ -332,6 +332,7 @@ TEST(ExpressionRun, ArraysRecordsAndPointers) {
              {"ca[a*20-138] := 66;\n", "ca[2] + 1", 'i', 67},
              {"rec.f := a*2;\n", "rec.f + 1", 'i', a * 2 + 1},
              {"rec.g := l + 1;\n", "rec.g - l", 'l', 1},
+             {"", "rec.g > p5", 'i', 1},
              {"ptr := @e;\n", "ptr^ + 1", 'i', e + 1},
              {"ptr^ := 9;\n", "e", 'i', 9},
          }});
