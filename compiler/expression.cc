@@ -57,6 +57,13 @@ bool IsSign(std::string_view t, std::size_t i) {
   return i == 0 || In("(<>=[,*/+- ", t[i - 1]) || IsExponentSign(t, i);
 }
 
+// The sign of a number literal ("-5", "1.5e-3"): part of one operand. A
+// sign before a name ("-x") still asks for a calculation.
+bool IsLiteralSign(std::string_view t, std::size_t i) {
+  if (!IsSign(t, i)) return false;
+  return IsExponentSign(t, i) || (i + 1 < t.size() && t[i + 1] >= '0' && t[i + 1] <= '9');
+}
+
 char CloserOf(char opening) { return opening == '(' ? ')' : ']'; }
 
 // Data register table access.
@@ -187,27 +194,31 @@ void ScanOperands(Compilation& c, std::string_view expr, bool* has_real, bool* h
       std::string name(expr.substr(i, j - i));
       bool field = i > 0 && expr[i - 1] == '.';
       bool library = (i > 0 && expr[i - 1] == ':') || expr.substr(j, 2) == "::";
-      if (!field && !library) {
-        if (const VarRecord* record = c.tables.FindVariable(name)) {
-          if (record->type == kTypeReal || record->type == kTypeArrayOfReal) *has_real = true;
-          if (TypeSizeLetter(record->type) == 'l') *has_long = true;
-          // A word (0 to 65535) compares and divides without sign: in
-          // longwords, zero-extended.
-          if (record->type == kTypeWord && SignMatters(expr)) *has_long = true;
-        } else if (j < expr.size() && expr[j] == '.') {
-          int r = c.tables.FindRecord(name);
-          std::size_t k = j + 1;
-          while (k < expr.size() && IsNameChar(expr[k])) ++k;
-          std::string field_name(expr.substr(j + 1, k - j - 1));
-          if (r >= 0) {
-            const RecordEntry& entry = c.tables.records[static_cast<std::size_t>(r)];
-            for (int f = 0; f < entry.field_count && f < kMaxRecordFields; ++f)
-              if (entry.fields[static_cast<std::size_t>(f)].name == field_name &&
-                  TypeSizeLetter(entry.fields[static_cast<std::size_t>(f)].type) == 'l')
-                *has_long = true;
-          }
+      uint8_t type = kTypeUnknown;
+      if (field) {
+        // The record's name stands before the "." and its index, if any.
+        std::size_t k = i - 1;
+        for (int depth = 0; k > 0 && (depth > 0 || expr[k - 1] == ']');) {
+          --k;
+          if (expr[k] == ']') ++depth;
+          if (expr[k] == '[') --depth;
         }
+        std::size_t end = k;
+        while (k > 0 && IsNameChar(expr[k - 1])) --k;
+        int r = c.tables.FindRecord(expr.substr(k, end - k));
+        if (r >= 0) {
+          const RecordEntry& entry = c.tables.records[static_cast<std::size_t>(r)];
+          for (int f = 0; f < entry.field_count && f < kMaxRecordFields; ++f)
+            if (entry.fields[static_cast<std::size_t>(f)].name == name) type = entry.fields[static_cast<std::size_t>(f)].type;
+        }
+      } else if (!library) {
+        if (const VarRecord* record = c.tables.FindVariable(name)) type = record->type;
       }
+      if (type == kTypeReal || type == kTypeArrayOfReal) *has_real = true;
+      if (TypeSizeLetter(type) == 'l') *has_long = true;
+      // A word (0 to 65535) compares and divides without sign: in longwords,
+      // zero-extended.
+      if (type == kTypeWord && SignMatters(expr)) *has_long = true;
       i = j;
     } else {
       ++i;
@@ -319,7 +330,7 @@ bool HasTopLevelOperator(Compilation& c, std::string_view text, bool index_set) 
   std::string expected;
   bool found = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!StepBrackets(c, expected, text[i]) && expected.empty() && In(set, text[i]) && !IsSign(text, i))
+    if (!StepBrackets(c, expected, text[i]) && expected.empty() && In(set, text[i]) && !IsLiteralSign(text, i))
       found = true;
   }
   if (!expected.empty()) ReportError(c, 30);

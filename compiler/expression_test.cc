@@ -359,6 +359,8 @@ TEST(Expression, TextOperations) {
   EXPECT_FALSE(HasTopLevelOperator(t.c, "r.f", true));
   EXPECT_TRUE(HasTopLevelOperator(t.c, "r.f", false));
   EXPECT_FALSE(HasTopLevelOperator(t.c, "-5", true));
+  EXPECT_FALSE(HasTopLevelOperator(t.c, "1.5e-3", true));
+  EXPECT_TRUE(HasTopLevelOperator(t.c, "-x", false));
   EXPECT_FALSE(HasTopLevelOperator(t.c, "", true));
   EXPECT_EQ(30, ErrorNumberOf([&] { HasTopLevelOperator(t.c, "a)", true); }));
 }

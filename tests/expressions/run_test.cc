@@ -34,6 +34,7 @@ const char kDeclarations[] =
     "  arr: array[1..5] of integer;\n"
     "  mat: array[1..3,1..4] of integer;\n"
     "  la: array[0..3] of longint;\n"
+    "  neg: array[-2..2] of integer;\n"
     "  ra: array[1..3] of real;\n"
     "  ca: array[1..4] of char;\n"
     "  ptr: pointer;\n"
@@ -303,6 +304,10 @@ TEST(ExpressionRun, ProcedureArguments) {
   Check({"arguments",
          {
              {"keep(a*c+1, x*2.0+y, l+a);\n", "t", 'i', a * c + 1},
+             {"keep(-b, -x, -l);\n", "t", 'i', -b},
+             {"", "ra[1]", 'r', -x},
+             {"", "la[0]", 'l', -l},
+             {"keep(a*c+1, x*2.0+y, l+a);\n", "t", 'i', a * c + 1},
              {"", "ra[1]", 'r', x * 2.0 + y},
              {"", "la[0]", 'l', l + a},
          },
@@ -316,6 +321,7 @@ TEST(ExpressionRun, ArraysRecordsAndPointers) {
              {"arr[1] := 4;\narr[a-5] := c*3;\n", "arr[2]", 'i', c * 3},
              {"", "arr[2] + arr[c-4]", 'i', c * 3 + 4},
              {"mat[2,a-4] := 9;\n", "mat[2,3]*2", 'i', 18},
+             {"neg[~1] := 5;\nneg[b+1] := 6;\n", "neg[-1]*10 + neg[-2]", 'i', 56},
              {"", "mat[a-5,3] + mat[1,1]", 'i', 9},
              // The registers of each index are free again after it.
              {"t := 2;\n", "arr[t]+arr[c]+arr[t]+arr[1]+arr[t]+arr[c]+arr[t]", 'i', 15 + 0 + 15 + 4 + 15 + 0 + 15},
@@ -326,6 +332,7 @@ TEST(ExpressionRun, ArraysRecordsAndPointers) {
              {"ca[a*20-138] := 66;\n", "ca[2] + 1", 'i', 67},
              {"rec.f := a*2;\n", "rec.f + 1", 'i', a * 2 + 1},
              {"rec.g := l + 1;\n", "rec.g - l", 'l', 1},
+             {"", "rec.g > p5", 'i', 1},
              {"ptr := @e;\n", "ptr^ + 1", 'i', e + 1},
              {"ptr^ := 9;\n", "e", 'i', 9},
          }});
