@@ -15,9 +15,11 @@ FileSink::~FileSink() {
 }
 
 void FileSink::WriteLine(std::string_view line) {
-  // Long programs write hundreds of thousands of lines: no copy per line.
-  dos::WriteAll(file_, line.data(), line.size(), path_);
-  dos::WriteAll(file_, "\r\n", 2, path_);
+  // Long programs write hundreds of thousands of lines: one write per line,
+  // through a buffer that keeps its capacity.
+  line_.assign(line);
+  line_ += "\r\n";
+  dos::WriteAll(file_, line_.data(), line_.size(), path_);
 }
 
 void FileSink::Flush() {
@@ -32,21 +34,20 @@ void FileSink::Close() {
 
 void AsmWriter::EmitLine(std::string_view line) {
   line = line.substr(0, Text::kCapacity);
-  std::string out;
   if (pending_ == kRestoreAll && line == kSaveAll) {
     // Restoring every register and saving them again at once does nothing.
-    out = "; Removed push construction";
+    out_ = "; Removed push construction";
     line = {};
   } else if (optimize) {
-    out = OptimizeLine(pending_.str());
+    OptimizeLine(pending_.str(), &out_);
   } else {
-    out = pending_.str();
+    out_ = pending_.str();
   }
   pending_ = line;
-  if (out == kNoOutput) return;
-  if (!comments && !out.empty() && out[0] == ';') return;
+  if (out_ == kNoOutput) return;
+  if (!comments && !out_.empty() && out_[0] == ';') return;
   ++line_count;
-  sink_->WriteLine(out);
+  sink_->WriteLine(out_);
 }
 
 std::string Instr(std::string_view mnemonic, std::string_view operands) {

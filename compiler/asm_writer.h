@@ -51,6 +51,7 @@ class FileSink : public LineSink {
  private:
   std::FILE* file_;
   std::string path_;
+  std::string line_;
 };
 
 // Lines with these exact texts are never written.
@@ -83,6 +84,8 @@ class AsmWriter {
  private:
   LineSink* sink_;
   Text pending_;
+  // The line being written, kept to reuse its capacity.
+  std::string out_;
 };
 
 // Line shapes: call sites never spell the leading blanks.

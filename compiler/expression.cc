@@ -34,6 +34,19 @@ constexpr std::size_t kMaxText = 255;
 
 bool In(std::string_view set, char ch) { return set.find(ch) != std::string_view::npos; }
 
+// The first characters of all operators (word operators begin with their
+// blank): no operator starts at any other character.
+constexpr bool MayStartOperator(char ch) {
+  return ch == ' ' || ch == '=' || ch == '<' || ch == '>' || ch == '+' || ch == '-' || ch == '*' || ch == '/';
+}
+
+constexpr bool EveryOperatorStartsSo() {
+  for (const Operator& op : kOperators)
+    if (!MayStartOperator(op.text[0])) return false;
+  return true;
+}
+static_assert(EveryOperatorStartsSo(), "an operator begins with a character that MayStartOperator rejects");
+
 void CheckLength(Compilation& c, std::string_view text) {
   if (text.size() > kMaxText) ReportError(c, kErrExpressionTooLong);
 }
@@ -68,10 +81,9 @@ char CloserOf(char opening) { return opening == '(' ? ')' : ']'; }
 
 // Data register table access.
 void SetRegister(Compilation& c, int i, char state) {
-  std::string registers = c.calc.data_registers.str();
-  registers.resize(8, '0');
-  registers[static_cast<std::size_t>(i)] = state;
-  c.calc.data_registers = registers;
+  ShortString<8>& registers = c.calc.data_registers;
+  while (!registers.full()) registers += '0';
+  registers.set(static_cast<std::size_t>(i), state);
 }
 
 bool RegisterFree(const Compilation& c, int i) {
@@ -119,7 +131,7 @@ bool FindOperator(std::string_view t, int priority, std::size_t* position, std::
     char ch = t[i];
     if (ch == '(' || ch == '[') ++depth;
     if (ch == ')' || ch == ']') --depth;
-    if (depth != 0) continue;
+    if (depth != 0 || !MayStartOperator(ch)) continue;
     std::string_view best;
     for (const Operator& candidate : kOperators) {
       if (candidate.priority != priority || t.substr(i, candidate.text.size()) != candidate.text) continue;
@@ -245,7 +257,7 @@ std::string AllocDataRegister(Compilation& c) {
   for (int i = 0; i < 8; ++i) {
     if (RegisterFree(c, i)) {
       SetRegister(c, i, '1');
-      return "d" + std::string(1, static_cast<char>('0' + i));
+      return std::string{'d', static_cast<char>('0' + i)};
     }
   }
   ReportError(c, 40);
@@ -256,24 +268,27 @@ void FreeDataRegister(Compilation& c, std::string_view text) {
 }
 
 std::string SqueezeBlanks(std::string_view text) {
-  std::string rest = Trim(text);
+  std::string_view rest = TrimmedView(text);
   std::string out;
+  out.reserve(rest.size());
   while (!rest.empty()) {
     std::size_t i = 0;
     std::string_view found;
     for (; i < rest.size(); ++i) {
-      for (const Operator& op : kOperators) {
-        if (std::string_view(rest).substr(i, op.text.size()) == op.text) {
-          found = op.text;
-          break;
+      if (MayStartOperator(rest[i])) {
+        for (const Operator& op : kOperators) {
+          if (rest.substr(i, op.text.size()) == op.text) {
+            found = op.text;
+            break;
+          }
         }
+        if (!found.empty()) break;
       }
-      if (!found.empty()) break;
       if (rest[i] != ' ') out += rest[i];
     }
     if (found.empty()) break;
     out += found;
-    rest = Trim(std::string_view(rest).substr(i + found.size()));
+    rest = TrimmedView(rest.substr(i + found.size()));
   }
   return out;
 }

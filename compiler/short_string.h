@@ -48,6 +48,8 @@ class ShortString {
   bool full() const { return text_.size() >= N; }
   void clear() { text_.clear(); }
   char operator[](std::size_t i) const { return text_[i]; }
+  // Replaces the character at `i`, which lies below size().
+  void set(std::size_t i, char ch) { text_[i] = ch; }
 
   friend bool operator==(const ShortString& a, std::string_view b) { return a.text_ == b; }
   friend bool operator==(const ShortString& a, const std::string& b) { return a.text_ == b; }

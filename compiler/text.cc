@@ -16,7 +16,15 @@ std::string TrimRight(std::string_view s) {
   return std::string(s.substr(0, n));
 }
 
-std::string Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
+std::string_view TrimmedView(std::string_view s) {
+  std::size_t first = 0;
+  while (first < s.size() && s[first] == ' ') ++first;
+  std::size_t end = s.size();
+  while (end > first && s[end - 1] == ' ') --end;
+  return s.substr(first, end - first);
+}
+
+std::string Trim(std::string_view s) { return std::string(TrimmedView(s)); }
 
 std::string LastWord(std::string_view s) {
   std::string t = TrimRight(s);

@@ -15,6 +15,8 @@ namespace vexelpas {
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
 std::string Trim(std::string_view s);
+// Trim without a copy: the part of `s` itself.
+std::string_view TrimmedView(std::string_view s);
 // The characters of TrimRight(s) after its last blank; all of it without one.
 std::string LastWord(std::string_view s);
 std::string UpperCase(std::string_view s);
