@@ -25,7 +25,18 @@ bool IsFrameForm(std::string_view text) {
   return false;
 }
 
-std::string WithoutIndex(std::string_view text) { return Trim(Before(text, "[")); }
+// A text that, followed by a blank, appears in the list of registers and
+// register forms (so "d0", but also "0" or "d").
+bool IsRegisterName(std::string_view name) {
+  static constexpr std::string_view kRegisters = "d0 d1 d2 d3 d4 d5 d6 d7 a0 a1 a2 a3 a4 a5 (a7) (a6) (a5) (a4) ";
+  if (name.empty()) return false;
+  for (std::size_t at = kRegisters.find(name); at != std::string_view::npos; at = kRegisters.find(name, at + 1))
+    if (at + name.size() < kRegisters.size() && kRegisters[at + name.size()] == ' ') return true;
+  return false;
+}
+
+// The name part of "name[index]", trimmed: a view into `text`.
+std::string_view WithoutIndex(std::string_view text) { return TrimmedView(text.substr(0, text.find('['))); }
 
 const VarRecord& FindField(Compilation& c, std::string_view record_name, std::string_view field_name) {
   int r = c.tables.FindRecord(record_name);
@@ -124,9 +135,9 @@ uint8_t VariableType(Compilation& c, std::string_view text) {
   if (IsDataRegister(text)) return kTypeWord;
   if (IsAddressRegister(text)) return kTypeLongint;
   if (IsFrameForm(text)) return kTypeWord;
-  std::string name(text);
-  if (!name.empty() && name[0] == '@') name.erase(0, 1);
-  if (!name.empty() && name.back() == '^') name.pop_back();
+  std::string_view name = text;
+  if (!name.empty() && name[0] == '@') name.remove_prefix(1);
+  if (!name.empty() && name.back() == '^') name.remove_suffix(1);
   const VarRecord* record = LookUp(c, WithoutIndex(name));
   if (!record) ReportError(c, 16);
   return record->type;
@@ -140,7 +151,10 @@ char SizeLetter(Compilation& c, std::string_view text) {
     if (type == kTypeArrayOfChar) return 'b';
     ReportError(c, 17);
   }
-  uint8_t type = VariableType(c, text);
+  return PlainSizeLetter(c, text, VariableType(c, text));
+}
+
+char PlainSizeLetter(Compilation& c, std::string_view text, uint8_t type) {
   if (IsDataRegister(text) || IsFrameForm(text)) return 'w';
   if (IsAddressRegister(text)) return 'l';
   if (type == kTypeString || type == kTypeChar) ReportError(c, 17);
@@ -167,9 +181,8 @@ char ElementSizeLetter(Compilation& c, std::string_view name) {
 
 std::string OperandAddress(const Compilation& c, std::string_view text) {
   if (Contains(text, "(a")) return std::string(text);
-  std::string name = Before(text, "[");
-  static constexpr std::string_view kRegisters = "d0 d1 d2 d3 d4 d5 d6 d7 a0 a1 a2 a3 a4 a5 (a7) (a6) (a5) (a4) ";
-  if (!name.empty() && Contains(kRegisters, name + " ")) return name;
+  const std::string_view name = text.substr(0, text.find('['));
+  if (IsRegisterName(name)) return std::string(name);
   const VarRecord* record = LookUp(c, name);
   if (record && SlotOf(c, record) >= kParameterBase)
     return IntToStr(static_cast<int16_t>(record->offset)) + "(a5)";
@@ -265,7 +278,7 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
   if (Contains(a, ".") && !library_call) {
     std::string record_part = Trim(Before(a, "."));
     std::string field_part = Trim(After(a, "."));
-    std::string record_name = WithoutIndex(record_part);
+    std::string record_name(WithoutIndex(record_part));
     if (c.tables.FindRecord(record_name) < 0) ReportError(c, 42);
     real_ready();
     c.writer.EmitLine("  lea " + record_name + ",a1");

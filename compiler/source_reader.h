@@ -57,6 +57,8 @@ class FileSource : public LineSource {
  private:
   std::FILE* file_;
   std::string path_;
+  char* buffer_ = nullptr;
+  std::size_t capacity_ = 0;
 };
 
 // The text ReadStatement returns at the end of the input, on every call.

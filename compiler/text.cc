@@ -95,16 +95,17 @@ bool IsNameChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
+bool IsKeywordAt(std::string_view s, std::size_t at, std::string_view keyword) {
+  if (keyword.empty() || s.substr(at, keyword.size()) != keyword) return false;
+  if (IsNameChar(keyword.front()) && at > 0 && IsNameChar(s[at - 1])) return false;
+  const std::size_t end = at + keyword.size();
+  return !(IsNameChar(keyword.back()) && end < s.size() && IsNameChar(s[end]));
+}
+
 std::size_t FindKeyword(std::string_view s, std::string_view keyword) {
   if (keyword.empty()) return 0;
-  const bool check_before = IsNameChar(keyword.front());
-  const bool check_after = IsNameChar(keyword.back());
-  for (std::size_t at = s.find(keyword); at != std::string_view::npos; at = s.find(keyword, at + 1)) {
-    if (check_before && at > 0 && IsNameChar(s[at - 1])) continue;
-    std::size_t end = at + keyword.size();
-    if (check_after && end < s.size() && IsNameChar(s[end])) continue;
-    return at + 1;
-  }
+  for (std::size_t at = s.find(keyword); at != std::string_view::npos; at = s.find(keyword, at + 1))
+    if (IsKeywordAt(s, at, keyword)) return at + 1;
   return 0;
 }
 

@@ -50,6 +50,9 @@ bool IsNameChar(char c);
 // "endx" or "legend", while ":=" and "procedure " match as plain text on the
 // side without a letter. 0 if none.
 std::size_t FindKeyword(std::string_view s, std::string_view keyword);
+// True when a non-empty `keyword` stands at the 0-based position `at` of `s`
+// as FindKeyword would find it there.
+bool IsKeywordAt(std::string_view s, std::size_t at, std::string_view keyword);
 bool HasKeyword(std::string_view s, std::string_view keyword);
 
 // Decimal number with an optional leading "-"; false for anything else.
