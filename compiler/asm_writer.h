@@ -49,9 +49,14 @@ class FileSink : public LineSink {
   void Close();
 
  private:
+  // Writes the first `size` bytes of the buffer.
+  void WriteBuffer(std::size_t size);
+
   std::FILE* file_;
   std::string path_;
-  std::string line_;
+  std::size_t block_size_;
+  // Lines not yet handed to the file.
+  std::string buffer_;
 };
 
 // Lines with these exact texts are never written.

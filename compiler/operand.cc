@@ -102,6 +102,17 @@ std::string StoreImmediate(Compilation& c, const std::string& number) {
   return "#" + number;
 }
 
+// The size letter of an operand without a record field, whose type is
+// `type`; errors 17.
+char PlainSizeLetter(Compilation& c, std::string_view text, uint8_t type) {
+  if (IsDataRegister(text) || IsFrameForm(text)) return 'w';
+  if (IsAddressRegister(text)) return 'l';
+  if (type == kTypeString || type == kTypeChar) ReportError(c, 17);
+  char letter = TypeSizeLetter(type);
+  if (letter == 0) ReportError(c, 17);
+  return letter;
+}
+
 }  // namespace
 
 bool IsDataRegister(std::string_view text) {
@@ -152,15 +163,6 @@ char SizeLetter(Compilation& c, std::string_view text) {
     ReportError(c, 17);
   }
   return PlainSizeLetter(c, text, VariableType(c, text));
-}
-
-char PlainSizeLetter(Compilation& c, std::string_view text, uint8_t type) {
-  if (IsDataRegister(text) || IsFrameForm(text)) return 'w';
-  if (IsAddressRegister(text)) return 'l';
-  if (type == kTypeString || type == kTypeChar) ReportError(c, 17);
-  char letter = TypeSizeLetter(type);
-  if (letter == 0) ReportError(c, 17);
-  return letter;
 }
 
 char ElementSizeLetter(Compilation& c, std::string_view name) {
@@ -238,8 +240,7 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
   }
   if (address_of && dereference) ReportError(c, 38);
 
-  std::string probe = a;
-  if (IsNumber(c, probe)) {
+  if (IsNumberText(c, a)) {
     if (store || address_of) ReportError(c, 35);
     if (Contains(a, ".")) {
       if (c.calc.float_flag) {
@@ -264,7 +265,7 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
 
   // A real calculation storing through an address: an integer value is
   // converted first and stored from d7.
-  std::string b_number = b;
+  std::string b_number = store ? b : std::string();
   const bool b_is_number = store && IsNumber(c, b_number);
   auto real_ready = [&]() {
     if (!store || !c.calc.float_flag || b_is_number || HoldsReal(c, b) || !IsDataRegister(b)) return;
@@ -419,12 +420,14 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
     return;
   }
   if (!store) {
-    char letter = SizeLetter(c, a);
+    // A plain operand holds no record field: one look-up gives its type for
+    // the size letter and for the extension.
+    const uint8_t type = VariableType(c, a);
+    char letter = PlainSizeLetter(c, a, type);
     // Partial results are whole longwords in a longint or real calculation.
     if (IsDataRegister(a) && Calc(c) == 'l') letter = 'l';
     c.writer.EmitLine(std::string("  move.") + letter + " " + address + "," + b);
     if (!IsDataRegister(a)) {
-      uint8_t type = VariableType(c, a);
       ExtendLoad(c, b, letter, type == kTypeWord && !IsFrameForm(a) && !IsAddressRegister(a));
       MarkRegister(c, b, type == kTypeReal);
     } else {
