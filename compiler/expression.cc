@@ -345,7 +345,10 @@ bool HasTopLevelOperator(Compilation& c, std::string_view text, bool index_set) 
   std::string expected;
   bool found = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!StepBrackets(c, expected, text[i]) && expected.empty() && In(set, text[i]) && !IsLiteralSign(text, i))
+    const char ch = text[i];
+    if (ch == '(' || ch == '[' || ch == ')' || ch == ']')
+      StepBrackets(c, expected, ch);
+    else if (!found && expected.empty() && In(set, ch) && !IsLiteralSign(text, i))
       found = true;
   }
   if (!expected.empty()) ReportError(c, 30);

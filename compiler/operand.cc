@@ -192,10 +192,17 @@ std::string OperandAddress(const Compilation& c, std::string_view text) {
 }
 
 std::string OperandKind(std::string_view text) {
-  if (Contains(text, "::")) return "L" + (Contains(text, "(") ? Trim(Before(text, "(")) : std::string());
-  if (Contains(text, "[")) return "A" + Trim(Before(text, "["));
-  if (Contains(text, "^")) return "D" + std::string(text);
-  return " " + std::string(text);
+  auto kind = [](char letter, std::string_view rest) {
+    std::string out;
+    out.reserve(rest.size() + 1);
+    out += letter;
+    out += rest;
+    return out;
+  };
+  if (Contains(text, "::")) return kind('L', Contains(text, "(") ? TrimmedView(text.substr(0, text.find('('))) : "");
+  if (std::size_t bracket = text.find('['); bracket != std::string_view::npos)
+    return kind('A', TrimmedView(text.substr(0, bracket)));
+  return kind(Contains(text, "^") ? 'D' : ' ', text);
 }
 
 std::string IndexText(Compilation& c, std::string_view text, char opening) {

@@ -57,7 +57,7 @@ void SourceReader::ClearCurrentLine() {
 
 bool SourceReader::SourceAtEnd() const { return !source_ || source_->AtEnd(); }
 
-char SourceReader::NextChar() {
+char SourceReader::NextCharRefilled() {
   if (!pushed_chars_.empty()) {
     char c = pushed_chars_.front();
     pushed_chars_.erase(0, 1);
