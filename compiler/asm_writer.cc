@@ -80,6 +80,12 @@ void AsmWriter::EmitLine(std::string_view line) {
   sink_->WriteLine(out_);
 }
 
+void AsmWriter::EmitLine(std::initializer_list<std::string_view> parts) {
+  joined_.clear();
+  for (std::string_view part : parts) joined_ += part;
+  EmitLine(joined_);
+}
+
 std::string Instr(std::string_view mnemonic, std::string_view operands) {
   std::string line = "  ";
   line += mnemonic;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,9 @@ class AsmWriter {
   // Hands in the next line (at most 255 characters); the previous one is
   // written. Handing in kNoOutput pushes the pending line out and adds none.
   void EmitLine(std::string_view line);
+  // The same for a line given in parts: joined in a buffer of the writer's,
+  // without a temporary string per line.
+  void EmitLine(std::initializer_list<std::string_view> parts);
 
   // Writes a line directly, bypassing the pending line, the optimizer and the
   // counter (the file header).
@@ -89,8 +93,10 @@ class AsmWriter {
  private:
   LineSink* sink_;
   Text pending_;
-  // The line being written, kept to reuse its capacity.
+  // The line being written and the parts being joined, kept to reuse their
+  // capacity.
   std::string out_;
+  std::string joined_;
 };
 
 // Line shapes: call sites never spell the leading blanks.

@@ -114,7 +114,7 @@ char LoadLiteral(Compilation& c, std::string_view literal_text, std::string_view
     literal = RealToIntegerText(c, literal);
   }
   char size = IntegerLiteralSize(literal);
-  c.writer.EmitLine(std::string("  move.") + size + " #" + literal + "," + std::string(destination));
+  c.writer.EmitLine({"  move.", std::string_view(&size, 1), " #", literal, ",", destination});
   return size;
 }
 

@@ -47,6 +47,9 @@ const VarRecord& FindField(Compilation& c, std::string_view record_name, std::st
   ReportError(c, 42);
 }
 
+// A size letter as a part of a line.
+std::string_view Letter(const char& letter) { return {&letter, 1}; }
+
 char Calc(const Compilation& c) { return c.calc.calculation_size.empty() ? 'w' : c.calc.calculation_size[0]; }
 
 void MarkRegister(Compilation& c, std::string_view reg, bool real) {
@@ -73,10 +76,10 @@ void ExtendLoad(Compilation& c, std::string_view reg, char letter, bool unsigned
 void MoveThrough(Compilation& c, bool store, char letter, const std::string& b, const char* place,
                  bool unsigned_word, bool real) {
   if (store) {
-    c.writer.EmitLine(std::string("  move.") + letter + " " + b + "," + place);
+    c.writer.EmitLine({"  move.", Letter(letter), " ", b, ",", place});
     return;
   }
-  c.writer.EmitLine(std::string("  move.") + letter + " " + place + "," + b);
+  c.writer.EmitLine({"  move.", Letter(letter), " ", place, ",", b});
   if (letter == 'b') c.writer.EmitLine("  ext.w " + b);
   ExtendLoad(c, b, letter, unsigned_word);
   MarkRegister(c, b, real);
@@ -260,10 +263,10 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
     }
     char size = IntegerLiteralSize(a);
     if (!c.calc.destination_dereferenced) {
-      c.writer.EmitLine(std::string(" move.") + size + " #" + a + "," + b);
+      c.writer.EmitLine({" move.", Letter(size), " #", a, ",", b});
       if (Calc(c) == 'l' && size == 'w') c.writer.EmitLine("  ext.l " + b);
     } else {
-      c.writer.EmitLine(std::string("  move.") + size + " #" + a + "," + b);
+      c.writer.EmitLine({"  move.", Letter(size), " #", a, ",", b});
     }
     c.calc.last_access_size = size;
     MarkRegister(c, b, false);
@@ -433,7 +436,7 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
     char letter = PlainSizeLetter(c, a, type);
     // Partial results are whole longwords in a longint or real calculation.
     if (IsDataRegister(a) && Calc(c) == 'l') letter = 'l';
-    c.writer.EmitLine(std::string("  move.") + letter + " " + address + "," + b);
+    c.writer.EmitLine({"  move.", Letter(letter), " ", address, ",", b});
     if (!IsDataRegister(a)) {
       ExtendLoad(c, b, letter, type == kTypeWord && !IsFrameForm(a) && !IsAddressRegister(a));
       MarkRegister(c, b, type == kTypeReal);
@@ -456,9 +459,9 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
   }
   char letter = SizeLetter(c, a);
   if (b_is_number)
-    c.writer.EmitLine(std::string(" move.") + letter + " #" + b_number + "," + address);
+    c.writer.EmitLine({" move.", Letter(letter), " #", b_number, ",", address});
   else
-    c.writer.EmitLine(std::string("  move.") + letter + " " + b + "," + address);
+    c.writer.EmitLine({"  move.", Letter(letter), " ", b, ",", address});
   c.calc.last_access_size = letter;
 }
 
