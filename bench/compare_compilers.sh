@@ -147,6 +147,23 @@ run() {
 }
 run "$old" "$work/old"
 run "$new" "$work/new"
+# A write that fails (a full disk) must fail at the same line as before:
+# both binaries must hand the output file the same blocks.
+writes() {
+  (cd "$work/old" && cp "$work/corpus/gen16000.pas" w.pas &&
+   VEXELPAS=$kit strace -qq -e trace=write -e signal=none -o "$work/$2.strace" "$1" w > /dev/null)
+  grep -o '= [0-9]*$' "$work/$2.strace" > "$work/$2.writes"
+  rm -f "$work/old/w.pas" "$work/old/w.asm"
+}
+if command -v strace > /dev/null; then
+  writes "$old" old
+  writes "$new" new
+  if ! cmp -s "$work/old.writes" "$work/new.writes"; then
+    echo "DIFFERENT writes to the output file"
+    exit 1
+  fi
+  echo "same blocks written: $(wc -l < "$work/new.writes") writes"
+fi
 programs=$(ls "$work"/corpus/*.pas | wc -l)
 failed=$(ls "$work"/old/*.rc | xargs grep -L '^0$' | wc -l)
 rm -f "$work"/old/*.pas "$work"/new/*.pas
