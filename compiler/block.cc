@@ -310,12 +310,14 @@ void CompileStatement(Compilation& c, std::string_view statement) {
   }
   if (chosen == nullptr) ReportError(c, kErrUnknownInstruction);
   const std::size_t keyword_length = std::string_view(chosen->keyword).size();
-  const std::string reduced =
-      full.substr(0, best_position - 1) + full.substr(best_position - 1 + keyword_length, 200);
+  // The statement without its keyword, wanted by few statements only.
+  auto reduced = [&]() {
+    return full.substr(0, best_position - 1) + full.substr(best_position - 1 + keyword_length, 200);
+  };
 
   switch (chosen->code) {
     case kProcedure:
-      CompileProcedureHeading(c, full, reduced);
+      CompileProcedureHeading(c, full, reduced());
       break;
     case kIf:
       CompileIf(c, full);
@@ -342,7 +344,7 @@ void CompileStatement(Compilation& c, std::string_view statement) {
       CompileEnd(c);
       break;
     case kVar:
-      CompileVarSection(c, reduced);
+      CompileVarSection(c, reduced());
       break;
     case kLibraryCall:
       CompileLibraryCall(c, full, /*as_function=*/false);

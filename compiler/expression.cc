@@ -462,8 +462,10 @@ void CompileCalculation(Compilation& c, std::string_view statement, std::string_
     c.calc.real_register = {};
     c.writer.EmitLine("");
     c.writer.EmitLine("; Beginning of a calculation");
-    for (int i = 0; i < 8; ++i)
-      SetRegister(c, i, i < static_cast<int>(reserve_mask.size()) && reserve_mask[static_cast<std::size_t>(i)] != '0' ? '1' : '0');
+    std::array<char, 8> registers;
+    for (std::size_t i = 0; i < registers.size(); ++i)
+      registers[i] = i < reserve_mask.size() && reserve_mask[i] != '0' ? '1' : '0';
+    c.calc.data_registers = std::string_view(registers.data(), registers.size());
     char letter = SizeLetter(c, destination);
     // Characters are loaded as words; a word destination takes a longint
     // or real value by its low word, so such values are computed whole.
@@ -517,11 +519,13 @@ void CompileCalculation(Compilation& c, std::string_view statement, std::string_
     // The temporaries of an index or argument are dead once it is stored;
     // only its reservations stay taken for the rest of the outer
     // calculation.
-    for (int i = 0; i < 8; ++i) {
-      bool reserved = i < static_cast<int>(reserve_mask.size()) && reserve_mask[static_cast<std::size_t>(i)] == '1';
-      bool taken_before = static_cast<std::size_t>(i) < registers_before.size() && registers_before[static_cast<std::size_t>(i)] != '0';
-      SetRegister(c, i, reserved || taken_before ? '1' : '0');
+    std::array<char, 8> registers;
+    for (std::size_t i = 0; i < registers.size(); ++i) {
+      bool reserved = i < reserve_mask.size() && reserve_mask[i] == '1';
+      bool taken_before = i < registers_before.size() && registers_before[i] != '0';
+      registers[i] = reserved || taken_before ? '1' : '0';
     }
+    c.calc.data_registers = std::string_view(registers.data(), registers.size());
   }
 }
 
