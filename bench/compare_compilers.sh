@@ -135,7 +135,7 @@ run() {
   (cd "$dir"
    for f in *.pas; do
      b=${f%.pas}
-     for opts in "" "-nfast" "-ncomm -lines"; do
+     for opts in "" "-nfast" "-lines" "-ncomm"; do
        tag=$b${opts// /}
        code=0
        # shellcheck disable=SC2086
@@ -168,7 +168,7 @@ programs=$(ls "$work"/corpus/*.pas | wc -l)
 failed=$(ls "$work"/old/*.rc | xargs grep -L '^0$' | wc -l)
 rm -f "$work"/old/*.pas "$work"/new/*.pas
 if diff -r "$work/old" "$work/new" > "$work/diff.txt"; then
-  echo "same output: $programs programs, 3 option sets each, $failed compilations ending in an error"
+  echo "same output: $programs programs, 4 option sets each, $failed compilations ending in an error"
 else
   head -40 "$work/diff.txt"
   echo "DIFFERENT output (see above)"
