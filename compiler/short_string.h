@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vexelpas {
 
@@ -28,6 +29,12 @@ class ShortString {
     return *this;
   }
   ShortString& operator=(const std::string& text) { return *this = std::string_view(text); }
+  // A temporary text is taken over rather than copied.
+  ShortString& operator=(std::string&& text) {
+    if (text.size() > N) text.resize(N);
+    text_ = std::move(text);
+    return *this;
+  }
   ShortString& operator=(const char* text) { return *this = std::string_view(text); }
 
   // Appends as far as the capacity allows; the rest is dropped.
