@@ -16,14 +16,6 @@ std::string TrimRight(std::string_view s) {
   return std::string(s.substr(0, n));
 }
 
-std::string_view TrimmedView(std::string_view s) {
-  std::size_t first = 0;
-  while (first < s.size() && s[first] == ' ') ++first;
-  std::size_t end = s.size();
-  while (end > first && s[end - 1] == ' ') --end;
-  return s.substr(first, end - first);
-}
-
 std::string Trim(std::string_view s) { return std::string(TrimmedView(s)); }
 
 std::string LastWord(std::string_view s) {
@@ -68,10 +60,6 @@ std::size_t Pos(std::string_view s, std::string_view pattern) {
   return at == std::string_view::npos ? 0 : at + 1;
 }
 
-bool Contains(std::string_view s, std::string_view pattern) {
-  return s.find(pattern) != std::string_view::npos;
-}
-
 std::string Before(std::string_view s, std::string_view pattern) {
   std::size_t at = s.find(pattern);
   return std::string(at == std::string_view::npos ? s : s.substr(0, at));
@@ -89,10 +77,6 @@ std::string Between(std::string_view s, std::string_view open, std::string_view 
   std::size_t b = s.find(close, a);
   if (b == std::string_view::npos) return {};
   return std::string(s.substr(a, b - a));
-}
-
-bool IsNameChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
 bool IsKeywordAt(std::string_view s, std::size_t at, std::string_view keyword) {
