@@ -118,10 +118,6 @@ char PlainSizeLetter(Compilation& c, std::string_view text, uint8_t type) {
 
 }  // namespace
 
-bool IsDataRegister(std::string_view text) {
-  return text.size() == 2 && text[0] == 'd' && text[1] >= '0' && text[1] <= '7';
-}
-
 char TypeSizeLetter(uint8_t type) {
   switch (type) {
     case kTypeWord:
