@@ -205,16 +205,16 @@ void Relation(Compilation& c, const std::string& l, const std::string& r, std::s
     c.writer.EmitLine("  move.l " + r + ",d7");
     c.writer.EmitLine("  jsr ffp68343::fpcmp");
   } else {
-    c.writer.EmitLine("  cmp." + size + r + "," + l);
+    c.writer.EmitLine({"  cmp.", size, r, ",", l});
   }
   std::string true_label = LocalLabel(c, "cmp");
   std::string end_label = LocalLabel(c, "cmp");
   const char* branch = op == ">" ? "bgt" : op == ">=" ? "bge" : op == "<" ? "blt" : op == "<=" ? "ble" : op == "<>" ? "bne" : "beq";
   c.writer.EmitLine("  " + std::string(branch) + " " + true_label);
-  c.writer.EmitLine("  clr." + size + r);
+  c.writer.EmitLine({"  clr.", size, r});
   c.writer.EmitLine("  bra " + end_label);
   c.writer.EmitLine(true_label + ":");
-  c.writer.EmitLine("  move." + size + "#1," + r);
+  c.writer.EmitLine({"  move.", size, "#1,", r});
   c.writer.EmitLine(end_label + ":");
   SetHolds(c, r, false);
 }
@@ -242,7 +242,7 @@ std::string IntegerCode(Compilation& c, const std::string& l, const std::string&
     if (instruction.op != op) continue;
     const std::string& from = instruction.into_left ? r : l;
     result = instruction.into_left ? l : r;
-    c.writer.EmitLine("  " + std::string(instruction.mnemonic) + "." + size + from + "," + result);
+    c.writer.EmitLine({"  ", instruction.mnemonic, ".", size, from, ",", result});
     SetHolds(c, result, false);
     return result;
   }

@@ -1,30 +1,62 @@
 #include "compiler/asm_writer.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstdio>
 
 #include "compiler/peephole.h"
 #include "platform/dos.h"
 
 namespace vexelpas {
 
+namespace {
+
+// The block size that the C library would buffer this file in: the file
+// system's block, at most BUFSIZ.
+std::size_t StreamBlockSize(std::FILE* file) {
+  struct stat st;
+  if (::fstat(::fileno(file), &st) == 0 && st.st_blksize > 0 && st.st_blksize < BUFSIZ)
+    return static_cast<std::size_t>(st.st_blksize);
+  return BUFSIZ;
+}
+
+}  // namespace
+
 FileSink::FileSink(std::string_view dos_path)
-    : file_(dos::OpenFile(dos_path, "wb")), path_(dos_path) {}
+    : file_(dos::OpenFile(dos_path, "wb")), path_(dos_path), block_size_(StreamBlockSize(file_)) {
+  // The sink buffers instead of the stream, in blocks of the same size, so
+  // a failing write shows at the same line as with the stream's buffer.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+  buffer_.reserve(2 * block_size_);
+}
 
 FileSink::~FileSink() {
-  if (file_) std::fclose(file_);
+  if (!file_) return;
+  // Unwinding after an error: what was written so far stays in the file.
+  if (!buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+  std::fclose(file_);
 }
 
 void FileSink::WriteLine(std::string_view line) {
-  // Long programs write hundreds of thousands of lines: no copy per line.
-  dos::WriteAll(file_, line.data(), line.size(), path_);
-  dos::WriteAll(file_, "\r\n", 2, path_);
+  // Long programs write hundreds of thousands of lines: they go out in
+  // whole blocks, not one write per line.
+  buffer_.append(line).append("\r\n", 2);
+  if (buffer_.size() >= block_size_) WriteBuffer(buffer_.size() - buffer_.size() % block_size_);
+}
+
+void FileSink::WriteBuffer(std::size_t size) {
+  dos::WriteAll(file_, buffer_.data(), size, path_);
+  buffer_.erase(0, size);
 }
 
 void FileSink::Flush() {
+  WriteBuffer(buffer_.size());
   if (std::fflush(file_) != 0) throw dos::IoError(dos::IoErrorFromErrno(errno, true), path_);
 }
 
 void FileSink::Close() {
+  WriteBuffer(buffer_.size());
   std::FILE* file = file_;
   file_ = nullptr;
   dos::CloseFile(file, path_);
@@ -32,21 +64,26 @@ void FileSink::Close() {
 
 void AsmWriter::EmitLine(std::string_view line) {
   line = line.substr(0, Text::kCapacity);
-  std::string out;
   if (pending_ == kRestoreAll && line == kSaveAll) {
     // Restoring every register and saving them again at once does nothing.
-    out = "; Removed push construction";
+    out_ = "; Removed push construction";
     line = {};
   } else if (optimize) {
-    out = OptimizeLine(pending_.str());
+    OptimizeLine(pending_.str(), &out_);
   } else {
-    out = pending_.str();
+    out_ = pending_.str();
   }
   pending_ = line;
-  if (out == kNoOutput) return;
-  if (!comments && !out.empty() && out[0] == ';') return;
+  if (out_ == kNoOutput) return;
+  if (!comments && !out_.empty() && out_[0] == ';') return;
   ++line_count;
-  sink_->WriteLine(out);
+  sink_->WriteLine(out_);
+}
+
+void AsmWriter::EmitLine(std::initializer_list<std::string_view> parts) {
+  joined_.clear();
+  for (std::string_view part : parts) joined_ += part;
+  EmitLine(joined_);
 }
 
 std::string Instr(std::string_view mnemonic, std::string_view operands) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,8 +50,14 @@ class FileSink : public LineSink {
   void Close();
 
  private:
+  // Writes the first `size` bytes of the buffer.
+  void WriteBuffer(std::size_t size);
+
   std::FILE* file_;
   std::string path_;
+  std::size_t block_size_;
+  // Lines not yet handed to the file.
+  std::string buffer_;
 };
 
 // Lines with these exact texts are never written.
@@ -65,6 +72,9 @@ class AsmWriter {
   // Hands in the next line (at most 255 characters); the previous one is
   // written. Handing in kNoOutput pushes the pending line out and adds none.
   void EmitLine(std::string_view line);
+  // The same for a line given in parts: joined in a buffer of the writer's,
+  // without a temporary string per line.
+  void EmitLine(std::initializer_list<std::string_view> parts);
 
   // Writes a line directly, bypassing the pending line, the optimizer and the
   // counter (the file header).
@@ -83,6 +93,10 @@ class AsmWriter {
  private:
   LineSink* sink_;
   Text pending_;
+  // The line being written and the parts being joined, kept to reuse their
+  // capacity.
+  std::string out_;
+  std::string joined_;
 };
 
 // Line shapes: call sites never spell the leading blanks.

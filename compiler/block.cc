@@ -295,23 +295,29 @@ void CompileStatement(Compilation& c, std::string_view statement) {
   if (c.block.pending_if_label != 0 && full != "else") PlacePendingIfLabel(c);
   c.block.simple_statement = false;
 
+  // The keyword found first wins: one pass over the statement, every
+  // keyword tried at each position in the table's order.
   std::size_t best_position = 0;
   const StatementKeyword* chosen = nullptr;
-  for (const StatementKeyword& k : kStatementKeywords) {
-    const std::size_t position = FindKeyword(full, k.keyword);
-    if (position != 0 && (chosen == nullptr || position < best_position)) {
-      best_position = position;
-      chosen = &k;
+  for (std::size_t at = 0; at < full.size() && chosen == nullptr; ++at) {
+    for (const StatementKeyword& k : kStatementKeywords) {
+      if (k.keyword[0] == full[at] && IsKeywordAt(full, at, k.keyword)) {
+        best_position = at + 1;
+        chosen = &k;
+        break;
+      }
     }
   }
   if (chosen == nullptr) ReportError(c, kErrUnknownInstruction);
   const std::size_t keyword_length = std::string_view(chosen->keyword).size();
-  const std::string reduced =
-      full.substr(0, best_position - 1) + full.substr(best_position - 1 + keyword_length, 200);
+  // The statement without its keyword, wanted by few statements only.
+  auto reduced = [&]() {
+    return full.substr(0, best_position - 1) + full.substr(best_position - 1 + keyword_length, 200);
+  };
 
   switch (chosen->code) {
     case kProcedure:
-      CompileProcedureHeading(c, full, reduced);
+      CompileProcedureHeading(c, full, reduced());
       break;
     case kIf:
       CompileIf(c, full);
@@ -338,7 +344,7 @@ void CompileStatement(Compilation& c, std::string_view statement) {
       CompileEnd(c);
       break;
     case kVar:
-      CompileVarSection(c, reduced);
+      CompileVarSection(c, reduced());
       break;
     case kLibraryCall:
       CompileLibraryCall(c, full, /*as_function=*/false);

@@ -210,12 +210,17 @@ int Compile(const std::string& name, const std::string& root, const Options& opt
     if (statement == kEndOfInput) ReportError(c, kErrUsesNotFound);
     if (HasKeyword(statement, "uses")) break;
   }
+  // Shown after every statement: one text, its number replaced each time.
+  std::string progress = "Processed lines: ";
+  const std::size_t progress_prefix = progress.size();
   while (!c.block.end_of_program) {
     statement = c.reader.ReadStatement();
     // The program's final "end." never came.
     if (statement == kEndOfInput) ReportError(c, kErrEndNotFound);
     CompileStatement(c, statement);
-    console.Progress("Processed lines: " + IntToStr(c.reader.line_number));
+    progress.resize(progress_prefix);
+    progress += IntToStr(c.reader.line_number);
+    console.Progress(progress);
   }
   console.EndProgress();
   console.TextColor(crt::kWhite);

@@ -34,6 +34,19 @@ constexpr std::size_t kMaxText = 255;
 
 bool In(std::string_view set, char ch) { return set.find(ch) != std::string_view::npos; }
 
+// The first characters of all operators (word operators begin with their
+// blank): no operator starts at any other character.
+constexpr bool MayStartOperator(char ch) {
+  return ch == ' ' || ch == '=' || ch == '<' || ch == '>' || ch == '+' || ch == '-' || ch == '*' || ch == '/';
+}
+
+constexpr bool EveryOperatorStartsSo() {
+  for (const Operator& op : kOperators)
+    if (!MayStartOperator(op.text[0])) return false;
+  return true;
+}
+static_assert(EveryOperatorStartsSo(), "an operator begins with a character that MayStartOperator rejects");
+
 void CheckLength(Compilation& c, std::string_view text) {
   if (text.size() > kMaxText) ReportError(c, kErrExpressionTooLong);
 }
@@ -68,10 +81,9 @@ char CloserOf(char opening) { return opening == '(' ? ')' : ']'; }
 
 // Data register table access.
 void SetRegister(Compilation& c, int i, char state) {
-  std::string registers = c.calc.data_registers.str();
-  registers.resize(8, '0');
-  registers[static_cast<std::size_t>(i)] = state;
-  c.calc.data_registers = registers;
+  ShortString<8>& registers = c.calc.data_registers;
+  while (!registers.full()) registers += '0';
+  registers.set(static_cast<std::size_t>(i), state);
 }
 
 bool RegisterFree(const Compilation& c, int i) {
@@ -119,7 +131,7 @@ bool FindOperator(std::string_view t, int priority, std::size_t* position, std::
     char ch = t[i];
     if (ch == '(' || ch == '[') ++depth;
     if (ch == ')' || ch == ']') --depth;
-    if (depth != 0) continue;
+    if (depth != 0 || !MayStartOperator(ch)) continue;
     std::string_view best;
     for (const Operator& candidate : kOperators) {
       if (candidate.priority != priority || t.substr(i, candidate.text.size()) != candidate.text) continue;
@@ -245,7 +257,7 @@ std::string AllocDataRegister(Compilation& c) {
   for (int i = 0; i < 8; ++i) {
     if (RegisterFree(c, i)) {
       SetRegister(c, i, '1');
-      return "d" + std::string(1, static_cast<char>('0' + i));
+      return std::string{'d', static_cast<char>('0' + i)};
     }
   }
   ReportError(c, 40);
@@ -256,24 +268,27 @@ void FreeDataRegister(Compilation& c, std::string_view text) {
 }
 
 std::string SqueezeBlanks(std::string_view text) {
-  std::string rest = Trim(text);
+  std::string_view rest = TrimmedView(text);
   std::string out;
+  out.reserve(rest.size());
   while (!rest.empty()) {
     std::size_t i = 0;
     std::string_view found;
     for (; i < rest.size(); ++i) {
-      for (const Operator& op : kOperators) {
-        if (std::string_view(rest).substr(i, op.text.size()) == op.text) {
-          found = op.text;
-          break;
+      if (MayStartOperator(rest[i])) {
+        for (const Operator& op : kOperators) {
+          if (rest.substr(i, op.text.size()) == op.text) {
+            found = op.text;
+            break;
+          }
         }
+        if (!found.empty()) break;
       }
-      if (!found.empty()) break;
       if (rest[i] != ' ') out += rest[i];
     }
     if (found.empty()) break;
     out += found;
-    rest = Trim(std::string_view(rest).substr(i + found.size()));
+    rest = TrimmedView(rest.substr(i + found.size()));
   }
   return out;
 }
@@ -330,7 +345,10 @@ bool HasTopLevelOperator(Compilation& c, std::string_view text, bool index_set) 
   std::string expected;
   bool found = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!StepBrackets(c, expected, text[i]) && expected.empty() && In(set, text[i]) && !IsLiteralSign(text, i))
+    const char ch = text[i];
+    if (ch == '(' || ch == '[' || ch == ')' || ch == ']')
+      StepBrackets(c, expected, ch);
+    else if (!found && expected.empty() && In(set, ch) && !IsLiteralSign(text, i))
       found = true;
   }
   if (!expected.empty()) ReportError(c, 30);
@@ -444,8 +462,10 @@ void CompileCalculation(Compilation& c, std::string_view statement, std::string_
     c.calc.real_register = {};
     c.writer.EmitLine("");
     c.writer.EmitLine("; Beginning of a calculation");
-    for (int i = 0; i < 8; ++i)
-      SetRegister(c, i, i < static_cast<int>(reserve_mask.size()) && reserve_mask[static_cast<std::size_t>(i)] != '0' ? '1' : '0');
+    std::array<char, 8> registers;
+    for (std::size_t i = 0; i < registers.size(); ++i)
+      registers[i] = i < reserve_mask.size() && reserve_mask[i] != '0' ? '1' : '0';
+    c.calc.data_registers = std::string_view(registers.data(), registers.size());
     char letter = SizeLetter(c, destination);
     // Characters are loaded as words; a word destination takes a longint
     // or real value by its low word, so such values are computed whole.
@@ -499,11 +519,13 @@ void CompileCalculation(Compilation& c, std::string_view statement, std::string_
     // The temporaries of an index or argument are dead once it is stored;
     // only its reservations stay taken for the rest of the outer
     // calculation.
-    for (int i = 0; i < 8; ++i) {
-      bool reserved = i < static_cast<int>(reserve_mask.size()) && reserve_mask[static_cast<std::size_t>(i)] == '1';
-      bool taken_before = static_cast<std::size_t>(i) < registers_before.size() && registers_before[static_cast<std::size_t>(i)] != '0';
-      SetRegister(c, i, reserved || taken_before ? '1' : '0');
+    std::array<char, 8> registers;
+    for (std::size_t i = 0; i < registers.size(); ++i) {
+      bool reserved = i < reserve_mask.size() && reserve_mask[i] == '1';
+      bool taken_before = i < registers_before.size() && registers_before[i] != '0';
+      registers[i] = reserved || taken_before ? '1' : '0';
     }
+    c.calc.data_registers = std::string_view(registers.data(), registers.size());
   }
 }
 

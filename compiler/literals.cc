@@ -71,20 +71,20 @@ std::optional<long double> ReadReal(std::string_view text) {
 }
 
 bool IsNumber(Compilation& c, std::string& text) {
-  text = Trim(text);
+  if (!text.empty() && (text.front() == ' ' || text.back() == ' ')) text = Trim(text);
+  return IsNumberText(c, text);
+}
+
+bool IsNumberText(Compilation& c, std::string_view text) {
+  text = TrimmedView(text);
   std::size_t dot = text.find('.');
-  if (dot != std::string::npos) return dot > 0 && IsDigit(text[dot - 1]) && ReadReal(text).has_value();
+  if (dot != std::string_view::npos) return dot > 0 && IsDigit(text[dot - 1]) && ReadReal(text).has_value();
   if (!text.empty() && text[0] == '$') {
     for (std::size_t i = 1; i < text.size(); ++i)
       if (HexDigitValue(text[i]) < 0) ReportError(c, 37);
     return true;
   }
   return ReadInteger(text).has_value();
-}
-
-bool IsNumberText(Compilation& c, std::string_view text) {
-  std::string copy(text);
-  return IsNumber(c, copy);
 }
 
 char IntegerLiteralSize(std::string_view literal) {
@@ -114,7 +114,7 @@ char LoadLiteral(Compilation& c, std::string_view literal_text, std::string_view
     literal = RealToIntegerText(c, literal);
   }
   char size = IntegerLiteralSize(literal);
-  c.writer.EmitLine(std::string("  move.") + size + " #" + literal + "," + std::string(destination));
+  c.writer.EmitLine({"  move.", std::string_view(&size, 1), " #", literal, ",", destination});
   return size;
 }
 

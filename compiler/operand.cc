@@ -25,7 +25,18 @@ bool IsFrameForm(std::string_view text) {
   return false;
 }
 
-std::string WithoutIndex(std::string_view text) { return Trim(Before(text, "[")); }
+// A text that, followed by a blank, appears in the list of registers and
+// register forms (so "d0", but also "0" or "d").
+bool IsRegisterName(std::string_view name) {
+  static constexpr std::string_view kRegisters = "d0 d1 d2 d3 d4 d5 d6 d7 a0 a1 a2 a3 a4 a5 (a7) (a6) (a5) (a4) ";
+  if (name.empty()) return false;
+  for (std::size_t at = kRegisters.find(name); at != std::string_view::npos; at = kRegisters.find(name, at + 1))
+    if (at + name.size() < kRegisters.size() && kRegisters[at + name.size()] == ' ') return true;
+  return false;
+}
+
+// The name part of "name[index]", trimmed: a view into `text`.
+std::string_view WithoutIndex(std::string_view text) { return TrimmedView(text.substr(0, text.find('['))); }
 
 const VarRecord& FindField(Compilation& c, std::string_view record_name, std::string_view field_name) {
   int r = c.tables.FindRecord(record_name);
@@ -35,6 +46,9 @@ const VarRecord& FindField(Compilation& c, std::string_view record_name, std::st
     if (entry.fields[static_cast<std::size_t>(i)].name == field_name) return entry.fields[static_cast<std::size_t>(i)];
   ReportError(c, 42);
 }
+
+// A size letter as a part of a line.
+std::string_view Letter(const char& letter) { return {&letter, 1}; }
 
 char Calc(const Compilation& c) { return c.calc.calculation_size.empty() ? 'w' : c.calc.calculation_size[0]; }
 
@@ -62,10 +76,10 @@ void ExtendLoad(Compilation& c, std::string_view reg, char letter, bool unsigned
 void MoveThrough(Compilation& c, bool store, char letter, const std::string& b, const char* place,
                  bool unsigned_word, bool real) {
   if (store) {
-    c.writer.EmitLine(std::string("  move.") + letter + " " + b + "," + place);
+    c.writer.EmitLine({"  move.", Letter(letter), " ", b, ",", place});
     return;
   }
-  c.writer.EmitLine(std::string("  move.") + letter + " " + place + "," + b);
+  c.writer.EmitLine({"  move.", Letter(letter), " ", place, ",", b});
   if (letter == 'b') c.writer.EmitLine("  ext.w " + b);
   ExtendLoad(c, b, letter, unsigned_word);
   MarkRegister(c, b, real);
@@ -91,11 +105,18 @@ std::string StoreImmediate(Compilation& c, const std::string& number) {
   return "#" + number;
 }
 
-}  // namespace
-
-bool IsDataRegister(std::string_view text) {
-  return text.size() == 2 && text[0] == 'd' && text[1] >= '0' && text[1] <= '7';
+// The size letter of an operand without a record field, whose type is
+// `type`; errors 17.
+char PlainSizeLetter(Compilation& c, std::string_view text, uint8_t type) {
+  if (IsDataRegister(text) || IsFrameForm(text)) return 'w';
+  if (IsAddressRegister(text)) return 'l';
+  if (type == kTypeString || type == kTypeChar) ReportError(c, 17);
+  char letter = TypeSizeLetter(type);
+  if (letter == 0) ReportError(c, 17);
+  return letter;
 }
+
+}  // namespace
 
 char TypeSizeLetter(uint8_t type) {
   switch (type) {
@@ -124,9 +145,9 @@ uint8_t VariableType(Compilation& c, std::string_view text) {
   if (IsDataRegister(text)) return kTypeWord;
   if (IsAddressRegister(text)) return kTypeLongint;
   if (IsFrameForm(text)) return kTypeWord;
-  std::string name(text);
-  if (!name.empty() && name[0] == '@') name.erase(0, 1);
-  if (!name.empty() && name.back() == '^') name.pop_back();
+  std::string_view name = text;
+  if (!name.empty() && name[0] == '@') name.remove_prefix(1);
+  if (!name.empty() && name.back() == '^') name.remove_suffix(1);
   const VarRecord* record = LookUp(c, WithoutIndex(name));
   if (!record) ReportError(c, 16);
   return record->type;
@@ -140,13 +161,7 @@ char SizeLetter(Compilation& c, std::string_view text) {
     if (type == kTypeArrayOfChar) return 'b';
     ReportError(c, 17);
   }
-  uint8_t type = VariableType(c, text);
-  if (IsDataRegister(text) || IsFrameForm(text)) return 'w';
-  if (IsAddressRegister(text)) return 'l';
-  if (type == kTypeString || type == kTypeChar) ReportError(c, 17);
-  char letter = TypeSizeLetter(type);
-  if (letter == 0) ReportError(c, 17);
-  return letter;
+  return PlainSizeLetter(c, text, VariableType(c, text));
 }
 
 char ElementSizeLetter(Compilation& c, std::string_view name) {
@@ -167,9 +182,8 @@ char ElementSizeLetter(Compilation& c, std::string_view name) {
 
 std::string OperandAddress(const Compilation& c, std::string_view text) {
   if (Contains(text, "(a")) return std::string(text);
-  std::string name = Before(text, "[");
-  static constexpr std::string_view kRegisters = "d0 d1 d2 d3 d4 d5 d6 d7 a0 a1 a2 a3 a4 a5 (a7) (a6) (a5) (a4) ";
-  if (!name.empty() && Contains(kRegisters, name + " ")) return name;
+  const std::string_view name = text.substr(0, text.find('['));
+  if (IsRegisterName(name)) return std::string(name);
   const VarRecord* record = LookUp(c, name);
   if (record && SlotOf(c, record) >= kParameterBase)
     return IntToStr(static_cast<int16_t>(record->offset)) + "(a5)";
@@ -177,10 +191,17 @@ std::string OperandAddress(const Compilation& c, std::string_view text) {
 }
 
 std::string OperandKind(std::string_view text) {
-  if (Contains(text, "::")) return "L" + (Contains(text, "(") ? Trim(Before(text, "(")) : std::string());
-  if (Contains(text, "[")) return "A" + Trim(Before(text, "["));
-  if (Contains(text, "^")) return "D" + std::string(text);
-  return " " + std::string(text);
+  auto kind = [](char letter, std::string_view rest) {
+    std::string out;
+    out.reserve(rest.size() + 1);
+    out += letter;
+    out += rest;
+    return out;
+  };
+  if (Contains(text, "::")) return kind('L', Contains(text, "(") ? TrimmedView(text.substr(0, text.find('('))) : "");
+  if (std::size_t bracket = text.find('['); bracket != std::string_view::npos)
+    return kind('A', TrimmedView(text.substr(0, bracket)));
+  return kind(Contains(text, "^") ? 'D' : ' ', text);
 }
 
 std::string IndexText(Compilation& c, std::string_view text, char opening) {
@@ -225,8 +246,7 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
   }
   if (address_of && dereference) ReportError(c, 38);
 
-  std::string probe = a;
-  if (IsNumber(c, probe)) {
+  if (IsNumberText(c, a)) {
     if (store || address_of) ReportError(c, 35);
     if (Contains(a, ".")) {
       if (c.calc.float_flag) {
@@ -239,10 +259,10 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
     }
     char size = IntegerLiteralSize(a);
     if (!c.calc.destination_dereferenced) {
-      c.writer.EmitLine(std::string(" move.") + size + " #" + a + "," + b);
+      c.writer.EmitLine({" move.", Letter(size), " #", a, ",", b});
       if (Calc(c) == 'l' && size == 'w') c.writer.EmitLine("  ext.l " + b);
     } else {
-      c.writer.EmitLine(std::string("  move.") + size + " #" + a + "," + b);
+      c.writer.EmitLine({"  move.", Letter(size), " #", a, ",", b});
     }
     c.calc.last_access_size = size;
     MarkRegister(c, b, false);
@@ -251,7 +271,7 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
 
   // A real calculation storing through an address: an integer value is
   // converted first and stored from d7.
-  std::string b_number = b;
+  std::string b_number = store ? b : std::string();
   const bool b_is_number = store && IsNumber(c, b_number);
   auto real_ready = [&]() {
     if (!store || !c.calc.float_flag || b_is_number || HoldsReal(c, b) || !IsDataRegister(b)) return;
@@ -265,7 +285,7 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
   if (Contains(a, ".") && !library_call) {
     std::string record_part = Trim(Before(a, "."));
     std::string field_part = Trim(After(a, "."));
-    std::string record_name = WithoutIndex(record_part);
+    std::string record_name(WithoutIndex(record_part));
     if (c.tables.FindRecord(record_name) < 0) ReportError(c, 42);
     real_ready();
     c.writer.EmitLine("  lea " + record_name + ",a1");
@@ -406,12 +426,14 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
     return;
   }
   if (!store) {
-    char letter = SizeLetter(c, a);
+    // A plain operand holds no record field: one look-up gives its type for
+    // the size letter and for the extension.
+    const uint8_t type = VariableType(c, a);
+    char letter = PlainSizeLetter(c, a, type);
     // Partial results are whole longwords in a longint or real calculation.
     if (IsDataRegister(a) && Calc(c) == 'l') letter = 'l';
-    c.writer.EmitLine(std::string("  move.") + letter + " " + address + "," + b);
+    c.writer.EmitLine({"  move.", Letter(letter), " ", address, ",", b});
     if (!IsDataRegister(a)) {
-      uint8_t type = VariableType(c, a);
       ExtendLoad(c, b, letter, type == kTypeWord && !IsFrameForm(a) && !IsAddressRegister(a));
       MarkRegister(c, b, type == kTypeReal);
     } else {
@@ -433,9 +455,9 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
   }
   char letter = SizeLetter(c, a);
   if (b_is_number)
-    c.writer.EmitLine(std::string(" move.") + letter + " #" + b_number + "," + address);
+    c.writer.EmitLine({" move.", Letter(letter), " #", b_number, ",", address});
   else
-    c.writer.EmitLine(std::string("  move.") + letter + " " + b + "," + address);
+    c.writer.EmitLine({"  move.", Letter(letter), " ", b, ",", address});
   c.calc.last_access_size = letter;
 }
 

@@ -39,7 +39,9 @@ std::string OperandKind(std::string_view text);
 std::string IndexText(Compilation& c, std::string_view text, char opening);
 
 // "d0" to "d7".
-bool IsDataRegister(std::string_view text);
+inline bool IsDataRegister(std::string_view text) {
+  return text.size() == 2 && text[0] == 'd' && text[1] >= '0' && text[1] <= '7';
+}
 
 // Size letter of a library variable or constant. A constant is loaded as a
 // long immediate; a variable has the letter of its declared type, kept in

@@ -13,6 +13,9 @@ namespace vexelpas {
 // re-indented to two blanks. Labels, column-1 comments and empty lines pass
 // unchanged. Pure.
 std::string OptimizeLine(std::string_view line);
+// The same into `out`, whose capacity is kept from line to line; `line`
+// must not lie in `out`.
+void OptimizeLine(std::string_view line, std::string* out);
 
 }  // namespace vexelpas
 

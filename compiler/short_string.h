@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vexelpas {
 
@@ -28,6 +29,12 @@ class ShortString {
     return *this;
   }
   ShortString& operator=(const std::string& text) { return *this = std::string_view(text); }
+  // A temporary text is taken over rather than copied.
+  ShortString& operator=(std::string&& text) {
+    if (text.size() > N) text.resize(N);
+    text_ = std::move(text);
+    return *this;
+  }
   ShortString& operator=(const char* text) { return *this = std::string_view(text); }
 
   // Appends as far as the capacity allows; the rest is dropped.
@@ -48,6 +55,8 @@ class ShortString {
   bool full() const { return text_.size() >= N; }
   void clear() { text_.clear(); }
   char operator[](std::size_t i) const { return text_[i]; }
+  // Replaces the character at `i`, which lies below size().
+  void set(std::size_t i, char ch) { text_[i] = ch; }
 
   friend bool operator==(const ShortString& a, std::string_view b) { return a.text_ == b; }
   friend bool operator==(const ShortString& a, const std::string& b) { return a.text_ == b; }

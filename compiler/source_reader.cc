@@ -17,6 +17,7 @@ FileSource::FileSource(std::string_view dos_path)
 
 FileSource::~FileSource() {
   if (file_) std::fclose(file_);
+  std::free(buffer_);
 }
 
 bool FileSource::AtEnd() {
@@ -32,13 +33,10 @@ bool FileSource::AtEnd() {
 std::string FileSource::ReadLine() {
   // A line at a time, not a character at a time: reading is most of the
   // work. getline keeps NUL bytes, which the reader treats like the end of
-  // the input, as before.
-  char* buffer = nullptr;
-  std::size_t capacity = 0;
-  const ssize_t n = ::getline(&buffer, &capacity, file_);
+  // the input, as before; its buffer serves every line of the file.
+  const ssize_t n = ::getline(&buffer_, &capacity_, file_);
   std::string line;
-  if (n > 0) line.assign(buffer, static_cast<std::size_t>(n));
-  std::free(buffer);
+  if (n > 0) line.assign(buffer_, static_cast<std::size_t>(n));
   if (n < 0 && std::ferror(file_)) throw dos::IoError(dos::kDiskReadError, path_);
   if (!line.empty() && line.back() == '\n') line.pop_back();
   if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -59,7 +57,7 @@ void SourceReader::ClearCurrentLine() {
 
 bool SourceReader::SourceAtEnd() const { return !source_ || source_->AtEnd(); }
 
-char SourceReader::NextChar() {
+char SourceReader::NextCharRefilled() {
   if (!pushed_chars_.empty()) {
     char c = pushed_chars_.front();
     pushed_chars_.erase(0, 1);
@@ -168,7 +166,10 @@ std::string SourceReader::ReadStatement() {
     break;
   }
   std::string result = Trim(statement);
-  if (LastWord(result) == "end;" && result.size() > 4) {
+  // The statement is trimmed: its last word is what follows its last blank.
+  const std::size_t blank = result.rfind(' ');
+  const std::string_view last_word = std::string_view(result).substr(blank == std::string::npos ? 0 : blank + 1);
+  if (last_word == "end;" && result.size() > 4) {
     // "x := 1 end;" is two statements: "x := 1;" now, "end;" next.
     PutBackChars("end;");
     result = Trim(result.substr(0, result.size() - 4)) + ";";

@@ -57,6 +57,8 @@ class FileSource : public LineSource {
  private:
   std::FILE* file_;
   std::string path_;
+  char* buffer_ = nullptr;
+  std::size_t capacity_ = 0;
 };
 
 // The text ReadStatement returns at the end of the input, on every call.
@@ -73,7 +75,11 @@ class SourceReader {
   void ClearCurrentLine();
 
   // The next character; code 0 at the end of the input, on every call.
-  char NextChar();
+  char NextChar() {
+    // Called for every character of the source: the common case inline.
+    if (pushed_chars_.empty() && read_position <= current_line.size()) return current_line[read_position++ - 1u];
+    return NextCharRefilled();
+  }
   // The next statement, trimmed; kEndOfInput at the end.
   std::string ReadStatement();
 
@@ -102,6 +108,8 @@ class SourceReader {
   bool line_number_output = false;
 
  private:
+  // NextChar when characters were put back or the line is used up.
+  char NextCharRefilled();
   // True when the character that NextChar would return next cannot continue
   // a word: the line or the input ends there, or it is no name character.
   bool AtWordEnd() const;

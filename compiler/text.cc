@@ -16,7 +16,7 @@ std::string TrimRight(std::string_view s) {
   return std::string(s.substr(0, n));
 }
 
-std::string Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
+std::string Trim(std::string_view s) { return std::string(TrimmedView(s)); }
 
 std::string LastWord(std::string_view s) {
   std::string t = TrimRight(s);
@@ -60,10 +60,6 @@ std::size_t Pos(std::string_view s, std::string_view pattern) {
   return at == std::string_view::npos ? 0 : at + 1;
 }
 
-bool Contains(std::string_view s, std::string_view pattern) {
-  return s.find(pattern) != std::string_view::npos;
-}
-
 std::string Before(std::string_view s, std::string_view pattern) {
   std::size_t at = s.find(pattern);
   return std::string(at == std::string_view::npos ? s : s.substr(0, at));
@@ -83,20 +79,17 @@ std::string Between(std::string_view s, std::string_view open, std::string_view 
   return std::string(s.substr(a, b - a));
 }
 
-bool IsNameChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+bool IsKeywordAt(std::string_view s, std::size_t at, std::string_view keyword) {
+  if (keyword.empty() || s.substr(at, keyword.size()) != keyword) return false;
+  if (IsNameChar(keyword.front()) && at > 0 && IsNameChar(s[at - 1])) return false;
+  const std::size_t end = at + keyword.size();
+  return !(IsNameChar(keyword.back()) && end < s.size() && IsNameChar(s[end]));
 }
 
 std::size_t FindKeyword(std::string_view s, std::string_view keyword) {
   if (keyword.empty()) return 0;
-  const bool check_before = IsNameChar(keyword.front());
-  const bool check_after = IsNameChar(keyword.back());
-  for (std::size_t at = s.find(keyword); at != std::string_view::npos; at = s.find(keyword, at + 1)) {
-    if (check_before && at > 0 && IsNameChar(s[at - 1])) continue;
-    std::size_t end = at + keyword.size();
-    if (check_after && end < s.size() && IsNameChar(s[end])) continue;
-    return at + 1;
-  }
+  for (std::size_t at = s.find(keyword); at != std::string_view::npos; at = s.find(keyword, at + 1))
+    if (IsKeywordAt(s, at, keyword)) return at + 1;
   return 0;
 }
 

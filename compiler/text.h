@@ -15,6 +15,15 @@ namespace vexelpas {
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
 std::string Trim(std::string_view s);
+// Trim without a copy: the part of `s` itself. Inline, as nearly every
+// operand passes through it.
+inline std::string_view TrimmedView(std::string_view s) {
+  std::size_t first = 0;
+  while (first < s.size() && s[first] == ' ') ++first;
+  std::size_t end = s.size();
+  while (end > first && s[end - 1] == ' ') --end;
+  return s.substr(first, end - first);
+}
 // The characters of TrimRight(s) after its last blank; all of it without one.
 std::string LastWord(std::string_view s);
 std::string UpperCase(std::string_view s);
@@ -29,7 +38,9 @@ std::string RightAligned(long n, int width);
 
 // 1-based position of the first occurrence of `pattern` in `s`, 0 if none.
 std::size_t Pos(std::string_view s, std::string_view pattern);
-bool Contains(std::string_view s, std::string_view pattern);
+inline bool Contains(std::string_view s, std::string_view pattern) {
+  return s.find(pattern) != std::string_view::npos;
+}
 // Text before the first occurrence of `pattern` (all of `s` if absent).
 std::string Before(std::string_view s, std::string_view pattern);
 // Text after the first occurrence of `pattern` (empty if absent).
@@ -39,7 +50,9 @@ std::string After(std::string_view s, std::string_view pattern);
 std::string Between(std::string_view s, std::string_view open, std::string_view close);
 
 // A character that can be part of a name: letter, digit or "_".
-bool IsNameChar(char c);
+inline bool IsNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
 
 // 1-based position of the first occurrence of a keyword as a word of its own.
 // Where the keyword's text begins with a name character, the character before
@@ -48,6 +61,9 @@ bool IsNameChar(char c);
 // "endx" or "legend", while ":=" and "procedure " match as plain text on the
 // side without a letter. 0 if none.
 std::size_t FindKeyword(std::string_view s, std::string_view keyword);
+// True when a non-empty `keyword` stands at the 0-based position `at` of `s`
+// as FindKeyword would find it there.
+bool IsKeywordAt(std::string_view s, std::size_t at, std::string_view keyword);
 bool HasKeyword(std::string_view s, std::string_view keyword);
 
 // Decimal number with an optional leading "-"; false for anything else.
