@@ -7,6 +7,9 @@ set -uo pipefail
 build=${1:-build-fuzz}
 seconds=${2:-60}
 top=$(cd "$(dirname "$0")/.." && pwd)
+# Targets that work on files enter a scratch folder of their own, so every
+# path handed to them is absolute.
+build=$(cd "$build" && pwd)
 printf '%-16s %12s %9s\n' target executions findings
 status=0
 for bin in "$build"/fuzz/fuzz_*; do
