@@ -1,0 +1,122 @@
+#include "ide/link.h"
+
+namespace calclink {
+
+using lpt::kBothWires;
+using lpt::kPullA;
+using lpt::kPullB;
+using lpt::kWireA;
+using lpt::kWireB;
+
+Link::Link(lpt::LinePort& port, std::atomic<uint16_t>& ms_counter)
+    : port_(port), ms_counter_(ms_counter) {}
+
+bool Link::WaitLines(uint8_t mask, uint8_t value) {
+  ms_counter_.store(0);
+  bool matched;
+  // The result is the last reading, not the clock: a wire that answers on
+  // the tick the limit is reached has answered.
+  do {
+    matched = (GetLines() & mask) == value;
+  } while (!matched && ms_counter_.load() < kTimeoutTicks);
+  return matched;
+}
+
+WaitResult Link::Fail(WaitResult result) {
+  // A wire left pulled would read as the first bit of the next byte.
+  ReleaseLines();
+  return result;
+}
+
+bool Link::SendByte(uint8_t byte) {
+  for (int bit = 0; bit < 8; ++bit) {
+    // A 0 bit pulls wire B and the calculator answers on wire A; a 1 bit
+    // the other way round.
+    bool one = (byte >> bit) & 1;
+    uint8_t answer = one ? kWireB : kWireA;
+    ReleaseLines();
+    PutLines(one ? kPullA : kPullB);
+    bool answered = WaitLines(answer, 0);
+    ReleaseLines();
+    if (!answered || !WaitLines(answer, answer)) {
+      ReleaseLines();
+      return false;
+    }
+  }
+  return true;
+}
+
+WaitResult Link::WaitBitStart(uint8_t* reading, const CancelCheck* cancel) {
+  ms_counter_.store(0);
+  for (;;) {
+    uint8_t s = GetLines() & kBothWires;
+    if (s != kBothWires) {
+      *reading = s;
+      return WaitResult::kOk;
+    }
+    uint16_t elapsed = ms_counter_.load();
+    if (cancel == nullptr) {
+      if (elapsed >= kTimeoutTicks) return WaitResult::kTimeout;
+    } else if (elapsed >= kCancelPollTicks) {
+      ms_counter_.store(0);
+      if (*cancel && (*cancel)()) return WaitResult::kCancelled;
+    }
+  }
+}
+
+WaitResult Link::ReceiveBits(uint8_t* byte, int first_bit_wait, const CancelCheck* cancel) {
+  uint8_t value = 0;
+  for (int bit = 0; bit < 8; ++bit) {
+    uint8_t s = 0;
+    WaitResult r = WaitBitStart(&s, bit == first_bit_wait ? cancel : nullptr);
+    if (r != WaitResult::kOk) return Fail(r);
+    if (s == kWireB) {
+      // Wire A low alone: a 1 bit, answered on wire B.
+      value |= static_cast<uint8_t>(1u << bit);
+      PutLines(kPullB);
+      if (!WaitLines(kWireA, kWireA)) return Fail(WaitResult::kTimeout);
+    } else {
+      // Wire B low, or both: a 0 bit, answered on wire A.
+      PutLines(kPullA);
+      if (!WaitLines(kWireB, kWireB)) return Fail(WaitResult::kTimeout);
+    }
+    ReleaseLines();
+  }
+  *byte = value;
+  return WaitResult::kOk;
+}
+
+WaitResult Link::ReceiveByte(uint8_t* byte) { return ReceiveBits(byte, -1, nullptr); }
+
+WaitResult Link::ReceiveFirstByte(uint8_t* byte, const CancelCheck& cancel) {
+  return ReceiveBits(byte, 0, &cancel);
+}
+
+CalculatorLink::CalculatorLink(timer::MsTimer& timer)
+    : timer_(timer),
+      ms_counter_(std::make_shared<std::atomic<uint16_t>>(0)),
+      link_(port_, *ms_counter_) {
+  auto counter = ms_counter_;
+  registered_ = timer_.TimerRegister([counter] { counter->fetch_add(1); }, 1000);
+}
+
+CalculatorLink::~CalculatorLink() { Close(); }
+
+void CalculatorLink::SelectPort(uint16_t base) {
+  if (base != lpt::kPort378 && base != lpt::kPort3BC) return;
+  if (base != base_) Close();
+  base_ = base;
+}
+
+bool CalculatorLink::Open(std::string* error) {
+  if (!registered_ || !timer_.installed()) {
+    *error = "The millisecond timer is not running; the link cannot time its waits";
+    return false;
+  }
+  if (port_.is_open()) return true;
+  return port_.Open(device(), error);
+}
+
+void CalculatorLink::Close() { port_.Close(); }
+
+}  // namespace calclink

@@ -1,0 +1,115 @@
+// Bytes over the two-wire calculator cable.
+//
+// Every bit is a full handshake. The sender pulls one wire low (wire A for
+// a 1 bit, wire B for a 0 bit), the receiver answers by pulling the other
+// wire, the sender releases its wire, the receiver releases its own. Bits
+// travel from bit 0 to bit 7. Each wait gives up after kTimeoutTicks
+// milliseconds; a failed wait releases both of the PC's wires, so a failed
+// byte never leaves a wire pulled that the next byte would read as a bit.
+//
+// `Link` runs on any `lpt::LinePort` and a millisecond counter that some
+// other party advances: the timer thread for a real cable, the virtual cable
+// in tests. `CalculatorLink` is the environment's side: the timer feeding the
+// counter, the port menu's choice, and opening and closing the port.
+#ifndef VEXEL_IDE_LINK_H
+#define VEXEL_IDE_LINK_H
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/lpt.h"
+#include "platform/timer.h"
+
+namespace calclink {
+
+// Time limit of every wire wait, in 1 ms ticks.
+constexpr uint16_t kTimeoutTicks = 1000;
+// How often a wait without a time limit asks whether the user cancelled.
+constexpr uint16_t kCancelPollTicks = 20;
+
+// True when the user asked to stop (Esc). Called from the link's wait loops,
+// so it must return at once.
+using CancelCheck = std::function<bool()>;
+
+enum class WaitResult { kOk, kTimeout, kCancelled };
+
+class Link {
+ public:
+  // `ms_counter` must grow by one per millisecond while the link is used.
+  Link(lpt::LinePort& port, std::atomic<uint16_t>& ms_counter);
+
+  void PutLines(uint8_t value) { port_.PutLines(value); }
+  uint8_t GetLines() { return port_.GetLines(); }
+  void ReleaseLines() { port_.PutLines(lpt::kReleaseBoth); }
+
+  // Waits until (status & mask) == value. True when the last read matched,
+  // also on the very tick the limit is reached; false after kTimeoutTicks.
+  bool WaitLines(uint8_t mask, uint8_t value);
+
+  // Sends one byte; false when a handshake failed (both wires released).
+  bool SendByte(uint8_t byte);
+
+  // Receives one byte; every wait is limited to kTimeoutTicks.
+  WaitResult ReceiveByte(uint8_t* byte);
+
+  // Receives one byte whose first bit may take any time to come: the wait
+  // for it ends only when a bit starts or `cancel` returns true. The rest of
+  // the byte has the usual time limits.
+  WaitResult ReceiveFirstByte(uint8_t* byte, const CancelCheck& cancel);
+
+ private:
+  WaitResult ReceiveBits(uint8_t* byte, int first_bit_wait, const CancelCheck* cancel);
+  // Waits until a wire goes low; the reading, or 0 on failure.
+  WaitResult WaitBitStart(uint8_t* reading, const CancelCheck* cancel);
+  WaitResult Fail(WaitResult result);
+
+  lpt::LinePort& port_;
+  std::atomic<uint16_t>& ms_counter_;
+};
+
+// The environment's link: created when the environment starts, it registers
+// the millisecond counter with the timer and selects port 378h.
+//
+//   calclink::CalculatorLink cable(timer);
+//   cable.SelectPort(lpt::kPort3BC);          // port menu
+//   std::string error;
+//   if (!cable.Open(&error)) { show error; }   // the environment goes on
+//   else { ReceiveGroup(cable.link(), ...); cable.Close(); }
+class CalculatorLink {
+ public:
+  // `timer` must outlive this object and be started before Open.
+  explicit CalculatorLink(timer::MsTimer& timer);
+  ~CalculatorLink();
+
+  // 378h or 3BCh; any other address keeps the current port.
+  void SelectPort(uint16_t base);
+  uint16_t port_base() const { return base_; }
+  // The device the selected port maps to.
+  std::string device() const { return lpt::DevicePath(base_); }
+
+  // Claims the selected port. False with a message for the user (no
+  // device, no permission, port busy, timer not running).
+  bool Open(std::string* error);
+  // Releases the wires and the port; nothing when not open.
+  void Close();
+  bool is_open() const { return port_.is_open(); }
+
+  // The byte layer on the open port.
+  Link& link() { return link_; }
+
+ private:
+  timer::MsTimer& timer_;
+  bool registered_ = false;
+  uint16_t base_ = lpt::kPort378;
+  // Shared with the timer thread, which holds a pointer to it.
+  std::shared_ptr<std::atomic<uint16_t>> ms_counter_;
+  lpt::ParallelPort port_;
+  Link link_;
+};
+
+}  // namespace calclink
+
+#endif

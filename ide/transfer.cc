@@ -1,0 +1,338 @@
+#include "ide/transfer.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/dos.h"
+
+namespace calclink {
+namespace {
+
+constexpr char kGroupSignature[] = "**TI92**";
+constexpr char kGroupTitle[] = "Group file (no standard!), ZOV Linker   ";
+constexpr std::size_t kCountOffset = 48;
+// Bytes in a variable header packet besides the name.
+constexpr std::size_t kVarHeaderFixed = 6;
+// Bytes in a data packet before the variable's own bytes.
+constexpr std::size_t kDataPrefix = 4;
+
+void PutWord(std::vector<uint8_t>& out, std::size_t at, uint16_t value) {
+  out[at] = static_cast<uint8_t>(value & 0xFF);
+  out[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+uint16_t GetWord(const std::vector<uint8_t>& in, std::size_t at) {
+  return static_cast<uint16_t>(in[at] | (in[at + 1] << 8));
+}
+
+uint32_t GetLong(const std::vector<uint8_t>& in, std::size_t at) {
+  return static_cast<uint32_t>(in[at]) | static_cast<uint32_t>(in[at + 1]) << 8 |
+         static_cast<uint32_t>(in[at + 2]) << 16 | static_cast<uint32_t>(in[at + 3]) << 24;
+}
+
+std::vector<uint8_t> GroupHeader() {
+  std::vector<uint8_t> header(kGroupHeaderSize, 0);
+  std::memcpy(header.data(), kGroupSignature, 8);
+  std::memcpy(header.data() + 8, kGroupTitle, 40);
+  PutWord(header, 50, 0x5AA5);
+  return header;
+}
+
+// One reception: the packet layer over the byte layer, failing at the first
+// fault with a message.
+class Reception {
+ public:
+  Reception(Link& link, const CancelCheck& cancel) : link_(link), cancel_(cancel) {}
+
+  const std::string& error() const { return error_; }
+
+  bool Fail(std::string message) {
+    if (error_.empty()) error_ = std::move(message);
+    link_.ReleaseLines();
+    return false;
+  }
+
+  bool Byte(uint8_t* b) {
+    WaitResult r = waiting_ ? link_.ReceiveFirstByte(b, cancel_) : link_.ReceiveByte(b);
+    waiting_ = false;
+    if (r == WaitResult::kOk) return true;
+    if (r == WaitResult::kCancelled) return Fail("Cancelled");
+    return Fail("Time-out: the calculator stopped sending");
+  }
+
+  // The next byte of a packet, added to the running checksum.
+  bool DataByte(uint8_t* b) {
+    if (!Byte(b)) return false;
+    sum_ = static_cast<uint16_t>(sum_ + *b);
+    return true;
+  }
+
+  // The two checksum bytes after a packet's data; `received` keeps them in
+  // wire order (first byte in the high half).
+  bool Checksum(const char* what, uint16_t* received) {
+    uint8_t lo, hi;
+    if (!Byte(&lo) || !Byte(&hi)) return false;
+    if (received != nullptr) *received = static_cast<uint16_t>(lo << 8 | hi);
+    uint16_t expected = static_cast<uint16_t>(lo | hi << 8);
+    if (expected != sum_) return Fail(std::string("Checksum error in the ") + what);
+    return true;
+  }
+
+  bool SendHeader(uint8_t command, uint16_t length) {
+    bool ok = link_.SendByte(kPcMachineId) && link_.SendByte(command) &&
+              link_.SendByte(static_cast<uint8_t>(length & 0xFF)) &&
+              link_.SendByte(static_cast<uint8_t>(length >> 8));
+    return ok || Fail("Time-out: the calculator does not answer");
+  }
+
+  bool ReadHeader(PacketHeader* h) {
+    uint8_t lo, hi;
+    if (!Byte(&h->machine_id) || !Byte(&h->command) || !Byte(&lo) || !Byte(&hi)) return false;
+    h->length = static_cast<uint16_t>(lo | hi << 8);
+    return true;
+  }
+
+  bool ReadVarHeader(uint16_t packet_length, VarRecord* r) {
+    *r = VarRecord{};
+    sum_ = 0;
+    uint8_t b[4];
+    for (uint8_t& x : b)
+      if (!DataByte(&x)) return false;
+    r->size = static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 |
+              static_cast<uint32_t>(b[2]) << 8 | b[3];
+    if (!DataByte(&r->type) || !DataByte(&r->name_length)) return false;
+    if (r->name_length > kMaxNameLength)
+      return Fail("Variable name longer than " + std::to_string(kMaxNameLength) + " characters");
+    if (packet_length != kVarHeaderFixed + r->name_length)
+      return Fail("Variable header length " + std::to_string(packet_length) +
+                  " does not match its name");
+    for (int i = 0; i < r->name_length; ++i)
+      if (!DataByte(&r->name[i])) return false;
+    return Checksum("variable header", &r->checksum);
+  }
+
+  // The data packet's bytes into `buffer`, showing progress.
+  bool ReadData(std::size_t n, std::vector<uint8_t>& buffer, ReceiveOutput& out) {
+    sum_ = 0;
+    int shown = -1;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!DataByte(&buffer[i])) return false;
+      int percent = n == 1 ? 100 : static_cast<int>((200 * i + (n - 1)) / (2 * (n - 1)));
+      if (percent != shown) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%3d%%", percent);
+        out.CarriageReturn();
+        out.Write(text);
+        shown = percent;
+      }
+    }
+    return Checksum("data", nullptr);
+  }
+
+ private:
+  Link& link_;
+  const CancelCheck& cancel_;
+  // Until the first byte has come, the wait is the user's to end.
+  bool waiting_ = true;
+  uint16_t sum_ = 0;
+  std::string error_;
+};
+
+// One variable from its header packet on; appends record and data to
+// `group`.
+bool ReceiveVariable(Reception& rx, const PacketHeader& header, std::vector<uint8_t>& buffer,
+                     std::vector<uint8_t>& group, ReceiveOutput& out) {
+  out.CarriageReturn();
+  out.Write("Receive \"");
+  VarRecord record;
+  if (!rx.ReadVarHeader(header.length, &record)) return false;
+  out.Write(NameText(record));
+  out.WriteLn("\"");
+  if (record.size > kReceiveBufferSize - kDataPrefix)
+    return rx.Fail("Variable too large: " + std::to_string(record.size) + " bytes (at most " +
+                   std::to_string(kReceiveBufferSize - kDataPrefix) + ")");
+  if (!rx.SendHeader(kCmdAcknowledge, 0) || !rx.SendHeader(kCmdContinue, 0)) return false;
+  PacketHeader ack, data;
+  if (!rx.ReadHeader(&ack) || !rx.ReadHeader(&data)) return false;
+  std::size_t n = data.length;
+  if (n != record.size + kDataPrefix)
+    return rx.Fail("Data length " + std::to_string(n) + " does not match the size " +
+                   std::to_string(record.size));
+  if (!rx.ReadData(n, buffer, out)) return false;
+  std::vector<uint8_t> bytes = VarRecordBytes(record);
+  group.insert(group.end(), bytes.begin(), bytes.end());
+  group.insert(group.end(), buffer.begin(), buffer.begin() + static_cast<long>(n - 1));
+  return true;
+}
+
+// Writes the group beside its final place and moves it there only when
+// complete, so a failed write keeps the previous file.
+bool WriteGroupFile(const std::string& file, const std::vector<uint8_t>& group,
+                    std::string* error) {
+  std::string host = dos::HostPath(file);
+  std::string part = host + ".part";
+  try {
+    std::FILE* f = dos::OpenFile(part, "wb");
+    try {
+      dos::WriteAll(f, group.data(), group.size(), part);
+    } catch (...) {
+      std::fclose(f);
+      throw;
+    }
+    dos::CloseFile(f, part);
+  } catch (const dos::IoError& e) {
+    std::remove(part.c_str());
+    *error = "I/O error " + std::to_string(e.code) + ": " + dos::IoErrorMessage(e.code);
+    return false;
+  }
+  if (std::rename(part.c_str(), host.c_str()) != 0) {
+    std::remove(part.c_str());
+    *error = "I/O error 5: " + std::string(dos::IoErrorMessage(dos::kFileAccessDenied));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> VarRecordBytes(const VarRecord& record) {
+  std::vector<uint8_t> bytes(kVarRecordSize, 0);
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(record.size >> (8 * i));
+  bytes[4] = record.type;
+  bytes[5] = record.name_length;
+  std::size_t length = record.name_length > kMaxNameLength ? kMaxNameLength : record.name_length;
+  std::memcpy(bytes.data() + 6, record.name, length);
+  PutWord(bytes, 24, record.checksum);
+  return bytes;
+}
+
+std::string NameText(const VarRecord& record) {
+  std::string name;
+  for (std::size_t i = 0; i < record.name_length && i < kMaxNameLength; ++i) {
+    char c = static_cast<char>(record.name[i]);
+    if (c == '\0' || c == ' ') break;
+    name += c;
+  }
+  return name;
+}
+
+ReceiveResult ReceiveGroup(Link& link, const std::string& file, ReceiveOutput& out,
+                           const CancelCheck& cancel) {
+  ReceiveResult result;
+  std::vector<uint8_t> buffer(kReceiveBufferSize);
+  std::vector<uint8_t> group = GroupHeader();
+  Reception rx(link, cancel);
+  out.Write("Waiting");
+  PacketHeader header;
+  bool ok = rx.ReadHeader(&header);
+  while (ok && header.command != kCmdEndOfTransmission) {
+    ok = ReceiveVariable(rx, header, buffer, group, out) && rx.SendHeader(kCmdAcknowledge, 0) &&
+         rx.ReadHeader(&header);
+    if (ok) ++result.count;
+  }
+  ok = ok && rx.SendHeader(kCmdAcknowledge, 0);
+  if (ok) {
+    PutWord(group, kCountOffset, static_cast<uint16_t>(result.count));
+    std::string error;
+    if (!WriteGroupFile(file, group, &error)) rx.Fail(error);
+    ok = rx.error().empty();
+  }
+  if (!ok) {
+    result.message = rx.error();
+    out.WriteLn();
+    out.WriteLn(result.message);
+    return result;
+  }
+  result.ok = true;
+  out.CarriageReturn();
+  out.WriteLn(std::to_string(result.count) + " elements received");
+  return result;
+}
+
+GroupText GroupTextLines(const std::string& path, std::size_t max_lines, std::size_t max_columns) {
+  GroupText text;
+  auto fail = [&text](std::string message) {
+    text.error = std::move(message);
+    text.lines.clear();
+    return text;
+  };
+  std::vector<uint8_t> bytes;
+  try {
+    std::FILE* f = dos::OpenFile(path, "rb");
+    uint8_t chunk[4096];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    bool bad = std::ferror(f) != 0;
+    std::fclose(f);
+    if (bad) return fail("Cannot read " + path);
+  } catch (const dos::IoError&) {
+    return fail("Cannot open " + path);
+  }
+  if (bytes.size() < kGroupHeaderSize || std::memcmp(bytes.data(), kGroupSignature, 8) != 0 ||
+      GetWord(bytes, 50) != 0x5AA5)
+    return fail(path + " is not a group file");
+  std::size_t count = GetWord(bytes, kCountOffset);
+  std::size_t at = kGroupHeaderSize;
+  for (std::size_t v = 1; v <= count; ++v) {
+    std::string which = "variable " + std::to_string(v);
+    if (bytes.size() - at < kVarRecordSize) return fail(path + " is truncated at " + which);
+    uint64_t size = GetLong(bytes, at);
+    uint8_t type = bytes[at + 4];
+    std::size_t data = at + kVarRecordSize;
+    // The data packet without its last byte.
+    uint64_t block = size + kDataPrefix - 1;
+    if (block > bytes.size() - data) return fail(path + ": " + which + " reaches beyond the end");
+    std::size_t end = data + static_cast<std::size_t>(block);
+    at = end;
+    if (type != kTextType) continue;
+    if (block < kTextOffset) return fail(path + ": " + which + " is too short for a text");
+    text.lines.assign(1, std::string());
+    for (std::size_t i = data + kTextOffset;; ++i) {
+      if (i == end) return fail(path + ": the text of " + which + " has no end");
+      uint8_t c = bytes[i];
+      if (c == 0) break;
+      if (c == 13) {
+        if (text.lines.size() == max_lines)
+          return fail("The text has more than " + std::to_string(max_lines) + " lines");
+        text.lines.emplace_back();
+        continue;
+      }
+      if (text.lines.back().size() == max_columns)
+        return fail("Line " + std::to_string(text.lines.size()) + " is longer than " +
+                    std::to_string(max_columns) + " characters");
+      text.lines.back() += static_cast<char>(c);
+    }
+    text.ok = true;
+    return text;
+  }
+  return fail("No text variable in " + path);
+}
+
+GroupText ReceiveTextLines(Link& link, const std::string& file, ReceiveOutput& out,
+                           const CancelCheck& cancel, std::size_t max_lines,
+                           std::size_t max_columns) {
+  ReceiveResult received = ReceiveGroup(link, file, out, cancel);
+  if (!received.ok) {
+    GroupText failed;
+    failed.error = received.message;
+    return failed;
+  }
+  GroupText text = GroupTextLines(file, max_lines, max_columns);
+  if (!text.ok) out.WriteLn(text.error);
+  return text;
+}
+
+GroupText ReceiveTextLines(CalculatorLink& cable, const std::string& file, ReceiveOutput& out,
+                           const CancelCheck& cancel, std::size_t max_lines,
+                           std::size_t max_columns) {
+  GroupText text;
+  if (!cable.Open(&text.error)) {
+    out.WriteLn(text.error);
+    return text;
+  }
+  text = ReceiveTextLines(cable.link(), file, out, cancel, max_lines, max_columns);
+  cable.Close();
+  return text;
+}
+
+}  // namespace calclink
