@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# docview in a real terminal: a tmux server of its own shows the kit's help,
+# the test steps through links with keys and reads the screen back.
+# Usage: docview_tmux_test.sh <docview> <help file>
+set -euo pipefail
+docview=$1
+helpfile=$2
+
+work=$(mktemp -d)
+socket="$work/tmux.sock"
+tm() { tmux -S "$socket" "$@"; }
+cleanup() {
+  tm kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- screen ---" >&2
+  tm capture-pane -p -t t >&2 || true
+  exit 1
+}
+
+# Waits until the pane shows the text (fixed string), up to about 5 s.
+wait_for() {
+  for _ in $(seq 1 100); do
+    if tm capture-pane -p -t t | grep -qF -- "$1"; then return 0; fi
+    sleep 0.05
+  done
+  fail "the screen never showed: $1"
+}
+
+# After docview ends the shell reports its exit code and whether the
+# terminal is back in its normal (canonical, echoing) mode.
+cp "$helpfile" "$work/VEXELIDE.HLP"
+cat >"$work/run.sh" <<RUN
+cd "$work"
+sh -c 'echo \$\$ >"$work/pid"; exec "$docview" VEXELIDE.HLP'
+echo "exit=\$?"
+stty -a | tr ' ;' '\n\n' | grep -E '^-?(icanon|echo)\$' | tr '\n' ' '
+echo
+sleep 30
+RUN
+
+tm -f /dev/null new-session -d -s t -x 80 -y 25 -e LANG=C.UTF-8 -e TERM=tmux-256color "bash $work/run.sh"
+
+wait_for "<Tab> - Goto next link <Right> to the menu"
+wait_for "Getting started"
+tm capture-pane -p -t t | grep -qF "Help" || fail "no window title"
+
+# Tab selects the second link (Editor keys), Enter follows it.
+tm send-keys -t t Tab
+tm send-keys -t t Enter
+wait_for "Keys of the editor"
+tm capture-pane -p -t t | sed -n 4p | grep -qF "Editor keys" || fail "title of the page"
+
+# Right opens the buttons, Enter on Index goes back to topic 1.
+tm send-keys -t t Right
+tm send-keys -t t Enter
+wait_for "help for the environment"
+
+# A terminal that is too small gets a message; back at 80x25 the help is
+# drawn again.
+tm resize-window -t t -x 60 -y 20
+wait_for "The terminal is too small."
+tm resize-window -t t -x 80 -y 25
+wait_for "help for the environment"
+
+# Esc leaves: the banner, exit code 0, the terminal restored.
+tm send-keys -t t Escape
+wait_for "exit=0"
+screen=$(tm capture-pane -p -t t)
+grep -qF "DocView V1.0" <<<"$screen" || fail "no banner after the help"
+grep -qE "^icanon echo" <<<"$screen" || fail "terminal not restored"
+
+# A second run ended by a signal gives the terminal back too.
+tm kill-server
+tm -f /dev/null new-session -d -s t -x 80 -y 25 -e LANG=C.UTF-8 -e TERM=tmux-256color "bash $work/run.sh"
+wait_for "Getting started"
+kill -TERM "$(cat "$work/pid")"
+wait_for "exit=143"
+tm capture-pane -p -t t | grep -qE "^icanon echo" || fail "terminal not restored after a signal"
+echo "docview in a terminal: ok"

@@ -1,0 +1,330 @@
+#include "platform/terminal.h"
+
+#ifndef _XOPEN_SOURCE_EXTENDED
+#define _XOPEN_SOURCE_EXTENDED 1
+#endif
+// curses names a struct after our screen namespace; give it another name.
+#define screen curses_screen
+#include <curses.h>
+#undef screen
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace crt {
+
+namespace {
+
+// How long the rest of an escape sequence may take before a lone ESC is
+// taken as the Esc key.
+constexpr int kEscapeWaitMs = 25;
+
+// What the signal handlers need to give the terminal back, kept in plain
+// storage: a handler may only call write and tcsetattr.
+struct SavedTerminal {
+  volatile sig_atomic_t active = 0;
+  struct termios modes;
+  char restore[256];  // leave the alternate screen, show the cursor, reset colours
+  std::size_t restore_length = 0;
+};
+SavedTerminal g_saved;
+volatile sig_atomic_t g_resized = 0;
+TerminalBackend* g_open = nullptr;
+
+constexpr int kFatalSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+void RestoreFromSignal() {
+  if (!g_saved.active) return;
+  g_saved.active = 0;
+  ssize_t ignored = ::write(STDOUT_FILENO, g_saved.restore, g_saved.restore_length);
+  (void)ignored;
+  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved.modes);
+}
+
+void OnFatalSignal(int sig) {
+  RestoreFromSignal();
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+void OnResize(int) { g_resized = 1; }
+
+void AppendCapability(const char* name) {
+  const char* cap = tigetstr(const_cast<char*>(name));
+  if (cap == nullptr || cap == reinterpret_cast<const char*>(-1)) return;
+  const std::size_t n = std::strlen(cap);
+  if (g_saved.restore_length + n > sizeof g_saved.restore) return;
+  std::memcpy(g_saved.restore + g_saved.restore_length, cap, n);
+  g_saved.restore_length += n;
+}
+
+// PC colour numbers (blue 1, green 2, red 4) to the terminal's (red 1,
+// green 2, blue 4), brightness kept.
+int TerminalColour(int pc) { return (pc & 8) | (pc & 2) | ((pc & 1) << 2) | ((pc & 4) >> 2); }
+
+}  // namespace
+
+struct TerminalBackend::State {
+  SCREEN* term = nullptr;
+  bool colours16 = false;
+  bool colours8 = false;
+  std::array<short, 256> pairs{};  // colour pair of each attribute, 0 = not yet made
+  short next_pair = 1;
+
+  // The last frame shown, to redraw after a resize and to send only changes.
+  screen::ScreenBuffer frame;
+  std::array<char32_t, 256> shown_as{};
+  int cursor_x = 1, cursor_y = 1;
+  bool cursor_visible = true;
+  bool blink = true;
+  bool have_frame = false;
+  bool full_redraw = true;
+  bool too_small = false;
+
+  std::string input;  // bytes read but not yet decoded
+
+  short PairFor(std::uint8_t attr);
+  attr_t AttrsFor(std::uint8_t attr) const;
+  void DrawCell(int x, int y, std::uint8_t ch, std::uint8_t attr);
+  void Redraw(const TextScreen* screen);
+  void CheckResize();
+  bool ReadBytes(int timeout_ms);
+};
+
+short TerminalBackend::State::PairFor(std::uint8_t attr) {
+  if (!colours8) return 0;
+  const int mask = colours16 ? 0x0F : 0x07;
+  int fg = attr & 0x0F;
+  int bg = (attr >> 4) & (blink ? 0x07 : 0x0F);
+  const std::uint8_t key = static_cast<std::uint8_t>((fg & mask) | ((bg & mask) << 4));
+  if (pairs[key] == 0) {
+    if (next_pair >= COLOR_PAIRS) return 1;  // out of pairs: the first one made
+    init_pair(next_pair, static_cast<short>(TerminalColour(fg & mask)), static_cast<short>(TerminalColour(bg & mask)));
+    pairs[key] = next_pair++;
+  }
+  return pairs[key];
+}
+
+attr_t TerminalBackend::State::AttrsFor(std::uint8_t attr) const {
+  attr_t a = A_NORMAL;
+  if (blink && (attr & 0x80)) a |= A_BLINK;
+  if (!colours16 && (attr & 0x08)) a |= A_BOLD;
+  if (!colours8 && ((attr >> 4) & 0x07) > (attr & 0x07)) a |= A_REVERSE;
+  return a;
+}
+
+void TerminalBackend::State::DrawCell(int x, int y, std::uint8_t ch, std::uint8_t attr) {
+  wchar_t text[2] = {static_cast<wchar_t>(shown_as[ch]), 0};
+  if (text[0] < 0x20) text[0] = L' ';
+  cchar_t cell;
+  setcchar(&cell, text, AttrsFor(attr), PairFor(attr), nullptr);
+  mvadd_wch(y - 1, x - 1, &cell);
+}
+
+void TerminalBackend::State::Redraw(const TextScreen* screen) {
+  int rows = 0, cols = 0;
+  getmaxyx(stdscr, rows, cols);
+  too_small = rows < screen::kRows || cols < screen::kColumns;
+  if (too_small) {
+    erase();
+    const char* lines[] = {"The terminal is too small.", "This program needs 80 x 25 characters;",
+                           "enlarge the window to go on."};
+    for (int i = 0; i < 3; ++i) mvaddnstr(i, 0, lines[i], cols);
+    curs_set(0);
+    refresh();
+    full_redraw = true;
+    return;
+  }
+  if (full_redraw) {
+    attrset(A_NORMAL);
+    erase();
+  }
+  for (int y = 1; y <= screen::kRows; ++y) {
+    for (int x = 1; x <= screen::kColumns; ++x) {
+      const std::uint8_t ch = screen ? screen->buffer().Char(x, y) : frame.Char(x, y);
+      const std::uint8_t attr = screen ? screen->buffer().Attr(x, y) : frame.Attr(x, y);
+      const char32_t shown = screen ? screen->ShownAs(ch) : shown_as[ch];
+      if (!full_redraw && have_frame && frame.Char(x, y) == ch && frame.Attr(x, y) == attr && shown_as[ch] == shown)
+        continue;
+      frame.Set(x, y, ch, attr);
+      shown_as[ch] = shown;
+      DrawCell(x, y, ch, attr);
+    }
+  }
+  // A changed glyph table changes cells whose bytes stayed: catch those.
+  if (screen) {
+    bool font_changed = false;
+    for (int c = 0; c < 256; ++c)
+      if (screen->ShownAs(static_cast<std::uint8_t>(c)) != shown_as[c]) font_changed = true;
+    if (font_changed) {
+      for (int c = 0; c < 256; ++c) shown_as[c] = screen->ShownAs(static_cast<std::uint8_t>(c));
+      for (int y = 1; y <= screen::kRows; ++y)
+        for (int x = 1; x <= screen::kColumns; ++x) DrawCell(x, y, frame.Char(x, y), frame.Attr(x, y));
+    }
+  }
+  have_frame = true;
+  full_redraw = false;
+  move(cursor_y - 1, cursor_x - 1);
+  curs_set(cursor_visible ? 1 : 0);
+  refresh();
+}
+
+void TerminalBackend::State::CheckResize() {
+  if (!g_resized) return;
+  g_resized = 0;
+  struct winsize ws;
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) resizeterm(ws.ws_row, ws.ws_col);
+  full_redraw = true;
+  if (have_frame) Redraw(nullptr);
+}
+
+// Waits up to timeout_ms (-1: for ever) for input and appends it. False
+// when nothing came.
+bool TerminalBackend::State::ReadBytes(int timeout_ms) {
+  for (;;) {
+    CheckResize();
+    struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+    // Wake up now and then so a resize is seen while the user is idle.
+    const int wait = timeout_ms < 0 ? 200 : timeout_ms;
+    const int r = ::poll(&p, 1, wait);
+    if (r < 0 && errno == EINTR) continue;
+    if (r > 0) {
+      char buf[256];
+      const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+      if (n > 0) {
+        input.append(buf, static_cast<std::size_t>(n));
+        return true;
+      }
+      if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) throw NoKeyboard("the terminal has closed");
+      continue;
+    }
+    if (timeout_ms >= 0) return false;
+  }
+}
+
+std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
+  if (g_open) {
+    *error = "the terminal is in use";
+    return nullptr;
+  }
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+    *error = "this program needs a terminal";
+    return nullptr;
+  }
+  // Unicode output needs a UTF-8 character type; the C one is too narrow.
+  std::setlocale(LC_ALL, "");
+  if (std::string_view(nl_langinfo(CODESET)) != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
+
+  if (::tcgetattr(STDIN_FILENO, &g_saved.modes) != 0) {
+    *error = "cannot read the terminal's settings";
+    return nullptr;
+  }
+  // Our handlers go in first, so ncurses keeps its hands off these signals.
+  struct sigaction fatal = {};
+  fatal.sa_handler = OnFatalSignal;
+  sigemptyset(&fatal.sa_mask);
+  for (int sig : kFatalSignals) ::sigaction(sig, &fatal, nullptr);
+  struct sigaction resize = {};
+  resize.sa_handler = OnResize;
+  sigemptyset(&resize.sa_mask);
+  ::sigaction(SIGWINCH, &resize, nullptr);
+
+  std::unique_ptr<TerminalBackend> backend(new TerminalBackend());
+  backend->state_ = std::make_unique<State>();
+  State& st = *backend->state_;
+  st.term = newterm(nullptr, stdout, stdin);
+  if (st.term == nullptr) {
+    for (int sig : kFatalSignals) ::signal(sig, SIG_DFL);
+    *error = "unknown terminal type; set TERM";
+    return nullptr;
+  }
+  g_saved.restore_length = 0;
+  AppendCapability("sgr0");
+  AppendCapability("cnorm");
+  AppendCapability("rmcup");
+  g_saved.active = 1;
+  g_open = backend.get();
+  static bool at_exit_registered = false;
+  if (!at_exit_registered) {
+    std::atexit(RestoreTerminal);
+    at_exit_registered = true;
+  }
+
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, FALSE);
+  if (has_colors()) {
+    start_color();
+    st.colours8 = COLORS >= 8;
+    st.colours16 = COLORS >= 16;
+  }
+  st.shown_as.fill(0);
+  return backend;
+}
+
+TerminalBackend::~TerminalBackend() { Close(); }
+
+void TerminalBackend::Close() {
+  if (!state_ || state_->term == nullptr) return;
+  endwin();
+  delscreen(state_->term);
+  state_->term = nullptr;
+  g_saved.active = 0;
+  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved.modes);
+  for (int sig : kFatalSignals) ::signal(sig, SIG_DFL);
+  ::signal(SIGWINCH, SIG_DFL);
+  if (g_open == this) g_open = nullptr;
+}
+
+void RestoreTerminal() {
+  if (g_open) g_open->Close();
+}
+
+void TerminalBackend::Present(const TextScreen& screen) {
+  State& st = *state_;
+  if (st.term == nullptr) return;
+  st.CheckResize();
+  st.cursor_x = screen.CursorColumn();
+  st.cursor_y = screen.CursorRow();
+  st.cursor_visible = screen.CursorVisible();
+  if (st.blink != screen.Blink()) {
+    st.blink = screen.Blink();
+    st.full_redraw = true;
+  }
+  st.Redraw(&screen);
+}
+
+keys::Key TerminalBackend::ReadKey() {
+  State& st = *state_;
+  for (;;) {
+    if (st.input.empty()) st.ReadBytes(-1);
+    keys::Key key;
+    std::size_t used = 1;
+    auto status = keys::Decoder::Decode(st.input, /*final=*/false, &key, &used);
+    while (status == keys::Decoder::Status::kNeedMore) {
+      const bool more = st.ReadBytes(kEscapeWaitMs);
+      status = keys::Decoder::Decode(st.input, /*final=*/!more, &key, &used);
+    }
+    st.input.erase(0, used);
+    if (status == keys::Decoder::Status::kKey) return key;
+  }
+}
+
+bool TerminalBackend::KeyPressed() {
+  State& st = *state_;
+  if (!st.input.empty()) return true;
+  return st.ReadBytes(0);
+}
+
+}  // namespace crt
