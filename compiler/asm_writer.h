@@ -1,0 +1,100 @@
+// The assembly writer: every generated line after the file header passes
+// through EmitLine.
+//
+// The writer holds one line back so that it can see two neighbouring lines:
+// a register restore directly followed by a register save is dropped (always),
+// each line goes through OptimizeLine on its way out (unless optimizing is
+// off), and comment lines are dropped when comments are off.
+#ifndef VEXEL_COMPILER_ASM_WRITER_H
+#define VEXEL_COMPILER_ASM_WRITER_H
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler/short_string.h"
+
+namespace vexelpas {
+
+// Where finished lines go: the output file in the program, a vector in tests.
+class LineSink {
+ public:
+  virtual ~LineSink() = default;
+  // One line without its line end.
+  virtual void WriteLine(std::string_view line) = 0;
+  // Pushes buffered lines to their destination.
+  virtual void Flush() {}
+};
+
+class VectorSink : public LineSink {
+ public:
+  void WriteLine(std::string_view line) override { lines.emplace_back(line); }
+  std::vector<std::string> lines;
+};
+
+// An output file; lines end with CR LF. Write failures throw dos::IoError.
+class FileSink : public LineSink {
+ public:
+  // Creates (or overwrites) the file at a DOS path.
+  explicit FileSink(std::string_view dos_path);
+  ~FileSink() override;
+  FileSink(const FileSink&) = delete;
+  FileSink& operator=(const FileSink&) = delete;
+
+  void WriteLine(std::string_view line) override;
+  void Flush() override;
+  // Flushes and closes; throws when buffered lines could not be written.
+  void Close();
+
+ private:
+  std::FILE* file_;
+  std::string path_;
+};
+
+// Lines with these exact texts are never written.
+inline constexpr std::string_view kNoOutput = "__NO_OUTPUT";
+inline constexpr std::string_view kSaveAll = "  movem.l d0-d7/a0-a6,-(a7)";
+inline constexpr std::string_view kRestoreAll = "  movem.l (a7)+,d0-d7/a0-a6";
+
+class AsmWriter {
+ public:
+  explicit AsmWriter(LineSink& sink) : sink_(&sink) {}
+
+  // Hands in the next line (at most 255 characters); the previous one is
+  // written. Handing in kNoOutput pushes the pending line out and adds none.
+  void EmitLine(std::string_view line);
+
+  // Writes a line directly, bypassing the pending line, the optimizer and the
+  // counter (the file header).
+  void WriteDirect(std::string_view line) { sink_->WriteLine(line); }
+  void Flush() { sink_->Flush(); }
+
+  // Drops the pending line unwritten (the start of pass 2).
+  void ClearPending() { pending_.clear(); }
+  const std::string& pending() const { return pending_.str(); }
+
+  bool optimize = true;
+  bool comments = true;
+  // Lines in the output file so far.
+  uint16_t line_count = 0;
+
+ private:
+  LineSink* sink_;
+  Text pending_;
+};
+
+// Line shapes: call sites never spell the leading blanks.
+// "  " + mnemonic + " " + operands, or "  " + mnemonic alone.
+std::string Instr(std::string_view mnemonic, std::string_view operands = {});
+// name + ":" in column 1.
+std::string Label(std::string_view name);
+// "; " + text.
+std::string Comment(std::string_view text);
+// ";" + 75 "*": the rule of banner comments.
+std::string StarLine();
+
+}  // namespace vexelpas
+
+#endif

@@ -1,0 +1,356 @@
+#include "compiler/block.h"
+
+#include "compiler/builtins.h"
+#include "compiler/calls.h"
+#include "compiler/compilation.h"
+#include "compiler/control.h"
+#include "compiler/declarations.h"
+#include "compiler/expression.h"
+#include "compiler/units.h"
+
+namespace vexelpas {
+namespace {
+
+enum StatementCode {
+  kProcedure = 0,
+  kIf = 1,
+  kBegin = 2,
+  kEnd = 3,
+  kVar = 4,
+  kLibraryCall = 5,
+  kAssignment = 6,
+  kAsm = 7,
+  kFor = 8,
+  kCall = 9,
+  kImport = 10,
+  kWhile = 11,
+  kRepeat = 12,
+  kUntil = 13,
+  kElse = 14,
+  kTry = 15,
+};
+
+struct StatementKeyword {
+  const char* keyword;
+  StatementCode code;
+};
+
+// On a tie (two keywords at one position) the earlier entry wins.
+constexpr StatementKeyword kStatementKeywords[] = {
+    {"procedure ", kProcedure}, {"if ", kIf},          {"for ", kFor},       {":=", kAssignment},
+    {"::", kLibraryCall},       {"begin", kBegin},     {"end", kEnd},        {"var ", kVar},
+    {"asm", kAsm},              {");", kCall},         {"import ", kImport}, {"while", kWhile},
+    {"repeat", kRepeat},        {"until", kUntil},     {"else", kElse},      {"try", kTry},
+};
+
+void CloseSingleBodies(Compilation& c);
+
+// Writes the false label of a finished if that waits for a possible else.
+void PlacePendingIfLabel(Compilation& c) {
+  const std::string pending = c.stacks.PopItem(kIfStack);
+  c.writer.EmitLine(Label(pending.size() > 3 ? pending.substr(3) : std::string()));
+  c.block.pending_if_label = 0;
+}
+
+void EmitAll(Compilation& c, std::initializer_list<std::string_view> lines) {
+  for (std::string_view line : lines) c.writer.EmitLine(line);
+}
+
+// procedure <name>(<parameters>);
+void CompileProcedureHeading(Compilation& c, const std::string& full, const std::string& reduced) {
+  if (c.block.main_started && c.block.inside_procedure) ReportError(c, kErrUnknownInstruction);
+  if (c.tables.procedure_count >= kMaxProcedures) ReportError(c, kErrTooManyProcedures);
+  ProcedureEntry& entry = c.tables.procedures[c.tables.procedure_count];
+  const std::string name = Trim(Before(reduced, "("));
+  entry.name = name;
+  EmitAll(c, {StarLine(), ";* Procedure " + name, ";* Pascalsource line number " + IntToStr(c.reader.line_number),
+              StarLine()});
+  ParseParamList(c, full, entry.parameters);
+  c.writer.EmitLine(Label("_" + name));
+  c.block.parameter_bytes = entry.parameters[0].accumulated_size;
+  for (int k = 0; k < kMaxListRecords && !(entry.parameters[static_cast<std::size_t>(k)].name == kEndMark); ++k)
+    c.tables.variables[static_cast<std::size_t>(kParameterBase + k)] = entry.parameters[static_cast<std::size_t>(k)];
+  EmitAll(c, {kSaveAll, Instr("move.l", "a6,a5"), ""});
+  c.block.inside_procedure = true;
+  ++c.tables.procedure_count;
+}
+
+// begin
+void CompileBegin(Compilation& c) {
+  if (c.block.block_depth == 0 && !c.block.inside_procedure) {
+    EmitAll(c, {"", StarLine(), ";* MAIN -> here starts every program", ";* Here the program generates a stack",
+                ";* which is used for calling the own procedures!",
+                ";* Then it calls the REGISTER_PASCAL_PROGRAM procedure to initialize", ";* all handlers", StarLine(),
+                Label("_main"), Instr("lea", "stack,a6"), Instr("lea", "__end_vexel_pascal_program(PC),a5"),
+                Instr("jsr", "paslib::register_pascal_program"), Instr("lea", "1000(a6),a6"),
+                Instr("lea", "calc_stack,a4"), Instr("move.l", "a7,-(a6)"), "", "; Your program starts here:"});
+    c.block.main_started = true;
+  }
+  ++c.block.block_depth;
+}
+
+// end;  end
+void CompileEnd(Compilation& c) {
+  // The block action of the construct that this end closes is done with: it
+  // is dropped rather than kept, so long programs cannot fill the action
+  // stack with finished blocks.
+  const std::string action = c.stacks.PopItem(kActionStack);
+  if (c.block.block_depth == 0) ReportError(c, kErrWrongEnd);
+  --c.block.block_depth;
+  CloseConstruct(c);
+  // A construct with a block body can itself be the single statement of an
+  // enclosing one ("if a then while b do begin ... end;"), which ends here
+  // too.
+  if (Contains(action, "action") && c.block.block_depth != 0) CloseSingleBodies(c);
+}
+
+// asm <lines of assembly text> end;
+// The lines are taken straight from the file, letters in their case.
+void CompileAssemblyPart(Compilation& c) {
+  c.writer.EmitLine("; Assemblypart");
+  std::string line;
+  for (;;) {
+    if (!c.reader.ReadRawLine(&line)) ReportError(c, kErrEndNotFound);
+    line = Trim(line);
+    if (line == "end;") break;
+    c.writer.EmitLine(!line.empty() && line.back() == ':' ? line : "  " + line);
+  }
+  c.writer.EmitLine("; Assemblypart ends");
+}
+
+// try <statement> else <statements> end;
+void CompileTry(Compilation& c) {
+  EmitAll(c, {"; *** Try section starts here", Instr("jsr", "paslib::EnableTry"), ""});
+  CompileStatement(c, c.reader.ReadStatement());
+  const std::string next = c.reader.ReadStatement();
+  // Without its else the handler could never be closed, and the statement
+  // read here would be lost.
+  if (next != "else") ReportError(c, kErrTryWithoutElse);
+  c.writer.EmitLine(Instr("tst.w", "paslib::exception_code"));
+  NewLabel(c, "try");
+  c.writer.EmitLine(Instr("beq", TopLabel(c)));
+  ++c.block.block_depth;
+}
+
+// The for loop's descriptor "__label_for_<operand>_<step>_<n>_<size>_<serial>"
+// is taken apart from the right, so an operand holding "_" stays whole.
+void CloseForLoop(Compilation& c, const std::string& descriptor) {
+  std::string fields = After(descriptor, "_label_for_");
+  auto take_last = [&fields]() {
+    const std::size_t at = fields.rfind('_');
+    std::string field = at == std::string::npos ? fields : fields.substr(at + 1);
+    fields = at == std::string::npos ? std::string() : fields.substr(0, at);
+    return field;
+  };
+  take_last();  // the descriptor's own serial
+  const std::string size = take_last();
+  const std::string loop = take_last();
+  const std::string step = take_last();
+  const std::string& variable = fields;
+  EmitAll(c, {Instr("add." + size, "#" + step + "," + variable), Instr("move." + size, "(a6),d5"),
+              Instr("cmp." + size, variable + ",d5"),
+              Instr(step == "1" ? "bhi" : "ble", "__label_for_" + loop),
+              Instr("addq", std::string(size == "l" ? "#4" : "#2") + ",a6"), "; For instruction ends here", ""});
+  DropLabel(c);
+}
+
+void WriteDataSection(Compilation& c) {
+  const Tables& t = c.tables;
+  int k = 0;
+  for (const VarRecord& v : t.variables) {
+    if (v.name.empty()) break;
+    const std::string name = v.name;
+    switch (v.type) {
+      case kTypeLongint:
+      case kTypePointer:
+      case kTypeReal:
+        c.writer.EmitLine(name + " dc.l 0");
+        break;
+      case kTypeWord:
+      case kTypeInteger:
+        c.writer.EmitLine(name + " dc.w 0");
+        break;
+      case kTypeChar:
+        c.writer.EmitLine(name + " dc.b 0");
+        break;
+      case kTypeString: {
+        const std::string text = k < t.data_count ? t.data[static_cast<std::size_t>(k)].text.str() : "S";
+        const std::string body = text.empty() ? std::string() : text.substr(1);
+        if (!text.empty() && text[0] == kDataFile) {
+          c.writer.EmitLine(name + " INCBIN \"" + body + "\"");
+        } else {
+          c.writer.EmitLine(name + " dc.b \"" + body + "\",0");
+        }
+        ++k;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  EmitAll(c, {"_comment dc.b \"" + c.program_name.str() + "\",0", "", " BSS", "stack ds.b 1000",
+              "calc_stack ds.b 20"});
+  for (const VarRecord& v : t.variables) {
+    if (v.name.empty()) break;
+    if (IsArrayType(v.type)) c.writer.EmitLine(v.name.str() + " ds.b " + IntToStr(v.array_size));
+  }
+  for (const RecordEntry& r : t.records) {
+    if (r.name.empty()) break;
+    c.writer.EmitLine(r.name.str() + " ds.b " + IntToStr(r.total_size));
+  }
+  EmitAll(c, {" END", ""});
+}
+
+// After a simple statement: every single-statement body that it completes
+// is closed, innermost first.
+void CloseSingleBodies(Compilation& c) {
+  for (;;) {
+    const std::string action = c.stacks.PopItem(kActionStack);
+    if (Contains(action, "only_one")) {
+      CloseConstruct(c);
+      continue;
+    }
+    if (!action.empty()) PushStackItem(c, kActionStack, action);
+    return;
+  }
+}
+
+}  // namespace
+
+void OpenBody(Compilation& c, std::string_view block_action, std::string_view single_action) {
+  const std::string s = c.reader.ReadStatement();
+  if (s == "begin") {
+    PushStackItem(c, kActionStack, block_action);
+    ++c.block.block_depth;
+  } else {
+    PushStackItem(c, kActionStack, single_action);
+    c.reader.PutBackStatement(s);
+  }
+}
+
+void CloseConstruct(Compilation& c) {
+  // An if that has just ended inside the body being closed can take no else
+  // any more; its false label belongs before this construct's closing code
+  // ("while b do if a then x := 1;" must not leave the loop when a is false).
+  if (c.block.pending_if_label != 0) PlacePendingIfLabel(c);
+  const std::string label = TopLabel(c);
+  if (Contains(label, "for_")) {
+    CloseForLoop(c, label);
+    return;
+  }
+  if (Contains(label, "while")) {
+    DropLabel(c);
+    c.writer.EmitLine(Instr("bra", TopLabel(c)));
+    DropLabel(c);
+    c.writer.EmitLine("; End of while instruction");
+    c.writer.EmitLine(Label(label));
+    return;
+  }
+  if (Contains(label, "try")) {
+    EmitAll(c, {";*** End of the try section", Label(label), Instr("jsr", "paslib::DisableTry"), ""});
+    DropLabel(c);
+  } else {
+    const std::string pending = c.stacks.PopItem(kIfStack);
+    if (pending == "if") {
+      // The then-part has ended: its false label waits on the if stack, to be
+      // placed by the next statement unless that is an else.
+      c.block.pending_if_label = 2;
+      PushStackItem(c, kIfStack, "if_" + TopLabel(c));
+      DropLabel(c);
+    } else {
+      PlaceLabel(c);
+      c.writer.EmitLine("");
+    }
+  }
+  if (c.block.block_depth != 0) return;
+  if (!c.block.inside_procedure) c.block.end_of_program = true;
+  if (c.block.inside_procedure) {
+    c.writer.EmitLine(kRestoreAll);
+    if (c.block.parameter_bytes != 0) c.writer.EmitLine(Instr("lea", IntToStr(c.block.parameter_bytes) + "(a6),a6"));
+    for (int k = kParameterBase; k < kVariableRecords; ++k) c.tables.variables[static_cast<std::size_t>(k)].name.clear();
+  } else {
+    EmitAll(c, {Label("__end_vexel_pascal_program"), "; Unregister the pascalprogram from the library and",
+                "; deinstall all handlers and memory", Instr("jsr", "paslib::handle_exceptions"),
+                Instr("move.l", "(a6)+,a7")});
+  }
+  c.block.inside_procedure = false;
+  EmitAll(c, {Instr("rts"), ""});
+  if (c.block.end_of_program) WriteDataSection(c);
+}
+
+void CompileStatement(Compilation& c, std::string_view statement) {
+  const std::string full(statement);
+  if (c.block.pending_if_label != 0 && full != "else") PlacePendingIfLabel(c);
+  c.block.simple_statement = false;
+
+  std::size_t best_position = 0;
+  const StatementKeyword* chosen = nullptr;
+  for (const StatementKeyword& k : kStatementKeywords) {
+    const std::size_t position = FindKeyword(full, k.keyword);
+    if (position != 0 && (chosen == nullptr || position < best_position)) {
+      best_position = position;
+      chosen = &k;
+    }
+  }
+  if (chosen == nullptr) ReportError(c, kErrUnknownInstruction);
+  const std::size_t keyword_length = std::string_view(chosen->keyword).size();
+  const std::string reduced =
+      full.substr(0, best_position - 1) + full.substr(best_position - 1 + keyword_length, 200);
+
+  switch (chosen->code) {
+    case kProcedure:
+      CompileProcedureHeading(c, full, reduced);
+      break;
+    case kIf:
+      CompileIf(c, full);
+      break;
+    case kFor:
+      CompileFor(c, full);
+      break;
+    case kWhile:
+      CompileWhile(c, full);
+      break;
+    case kUntil:
+      CompileUntil(c, full);
+      break;
+    case kRepeat:
+      CompileRepeat(c);
+      break;
+    case kElse:
+      CompileElse(c);
+      break;
+    case kBegin:
+      CompileBegin(c);
+      break;
+    case kEnd:
+      CompileEnd(c);
+      break;
+    case kVar:
+      CompileVarSection(c, reduced);
+      break;
+    case kLibraryCall:
+      CompileLibraryCall(c, full, /*as_function=*/false);
+      c.block.simple_statement = true;
+      break;
+    case kAssignment:
+      CompileCalculation(c, full, "00000000");
+      c.block.simple_statement = true;
+      break;
+    case kAsm:
+      CompileAssemblyPart(c);
+      c.block.simple_statement = true;
+      break;
+    case kCall:
+      CompileOwnCall(c, full);
+      c.block.simple_statement = true;
+      break;
+    case kImport:
+      break;  // pass 1 compiled the imported procedures
+    case kTry:
+      CompileTry(c);
+      break;
+  }
+  if (c.block.simple_statement) CloseSingleBodies(c);
+}
+
+}  // namespace vexelpas

@@ -1,0 +1,278 @@
+#include "compiler/block.h"
+
+#include <gtest/gtest.h>
+
+#include "compiler/test_util.h"
+
+namespace vexelpas {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::string kStar = ";" + std::string(75, '*');
+const std::string kSave(kSaveAll);
+const std::string kRestore(kRestoreAll);
+
+const Lines kMainPrologue = {
+    "", kStar, ";* MAIN -> here starts every program", ";* Here the program generates a stack",
+    ";* which is used for calling the own procedures!",
+    ";* Then it calls the REGISTER_PASCAL_PROGRAM procedure to initialize", ";* all handlers", kStar, "_main:",
+    "  lea stack,a6", "  lea __end_vexel_pascal_program(PC),a5", "  jsr paslib::register_pascal_program",
+    "  lea 1000(a6),a6", "  lea calc_stack,a4", "  move.l a7,-(a6)", "", "; Your program starts here:"};
+
+const Lines kEndCode = {"__end_vexel_pascal_program:", "; Unregister the pascalprogram from the library and",
+                        "; deinstall all handlers and memory", "  jsr paslib::handle_exceptions",
+                        "  move.l (a6)+,a7", "  rts", ""};
+
+Lines Join(std::initializer_list<Lines> parts) {
+  Lines out;
+  for (const Lines& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// Lines written for `source`, the writer's first (empty) line included.
+Lines Compiled(std::string_view source) {
+  TestCompilation t(source);
+  t.CompileAll();
+  return t.sink.lines;
+}
+
+TEST(Block, ProcedureWithoutParameters) {
+  EXPECT_EQ((Lines{"", kStar, ";* Procedure p", ";* Pascalsource line number 1", kStar, "_p:", kSave,
+                   "  move.l a6,a5", "", "", kRestore, "  rts"}),
+            Compiled("procedure p();\nbegin\nend;"));
+}
+
+TEST(Block, ProcedureWithParametersDropsThemAtItsEnd) {
+  TestCompilation t("\n\nprocedure q(a, b: integer);\nbegin\n");
+  CompileStatement(t.c, t.c.reader.ReadStatement());
+  CompileStatement(t.c, t.c.reader.ReadStatement());
+  EXPECT_EQ("a", t.c.tables.variables[kParameterBase].name.str());
+  EXPECT_EQ(2, t.c.tables.variables[kParameterBase].offset);
+  EXPECT_EQ("b", t.c.tables.variables[kParameterBase + 1].name.str());
+  EXPECT_TRUE(t.c.tables.variables[kParameterBase + 2].name.empty());
+  CompileStatement(t.c, "end;");
+  EXPECT_TRUE(t.c.tables.variables[kParameterBase].name.empty());
+  EXPECT_FALSE(t.c.block.inside_procedure);
+  EXPECT_EQ(1, t.c.tables.procedure_count);
+  EXPECT_EQ("q", t.c.tables.procedures[0].name.str());
+  EXPECT_EQ((Lines{"", kStar, ";* Procedure q", ";* Pascalsource line number 3", kStar, "_q:", kSave,
+                   "  move.l a6,a5", "", "", kRestore, "  lea 4(a6),a6", "  rts", ""}),
+            t.Lines());
+}
+
+TEST(Block, WholeProgramWithDataAndStorage) {
+  const Lines expected = Join({{""}, kMainPrologue, {""}, kEndCode,
+                               {"i dc.w 0", "w dc.w 0", "b dc.w 0", "l dc.l 0", "p dc.l 0", "r dc.l 0",
+                                "c dc.b 0", "s dc.b \"   \",0", "t dc.b \"Hi\",0", "f INCBIN \"pic.bin\"",
+                                "_comment dc.b \"\",0", "", " BSS", "stack ds.b 1000", "calc_stack ds.b 20",
+                                "a ds.b 6", "m ds.b 24", "rec ds.b 6", " END"}});
+  EXPECT_EQ(expected, Compiled("var i: integer; w: word; b: byte; l: longint; p: pointer; r: real;\n"
+                               "c: char; s: string[3]; a: array[1..3] of integer; t: string = 'Hi';\n"
+                               "m: array[0..1,1..3] of longint; f: external = 'pic.bin';\n"
+                               "rec: record x: integer; y: longint; end;\n"
+                               "begin\nend."));
+}
+
+TEST(Block, NestedBeginEndAndWrongEnd) {
+  const Lines expected = Join({{""}, kMainPrologue, {"", ""}, kEndCode});
+  const Lines got = Compiled("begin begin end; end.");
+  EXPECT_EQ(expected, Lines(got.begin(), got.begin() + static_cast<long>(expected.size())));
+  TestCompilation t("end;");
+  EXPECT_EQ(kErrWrongEnd, ErrorNumberOf([&] { t.CompileAll(); }));
+}
+
+TEST(Block, AssemblyPart) {
+  const Lines expected = Join({{""}, kMainPrologue,
+                               {"; Assemblypart", "loop:", "  move.l d0,d1", "  ", "  MOVE.W D1,(A0)",
+                                "; Assemblypart ends", "", "__end_vexel_pascal_program:"}});
+  const Lines got = Compiled("begin asm\n  loop:\n move.l d0,d1\n\n  MOVE.W D1,(A0)  \n end;\nend.");
+  EXPECT_EQ(expected, Lines(got.begin(), got.begin() + static_cast<long>(expected.size())));
+  TestCompilation t("begin asm\n move.l d0,d1\n");
+  EXPECT_EQ(kErrEndNotFound, ErrorNumberOf([&] { t.CompileAll(); }));
+}
+
+TEST(Block, TrySection) {
+  const Lines expected = Join({{""}, kMainPrologue,
+                               {"; *** Try section starts here", "  jsr paslib::EnableTry", "",
+                                "  tst.w paslib::exception_code", "  beq __label_try_1", ";*** End of the try section",
+                                "__label_try_1:", "  jsr paslib::DisableTry", "", "", "__end_vexel_pascal_program:"}});
+  const Lines got = Compiled("begin try x := 1; else y := 2; end; end.");
+  EXPECT_EQ(expected, Lines(got.begin(), got.begin() + static_cast<long>(expected.size())));
+  // Without else the handler could never be closed.
+  TestCompilation t("begin try x := 1; y := 2; end.");
+  EXPECT_EQ(kErrTryWithoutElse, ErrorNumberOf([&] { t.CompileAll(); }));
+}
+
+struct DispatchCase {
+  const char* statement;
+  int error;
+  Lines lines;  // after the main prologue
+};
+
+TEST(Block, KeywordSearch) {
+  const DispatchCase kCases[] = {
+      // An identifier holding a keyword is no keyword.
+      {"entry := 1;", 0, {}},
+      {"country := 0;", 0, {}},
+      {"retry();", 0, {}},
+      {"x := f(1);", 0, {}},
+      {"lib::f(1);", 0, {}},
+      {"import x;", 0, {}},
+      {"halt;", kErrUnknownInstruction, {}},
+      {"entry;", kErrUnknownInstruction, {}},
+      {"try",
+       0,
+       {"; *** Try section starts here", "  jsr paslib::EnableTry", "", "  tst.w paslib::exception_code",
+        "  beq __label_try_1"}},
+      {"procedure p();", 0, {kStar, ";* Procedure p"}},
+  };
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.statement);
+    TestCompilation t(" x := 1; else");
+    CompileStatement(t.c, "begin");
+    EXPECT_EQ(k.error, ErrorNumberOf([&] { CompileStatement(t.c, k.statement); }));
+    const Lines got = t.Lines();
+    const Lines tail(got.begin() + static_cast<long>(kMainPrologue.size()) + 1, got.end());
+    EXPECT_EQ(k.lines, Lines(tail.begin(), tail.begin() + std::min(tail.size(), k.lines.size())));
+    if (k.lines.empty()) {
+      EXPECT_TRUE(tail.empty());
+    }
+  }
+}
+
+TEST(Block, ProcedureHeadingInsideAnOpenProcedureOfTheMainProgram) {
+  TestCompilation t("begin procedure p(); procedure q();");
+  EXPECT_EQ(kErrUnknownInstruction, ErrorNumberOf([&] { t.CompileAll(); }));
+  TestCompilation u, v;
+  EXPECT_EQ(7, ErrorNumberOf([&] { CompileStatement(u.c, "procedure p;"); }));
+  EXPECT_EQ(1, ErrorNumberOf([&] { CompileStatement(v.c, "procedure p(a: integer) begin"); }));
+}
+
+TEST(Block, ProcedureTableCapacity) {
+  std::string source;
+  for (int i = 0; i < kMaxProcedures; ++i) source += "procedure p" + std::to_string(i) + "(); begin end;\n";
+  TestCompilation t(source + "begin end.");
+  EXPECT_EQ(0, ErrorNumberOf([&] { t.CompileAll(); }));
+  TestCompilation u(source + "procedure last(); begin end;");
+  EXPECT_EQ(kErrTooManyProcedures, ErrorNumberOf([&] { u.CompileAll(); }));
+}
+
+// The heads of control statements leave these on the stacks; written out
+// here so the closing half can be checked on its own.
+void OpenIf(Compilation& c, bool block) {
+  PushStackItem(c, kIfStack, "if");
+  NewLabel(c, "");
+  if (block) {
+    PushStackItem(c, kActionStack, "if_action");
+    ++c.block.block_depth;
+  } else {
+    PushStackItem(c, kActionStack, "if_only_one");
+  }
+}
+
+void OpenWhile(Compilation& c, bool block) {
+  NewLabel(c, "begin_while");
+  NewLabel(c, "while");
+  if (block) {
+    PushStackItem(c, kActionStack, "while_action");
+    ++c.block.block_depth;
+  } else {
+    PushStackItem(c, kActionStack, "while_only_one");
+  }
+}
+
+Lines After(TestCompilation& t, std::size_t from) {
+  const Lines all = t.Lines();
+  return Lines(all.begin() + static_cast<long>(from), all.end());
+}
+
+TEST(Block, SimpleStatementClosesNestedSingleBodies) {
+  TestCompilation t;
+  CompileStatement(t.c, "begin");
+  OpenWhile(t.c, false);
+  OpenIf(t.c, false);
+  const std::size_t from = t.sink.lines.size() + 1;
+  CompileStatement(t.c, "x := 1;");
+  // The if's false label lies inside the loop, before its branch back.
+  EXPECT_EQ((Lines{"__label__3:", "  bra __label_begin_while_1", "; End of while instruction", "__label_while_2:"}),
+            After(t, from));
+  EXPECT_EQ("", TopLabel(t.c));
+  EXPECT_EQ(0, t.c.stacks.Depth(kActionStack));
+  EXPECT_EQ(0, t.c.stacks.Depth(kIfStack));
+}
+
+TEST(Block, IfLabelWaitsForElse) {
+  TestCompilation t;
+  CompileStatement(t.c, "begin");
+  OpenIf(t.c, false);
+  CompileStatement(t.c, "x := 1;");
+  const std::size_t from = t.sink.lines.size() + 1;
+  EXPECT_EQ(2, t.c.block.pending_if_label);
+  CompileStatement(t.c, "y := 2;");
+  EXPECT_EQ((Lines{"__label__1:"}), After(t, from));
+  EXPECT_EQ(0, t.c.block.pending_if_label);
+}
+
+TEST(Block, EndOfABlockBodyClosesTheSingleBodyAroundIt) {
+  // if a then while b do begin x := 1; end; y := 2;
+  TestCompilation t;
+  CompileStatement(t.c, "begin");
+  OpenIf(t.c, false);
+  OpenWhile(t.c, true);
+  CompileStatement(t.c, "x := 1;");
+  const std::size_t from = t.sink.lines.size() + 1;
+  CompileStatement(t.c, "end;");
+  CompileStatement(t.c, "y := 2;");
+  EXPECT_EQ((Lines{"  bra __label_begin_while_2", "; End of while instruction", "__label_while_3:", "__label__1:"}),
+            After(t, from));
+  EXPECT_EQ(1, t.c.block.block_depth);
+  EXPECT_EQ(0, t.c.stacks.Depth(kActionStack));
+}
+
+TEST(Block, FinishedBlockBodiesDoNotFillTheActionStack) {
+  TestCompilation t;
+  CompileStatement(t.c, "begin");
+  for (int i = 0; i < 40; ++i) {
+    OpenIf(t.c, true);
+    CompileStatement(t.c, "end;");
+    CompileStatement(t.c, "x := 1;");
+  }
+  EXPECT_EQ(0, t.c.stacks.Depth(kActionStack));
+  EXPECT_EQ(1, t.c.block.block_depth);
+}
+
+TEST(Block, ClosesForLoops) {
+  struct ForCase {
+    const char* descriptor;
+    Lines lines;
+  };
+  const ForCase kCases[] = {
+      {"for_i_1_1_w",
+       {"  add.w #1,i", "  move.w (a6),d5", "  cmp.w i,d5", "  bhi __label_for_1", "  addq #2,a6",
+        "; For instruction ends here", ""}},
+      {"for_4(a5)_-1_1_l",
+       {"  add.l #-1,4(a5)", "  move.l (a6),d5", "  cmp.l 4(a5),d5", "  ble __label_for_1", "  addq #4,a6",
+        "; For instruction ends here", ""}},
+      // A name with "_" stays whole.
+      {"for_my_count_1_1_b",
+       {"  add.b #1,my_count", "  move.b (a6),d5", "  cmp.b my_count,d5", "  bhi __label_for_1", "  addq #2,a6",
+        "; For instruction ends here", ""}},
+  };
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.descriptor);
+    TestCompilation t;
+    CompileStatement(t.c, "begin");
+    NewLabel(t.c, "for");
+    PlaceLabel(t.c);
+    NewLabel(t.c, k.descriptor);
+    PushStackItem(t.c, kActionStack, "for_only_one");
+    const std::size_t from = t.sink.lines.size() + 1;
+    CompileStatement(t.c, "x := 1;");
+    EXPECT_EQ(k.lines, After(t, from));
+    EXPECT_EQ("", TopLabel(t.c));
+  }
+}
+
+}  // namespace
+}  // namespace vexelpas

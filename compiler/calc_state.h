@@ -1,0 +1,28 @@
+// The calculation state that the expression compiler keeps between the
+// operand, arithmetic and statement stages, and that library calls save and
+// restore around a real argument. Owned by the expression compiler, which
+// adds what it needs.
+#ifndef VEXEL_COMPILER_CALC_STATE_H
+#define VEXEL_COMPILER_CALC_STATE_H
+
+#include <string>
+
+#include "compiler/short_string.h"
+
+namespace vexelpas {
+
+struct CalculationState {
+  // "w ", "l " ...; empty between statements (the next calculation is an
+  // outermost one).
+  ShortString<2> calculation_size;
+  // One character per data register d0 to d7: "0" free, anything else taken.
+  ShortString<8> data_registers = "00000000";
+  bool float_flag = false;
+  bool destination_dereferenced = false;
+  // Size letter of the latest operand access ("w", "l", "b").
+  char last_access_size = 'w';
+};
+
+}  // namespace vexelpas
+
+#endif

@@ -1,0 +1,83 @@
+// One compilation: everything the compiler's stages share, in one object
+// passed by reference, so that two compilations can run side by side in a
+// test.
+#ifndef VEXEL_COMPILER_COMPILATION_H
+#define VEXEL_COMPILER_COMPILATION_H
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "compiler/asm_writer.h"
+#include "compiler/calc_state.h"
+#include "compiler/diagnostics.h"
+#include "compiler/label_stack.h"
+#include "compiler/short_string.h"
+#include "compiler/source_reader.h"
+#include "compiler/stacks.h"
+#include "compiler/tables.h"
+#include "compiler/text.h"
+#include "platform/console.h"
+
+namespace vexelpas {
+
+inline constexpr std::string_view kVersion = "0.8.13";
+
+struct Options {
+  bool optimize = true;       // off with -nfast
+  bool line_numbers = false;  // on with -lines
+  bool comments = true;       // off with -ncomm
+};
+
+// Nesting and progress of the statement compiler.
+struct BlockState {
+  uint16_t block_depth = 0;  // open begin blocks
+  bool inside_procedure = false;
+  bool main_started = false;
+  bool end_of_program = false;
+  // Non-zero while a finished if waits on the if stack for a possible else.
+  uint16_t pending_if_label = 0;
+  uint16_t parameter_bytes = 0;  // of the procedure being compiled
+  bool simple_statement = false;
+};
+
+// Libraries of the uses clause, then "ffp68343", then "paslib".
+constexpr int kLibrarySlots = 11;
+
+struct Compilation {
+  Compilation(LineSink& sink, crt::Console& console);
+
+  Options options;
+  // Root of the kit, upper case, ending in a backslash.
+  std::string root;
+  Text program_name;
+
+  AsmWriter writer;
+  SourceReader reader;
+  StackStore stacks;
+  LabelStack labels;
+  Tables tables;
+  BlockState block;
+  CalculationState calc;
+
+  std::array<ShortString<10>, kLibrarySlots> libraries;
+  uint16_t library_count = 0;  // slot number of "paslib"
+
+  // Serial of the next hidden string constant "_apv_<n>"; starts at 0.
+  uint16_t hidden_constants = 0;
+
+  crt::Console& console;
+};
+
+// Slot of `library` in the library list (exact name), or -1. Every filled
+// slot counts, paslib's included, whatever the length of the uses clause.
+int FindLibrary(const Compilation& c, std::string_view library);
+
+// Pushes on the action or if stack; a full stack stops the compilation with
+// kErrTooDeeplyNested instead of losing what the next "end" must close.
+void PushStackItem(Compilation& c, int stack, std::string_view item);
+
+}  // namespace vexelpas
+
+#endif

@@ -1,0 +1,299 @@
+#include "compiler/declarations.h"
+
+#include "compiler/compilation.h"
+
+namespace vexelpas {
+namespace {
+
+struct TypeWord {
+  const char* word;
+  uint8_t code;
+  uint16_t size;
+};
+
+// Tested in this order; a later match replaces an earlier one.
+constexpr TypeWord kTypeWords[] = {
+    {"integer", kTypeInteger, 2}, {"word", kTypeWord, 2},   {"longint", kTypeLongint, 4},
+    {"byte", kTypeInteger, 2},    {"pointer", kTypePointer, 4}, {"string", kTypeString, 4},
+    {"char", kTypeChar, 1},       {"real", kTypeReal, 4},
+};
+
+struct ParsedType {
+  uint8_t code = kTypeUnknown;
+  uint16_t size = 0;  // of one element for arrays
+  uint16_t array_size = 0;
+  std::string index_formula;
+};
+
+uint8_t ArrayTypeOf(Compilation& c, uint8_t element) {
+  switch (element) {
+    case kTypeWord:
+    case kTypeInteger:
+      return kTypeArrayOfWord;
+    case kTypeLongint:
+      return kTypeArrayOfLongint;
+    case kTypeChar:
+      return kTypeArrayOfChar;
+    case kTypeReal:
+      return kTypeArrayOfReal;
+    default:
+      ReportError(c, 29);
+  }
+}
+
+// "array[1..3,1..4] of integer": the size in bytes and the index formula.
+void ParseArray(Compilation& c, const std::string& type_text, ParsedType& type) {
+  std::string dims = Between(type_text, "[", "]");
+  struct Dim {
+    long lower, upper;
+  };
+  std::vector<Dim> parsed;
+  for (;;) {
+    std::string dim = Trim(Before(dims, ","));
+    if (!Contains(dim, "..")) ReportError(c, 52);
+    std::string lower_text = Trim(Before(dim, ".."));
+    std::string upper_text = Trim(After(dim, ".."));
+    if (lower_text.empty() || upper_text.empty()) ReportError(c, 52);
+    Dim d{};
+    if (!ParseDecimal(lower_text, &d.lower) || !ParseDecimal(upper_text, &d.upper)) ReportError(c, 29);
+    if (d.lower > d.upper) ReportError(c, 51);
+    parsed.push_back(d);
+    if (!Contains(dims, ",")) break;
+    dims = After(dims, ",");
+  }
+  long bytes = type.size;
+  std::string formula;
+  for (std::size_t k = 0; k < parsed.size(); ++k) {
+    long multiplier = 1;
+    for (std::size_t j = k + 1; j < parsed.size(); ++j) multiplier *= parsed[j].upper - parsed[j].lower + 1;
+    bytes *= parsed[k].upper - parsed[k].lower + 1;
+    // The size field holds 16 bits; a larger array cannot be described.
+    if (bytes > 65535 || multiplier > 65535) ReportError(c, 29);
+    if (k > 0) formula += "+";
+    formula += IntToStr(multiplier) + "*(%var";
+    formula += parsed[k].lower > 0 ? "-" + IntToStr(parsed[k].lower) : "+" + IntToStr(-parsed[k].lower);
+    formula += ")";
+  }
+  type.code = ArrayTypeOf(c, type.code);
+  type.array_size = static_cast<uint16_t>(bytes);
+  type.index_formula = formula + ";";
+}
+
+ParsedType ParseType(Compilation& c, const std::string& type_text) {
+  ParsedType type;
+  for (const TypeWord& t : kTypeWords) {
+    if (Contains(type_text, t.word)) {
+      type.code = t.code;
+      type.size = t.size;
+    }
+  }
+  if (Contains(type_text, "array[")) ParseArray(c, type_text, type);
+  if (type.code == kTypeUnknown) ReportError(c, 9);
+  return type;
+}
+
+// A declared name: not empty, not starting with "_" or a digit, no blank.
+void CheckName(Compilation& c, const std::string& name) {
+  if (name.empty() || name[0] == '_' || (name[0] >= '0' && name[0] <= '9')) ReportError(c, 22);
+  if (Contains(name, " ")) ReportError(c, 8);
+}
+
+void CopyToGlobals(Compilation& c, const RecordList& records) {
+  for (const VarRecord& record : records) {
+    if (record.name == kEndMark) break;
+    AddGlobalVariable(c, record);
+  }
+}
+
+// "<name>: <kind> = '<value>';" as string constants, external files and
+// sprite libraries are written. Error 20 without "=" or the closing "';".
+std::string QuotedValue(Compilation& c, const std::string& statement) {
+  if (!Contains(statement, "=")) ReportError(c, 20);
+  const std::string rest = After(statement, "'");
+  if (!Contains(statement, "'") || !Contains(rest, "';")) ReportError(c, 20);
+  return Before(rest, "';");
+}
+
+void AddStringVariable(Compilation& c, const std::string& name, std::string_view data_text) {
+  CheckName(c, name);
+  VarRecord record;
+  record.name = name;
+  record.type = kTypeString;
+  record.accumulated_size = 4;
+  AddGlobalVariable(c, record);
+  AddDataEntry(c, data_text, name);
+}
+
+// <name>: record  |  <name>: array[<n>] of record
+// followed by field declarations and "end;".
+void CompileRecord(Compilation& c, const std::string& statement) {
+  int slot = -1;
+  for (int i = 0; i < kMaxRecordEntries - 1; ++i) {
+    if (c.tables.records[static_cast<std::size_t>(i)].name.empty()) {
+      slot = i;
+      break;
+    }
+  }
+  if (slot < 0) ReportError(c, 43);
+  RecordEntry& entry = c.tables.records[static_cast<std::size_t>(slot)];
+  const std::string name = Trim(Before(statement, ":"));
+  CheckName(c, name);
+  long count = 0;
+  if (Contains(statement, "array[")) {
+    if (!ParseDecimal(Trim(Between(statement, "[", "]")), &count) || count < 0) ReportError(c, 29);
+  }
+  long offset = 0;
+  int fields = 0;
+  for (;;) {
+    const std::string field = Trim(c.reader.ReadStatement());
+    if (field == "end;") break;
+    if (field == kEndOfInput) ReportError(c, kErrEndNotFound);
+    RecordList scratch;
+    ParseParamList(c, "(" + field.substr(0, field.empty() ? 0 : field.size() - 1) + ");", scratch);
+    for (const VarRecord& record : scratch) {
+      if (record.name == kEndMark) break;
+      if (fields >= kMaxRecordFields) ReportError(c, kErrTooManyFields);
+      VarRecord placed = record;
+      placed.accumulated_size = static_cast<uint16_t>(offset);
+      entry.fields[static_cast<std::size_t>(fields++)] = placed;
+      offset += IsArrayType(record.type) ? record.array_size : record.accumulated_size;
+      if (offset > 65535) ReportError(c, 29);
+    }
+  }
+  const long total = offset * (count + 1);
+  if (total > 65535) ReportError(c, 29);
+  entry.name = name;
+  entry.field_count = fields;
+  entry.element_size = static_cast<uint16_t>(offset);
+  entry.total_size = static_cast<uint16_t>(total);
+}
+
+// One declaration statement of a var section.
+void CompileDeclaration(Compilation& c, const std::string& statement) {
+  // The section's words count only as words of their own, so a variable
+  // named "mystring" or "recordcount" is an ordinary declaration.
+  const bool is_string = HasKeyword(statement, "string");
+  const bool is_external = HasKeyword(statement, "external");
+  const bool is_sprites = HasKeyword(statement, "sprites");
+  const bool is_record = HasKeyword(statement, "record");
+  if (!is_string && !is_external && !is_sprites && !is_record) {
+    RecordList scratch;
+    ParseParamList(c, "(" + statement.substr(0, statement.empty() ? 0 : statement.size() - 1) + ");", scratch);
+    CopyToGlobals(c, scratch);
+    return;
+  }
+  const std::string name = Trim(Before(statement, ":"));
+  if (is_string && Contains(statement, "string[")) {
+    long capacity = 0;
+    if (!ParseDecimal(Trim(Between(statement, "[", "]")), &capacity) || capacity < 0) ReportError(c, 9);
+    // The string's storage is its blank-filled text with a closing zero.
+    if (capacity > static_cast<long>(decltype(DataEntry::text)::kCapacity) - 1) ReportError(c, kErrDataTextTooLong);
+    AddStringVariable(c, name, std::string(1, kDataString) + RepeatChar(static_cast<int>(capacity), ' '));
+  } else if (is_string) {
+    AddStringVariable(c, name, std::string(1, kDataString) + QuotedValue(c, statement));
+  } else if (is_record) {
+    CompileRecord(c, statement);
+  } else {
+    std::string value = QuotedValue(c, statement);
+    if (is_sprites) {
+      if (!Contains(value, ".")) value += ".LIB";
+      value = c.root + "SPRITES\\" + value;
+    }
+    AddStringVariable(c, name, std::string(1, kDataFile) + value);
+  }
+}
+
+}  // namespace
+
+void ParseParamList(Compilation& c, std::string_view text, RecordList& records) {
+  if (!Contains(text, "(")) ReportError(c, 7);
+  if (!Contains(text, ");")) ReportError(c, 1);
+  std::string list = After(text, "(");
+  // The list runs to the closing ");" at the end of the text.
+  list = list.size() >= 2 ? list.substr(0, list.size() - 2) : std::string();
+  records = RecordList{};
+  int i = 0;
+  uint16_t sizes[kMaxListRecords] = {};
+  if (!Trim(list).empty()) {
+    for (;;) {
+      const std::string group = Before(list, ";");
+      const std::string names = Trim(Before(group, ":"));
+      const std::string type_text = Trim(After(group, ":"));
+      const ParsedType type = ParseType(c, type_text);
+      std::string rest = names;
+      for (;;) {
+        const std::string name = Trim(Before(rest, ","));
+        CheckName(c, name);
+        if (i >= kMaxListRecords - 1) ReportError(c, kErrTooManyNames);
+        VarRecord& record = records[static_cast<std::size_t>(i)];
+        record.name = name;
+        record.type = type.code;
+        record.array_size = type.array_size;
+        record.index_formula = type.index_formula;
+        sizes[i] = type.size;
+        for (int j = 0; j <= i; ++j) records[static_cast<std::size_t>(j)].accumulated_size += type.size;
+        uint16_t later = 0;
+        for (int j = i; j >= 0; --j) {
+          records[static_cast<std::size_t>(j)].offset = later;
+          later = static_cast<uint16_t>(later + sizes[j]);
+        }
+        ++i;
+        if (!Contains(rest, ",")) break;
+        rest = After(rest, ",");
+      }
+      if (!Contains(list, ";")) break;
+      list = After(list, ";");
+    }
+  }
+  VarRecord& end = records[static_cast<std::size_t>(i)];
+  end = VarRecord{};
+  end.name = kEndMark;
+}
+
+void CompileVarSection(Compilation& c, std::string_view statement) {
+  std::string declaration = Trim(statement);
+  for (;;) {
+    CompileDeclaration(c, declaration);
+    std::string next = Trim(c.reader.ReadStatement());
+    if (next == "end;") return;
+    if (next == "begin" || HasKeyword(next, "procedure ") || next == kEndOfInput) {
+      c.reader.PutBackStatement(next);
+      return;
+    }
+    // "var a: integer;" on the next line continues the section.
+    if (FindKeyword(next, "var ") == 1) next = Trim(next.substr(4));
+    declaration = next;
+  }
+}
+
+void AddGlobalVariable(Compilation& c, const VarRecord& record) {
+  if (c.tables.next_global >= kGlobalVariables) ReportError(c, kErrTooManyGlobals);
+  c.tables.variables[c.tables.next_global++] = record;
+}
+
+void AddDataEntry(Compilation& c, std::string_view text, std::string_view name) {
+  if (c.tables.data_count >= kMaxDataEntries) ReportError(c, kErrTooManyStrings);
+  if (text.size() > decltype(DataEntry::text)::kCapacity) ReportError(c, kErrDataTextTooLong);
+  DataEntry& entry = c.tables.data[c.tables.data_count++];
+  entry.text = text;
+  entry.name = name;
+}
+
+std::string AddStringConstant(Compilation& c, std::string_view value) {
+  for (int k = 0; k < c.tables.data_count; ++k) {
+    const DataEntry& entry = c.tables.data[static_cast<std::size_t>(k)];
+    if (!entry.text.empty() && std::string_view(entry.text).substr(1) == value) return entry.name;
+  }
+  const std::string name = "_apv_" + IntToStr(c.hidden_constants);
+  if (c.tables.next_global >= kGlobalVariables) ReportError(c, kErrTooManyGlobals);
+  AddDataEntry(c, std::string(1, kDataString) + std::string(value), name);
+  ++c.hidden_constants;
+  VarRecord record;
+  record.name = name;
+  record.type = kTypeString;
+  record.accumulated_size = 4;
+  AddGlobalVariable(c, record);
+  return name;
+}
+
+}  // namespace vexelpas

@@ -1,0 +1,41 @@
+// Declarations: parameter lists and var sections fill the symbol tables.
+#ifndef VEXEL_COMPILER_DECLARATIONS_H
+#define VEXEL_COMPILER_DECLARATIONS_H
+
+#include <string>
+#include <string_view>
+
+#include "compiler/tables.h"
+
+namespace vexelpas {
+
+struct Compilation;
+
+// (a, b: integer; c: longint);
+// Fills `records` in order and closes them with kEndMark. Each record's
+// accumulated size is the sum of its own and the later records' sizes; its
+// offset the sum of the later ones. Errors 7, 1, 9, 22, 8, 29, 51, 52, and
+// kErrTooManyNames beyond kMaxListRecords - 1 names.
+void ParseParamList(Compilation& c, std::string_view text, RecordList& records);
+
+// var <declaration>; <declaration>; ...
+// `statement` is the first declaration (without "var "). Reads further
+// declarations until "begin", "end;" or a procedure heading.
+void CompileVarSection(Compilation& c, std::string_view statement);
+
+// Adds a global variable at the next free slot (kErrTooManyGlobals when the
+// 200 global slots are used up).
+void AddGlobalVariable(Compilation& c, const VarRecord& record);
+
+// Appends a data entry; kErrTooManyStrings when full, kErrDataTextTooLong
+// when the text would not fit its 80 characters.
+void AddDataEntry(Compilation& c, std::string_view text, std::string_view name);
+
+// The hidden string constant holding `value`: an existing data entry with
+// that text, or a new "_apv_<n>" string variable with its data entry. Returns
+// the constant's name.
+std::string AddStringConstant(Compilation& c, std::string_view value);
+
+}  // namespace vexelpas
+
+#endif

@@ -1,0 +1,100 @@
+#include "compiler/diagnostics.h"
+
+#include "compiler/compilation.h"
+#include "compiler/text.h"
+
+namespace vexelpas {
+namespace {
+
+const char* const kErrors[kLastError] = {
+    "); or ; missing",
+    "BEGIN without END",
+    "Unknown procedure",
+    "Unknown variable",
+    "Instruction terminates wrong",
+    "END not found",
+    "Wrong procedure",
+    "Unknown variable",
+    "Wrong datatyp",
+    "Unknown instruction",
+    "Wrong procedureentry",
+    "Wrong END",
+    "'program' not found",
+    "'uses' not found",
+    "Unknown library",
+    "Unknown variable",
+    "Wrong datatyp",
+    "'if' without 'then'",
+    "'if' compares two numbers",
+    "String not initialised",
+    "No numbers as counter!",
+    "Illegal variabledefinition",
+    "Unknown procedure",
+    "Too many arguments",
+    "Too few arguments",
+    "Error in procedureargument",
+    "No librarydefinitionfile",
+    "No result in a library",
+    "Wrong arraydefinition",
+    "Wrong racket",
+    "Illegal usage of a library",
+    "Illegal instruction",
+    "Illegal importdefinition",
+    "Macrofile not found",
+    "Illegal pointerusing",
+    "No pointers to library!",
+    "Error in numerical system",
+    "No pointers and memoryaccesses at the same time!",
+    "Programname have to be a string",
+    "No registers availabel",
+    "Needed racket not found",
+    "Unknown record",
+    "Internal error, report it ZOV Projects",
+    "Illegal while instruction",
+    "Library not included",
+    "Illegal definition of a real number",
+    "Wrong else",
+    "UNTIL without REPEAT",
+    "FOR can't work with real counters",
+    "Wrong using of operators",
+    "Arrayindex 1 is greater than arrayindex 2",
+    "Indexdefinition not terminated",
+    // Capacities and unfinished constructs.
+    "Too many global variables (at most 200)",
+    "Too many procedures (at most 50)",
+    "Too many strings and files (at most 500)",
+    "Too many names in one declaration (at most 9)",
+    "Too many fields in a record (at most 16)",
+    "Too many procedures in the macro file (at most 50)",
+    "Too many libraries in the uses clause (at most 9)",
+    "Structures nested too deeply",
+    "String or file name too long (at most 79 characters)",
+    "'try' without 'else'",
+};
+
+const char* const kWarnings[kLastWarning] = {
+    "Using of a real will be changed into a longint/integer",
+    "Unknown Warning",
+    "Using of a float will be converted to a non-float",
+};
+
+}  // namespace
+
+const char* ErrorMessage(int n) { return n >= 1 && n <= kLastError ? kErrors[n - 1] : ""; }
+
+const char* WarningMessage(int n) { return n >= 1 && n <= kLastWarning ? kWarnings[n - 1] : ""; }
+
+std::string ErrorText(const CompileError& error) {
+  return "Error [" + IntToStr(error.line) + "] " + IntToStr(error.number) + ": " +
+         ErrorMessage(error.number);
+}
+
+void ReportError(Compilation& c, int n) { throw CompileError{n, c.reader.line_number}; }
+
+void ReportWarning(Compilation& c, int n) {
+  c.console.EndProgress();
+  c.console.WriteLn();
+  c.console.WriteLn(IntToStr(n) + ": [Line " + IntToStr(c.reader.line_number) + " ]: " + WarningMessage(n));
+}
+
+}  // namespace vexelpas

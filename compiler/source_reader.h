@@ -1,0 +1,117 @@
+// The source reader: cuts Pascal source into statements.
+//
+// There is no tokenizer. The reader drops comments, lower-cases letters
+// outside quotes and parentheses, and ends a statement at ";" or right after
+// one of the words begin, asm, record, do, then, repeat, end, else and try,
+// each taken only as a word of its own. A line break is no character: the
+// end of one line runs straight into the next, but it does end a word.
+#ifndef VEXEL_COMPILER_SOURCE_READER_H
+#define VEXEL_COMPILER_SOURCE_READER_H
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler/short_string.h"
+
+namespace vexelpas {
+
+class AsmWriter;
+
+// The file the reader reads from: the program source or a macro file.
+class LineSource {
+ public:
+  virtual ~LineSource() = default;
+  // True when no further line can be read.
+  virtual bool AtEnd() = 0;
+  // The next line without its line end (LF or CR LF).
+  virtual std::string ReadLine() = 0;
+};
+
+// Lines of an in-memory text, for tests.
+class StringSource : public LineSource {
+ public:
+  explicit StringSource(std::string_view text);
+  bool AtEnd() override { return next_ >= lines_.size(); }
+  std::string ReadLine() override { return AtEnd() ? std::string() : lines_[next_++]; }
+
+ private:
+  std::vector<std::string> lines_;
+  std::size_t next_ = 0;
+};
+
+// Lines of a file at a DOS path. Opening or reading failures throw
+// dos::IoError.
+class FileSource : public LineSource {
+ public:
+  explicit FileSource(std::string_view dos_path);
+  ~FileSource() override;
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+  bool AtEnd() override;
+  std::string ReadLine() override;
+
+ private:
+  std::FILE* file_;
+  std::string path_;
+};
+
+// The text ReadStatement returns at the end of the input, on every call.
+inline constexpr std::string_view kEndOfInput = "END_OF_INFILE";
+
+class SourceReader {
+ public:
+  explicit SourceReader(AsmWriter& writer) : writer_(writer) {}
+
+  // Reads from `source` from now on. The current line and everything put
+  // back are dropped, so the next character comes from the new file.
+  void Attach(std::unique_ptr<LineSource> source);
+  // Drops the current line (and anything put back) without changing files.
+  void ClearCurrentLine();
+
+  // The next character; code 0 at the end of the input, on every call.
+  char NextChar();
+  // The next statement, trimmed; kEndOfInput at the end.
+  std::string ReadStatement();
+
+  // The next ReadStatement returns `statement` again, unchanged. This is how
+  // a look-ahead gives back a statement it read, wherever its characters
+  // came from (earlier lines, comments included).
+  void PutBackStatement(std::string_view statement);
+  // The next characters read are `chars`, then whatever followed.
+  void PutBackChars(std::string_view chars);
+
+  // For assembly parts: the next whole line straight from the file, without
+  // the rest of the current line and without a line-number comment. Counts
+  // the line. False at the end of the file.
+  bool ReadRawLine(std::string* line);
+
+  // True when the file has no further line to read.
+  bool SourceAtEnd() const;
+
+  // State the driver resets when it changes files or passes.
+  Text current_line;
+  uint16_t read_position = 1;
+  uint16_t line_number = 0;
+  int16_t comment_depth = 0;
+  int16_t paren_depth = 0;
+  bool string_flag = false;
+  bool line_number_output = false;
+
+ private:
+  // True when the character that NextChar would return next cannot continue
+  // a word: the line or the input ends there, or it is no name character.
+  bool AtWordEnd() const;
+
+  AsmWriter& writer_;
+  std::unique_ptr<LineSource> source_;
+  std::string pushed_chars_;
+  std::vector<std::string> pushed_statements_;
+};
+
+}  // namespace vexelpas
+
+#endif

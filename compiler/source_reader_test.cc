@@ -1,0 +1,123 @@
+#include "compiler/source_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "compiler/block.h"
+#include "compiler/test_util.h"
+
+namespace vexelpas {
+namespace {
+
+const std::string kEnd(kEndOfInput);
+
+// Statements up to and including the first END_OF_INFILE.
+std::vector<std::string> Statements(std::string_view source) {
+  TestCompilation t(source);
+  std::vector<std::string> out;
+  for (int i = 0; i < 50; ++i) {
+    out.push_back(t.c.reader.ReadStatement());
+    if (out.back() == kEnd) break;
+  }
+  return out;
+}
+
+struct CutCase {
+  const char* name;
+  std::string source;
+  std::vector<std::string> statements;
+};
+
+TEST(SourceReader, CutsStatements) {
+  const CutCase kCases[] = {
+      {"empty file", "", {kEnd}},
+      {"comment", "{ a } x := 1;", {"x := 1;", kEnd}},
+      {"nested comment", "{ { a } } y;", {"y;", kEnd}},
+      {"unclosed comment", "x := 1; { unclosed\nmore;\nlines;", {"x := 1;", kEnd}},
+      {"stray closing brace", "} a := 1; { b := 2;", {"b := 2;", kEnd}},
+      {"lower case outside quotes", "A := B;", {"a := b;", kEnd}},
+      {"semicolon in quotes", "s := 'AB;CD';", {"s := 'AB;", "cd';", kEnd}},
+      {"semicolon in parentheses", "f(X; Y);", {"f(X; Y);", kEnd}},
+      {"then", "if a = 1 then x := 2;", {"if a = 1 then", "x := 2;", kEnd}},
+      {"end after a statement", "begin x := 1 end;", {"begin", "x := 1;", "end;", kEnd}},
+      {"end with a dot", "end. x;", {"end", ". x;", kEnd}},
+      {"words of their own", "while a < b do repeat else try asm x: record",
+       {"while a < b do", "repeat", "else", "try", "asm", "x: record", kEnd}},
+      {"a line end joins lines", "x := 1\n+2;", {"x := 1+2;", kEnd}},
+      {"a line end ends a keyword", "begin\nx := 1;\nwhile a do\nb;", {"begin", "x := 1;", "while a do", "b;", kEnd}},
+      {"keyword glued to a digit", "if a = 1then x;", {"if a = 1then x;", kEnd}},
+      // Whole words only: none of these is cut inside a name.
+      {"downto", "for i := 10 downto 1 do", {"for i := 10 downto 1 do", kEnd}},
+      {"done and double", "x := done + double;", {"x := done + double;", kEnd}},
+      {"endx and trying", "endx := trying;", {"endx := trying;", kEnd}},
+      {"end_macro_file", "end_macro_file;", {"end_macro_file;", kEnd}},
+      {"begins, thence, asmx", "begins := thence + asmx;", {"begins := thence + asmx;", kEnd}},
+      {"end of input after end", "end", {"end", kEnd}},
+  };
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(k.statements, Statements(k.source));
+  }
+}
+
+TEST(SourceReader, CutsLongLinesAndStatementsAt255) {
+  // Only the first 255 characters of the 300-character line are read.
+  const std::string line = "a;" + std::string(298, 'b');
+  EXPECT_EQ((std::vector<std::string>{"a;", std::string(253, 'b') + "c;", kEnd}), Statements(line + "\nc;"));
+  // A statement that outgrows its 255 characters keeps them; its ";" still
+  // ends it.
+  const std::string part = std::string(200, 'c');
+  EXPECT_EQ((std::vector<std::string>{part + std::string(55, 'd'), "e;", kEnd}),
+            Statements(part + "\n" + std::string(100, 'd') + ";e;"));
+}
+
+TEST(SourceReader, WritesLineNumberComments) {
+  TestCompilation t("a;\n\nb;\nc;");
+  t.c.reader.line_number_output = true;
+  EXPECT_EQ("a;", t.c.reader.ReadStatement());
+  EXPECT_EQ("b;", t.c.reader.ReadStatement());
+  EXPECT_EQ(3, t.c.reader.line_number);
+  EXPECT_EQ((std::vector<std::string>{"", "; Line number    1", "; Line number    2", "; Line number    3"}),
+            t.Lines());
+}
+
+TEST(SourceReader, NextCharGivesZeroAtTheEndOnEveryCall) {
+  TestCompilation t("ab");
+  EXPECT_EQ('a', t.c.reader.NextChar());
+  EXPECT_EQ('b', t.c.reader.NextChar());
+  EXPECT_EQ('\0', t.c.reader.NextChar());
+  EXPECT_EQ('\0', t.c.reader.NextChar());
+  EXPECT_EQ(kEnd, t.c.reader.ReadStatement());
+}
+
+// A statement given back is read again whole, even when it began on an
+// earlier line or held a comment, and nothing after it is lost or doubled.
+TEST(SourceReader, PutBackAcrossLines) {
+  TestCompilation t("x :=\n {note} 1;\ny := 2;");
+  const std::string first = t.c.reader.ReadStatement();
+  EXPECT_EQ("x :=  1;", first);
+  t.c.reader.PutBackStatement(first);
+  EXPECT_EQ("x :=  1;", t.c.reader.ReadStatement());
+  EXPECT_EQ("y := 2;", t.c.reader.ReadStatement());
+  EXPECT_EQ(kEnd, t.c.reader.ReadStatement());
+}
+
+TEST(SourceReader, OpenBodyTakesBeginOrGivesTheStatementBack) {
+  {
+    TestCompilation t("begin x := 1;");
+    OpenBody(t.c, "if_action", "if_only_one");
+    EXPECT_EQ(1, t.c.block.block_depth);
+    EXPECT_EQ("if_action", t.c.stacks.PopItem(kActionStack));
+    EXPECT_EQ("x := 1;", t.c.reader.ReadStatement());
+  }
+  {
+    TestCompilation t("x\n:= 1; y;");
+    OpenBody(t.c, "if_action", "if_only_one");
+    EXPECT_EQ(0, t.c.block.block_depth);
+    EXPECT_EQ("if_only_one", t.c.stacks.PopItem(kActionStack));
+    EXPECT_EQ("x:= 1;", t.c.reader.ReadStatement());
+    EXPECT_EQ("y;", t.c.reader.ReadStatement());
+  }
+}
+
+}  // namespace
+}  // namespace vexelpas

@@ -1,0 +1,110 @@
+// The compiler's symbol tables: variables, procedures, data and records.
+//
+// Every table has a fixed capacity; the functions that add to a table stop
+// the compilation with a numbered error when it is full, so nothing is ever
+// written past one.
+#ifndef VEXEL_COMPILER_TABLES_H
+#define VEXEL_COMPILER_TABLES_H
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler/short_string.h"
+
+namespace vexelpas {
+
+// Type codes of variable records.
+enum TypeCode : uint8_t {
+  kTypeWord = 0,
+  kTypeInteger = 1,  // also "byte"
+  kTypeLongint = 2,
+  kTypeUnknown = 5,
+  kTypePointer = 8,
+  kTypeString = 9,  // also external files and sprite libraries
+  kTypeArrayOfWord = 12,  // word, integer or byte elements
+  kTypeArrayOfLongint = 13,
+  kTypeArrayOfChar = 14,
+  kTypeChar = 16,
+  kTypeReal = 17,
+  kTypeArrayOfReal = 18,
+};
+
+bool IsArrayType(uint8_t type);
+
+// The name that closes a list of records.
+inline constexpr std::string_view kEndMark = "&_END";
+
+struct VarRecord {
+  ShortString<40> name;  // lower case as the reader delivers it
+  uint8_t type = 0;
+  // In a parameter list: the sizes of this record and all after it summed
+  // (record 0 holds the list's total). In a record field: its offset.
+  uint16_t accumulated_size = 0;
+  uint16_t array_size = 0;  // arrays: bytes
+  // Parameters: bytes from a5 to the parameter (the later parameters' sizes).
+  uint16_t offset = 0;
+  // Arrays: one term per dimension, "4*(%var-1)+1*(%var-1);".
+  Text index_formula;
+};
+
+// Records of one parameter list or one declaration statement, closed by a
+// record named kEndMark; so at most kMaxListRecords - 1 names.
+constexpr int kMaxListRecords = 10;
+using RecordList = std::array<VarRecord, kMaxListRecords>;
+
+constexpr int kVariableRecords = 300;
+constexpr int kGlobalVariables = 200;  // records 0 to 199
+constexpr int kParameterBase = 200;    // records 200 to 299: the open procedure's parameters
+constexpr int kMaxProcedures = 50;
+constexpr int kMaxDataEntries = 500;
+constexpr int kMaxRecordEntries = 50;  // the last one stays empty
+constexpr int kMaxRecordFields = 16;
+
+struct ProcedureEntry {
+  ShortString<40> name;
+  RecordList parameters;
+};
+
+// Kinds of data entries: the first letter of the text.
+inline constexpr char kDataString = 'S';  // "S" + a string's initial value
+inline constexpr char kDataFile = 'E';    // "E" + a path, included whole
+
+struct DataEntry {
+  ShortString<80> text;
+  ShortString<40> name;
+};
+
+struct RecordEntry {
+  std::array<VarRecord, kMaxRecordFields> fields;
+  int field_count = 0;
+  Text name;  // empty: the entry is free
+  uint16_t element_size = 0;
+  uint16_t total_size = 0;
+};
+
+struct Tables {
+  Tables();
+
+  std::vector<VarRecord> variables;  // kVariableRecords
+  uint16_t next_global = 0;          // next free global slot, never reset
+  std::vector<ProcedureEntry> procedures;  // kMaxProcedures
+  uint16_t procedure_count = 0;
+  std::vector<DataEntry> data;  // kMaxDataEntries
+  uint16_t data_count = 0;
+  std::vector<RecordEntry> records;  // kMaxRecordEntries
+
+  // The first variable record (0 to 299) with exactly this name, or null. A
+  // global shadows a parameter of the same name.
+  const VarRecord* FindVariable(std::string_view name) const;
+  // Index of the procedure of that name, or -1.
+  int FindProcedure(std::string_view name) const;
+  // Index of the record-table entry of that name, or -1.
+  int FindRecord(std::string_view name) const;
+};
+
+}  // namespace vexelpas
+
+#endif

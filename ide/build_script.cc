@@ -1,0 +1,212 @@
+#include "ide/build_script.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "platform/dos.h"
+
+extern char** environ;
+
+namespace ide {
+namespace {
+
+bool IsExecutable(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// Runs `program` with `args`, its output (standard output and error) going
+// to the screen as it comes. Returns the exit code; -1 when it could not be
+// started, 128 + n after signal n.
+int RunProgram(const std::string& program, const std::vector<std::string>& args,
+               const std::vector<std::string>& extra_env, DosScreen& screen, const BuildHost& host) {
+  int pipe_fds[2];
+  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return -1;
+
+  std::vector<std::string> env_strings;
+  for (char** e = environ; *e != nullptr; ++e) {
+    bool replaced = false;
+    for (const auto& extra : extra_env) {
+      const std::size_t eq = extra.find('=');
+      if (std::strncmp(*e, extra.c_str(), eq + 1) == 0) replaced = true;
+    }
+    if (!replaced) env_strings.emplace_back(*e);
+  }
+  for (const auto& extra : extra_env) env_strings.push_back(extra);
+  std::vector<char*> envp;
+  for (auto& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+
+  std::vector<std::string> argv_strings{program};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& s : argv_strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
+  pid_t pid;
+  const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipe_fds[1]);
+  if (spawned != 0) {
+    ::close(pipe_fds[0]);
+    screen.WriteLn("Cannot run " + program + ": " + std::strerror(spawned));
+    host.show(screen);
+    return -1;
+  }
+
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(pipe_fds[0], buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    screen.Write(std::string_view(buffer, static_cast<std::size_t>(n)));
+    host.show(screen);
+  }
+  ::close(pipe_fds[0]);
+
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+// A tool of the tool chain: "%vexel%\bin\<name>", or empty when it is not
+// there (a line naming it is then written).
+std::string ToolChainProgram(const BuildSettings& settings, const char* name, DosScreen& screen) {
+  if (settings.vexel.empty()) {
+    screen.WriteLn(std::string("Program not found: %vexel%\\bin\\") + name + " (the variable vexel is not set)");
+    return {};
+  }
+  std::string path = dos::HostPath(settings.vexel + "/bin/" + name);
+  if (!IsExecutable(path)) {
+    screen.WriteLn("Program not found: " + path);
+    return {};
+  }
+  return path;
+}
+
+}  // namespace
+
+BuildName CheckBuildName(std::string_view file_name) {
+  BuildName result;
+  const std::string name(file_name);
+  if (name.find_first_of(" \t") != std::string::npos) {
+    result.refusal = " A name with blanks cannot be built: \"" + name + "\"";
+    return result;
+  }
+  if (name.find_first_of("&|<>^%\"") != std::string::npos) {
+    result.refusal = " compile.bat cannot pass on the name \"" + name + "\"";
+    return result;
+  }
+  const std::size_t dot = name.find('.');
+  std::string ext = dot == std::string::npos ? "" : name.substr(dot);
+  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (dot == 0 || ext != ".PAS") {
+    result.refusal = " Only a Pascal source (NAME.PAS) can be built: \"" + name + "\"";
+    return result;
+  }
+  result.ok = true;
+  result.base = name.substr(0, dot);
+  return result;
+}
+
+std::vector<std::string> CompileBatLines(std::string_view base_view) {
+  const std::string b(base_view);
+  return {
+      "@echo off",
+      "vexelpas " + b,
+      "if not errorlevel 1 goto nextcompile",
+      "echo There was an error during Pascalcompiling",
+      "goto end",
+      ":nextcompile",
+      "call %vexel%\\bin\\a68k " + b + ".asm",
+      "if not exist " + b + ".o goto asmerror",
+      "%vexel%\\bin\\vlinker -vo " + b + ".92p " + b + ".o",
+      "del " + b + ".o<nul",
+      "goto end",
+      ":asmerror",
+      "echo There was an error during assemblercompiling",
+      ":end",
+      "pause",
+      "vexelide " + b,
+  };
+}
+
+SaveResult WriteCompileBat(std::string_view base) {
+  std::string bytes;
+  for (const auto& line : CompileBatLines(base)) bytes += line + "\r\n";
+  return ReplaceFile("compile.bat", bytes.data(), bytes.size());
+}
+
+BuildOutcome RunBuild(const BuildSettings& settings, DosScreen& screen, const BuildHost& host) {
+  const std::string& b = settings.base;
+  BuildOutcome outcome = BuildOutcome::kBuilt;
+  host.show(screen);
+
+  std::vector<std::string> env;
+  if (dos::GetEnv("VEXELPAS").empty()) {
+    // The compiler finds its library definitions in the kit that holds it.
+    const std::size_t slash = settings.kit_bin.rfind('/');
+    env.push_back("VEXELPAS=" + (slash == std::string::npos || slash == 0 ? std::string(".")
+                                                                         : settings.kit_bin.substr(0, slash)));
+  }
+  const int compiled = RunProgram(settings.kit_bin + "/vexelpas", {b}, env, screen, host);
+  if (compiled != 0) {
+    screen.WriteLn("There was an error during Pascalcompiling");
+    outcome = BuildOutcome::kCompileError;
+  } else {
+    if (settings.run) RunProgram(settings.kit_bin + "/vexelrun", {b}, env, screen, host);
+    const std::string object = b + ".o";
+    std::string a68k = ToolChainProgram(settings, "a68k", screen);
+    if (!a68k.empty()) RunProgram(a68k, {dos::HostPath(b + ".asm")}, {}, screen, host);
+    if (a68k.empty() || !dos::FileExists(object)) {
+      outcome = BuildOutcome::kAssemblerError;
+    } else {
+      std::string vlinker = ToolChainProgram(settings, "vlinker", screen);
+      if (vlinker.empty()) {
+        outcome = BuildOutcome::kAssemblerError;
+      } else {
+        RunProgram(vlinker, {"-vo", dos::HostPath(b + ".92p"), dos::HostPath(object)}, {}, screen, host);
+      }
+      ::unlink(dos::HostPath(object).c_str());
+    }
+    if (outcome == BuildOutcome::kAssemblerError) {
+      screen.WriteLn("There was an error during assemblercompiling");
+    }
+  }
+  screen.Write("Press any key to continue . . . ");
+  host.show(screen);
+  host.wait_key();
+  screen.WriteLn();
+  host.show(screen);
+  return outcome;
+}
+
+std::string ProgramFolder() {
+  char path[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return ".";
+  std::string folder(path, static_cast<std::size_t>(n));
+  const std::size_t slash = folder.rfind('/');
+  return slash == std::string::npos ? "." : folder.substr(0, slash);
+}
+
+}  // namespace ide

@@ -1,0 +1,236 @@
+#include "ide/build_script.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace ide {
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(CompileBat, HelloByteForByte) {
+  char tmpl[] = "/tmp/vexel_bat_XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  char old[4096];
+  ASSERT_NE(::getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(::chdir(dir.c_str()), 0);
+  const SaveResult r = WriteCompileBat("HELLO");
+  ASSERT_EQ(::chdir(old), 0);
+  ASSERT_TRUE(r.ok);
+  const std::string expected =
+      "@echo off\r\n"
+      "vexelpas HELLO\r\n"
+      "if not errorlevel 1 goto nextcompile\r\n"
+      "echo There was an error during Pascalcompiling\r\n"
+      "goto end\r\n"
+      ":nextcompile\r\n"
+      "call %vexel%\\bin\\a68k HELLO.asm\r\n"
+      "if not exist HELLO.o goto asmerror\r\n"
+      "%vexel%\\bin\\vlinker -vo HELLO.92p HELLO.o\r\n"
+      "del HELLO.o<nul\r\n"
+      "goto end\r\n"
+      ":asmerror\r\n"
+      "echo There was an error during assemblercompiling\r\n"
+      ":end\r\n"
+      "pause\r\n"
+      "vexelide HELLO\r\n";
+  EXPECT_EQ(ReadAll(dir + "/compile.bat"), expected);
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+TEST(CompileBat, BuildNames) {
+  struct Case {
+    const char* name;
+    bool ok;
+    const char* base;
+  };
+  const Case kCases[] = {
+      {"HELLO.PAS", true, "HELLO"},
+      {"hello.pas", true, "hello"},
+      {"WORK/HELLO.PAS", true, "WORK/HELLO"},
+      {"HELLO.TXT", false, ""},         // would build HELLO.pas, another file
+      {"HELLO.PAS.BAK", false, ""},     // the same
+      {"HELLO", false, ""},
+      {"..\\HELLO.PAS", false, ""},     // the first dot belongs to the folder
+      {".PAS", false, ""},
+      {"MY PROG.PAS", false, ""},       // two arguments in compile.bat
+      {"A&B.PAS", false, ""},
+      {"A|B.PAS", false, ""},
+      {"A>B.PAS", false, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const BuildName b = CheckBuildName(c.name);
+    EXPECT_EQ(b.ok, c.ok);
+    EXPECT_EQ(b.base, c.base);
+    EXPECT_EQ(b.refusal.empty(), c.ok);
+  }
+  EXPECT_NE(CheckBuildName("MY PROG.PAS").refusal.find("blanks"), std::string::npos);
+  EXPECT_NE(CheckBuildName("HELLO.TXT").refusal.find(".PAS"), std::string::npos);
+}
+
+TEST(DosScreen, WritesLikeAConsole) {
+  DosScreen s;
+  s.Write("abc\r\ndef\rX\n");
+  EXPECT_EQ(s.RowText(1), "abc");
+  EXPECT_EQ(s.RowText(2), "Xef");
+  EXPECT_EQ(s.cursor_row(), 3);
+  s.Write("a\tb\b\bc");
+  EXPECT_EQ(s.RowText(3), "a      cb");
+  s.Write("\x1b[1;31mred\x1b[0m");
+  EXPECT_EQ(s.RowText(3), "a      cred");
+  EXPECT_EQ(s.Attr(1, 1), 0x07);
+}
+
+TEST(DosScreen, ShowsUtf8InCodePage437) {
+  DosScreen s;
+  s.Write("\xe2\x94\x8c\xe2\x94");  // "┌" and half of "─"
+  s.Write("\x80" "caf\xc3\xa9 \xe2\x82\xac \xff");
+  const std::string row = s.RowText(1);
+  EXPECT_EQ(row, std::string("\xDA\xC4" "caf\x82 ? \xFF"));
+}
+
+TEST(DosScreen, WrapsAfterColumn80AndScrolls) {
+  DosScreen s;
+  s.Write(std::string(85, 'w'));
+  EXPECT_EQ(s.RowText(1), std::string(80, 'w'));
+  EXPECT_EQ(s.RowText(2), "wwwww");
+  DosScreen t;
+  for (int i = 1; i <= 26; ++i) t.WriteLn("line " + std::to_string(i));
+  // 26 lines and the cursor's empty line need 27 rows: two scrolled away.
+  EXPECT_EQ(t.RowText(1), "line 3");
+  EXPECT_EQ(t.RowText(24), "line 26");
+  EXPECT_EQ(t.RowText(25), "");
+  EXPECT_EQ(t.cursor_row(), 25);
+  EXPECT_EQ(t.cells().size(), 4000u);
+}
+
+// The build's steps against stand-in programs that log their arguments.
+class BuildTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vexel_build_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    ASSERT_NE(::getcwd(old_, sizeof old_), nullptr);
+    ::mkdir((dir_ + "/bin").c_str(), 0755);
+    ::mkdir((dir_ + "/chain").c_str(), 0755);
+    ::mkdir((dir_ + "/chain/bin").c_str(), 0755);
+    ::mkdir((dir_ + "/work").c_str(), 0755);
+    ASSERT_EQ(::chdir((dir_ + "/work").c_str()), 0);
+  }
+  void TearDown() override {
+    ASSERT_EQ(::chdir(old_), 0);
+    std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+  void Program(const std::string& path, const std::string& body) {
+    std::ofstream(dir_ + "/" + path) << "#!/bin/sh\n" << body;
+    ::chmod((dir_ + "/" + path).c_str(), 0755);
+  }
+  BuildOutcome Build(const std::string& base, bool with_chain = true) {
+    BuildSettings settings;
+    settings.base = base;
+    settings.kit_bin = dir_ + "/bin";
+    settings.vexel = with_chain ? dir_ + "/chain" : "";
+    BuildHost host;
+    host.show = [this](const DosScreen&) { ++shows_; };
+    host.wait_key = [this] { ++keys_; };
+    return RunBuild(settings, screen_, host);
+  }
+  std::string Log() { return ReadAll(dir_ + "/work/log"); }
+  std::vector<std::string> Rows() {
+    std::vector<std::string> rows;
+    for (int r = 1; r < screen_.cursor_row(); ++r) rows.push_back(screen_.RowText(r));
+    return rows;
+  }
+
+  std::string dir_;
+  char old_[4096];
+  DosScreen screen_;
+  int shows_ = 0;
+  int keys_ = 0;
+};
+
+TEST_F(BuildTest, CompilerErrorStopsTheBuild) {
+  Program("bin/vexelpas", "echo \"vexelpas $*\" >> log\necho '12: Error 7'\nexit 7\n");
+  Program("chain/bin/a68k", "echo a68k >> log\n");
+  EXPECT_EQ(Build("HELLO"), BuildOutcome::kCompileError);
+  EXPECT_EQ(Log(), "vexelpas HELLO\n");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{
+                        "12: Error 7",
+                        "There was an error during Pascalcompiling",
+                        "Press any key to continue . . .",
+                    }));
+  EXPECT_EQ(keys_, 1);
+}
+
+TEST_F(BuildTest, CorrectProgramIsAssembledAndLinked) {
+  Program("bin/vexelpas", "echo \"vexelpas $* $VEXELPAS\" >> log\necho compiled\n");
+  Program("chain/bin/a68k", "echo \"a68k $*\" >> log\ntouch HELLO.o\n");
+  Program("chain/bin/vlinker", "echo \"vlinker $*\" >> log\n");
+  EXPECT_EQ(Build("HELLO"), BuildOutcome::kBuilt);
+  const std::string kit = dir_;
+  EXPECT_EQ(Log(), "vexelpas HELLO " + (std::getenv("VEXELPAS") ? std::string(std::getenv("VEXELPAS")) : kit) +
+                       "\na68k HELLO.asm\nvlinker -vo HELLO.92p HELLO.o\n");
+  EXPECT_EQ(::access("HELLO.o", F_OK), -1);  // the object file is deleted
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"compiled", "Press any key to continue . . ."}));
+}
+
+TEST_F(BuildTest, NoObjectFileIsAnAssemblerError) {
+  Program("bin/vexelpas", "exit 0\n");
+  Program("chain/bin/a68k", "echo 'line 3: bad'\nexit 0\n");
+  Program("chain/bin/vlinker", "echo vlinker >> log\n");
+  EXPECT_EQ(Build("HELLO"), BuildOutcome::kAssemblerError);
+  EXPECT_EQ(Log(), "");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"line 3: bad", "There was an error during assemblercompiling",
+                                               "Press any key to continue . . ."}));
+}
+
+TEST_F(BuildTest, MissingToolsAreNamedAsAssemblerErrors) {
+  Program("bin/vexelpas", "exit 0\n");
+  EXPECT_EQ(Build("HELLO"), BuildOutcome::kAssemblerError);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Program not found: " + dir_ + "/chain/bin/a68k",
+                                               "There was an error during assemblercompiling",
+                                               "Press any key to continue . . ."}));
+
+  screen_.Clear();
+  Program("chain/bin/a68k", "touch HELLO.o\n");
+  EXPECT_EQ(Build("HELLO"), BuildOutcome::kAssemblerError);
+  EXPECT_EQ(Rows()[0], "Program not found: " + dir_ + "/chain/bin/vlinker");
+  EXPECT_EQ(::access("HELLO.o", F_OK), -1);
+
+  screen_.Clear();
+  EXPECT_EQ(Build("HELLO", /*with_chain=*/false), BuildOutcome::kAssemblerError);
+  EXPECT_EQ(Rows()[0], "Program not found: %vexel%\\bin\\a68k (the variable vexel is not set)");
+}
+
+TEST_F(BuildTest, MissingCompilerIsACompileError) {
+  EXPECT_EQ(Build("HELLO"), BuildOutcome::kCompileError);
+  EXPECT_EQ(Rows()[0].rfind("Cannot run " + dir_ + "/bin/vexelpas", 0), 0u);
+  EXPECT_EQ(Rows()[1], "There was an error during Pascalcompiling");
+}
+
+TEST_F(BuildTest, NamesReachTheProgramsAsOneArgumentEach) {
+  // No shell sees the name, so nothing in it runs.
+  Program("bin/vexelpas", "printf '%s|' \"$@\" >> log\nexit 1\n");
+  Build("X;touch pwned");
+  EXPECT_EQ(Log(), "X;touch pwned|");
+  EXPECT_EQ(::access("pwned", F_OK), -1);
+}
+
+}  // namespace
+}  // namespace ide

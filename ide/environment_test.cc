@@ -1,0 +1,618 @@
+#include "ide/environment.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ide/build_script.h"
+#include "ide/receive_text.h"
+#include "ide/virtual_cable.h"
+#include "platform/dos.h"
+#include "platform/headless.h"
+
+namespace ide {
+namespace {
+
+using keys::Char;
+using keys::Extended;
+
+constexpr keys::Key kF1 = Extended(0x3B), kF2 = Extended(0x3C), kF3 = Extended(0x3D), kF4 = Extended(0x3E),
+                    kF7 = Extended(0x41), kF8 = Extended(0x42), kF9 = Extended(0x43), kF10 = Extended(0x44),
+                    kDown = Extended(0x50), kEnterKey = Char(13), kEscKey = Char(27);
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Row `y` from column `x` on, `n` cells, as text.
+std::string Cells(const screen::ScreenBuffer& b, int x, int y, int n) {
+  return screen::RowText(b, y).substr(x - 1, n);
+}
+
+class EnvironmentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vexel_env_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    ASSERT_NE(::getcwd(old_, sizeof old_), nullptr);
+    ::mkdir((dir_ + "/BIN").c_str(), 0755);
+    ::mkdir((dir_ + "/WORK").c_str(), 0755);
+    ASSERT_EQ(::chdir((dir_ + "/WORK").c_str()), 0);
+    screen_.set_backend(&keys_);
+    options_.kit_bin = dir_ + "/BIN";
+  }
+  void TearDown() override {
+    ASSERT_EQ(::chdir(old_), 0);
+    std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+  void Put(const std::string& name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
+  void Program(const std::string& name, const std::string& body) {
+    const std::string path = dir_ + "/BIN/" + name;
+    std::ofstream(path) << "#!/bin/sh\n" << body;
+    ::chmod(path.c_str(), 0755);
+  }
+  void Type(const std::string& text) {
+    for (char c : text) Keys({Char(static_cast<std::uint8_t>(c))});
+  }
+  void Keys(std::initializer_list<keys::Key> keys) {
+    for (auto k : keys) {
+      keys_.PushKey(k);
+      ++pushed_;
+    }
+  }
+  // Takes a copy of the screen as it stands when the program reads the
+  // next key of the script (the first one pushed after this call).
+  void SnapHere(screen::ScreenBuffer* into) {
+    snaps_.push_back({pushed_, into});
+    keys_.on_read_key = [this](const crt::TextScreen& s) {
+      const std::size_t consumed = pushed_ - keys_.pending_keys();
+      for (auto& [at, where] : snaps_) {
+        if (consumed == at) *where = s.buffer();
+      }
+    };
+  }
+  int Run(std::vector<std::string> args = {}) {
+    env_ = std::make_unique<Environment>(screen_, options_);
+    return env_->Run(args);
+  }
+  const screen::ScreenBuffer& Shown() const { return keys_.shown(); }
+
+  std::string dir_;
+  char old_[4096];
+  crt::HeadlessBackend keys_;
+  crt::TextScreen screen_;
+  Options options_;
+  std::unique_ptr<Environment> env_;
+  std::size_t pushed_ = 0;
+  std::vector<std::pair<std::size_t, screen::ScreenBuffer*>> snaps_;
+};
+
+TEST_F(EnvironmentTest, StartsOnTheTemplateWithTheLayout) {
+  Put("PREDEF.PAS", "program 'x';\r\nbegin\r\nend.\r\n");
+  Keys({kF10});
+  EXPECT_EQ(Run(), 0);
+  const auto& s = Shown();
+  EXPECT_EQ(Cells(s, 1, 1, 39), " Vexel Pascal IDE 0.2  by ZOV Projects ");
+  EXPECT_EQ(s.Attr(1, 1), 0x70);
+  EXPECT_EQ(s.Attr(80, 1), 0x70);
+  EXPECT_EQ(Cells(s, 2, 2, 25), " File: PREDEF.PAS        ");
+  EXPECT_EQ(s.Attr(2, 2), 0xF1);
+  EXPECT_EQ(s.Char(1, 2), 0xDB);  // the frame's solid bar
+  EXPECT_EQ(s.Char(27, 2), 0xDB);
+  EXPECT_EQ(Cells(s, 60, 2, 11), " Line: 1:1 ");
+  EXPECT_EQ(s.Attr(60, 2), 0xF1);
+  EXPECT_EQ(Cells(s, 2, 3, 14), "program 'x';  ");
+  EXPECT_EQ(s.Attr(2, 3), 0x1F);
+  EXPECT_EQ(s.Attr(79, 23), 0x1F);
+  EXPECT_EQ(s.Char(1, 3), 0xC4);   // left edge
+  EXPECT_EQ(s.Char(80, 3), 0xC2);  // right edge
+  EXPECT_EQ(s.Char(1, 24), 0xC5);
+  EXPECT_EQ(s.Attr(1, 25), 0x9F);
+  EXPECT_EQ(s.Attr(80, 25), 0x9F);
+  EXPECT_EQ(keys_.shown_cursor_x(), 2);
+  EXPECT_EQ(keys_.shown_cursor_y(), 3);
+  EXPECT_FALSE(screen_.Blink());
+  EXPECT_TRUE(screen_.UserFontLoaded());
+}
+
+TEST_F(EnvironmentTest, ArgumentNamesAPascalSource) {
+  Put("test.pas", "x\r\n");
+  Keys({kF10});
+  EXPECT_EQ(Run({"test"}), 0);
+  EXPECT_EQ(env_->file_name(), "TEST.PAS");
+  EXPECT_EQ(Cells(Shown(), 2, 2, 23), " File: TEST.PAS        ");
+  EXPECT_EQ(Cells(Shown(), 2, 3, 1), "x");
+}
+
+TEST_F(EnvironmentTest, MissingFileAtStartEndsWithFileNotFound) {
+  EXPECT_EQ(Run({"nothing"}), 2);
+  EXPECT_EQ(env_->farewell(), " File not found ");
+  EXPECT_EQ(keys_.pending_keys(), 0u);
+}
+
+TEST_F(EnvironmentTest, TypedProgramIsSavedWithF2) {
+  Put("hello.pas", "");
+  Type("program 'hello';");
+  Keys({kEnterKey});
+  Type("begin end.");
+  Keys({kF2, kF10});
+  EXPECT_EQ(Run({"hello"}), 0);
+  EXPECT_EQ(ReadAll("hello.pas"), "program 'hello';\r\nbegin end.\r\n");
+  EXPECT_EQ(Cells(Shown(), 60, 2, 11), " Line: 2:11");
+}
+
+TEST_F(EnvironmentTest, TemplateIsSavedUnderANewName) {
+  const std::string predef = "program 'new';\r\n";
+  Put("PREDEF.PAS", predef);
+  screen::ScreenBuffer dialog;
+  Type("x");
+  Keys({kF2});
+  Type("mine");
+  SnapHere(&dialog);  // before the Enter of the answer
+  Keys({kEnterKey, kF10});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(ReadAll("PREDEF.PAS"), predef);
+  EXPECT_EQ(ReadAll("mine.PAS"), "xprogram 'new';\r\n");
+  EXPECT_EQ(env_->file_name(), "mine.PAS");
+  // The file label is cleared to its full width before the new name.
+  EXPECT_EQ(Cells(Shown(), 2, 2, 22), " File: mine.PAS       ");
+  EXPECT_EQ(Shown().Char(25, 2), 0xDB);
+  EXPECT_EQ(Cells(dialog, 21, 5, 11), " Save as...");
+  EXPECT_EQ(dialog.Attr(21, 5), 0xF1);
+  EXPECT_EQ(Cells(dialog, 21, 6, 10), " Filename?");
+  EXPECT_EQ(Cells(dialog, 21, 8, 4), "mine");
+  EXPECT_EQ(dialog.Attr(21, 8), 0x2F);
+}
+
+TEST_F(EnvironmentTest, TemplateSaveWithAnEmptyAnswerSavesNothing) {
+  Put("PREDEF.PAS", "t\r\n");
+  Type("y");
+  Keys({kF2, kEnterKey, kF10, Char('N')});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(ReadAll("PREDEF.PAS"), "t\r\n");
+  EXPECT_EQ(env_->file_name(), "PREDEF.PAS");
+}
+
+TEST_F(EnvironmentTest, UnsavedChangesAreOfferedBeforeLeaving) {
+  struct Case {
+    const char* name;
+    std::vector<keys::Key> answer;
+    int exit;
+    std::string file;
+  };
+  const Case kCases[] = {
+      {"N leaves without saving", {Char('n')}, 0, "a\r\n"},
+      {"Y saves and leaves", {Char('Y')}, 0, "Za\r\n"},
+      // Esc goes back to the editor; F10 and N then leave.
+      {"Esc stays", {kEscKey, kF10, Char('N')}, 0, "a\r\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Put("t.pas", "a\r\n");
+    Keys({Char('Z'), kF10});
+    for (auto k : c.answer) Keys({k});
+    EXPECT_EQ(Run({"t"}), c.exit);
+    EXPECT_EQ(keys_.pending_keys(), 0u);
+    EXPECT_EQ(ReadAll("t.pas"), c.file);
+  }
+}
+
+TEST_F(EnvironmentTest, FailedLoadKeepsTextAndName) {
+  Put("t.pas", "mine\r\n");
+  screen::ScreenBuffer after_f3, after_f4;
+  Keys({kF3});
+  Type("nope");
+  Keys({kEnterKey});
+  SnapHere(&after_f3);
+  Keys({kF4});  // no PREDEF.PAS here
+  SnapHere(&after_f4);
+  Keys({Extended(0x4D), kF10});
+  EXPECT_EQ(Run({"t"}), 0);
+  EXPECT_EQ(env_->file_name(), "T.PAS");
+  EXPECT_EQ(Cells(after_f3, 2, 3, 4), "mine");
+  EXPECT_EQ(screen::RowText(after_f3, 25).substr(0, 25), " File not found: nope.PAS");
+  EXPECT_EQ(Cells(after_f3, 2, 2, 20), " File: T.PAS        ");
+  EXPECT_EQ(screen::RowText(after_f4, 25).substr(0, 27), " File not found: PREDEF.PAS");
+  EXPECT_EQ(Cells(after_f4, 2, 3, 4), "mine");
+  // The message goes with the next key.
+  EXPECT_EQ(screen::RowText(Shown(), 25), std::string(80, ' '));
+}
+
+TEST_F(EnvironmentTest, LoadAsksFirstOverUnsavedChanges) {
+  Put("t.pas", "one\r\n");
+  Put("u.pas", "two\r\n");
+  Type("!");
+  Keys({kF3, kEscKey});  // Esc: the text stays
+  Keys({kF3, Char('n')});
+  Type("u");
+  Keys({kEnterKey, kF10});
+  EXPECT_EQ(Run({"t"}), 0);
+  EXPECT_EQ(env_->file_name(), "U.PAS");
+  EXPECT_EQ(Cells(Shown(), 2, 3, 3), "two");
+  EXPECT_EQ(Cells(Shown(), 2, 2, 20), " File: u.PAS        ");
+  EXPECT_EQ(ReadAll("t.pas"), "one\r\n");
+}
+
+TEST_F(EnvironmentTest, ShorterNameClearsTheLongerOne) {
+  Put("averylongname.pas", "a\r\n");
+  Put("b.pas", "b\r\n");
+  Keys({kF3});
+  Type("b");
+  Keys({kEnterKey, kF10});
+  EXPECT_EQ(Run({"averylongname"}), 0);
+  EXPECT_EQ(Cells(Shown(), 2, 2, 20), " File: b.PAS        ");
+  for (int x = 22; x < 60; ++x) EXPECT_EQ(Shown().Char(x, 2), 0xDB) << x;
+}
+
+TEST_F(EnvironmentTest, LineLabelIsClearedToItsWidth) {
+  std::string text;
+  for (int i = 0; i < 120; ++i) text += "l\r\n";
+  Put("t.pas", text);
+  screen::ScreenBuffer far;
+  Keys({Extended(0x51), Extended(0x51), Extended(0x51), Extended(0x51), Extended(0x51)});
+  SnapHere(&far);
+  Keys({Extended(0x47), Extended(0x49), Extended(0x49), Extended(0x49), Extended(0x49),
+        Extended(0x49), Extended(0x49), kF10});
+  EXPECT_EQ(Run({"t"}), 0);
+  EXPECT_EQ(Cells(far, 60, 2, 13), " Line: 101:1 ");
+  EXPECT_EQ(Cells(Shown(), 60, 2, 11), " Line: 1:1 ");
+  EXPECT_EQ(Shown().Char(71, 2), 0xDB);
+  EXPECT_EQ(Shown().Attr(71, 2), 0x1F);
+}
+
+TEST_F(EnvironmentTest, LongLinesShowInTheViewOnly) {
+  Put("t.pas", std::string(80, 'w') + "\r\n" + std::string(90, 'v') + "\r\n");
+  screen::ScreenBuffer start;
+  SnapHere(&start);
+  Keys({kF10});
+  EXPECT_EQ(Run({"t"}), 0);
+  EXPECT_EQ(Cells(start, 2, 3, 78), std::string(78, 'w'));
+  EXPECT_EQ(start.Char(80, 3), 0xC2);  // the frame stands
+  EXPECT_EQ(start.Char(80, 4), 0xC2);
+  EXPECT_NE(screen::RowText(start, 25).find("1 line was cut to 80 characters"), std::string::npos);
+}
+
+TEST_F(EnvironmentTest, CutTextIsNotSavedOverTheOriginalWithoutAsking) {
+  const std::string original = std::string(90, 'v') + "\r\n";
+  Put("t.pas", original);
+  Keys({kF2, Char('N'), kF10});
+  EXPECT_EQ(Run({"t"}), 0);
+  EXPECT_EQ(ReadAll("t.pas"), original);
+  Keys({kF2, Char('Y'), kF10});
+  EXPECT_EQ(Run({"t"}), 0);
+  EXPECT_EQ(ReadAll("t.pas"), std::string(80, 'v') + "\r\n");
+}
+
+TEST_F(EnvironmentTest, FailedSaveKeepsTheTextAndSays) {
+  Put("PREDEF.PAS", "t\r\n");
+  screen::ScreenBuffer after;
+  Type("q");
+  Keys({kF2});
+  Type("no/such/x");
+  Keys({kEnterKey});
+  SnapHere(&after);
+  Keys({kF10, Char('N')});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(screen::RowText(after, 25).substr(0, 70),
+            " Error 3: path not found: no/such/x.PAS is not saved; the text is kept");
+  EXPECT_EQ(Cells(after, 2, 3, 2), "qt");
+  EXPECT_EQ(env_->file_name(), "PREDEF.PAS");
+  EXPECT_EQ(ReadAll("PREDEF.PAS"), "t\r\n");
+}
+
+TEST_F(EnvironmentTest, F1WithoutHelpFileSaysSoAndKeepsEditing) {
+  Put("t.pas", "keep\r\n");
+  screen::ScreenBuffer after;
+  Keys({kF1});
+  SnapHere(&after);
+  Keys({kF10});
+  EXPECT_EQ(Run({"t"}), 0);
+  EXPECT_EQ(screen::RowText(after, 25).substr(0, 42), " Help file not found: ..\\HELP\\VEXELIDE.HLP");
+  EXPECT_EQ(Cells(after, 2, 3, 4), "keep");
+}
+
+TEST_F(EnvironmentTest, F7ShowsTheBuildScreenInStandardCharacters) {
+  Put("t.pas", "x\r\n");
+  std::string old(4000, '\0');
+  for (int i = 0; i < 4000; i += 2) {
+    old[i] = ' ';
+    old[i + 1] = 0x07;
+  }
+  old[0] = static_cast<char>(0xC4);  // a compiler's box line, not a frame edge
+  old[2] = 'A';
+  old[3] = 0x4E;
+  Put("oldscr.idf", old);
+  screen::ScreenBuffer shown;
+  bool font_during = true;
+  Keys({kF7});
+  const std::size_t at = pushed_;
+  keys_.on_read_key = [&](const crt::TextScreen& s) {
+    if (pushed_ - keys_.pending_keys() == at) {
+      shown = s.buffer();
+      font_during = s.UserFontLoaded();
+    }
+  };
+  Keys({Char(' '), kF10});
+  EXPECT_EQ(Run({"t"}), 0);
+  EXPECT_EQ(std::string(shown.bytes().begin(), shown.bytes().end()), old);
+  EXPECT_FALSE(font_during);
+  EXPECT_TRUE(screen_.UserFontLoaded());  // back for the editor
+  EXPECT_EQ(Cells(Shown(), 2, 3, 1), "x");
+}
+
+TEST_F(EnvironmentTest, F7WithoutBuildScreenDoesNothing) {
+  Put("t.pas", "x\r\n");
+  Keys({kF7, kF10});
+  EXPECT_EQ(Run({"t"}), 0);
+  EXPECT_EQ(keys_.pending_keys(), 0u);
+}
+
+TEST_F(EnvironmentTest, ToolsMenuAndPortMenu) {
+  Put("t.pas", "x\r\n");
+  screen::ScreenBuffer menu, ports;
+  int selected = 0;
+  Keys({kF8, kDown});
+  SnapHere(&menu);
+  Keys({kDown, kEnterKey, kDown});
+  SnapHere(&ports);
+  Keys({kDown, kEnterKey, kF8, kEscKey, kF10});
+  options_.help_file = "none";
+  env_ = nullptr;
+  Environment env(screen_, options_);
+  env.select_port = [&](int p) { selected = p; };
+  EXPECT_EQ(env.Run({"t"}), 0);
+  EXPECT_EQ(Cells(menu, 46, 5, 30), "Receive TEXT file             ");
+  EXPECT_EQ(menu.Attr(46, 5), 0x0F);
+  EXPECT_EQ(Cells(menu, 46, 6, 30), "Send a TEXT file              ");
+  EXPECT_EQ(menu.Attr(46, 6), 0xF1);  // selected after one Down
+  EXPECT_EQ(Cells(menu, 46, 9, 4), "Exit");
+  EXPECT_EQ(menu.Char(45, 4), 0xDB);
+  EXPECT_EQ(menu.Char(76, 10), 0xC7);  // 32 wide, 7 high
+  EXPECT_EQ(screen::RowText(menu, 25).substr(0, 37), "Send source as a textfile to the TI92");
+  EXPECT_EQ(Cells(ports, 31, 8, 5), "0x378");
+  EXPECT_EQ(Cells(ports, 31, 9, 5), "0x3BC");
+  EXPECT_EQ(ports.Attr(31, 9), 0xF1);
+  EXPECT_EQ(selected, 0x3BC);
+  EXPECT_EQ(env.port(), 0x3BC);
+}
+
+TEST_F(EnvironmentTest, ReceivedTextReplacesOnlyOnSuccess) {
+  Put("t.pas", "old\r\nsecond\r\n");
+  for (bool ok : {false, true}) {
+    SCOPED_TRACE(ok);
+    Keys({Extended(0x50), kF8, kEnterKey});
+    screen::ScreenBuffer after;
+    SnapHere(&after);
+    Keys({kF10});
+    if (ok) Keys({Char('N')});  // the received text is not saved yet
+    Environment env(screen_, options_);
+    env.receive = [&](crt::TextScreen&, std::vector<std::string>& lines, std::string& message) {
+      lines = {"got", "it"};
+      message = ok ? "" : " Transfer failed";
+      return ok;
+    };
+    EXPECT_EQ(env.Run({"t"}), 0);
+    EXPECT_EQ(keys_.pending_keys(), 0u);
+    EXPECT_EQ(Cells(after, 2, 3, 3), ok ? "got" : "old");
+    EXPECT_EQ(env.editor().cursor_row(), ok ? 0 : 1);
+    EXPECT_EQ(env.file_name(), "T.PAS");
+    if (!ok) {
+      EXPECT_EQ(screen::RowText(after, 25).substr(0, 16), " Transfer failed");
+    }
+  }
+}
+
+// The whole way from the calculator: the tools menu, the receive window,
+// the group file and the text in the editor.
+TEST_F(EnvironmentTest, TextFromTheCalculatorBecomesTheEditedText) {
+  Put("t.pas", "old\r\n");
+  calclink::VirtualCable cable(
+      calclink::SendScript({calclink::TextVariable("hello", {"program 'hi';", "begin", "end."})}));
+  calclink::Link link(cable, cable.ms_counter());
+  screen::ScreenBuffer window, after;
+  Keys({kF8});
+  SnapHere(&window);  // the menu; the receive window follows at Enter
+  Keys({kEnterKey});
+  SnapHere(&after);
+  Keys({kF10, Char('N')});
+  Environment env(screen_, options_);
+  screen::ScreenBuffer box;
+  env.receive = [&](crt::TextScreen& s, std::vector<std::string>& lines, std::string& message) {
+    const bool ok = ReceiveText(s, link, lines, message);
+    box = s.buffer();
+    return ok;
+  };
+  EXPECT_EQ(env.Run({"t"}), 0);
+  EXPECT_EQ(Cells(after, 2, 3, 13), "program 'hi';");
+  // Lines after the first keep the calculator's line-type byte, a blank.
+  EXPECT_EQ(Cells(after, 2, 4, 6), " begin");
+  EXPECT_EQ(Cells(after, 2, 5, 5), " end.");
+  EXPECT_EQ(screen::RowText(after, 25).substr(0, 35), " Text received; it is not saved yet");
+  EXPECT_EQ(env.file_name(), "T.PAS");
+  EXPECT_EQ(ReadAll("t.pas"), "old\r\n");
+  // The box and its messages: the name in quotes, the count, inside the frame.
+  EXPECT_EQ(box.Char(20, 3), 0xDB);
+  EXPECT_EQ(box.Char(74, 4), 0xC2);
+  EXPECT_EQ(Cells(box, 21, 4, 15), "Receive \"hello\"");
+  // The count overwrites the progress figure on its row.
+  EXPECT_EQ(Cells(box, 21, 5, 20), "1 elements received ");
+  EXPECT_EQ(box.Attr(21, 4), 0x2F);
+}
+
+TEST_F(EnvironmentTest, F9RefusesNamesItCannotBuild) {
+  const std::pair<const char*, const char*> kCases[] = {
+      {"T.TXT", " Only a Pascal source"},
+      {"MY PROG.PAS", " A name with blanks"},
+  };
+  for (const auto& [name, refusal] : kCases) {
+    SCOPED_TRACE(name);
+    Put(name, "x\r\n");
+    screen::ScreenBuffer after;
+    Keys({kF9});
+    SnapHere(&after);
+    Keys({kF10});
+    EXPECT_EQ(Run({name}), 0);
+    EXPECT_EQ(screen::RowText(after, 25).rfind(refusal, 0), 0u) << screen::RowText(after, 25);
+    EXPECT_EQ(::access("compile.bat", F_OK), -1);
+  }
+}
+
+TEST_F(EnvironmentTest, BuildOfAWrongProgramShowsItsErrorAndRestarts) {
+  Put("hello.pas", "program 'hello';\r\n");
+  Program("vexelpas", "echo \"Compiling $1\"\necho 'Line 1: Error 14'\nexit 14\n");
+  screen::ScreenBuffer pause;
+  Keys({kF9});
+  SnapHere(&pause);
+  Keys({Char(' ')});  // the pause
+  Keys({kF10});
+  EXPECT_EQ(Run({"hello"}), 0);
+  EXPECT_EQ(screen::RowText(pause, 1).substr(0, 38), "                Vexel Pascal IDE V0.01");
+  EXPECT_EQ(pause.Attr(17, 1), 0x0E);
+  EXPECT_EQ(screen::RowText(pause, 2).substr(0, 39), std::string(38, '-') + " ");
+  EXPECT_EQ(screen::RowText(pause, 8).substr(0, 15), "Compiling HELLO");
+  EXPECT_EQ(screen::RowText(pause, 9).substr(0, 17), "Line 1: Error 14 ");
+  EXPECT_EQ(screen::RowText(pause, 10).substr(0, 42), "There was an error during Pascalcompiling ");
+  EXPECT_EQ(screen::RowText(pause, 11).substr(0, 32), "Press any key to continue . . . ");
+  EXPECT_EQ(pause.Attr(1, 8), 0x07);
+  // The restarted environment saved that screen, as it stood after the key.
+  const std::string saved = ReadAll("oldscr.idf");
+  ASSERT_EQ(saved.size(), 4000u);
+  EXPECT_EQ(saved, std::string(pause.bytes().begin(), pause.bytes().end()));
+  EXPECT_EQ(ReadAll("compile.bat").substr(0, 27), "@echo off\r\nvexelpas HELLO\r\n");
+  // And it edits the same file again.
+  EXPECT_EQ(Cells(Shown(), 2, 2, 24), " File: HELLO.PAS        ");
+  EXPECT_EQ(Cells(Shown(), 2, 3, 16), "program 'hello';");
+}
+
+TEST_F(EnvironmentTest, BuildOfACorrectProgramRunsTheToolChain) {
+  Put("hello.pas", "program 'hello';\r\n");
+  Program("vexelpas", "echo 'Compiled.'\n");
+  ::mkdir((dir_ + "/chain").c_str(), 0755);
+  ::mkdir((dir_ + "/chain/bin").c_str(), 0755);
+  Program("../chain/bin/a68k", "echo \"a68k $*\"\ntouch HELLO.o\n");
+  Program("../chain/bin/vlinker", "echo \"vlinker $*\"\n");
+  options_.vexel = dir_ + "/chain";
+  screen::ScreenBuffer pause;
+  Keys({kF9});
+  SnapHere(&pause);
+  Keys({Char(' '), kF7});
+  screen::ScreenBuffer f7;
+  SnapHere(&f7);
+  Keys({Char(' '), kF10});
+  EXPECT_EQ(Run({"hello"}), 0);
+  EXPECT_EQ(screen::RowText(pause, 8).substr(0, 9), "Compiled.");
+  EXPECT_EQ(screen::RowText(pause, 9).substr(0, 14), "a68k HELLO.asm");
+  EXPECT_EQ(screen::RowText(pause, 10).substr(0, 29), "vlinker -vo HELLO.92p HELLO.o");
+  EXPECT_EQ(screen::RowText(pause, 11).substr(0, 31), "Press any key to continue . . .");
+  EXPECT_EQ(::access("HELLO.o", F_OK), -1);
+  EXPECT_EQ(ReadAll("oldscr.idf"), std::string(f7.bytes().begin(), f7.bytes().end()));
+}
+
+TEST_F(EnvironmentTest, BuildOffersToSaveFirst) {
+  Put("hello.pas", "old\r\n");
+  Program("vexelpas", "cat hello.pas\nexit 1\n");
+  screen::ScreenBuffer pause;
+  Type("new ");
+  Keys({kF9, Char('Y')});
+  SnapHere(&pause);
+  Keys({Char(' '), kF10});
+  EXPECT_EQ(Run({"hello"}), 0);
+  EXPECT_EQ(ReadAll("hello.pas"), "new old\r\n");
+  EXPECT_EQ(screen::RowText(pause, 8).substr(0, 7), "new old");
+}
+
+}  // namespace
+}  // namespace ide
+
+namespace ide {
+namespace {
+
+// Builds with the kit's own compiler: what a user sees at the pause, and
+// what F7 shows later.
+class RealBuildTest : public EnvironmentTest {
+ protected:
+  void SetUp() override {
+    EnvironmentTest::SetUp();
+    // The kit beside the test program's build folder, where CTest does not
+    // pass its place on.
+    const char* from_env = std::getenv("VEXEL_KIT_DIR");
+    const std::string kit = from_env != nullptr ? from_env : ProgramFolder() + "/../kit";
+    if (::access((kit + "/BIN/vexelpas").c_str(), X_OK) != 0) GTEST_SKIP() << "vexelpas is not built";
+    options_.kit_bin = kit + "/BIN";
+    options_.vexel.clear();
+  }
+  // The screen rows from the first line after the closing lines up to the
+  // pause, trailing blanks removed.
+  std::vector<std::string> BuildRows(const screen::ScreenBuffer& s) {
+    std::vector<std::string> rows;
+    for (int y = 8; y <= 25; ++y) {
+      std::string row = screen::RowText(s, y);
+      row.erase(row.find_last_not_of(' ') + 1);
+      rows.push_back(row);
+    }
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    return rows;
+  }
+  // The screen after the key of the pause: the line break that follows
+  // scrolls it when the pause stood on the bottom row.
+  static std::string AfterPauseKey(const screen::ScreenBuffer& pause) {
+    std::string bytes(pause.bytes().begin(), pause.bytes().end());
+    if (screen::RowText(pause, 25).rfind("Press any key", 0) == 0) {
+      bytes = bytes.substr(160);
+      for (int i = 0; i < 80; ++i) bytes += " \x07";
+    }
+    return bytes;
+  }
+};
+
+TEST_F(RealBuildTest, CorrectProgram) {
+  Put("hello.pas", "program 'hello';\r\nuses tios;\r\nvar i: integer;\r\nbegin\r\n  i := 1;\r\nend.\r\n");
+  screen::ScreenBuffer pause;
+  Keys({kF9});
+  SnapHere(&pause);
+  Keys({Char(' '), kF10});
+  EXPECT_EQ(Run({"hello"}), 0);
+  const auto rows = BuildRows(pause);
+  ASSERT_GE(rows.size(), 4u);
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "Programm compiled without any errors"), rows.end());
+  EXPECT_EQ(rows[rows.size() - 3], "Program not found: %vexel%\\bin\\a68k (the variable vexel is not set)");
+  EXPECT_EQ(rows[rows.size() - 2], "There was an error during assemblercompiling");
+  EXPECT_EQ(rows.back(), "Press any key to continue . . .");
+  EXPECT_TRUE(dos::FileExists("HELLO.asm"));
+  EXPECT_EQ(ReadAll("oldscr.idf"), AfterPauseKey(pause));
+  // The compiler's banner box arrives in UTF-8 and stands in the screen as
+  // code page 437 box characters.
+  bool box = false;
+  for (int y = 8; y <= 25; ++y) box = box || screen::RowText(pause, y).find('\xC4') != std::string::npos;
+  EXPECT_TRUE(box);
+}
+
+TEST_F(RealBuildTest, WrongProgram) {
+  Put("bad.pas", "begin\r\nend.\r\n");
+  screen::ScreenBuffer pause;
+  Keys({kF9});
+  SnapHere(&pause);
+  Keys({Char(' '), kF10});
+  EXPECT_EQ(Run({"bad"}), 0);
+  const auto rows = BuildRows(pause);
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(rows[rows.size() - 3], "Error [1] 13: 'program' not found");
+  EXPECT_EQ(rows[rows.size() - 2], "There was an error during Pascalcompiling");
+  EXPECT_EQ(rows.back(), "Press any key to continue . . .");
+  EXPECT_EQ(ReadAll("oldscr.idf"), AfterPauseKey(pause));
+}
+
+}  // namespace
+}  // namespace ide

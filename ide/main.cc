@@ -1,0 +1,94 @@
+// vexelide: the kit's editor and build environment.
+//
+//   vexelide [--run] [<file>]
+//
+// Edits <file> (".PAS" added to a name without an extension), or the
+// template PREDEF.PAS. --run runs a program that compiled with vexelrun
+// during the build.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ide/build_script.h"
+#include "ide/environment.h"
+#include "ide/link.h"
+#include "ide/receive_text.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/terminal.h"
+#include "platform/timer.h"
+
+namespace {
+
+// The environment's exit routine, once the terminal is back: its closing
+// lines, then what it could not say on its own screen.
+void Farewell(const std::string& message) {
+  crt::Console& out = crt::Console::Standard();
+  for (const auto& line : ide::ExitBanner()) {
+    out.TextColor(line.attribute);
+    out.WriteLn(line.text);
+  }
+  out.TextColor(0x07);
+  if (!message.empty()) out.WriteLn(message);
+  out.Flush();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ide::Options options;
+  options.kit_bin = ide::ProgramFolder();
+  // DOS names its variables in any case; the batch file says %vexel%.
+  options.vexel = dos::GetEnv("vexel");
+  if (options.vexel.empty()) options.vexel = dos::GetEnv("VEXEL");
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--run") {
+      options.run = true;
+    } else if (arg == "--help" || arg == "-h") {
+      std::printf("Usage: vexelide [--run] [<file>]\n");
+      return 0;
+    } else {
+      args.push_back(arg);
+    }
+  }
+
+  timer::MsTimer timer;
+  timer.Start();
+  calclink::CalculatorLink cable(timer);
+
+  std::string error;
+  auto terminal = crt::TerminalBackend::Open(&error);
+  if (!terminal) {
+    std::fprintf(stderr, "vexelide: %s\n", error.c_str());
+    return 1;
+  }
+  crt::TextScreen screen(terminal.get());
+  ide::Environment environment(screen, options);
+  environment.select_port = [&cable](int port) { cable.SelectPort(static_cast<std::uint16_t>(port)); };
+  environment.receive = [&cable](crt::TextScreen& s, std::vector<std::string>& lines, std::string& message) {
+    std::string why;
+    if (!cable.Open(&why)) {
+      message = " " + why;
+      return false;
+    }
+    const bool ok = ide::ReceiveText(s, cable.link(), lines, message);
+    cable.Close();
+    return ok;
+  };
+
+  int code = 0;
+  try {
+    code = environment.Run(args);
+  } catch (const dos::IoError& e) {
+    terminal->Close();
+    timer.Stop();
+    Farewell("");
+    return dos::ReportIoError(e);
+  }
+  terminal->Close();
+  timer.Stop();
+  Farewell(environment.farewell());
+  return code;
+}

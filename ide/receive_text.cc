@@ -1,0 +1,59 @@
+#include "ide/receive_text.h"
+
+#include "ide/line_store.h"
+#include "ide/transfer.h"
+#include "textui/window.h"
+
+namespace ide {
+namespace {
+
+// The messages of a reception, in the receive window, shown as they come.
+class WindowOutput : public calclink::ReceiveOutput {
+ public:
+  explicit WindowOutput(crt::TextScreen& screen) : screen_(screen) {}
+  void Write(std::string_view text) override {
+    screen_.Write(text);
+    screen_.Flush();
+  }
+  void WriteLn(std::string_view text) override {
+    screen_.WriteLn(text);
+    screen_.Flush();
+  }
+  void CarriageReturn() override { screen_.GotoXY(1, screen_.WhereY()); }
+
+ private:
+  crt::TextScreen& screen_;
+};
+
+}  // namespace
+
+bool ReceiveText(crt::TextScreen& screen, calclink::Link& link, std::vector<std::string>& lines,
+                 std::string& message) {
+  screen.SetTextAttr(0x2F);
+  screen.GotoXY(20, 3);
+  textui::DrawFrame(screen, 55, 5, 0, true, false);
+  // The inside of the box: columns 21 to 73, rows 4 to 6, so no message
+  // lands on the frame.
+  screen.Window(21, 4, 73, 6);
+  textui::CursorOff(screen);
+  WindowOutput out(screen);
+  const calclink::CancelCheck cancel = [&screen] {
+    return screen.KeyPressed() && screen.ReadWholeKey() == keys::Char(keys::kEsc);
+  };
+  const calclink::ReceiveResult received = calclink::ReceiveGroup(link, calclink::kGroupFileName, out, cancel);
+  screen.Window(1, 1, 80, 25);
+  if (!received.ok) {
+    message = " " + received.message;
+    return false;
+  }
+  calclink::GroupText text = calclink::GroupTextLines(calclink::kGroupFileName, kMaxLines, kLineLength);
+  if (!text.ok) {
+    message = " " + text.error;
+    return false;
+  }
+  lines = std::move(text.lines);
+  message = " Text received; it is not saved yet";
+  return true;
+}
+
+}  // namespace ide

@@ -1,0 +1,263 @@
+#include "ide/text_file.h"
+
+#include <dirent.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace ide {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines Text(const LineStore& s) {
+  Lines lines;
+  for (int i = 0; i <= s.last_line(); ++i) lines.push_back(s.Line(i));
+  return lines;
+}
+
+class TextFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vexel_text_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    ::chmod(dir_.c_str(), 0755);
+    std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  void Put(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+  }
+  std::string Get(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  Lines Entries() const {
+    Lines names;
+    DIR* d = ::opendir(dir_.c_str());
+    while (dirent* e = ::readdir(d)) {
+      const std::string n = e->d_name;
+      if (n != "." && n != "..") names.push_back(n);
+    }
+    ::closedir(d);
+    return names;
+  }
+  std::string dir_;
+};
+
+TEST_F(TextFileTest, LoadsLines) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Lines lines;
+    int long_lines;
+  };
+  const Case kCases[] = {
+      {"CR LF", "a\r\nbc\r\n", {"a", "bc"}, 0},
+      {"no line break at the end", "a\r\nbc", {"a", "bc"}, 0},
+      {"bare line feeds", "a\nbc\n", {"a", "bc"}, 0},
+      {"empty lines kept", "\r\n\r\nx\r\n", {"", "", "x"}, 0},
+      {"^Z ends the text", "a\r\n\x1a" "junk\r\n", {"a"}, 0},
+      {"an empty file is one empty line", "", {""}, 0},
+      {"a line of 90 keeps its first 80", std::string(90, 'q') + "\r\nz\r\n", {std::string(80, 'q'), "z"}, 1},
+      {"80 characters are held whole", std::string(80, 'r') + "\r\n", {std::string(80, 'r')}, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Put("t.pas", c.bytes);
+    LineStore store;
+    const LoadResult r = LoadText(Path("t.pas"), store);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(Text(store), c.lines);
+    EXPECT_EQ(r.long_lines, c.long_lines);
+    EXPECT_FALSE(r.too_many_lines);
+  }
+}
+
+TEST_F(TextFileTest, LoadFindsNamesInAnyCase) {
+  Put("hello.pas", "x\r\n");
+  LineStore store;
+  EXPECT_TRUE(LoadText(Path("HELLO.PAS"), store).ok);
+  EXPECT_EQ(store.Line(0), "x");
+}
+
+TEST_F(TextFileTest, LoadTellsOfTooManyLines) {
+  std::string bytes;
+  for (int i = 0; i < kMaxLines + 2; ++i) bytes += std::to_string(i) + "\r\n";
+  Put("big.pas", bytes);
+  LineStore store;
+  const LoadResult r = LoadText(Path("big.pas"), store);
+  ASSERT_TRUE(r.ok);
+  EXPECT_TRUE(r.too_many_lines);
+  EXPECT_TRUE(r.cut());
+  EXPECT_EQ(store.last_line(), kMaxLines - 1);
+  EXPECT_EQ(store.Line(kMaxLines - 1), "4000");
+}
+
+TEST_F(TextFileTest, FailedLoadKeepsTheText) {
+  ::mkdir(Path("folder").c_str(), 0755);
+  for (const std::string name : {"missing.pas", "folder"}) {
+    SCOPED_TRACE(name);
+    LineStore store;
+    store.Assign({"my", "work"});
+    const LoadResult r = LoadText(Path(name), store);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error, 0);
+    EXPECT_EQ(Text(store), (Lines{"my", "work"}));
+  }
+  LineStore store;
+  EXPECT_EQ(LoadText(Path("missing.pas"), store).error, 2);
+}
+
+TEST_F(TextFileTest, SavesEveryLineWithCrLf) {
+  LineStore store;
+  store.Assign({"program 'p';", "", "end."});
+  ASSERT_TRUE(SaveText(Path("p.pas"), store).ok);
+  EXPECT_EQ(Get("p.pas"), "program 'p';\r\n\r\nend.\r\n");
+  EXPECT_EQ(Entries(), Lines{"p.pas"});  // no temporary file left behind
+}
+
+TEST_F(TextFileTest, SaveReplacesTheFileAndKeepsItsMode) {
+  Put("p.pas", "old\r\n");
+  ::chmod(Path("p.pas").c_str(), 0640);
+  LineStore store;
+  store.Assign({"new"});
+  ASSERT_TRUE(SaveText(Path("P.PAS"), store).ok);  // the existing spelling is kept
+  EXPECT_EQ(Get("p.pas"), "new\r\n");
+  struct stat st;
+  ASSERT_EQ(::stat(Path("p.pas").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(Entries(), Lines{"p.pas"});
+}
+
+TEST_F(TextFileTest, SaveThroughALinkKeepsTheLink) {
+  Put("real.pas", "old\r\n");
+  ASSERT_EQ(::symlink("real.pas", Path("link.pas").c_str()), 0);
+  LineStore store;
+  store.Assign({"new"});
+  ASSERT_TRUE(SaveText(Path("link.pas"), store).ok);
+  struct stat st;
+  ASSERT_EQ(::lstat(Path("link.pas").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(Get("real.pas"), "new\r\n");
+}
+
+TEST_F(TextFileTest, SaveOntoADeviceIsRefusedAndLeavesIt) {
+  LineStore store;
+  store.Assign({"text"});
+  const SaveResult r = SaveText("/dev/full", store);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, 5);
+  struct stat st;
+  ASSERT_EQ(::stat("/dev/full", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+TEST_F(TextFileTest, SaveIntoAMissingFolderFails) {
+  LineStore store;
+  const SaveResult r = SaveText(Path("no/such/p.pas"), store);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, 3);
+}
+
+// A full disk, played by the file size limit: writing past it fails as a
+// full disk does.
+TEST_F(TextFileTest, FullDiskLeavesTheOldFileWhole) {
+  const std::string old = "program 'old';\r\nend.\r\n";
+  Put("p.pas", old);
+  LineStore store;
+  Lines many;
+  for (int i = 0; i < 2000; ++i) many.push_back(std::string(70, 'x'));
+  store.Assign(many);
+
+  struct rlimit saved;
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  auto previous = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const SaveResult r = SaveText(Path("p.pas"), store);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, previous);
+
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, 101);
+  EXPECT_EQ(Get("p.pas"), old);
+  EXPECT_EQ(Entries(), Lines{"p.pas"});
+}
+
+// A real full disk and a read-only folder: a tiny file system of its own,
+// mounted in a private mount namespace of a child process.
+TEST_F(TextFileTest, FullAndReadOnlyFileSystemsLeaveTheOldFileWhole) {
+  const std::string mnt = Path("mnt");
+  ASSERT_EQ(::mkdir(mnt.c_str(), 0755), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(77);
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(77);
+    if (::mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=16k") != 0) ::_exit(77);
+    const std::string file = mnt + "/p.pas";
+    const std::string old = "old text\r\n";
+    { std::ofstream(file, std::ios::binary) << old; }
+    auto whole = [&] {
+      std::ifstream in(file, std::ios::binary);
+      std::stringstream s;
+      s << in.rdbuf();
+      DIR* d = ::opendir(mnt.c_str());
+      int n = 0;
+      while (dirent* e = ::readdir(d)) n += e->d_name[0] != '.' || e->d_name[1] == 'p';
+      ::closedir(d);
+      return s.str() == old && n == 1;
+    };
+    LineStore store;
+    Lines many(1000, std::string(60, 'y'));
+    store.Assign(many);
+    SaveResult r = SaveText(file, store);
+    if (r.ok || r.error != 101 || !whole()) ::_exit(1);
+    if (::mount(nullptr, mnt.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) ::_exit(77);
+    store.Assign({"short"});
+    r = SaveText(file, store);
+    if (r.ok || r.error != 5 || !whole()) ::_exit(2);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: full disk, 2: read-only file system";
+}
+
+// Without root a folder without write permission is read-only too.
+TEST_F(TextFileTest, ReadOnlyFolderLeavesTheOldFileWhole) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+  Put("p.pas", "old\r\n");
+  ::chmod(dir_.c_str(), 0555);
+  LineStore store;
+  store.Assign({"new"});
+  const SaveResult r = SaveText(Path("p.pas"), store);
+  ::chmod(dir_.c_str(), 0755);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, 5);
+  EXPECT_EQ(Get("p.pas"), "old\r\n");
+}
+
+}  // namespace
+}  // namespace ide
