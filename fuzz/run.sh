@@ -20,7 +20,9 @@ for bin in "$build"/fuzz/fuzz_*; do
   mkdir -p "$corpus" "$findings"
   cp -n "$top/fuzz/corpus/$name/"* "$corpus/" 2>/dev/null || true
   log=$build/fuzz_$name.log
-  "$bin" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
+  dict=()
+  [ -f "$top/fuzz/$name.dict" ] && dict=(-dict="$top/fuzz/$name.dict")
+  "$bin" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 "${dict[@]}" \
     -artifact_prefix="$findings/" "$corpus" >"$log" 2>&1
   execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
   [ -n "$execs" ] || execs=$(grep -oE '#[0-9]+' "$log" | tail -1 | tr -d '#')

@@ -1,0 +1,112 @@
+// The compiler on a whole source file, as "vexelpas PROG" runs it in the
+// kit's WORK folder with VEXELPAS naming a small kit root. The input is cut
+// at NUL bytes into:
+//   0  PROG.PAS
+//   1  include\MYLIB.FPS, a library definition file ("uses mylib")
+//   2  MACROS\MACS.FPM, a macro file ("import macs;")
+//   3  SPRITES\SPR.LIB, a sprite library ("sprites = 'spr'")
+//   4  the options: each 'l', 'f' or 'c' gives -lines, -nfast or -ncomm
+// The root also holds fixed definition files of paslib, ffp68343 and
+// tios, written once.
+//
+// The stop-at-first-error design is checked, not just survived: a run ends
+// with 0 and a finished program, or with a known error number (or one of
+// the driver's refusals or an input/output error) and no more output.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "compiler/diagnostics.h"
+#include "compiler/driver.h"
+#include "fuzz/scratch.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kPaslib[] =
+    "; paslib for the fuzz kit\n"
+    "WaitKey\nresult:d0,word\n_END\n"
+    "#PAS_VERSION\n_END\n"
+    "PrintStr\narg:stack,string\n_END\n"
+    "PrintInt\narg:stack,word\narg: d1 , longint\n_END\n"
+    "Printf\narg:stack,string\narg:stack,whitespaces\n_END\n"
+    "exception_code\nvariable:exception_code,word\n_END\n";
+const char kFfp[] =
+    "Sqrt\narg:d7,real\nresult:d7,real\n_END\n"
+    "Sin\narg:stack,real\nresult:d0,real\n_END\n";
+const char kTios[] =
+    "ClrScr\n_END\n"
+    "DrawStr\narg:stack,word\narg:stack,word\narg:stack,string\narg:stack,word\n_END\n"
+    "ScreenPtr\nresult:a0,pointer\n_END\n"
+    "#LCD_MEM\n_END\n"
+    "Keys\nvariable:a0,byte\n_END\n";
+
+// Where the parts of an input go, relative to the scratch folder.
+const char* const kPartFiles[] = {"KIT/include/MYLIB.FPS", "KIT/MACROS/MACS.FPM", "KIT/SPRITES/SPR.LIB"};
+
+void MakeKit(const std::string& root) {
+  for (const char* dir : {"/KIT/include", "/KIT/MACROS", "/KIT/SPRITES", "/WORK"}) fs::create_directories(root + dir);
+  fuzz::WriteFile(root + "/KIT/include/PASLIB.FPS", kPaslib);
+  fuzz::WriteFile(root + "/KIT/include/FFP68343.FPS", kFfp);
+  fuzz::WriteFile(root + "/KIT/include/TIOS.FPS", kTios);
+  ::setenv("VEXELPAS", (root + "/KIT").c_str(), 1);
+  if (::chdir((root + "/WORK").c_str()) != 0) std::abort();
+}
+
+bool FinishedProgram(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return text.size() >= 6 && text.compare(text.size() - 6, 6, " END\r\n") == 0;
+}
+
+bool KnownEnd(int code) {
+  if (code >= 1 && code <= vexelpas::kLastError) return vexelpas::ErrorMessage(code)[0] != '\0';
+  switch (code) {
+    case vexelpas::kExitFileNotFound:
+    case vexelpas::kExitExtensionGiven:
+    case dos::kDiskReadError:
+    case dos::kDiskWriteError:
+    case dos::kFileNotOpen:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static std::FILE* sink = std::fopen("/dev/null", "w");
+  static crt::Console console(sink, false);
+  const fuzz::Scratch& scratch = fuzz::Scratch::Get();
+  static const bool kit_made = (MakeKit(scratch.path()), true);
+  (void)kit_made;
+
+  const std::vector<std::string> parts = fuzz::SplitAtNul(data, size);
+  std::error_code ec;
+  for (const char* file : kPartFiles) fs::remove(scratch.path() + "/" + file, ec);
+  fs::remove("PROG.ASM", ec);
+  fs::remove("prog.asm", ec);
+  fuzz::WriteFile("PROG.PAS", parts[0]);
+  for (std::size_t i = 1; i < parts.size() && i <= std::size(kPartFiles); ++i) {
+    fuzz::WriteFile(scratch.path() + "/" + kPartFiles[i - 1], parts[i]);
+  }
+  std::vector<std::string> args = {"prog"};
+  if (parts.size() > 4) {
+    if (parts[4].find('l') != std::string::npos) args.push_back("-lines");
+    if (parts[4].find('f') != std::string::npos) args.push_back("-nfast");
+    if (parts[4].find('c') != std::string::npos) args.push_back("-ncomm");
+  }
+
+  const int code = vexelpas::RunVexelpas(args, console);
+  if (!KnownEnd(code) && code != 0) std::abort();
+  if (code == 0 && !FinishedProgram(dos::HostPath("prog.asm"))) std::abort();
+  return 0;
+}
