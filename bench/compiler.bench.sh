@@ -7,7 +7,6 @@ build=$1
 measure=$BENCH_MEASURE
 gen=$build/bench/bench_gen_program
 vexelpas=$BENCH_KIT/BIN/vexelpas
-[ -x "$vexelpas" ] || exit 0  # TODO(lead): drop once vexelpas is on main
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"

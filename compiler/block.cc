@@ -121,7 +121,13 @@ void CompileAssemblyPart(Compilation& c) {
 // try <statement> else <statements> end;
 void CompileTry(Compilation& c) {
   EmitAll(c, {"; *** Try section starts here", Instr("jsr", "paslib::EnableTry"), ""});
+  // A protected statement may be a try again; a source of nothing but "try"
+  // must not run the compiler out of stack.
+  constexpr int kMaxTryNesting = 25;
+  if (c.block.try_nesting >= kMaxTryNesting) ReportError(c, kErrTooDeeplyNested);
+  ++c.block.try_nesting;
   CompileStatement(c, c.reader.ReadStatement());
+  --c.block.try_nesting;
   const std::string next = c.reader.ReadStatement();
   // Without its else the handler could never be closed, and the statement
   // read here would be lost.
@@ -249,6 +255,11 @@ void CloseConstruct(Compilation& c) {
   if (Contains(label, "try")) {
     EmitAll(c, {";*** End of the try section", Label(label), Instr("jsr", "paslib::DisableTry"), ""});
     DropLabel(c);
+  } else if (Contains(label, "else_part")) {
+    // The else took its if's entry from the if stack already; popping again
+    // would take the entry of an enclosing if or repeat.
+    PlaceLabel(c);
+    c.writer.EmitLine("");
   } else {
     const std::string pending = c.stacks.PopItem(kIfStack);
     if (pending == "if") {

@@ -30,6 +30,11 @@ Lines Join(std::initializer_list<Lines> parts) {
   return out;
 }
 
+// The first `n` lines of `lines` (all of them when there are fewer).
+Lines Prefix(const Lines& lines, std::size_t n) {
+  return Lines(lines.begin(), lines.begin() + static_cast<long>(std::min(n, lines.size())));
+}
+
 // Lines written for `source`, the writer's first (empty) line included.
 Lines Compiled(std::string_view source) {
   TestCompilation t(source);
@@ -76,8 +81,7 @@ TEST(Block, WholeProgramWithDataAndStorage) {
 
 TEST(Block, NestedBeginEndAndWrongEnd) {
   const Lines expected = Join({{""}, kMainPrologue, {"", ""}, kEndCode});
-  const Lines got = Compiled("begin begin end; end.");
-  EXPECT_EQ(expected, Lines(got.begin(), got.begin() + static_cast<long>(expected.size())));
+  EXPECT_EQ(expected, Prefix(Compiled("begin begin end; end."), expected.size()));
   TestCompilation t("end;");
   EXPECT_EQ(kErrWrongEnd, ErrorNumberOf([&] { t.CompileAll(); }));
 }
@@ -86,8 +90,8 @@ TEST(Block, AssemblyPart) {
   const Lines expected = Join({{""}, kMainPrologue,
                                {"; Assemblypart", "loop:", "  move.l d0,d1", "  ", "  MOVE.W D1,(A0)",
                                 "; Assemblypart ends", "", "__end_vexel_pascal_program:"}});
-  const Lines got = Compiled("begin asm\n  loop:\n move.l d0,d1\n\n  MOVE.W D1,(A0)  \n end;\nend.");
-  EXPECT_EQ(expected, Lines(got.begin(), got.begin() + static_cast<long>(expected.size())));
+  EXPECT_EQ(expected,
+            Prefix(Compiled("begin asm\n  loop:\n move.l d0,d1\n\n  MOVE.W D1,(A0)  \n end;\nend."), expected.size()));
   TestCompilation t("begin asm\n move.l d0,d1\n");
   EXPECT_EQ(kErrEndNotFound, ErrorNumberOf([&] { t.CompileAll(); }));
 }
@@ -97,8 +101,7 @@ TEST(Block, TrySection) {
                                {"; *** Try section starts here", "  jsr paslib::EnableTry", "",
                                 "  tst.w paslib::exception_code", "  beq __label_try_1", ";*** End of the try section",
                                 "__label_try_1:", "  jsr paslib::DisableTry", "", "", "__end_vexel_pascal_program:"}});
-  const Lines got = Compiled("begin try x := 1; else y := 2; end; end.");
-  EXPECT_EQ(expected, Lines(got.begin(), got.begin() + static_cast<long>(expected.size())));
+  EXPECT_EQ(expected, Prefix(Compiled("begin try x := 1; else y := 2; end; end."), expected.size()));
   // Without else the handler could never be closed.
   TestCompilation t("begin try x := 1; y := 2; end.");
   EXPECT_EQ(kErrTryWithoutElse, ErrorNumberOf([&] { t.CompileAll(); }));
@@ -134,7 +137,7 @@ TEST(Block, KeywordSearch) {
     EXPECT_EQ(k.error, ErrorNumberOf([&] { CompileStatement(t.c, k.statement); }));
     const Lines got = t.Lines();
     const Lines tail(got.begin() + static_cast<long>(kMainPrologue.size()) + 1, got.end());
-    EXPECT_EQ(k.lines, Lines(tail.begin(), tail.begin() + std::min(tail.size(), k.lines.size())));
+    EXPECT_EQ(k.lines, Prefix(tail, k.lines.size()));
     if (k.lines.empty()) {
       EXPECT_TRUE(tail.empty());
     }
@@ -228,6 +231,20 @@ TEST(Block, EndOfABlockBodyClosesTheSingleBodyAroundIt) {
             After(t, from));
   EXPECT_EQ(1, t.c.block.block_depth);
   EXPECT_EQ(0, t.c.stacks.Depth(kActionStack));
+}
+
+TEST(Block, ClosingAnElsePartLeavesTheEnclosingEntry) {
+  // repeat if a then x := 1; else y := 2; ... the else has taken the if's
+  // entry; the repeat's "rp" must still be there for its until.
+  TestCompilation t;
+  CompileStatement(t.c, "begin");
+  PushStackItem(t.c, kIfStack, "rp");
+  NewLabel(t.c, "else_part");
+  PushStackItem(t.c, kActionStack, "else_only_one");
+  const std::size_t from = t.sink.lines.size() + 1;
+  CompileStatement(t.c, "y := 2;");
+  EXPECT_EQ((Lines{"__label_else_part_1:", ""}), After(t, from));
+  EXPECT_EQ("rp", t.c.stacks.PopItem(kIfStack));
 }
 
 TEST(Block, FinishedBlockBodiesDoNotFillTheActionStack) {

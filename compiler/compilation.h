@@ -40,6 +40,8 @@ struct BlockState {
   uint16_t pending_if_label = 0;
   uint16_t parameter_bytes = 0;  // of the procedure being compiled
   bool simple_statement = false;
+  // Try sections whose protected statement is being compiled.
+  uint16_t try_nesting = 0;
 };
 
 // Libraries of the uses clause, then "ffp68343", then "paslib".

@@ -1,6 +1,8 @@
 #include "compiler/source_reader.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 #include "compiler/asm_writer.h"
 #include "compiler/text.h"
@@ -38,10 +40,17 @@ bool FileSource::AtEnd() {
 }
 
 std::string FileSource::ReadLine() {
+  // A line at a time, not a character at a time: reading is most of the
+  // work. getline keeps NUL bytes, which the reader treats like the end of
+  // the input, as before.
+  char* buffer = nullptr;
+  std::size_t capacity = 0;
+  const ssize_t n = ::getline(&buffer, &capacity, file_);
   std::string line;
-  int ch;
-  while ((ch = std::getc(file_)) != EOF && ch != '\n') line.push_back(static_cast<char>(ch));
-  if (ch == EOF && std::ferror(file_)) throw dos::IoError(dos::kDiskReadError, path_);
+  if (n > 0) line.assign(buffer, static_cast<std::size_t>(n));
+  std::free(buffer);
+  if (n < 0 && std::ferror(file_)) throw dos::IoError(dos::kDiskReadError, path_);
+  if (!line.empty() && line.back() == '\n') line.pop_back();
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }
@@ -81,6 +90,21 @@ char SourceReader::NextChar() {
   }
   return current_line[read_position++ - 1u];
 }
+
+namespace {
+
+bool IsCuttingKeyword(std::string_view w) {
+  switch (w.size()) {
+    case 2: return w == "do";
+    case 3: return w == "asm" || w == "end" || w == "try";
+    case 4: return w == "then" || w == "else";
+    case 5: return w == "begin";
+    case 6: return w == "record" || w == "repeat";
+  }
+  return false;
+}
+
+}  // namespace
 
 bool SourceReader::AtWordEnd() const {
   if (!pushed_chars_.empty()) return !IsNameChar(pushed_chars_.front());
@@ -132,12 +156,16 @@ std::string SourceReader::ReadStatement() {
     statement += c;
     if (paren_depth != 0) continue;
     if (c == ';') break;
-    const std::string w = LastWord(statement);
+    // Every cutting keyword ends in a lower-case letter, and a statement that
+    // ends in one has no trailing blank: only then can its last word be a
+    // keyword, and the word is the text after the last blank.
+    if (c < 'a' || c > 'z') continue;
+    const std::string_view text = statement;
+    const std::size_t blank = text.rfind(' ');
+    const std::string_view w = blank == std::string_view::npos ? text : text.substr(blank + 1);
     // A keyword ends the statement only as a whole word: "downto" is no "do",
     // "end_macro_file" no "end".
-    if (w != "begin" && w != "asm" && w != "record" && w != "do" && w != "then" && w != "repeat" &&
-        w != "end" && w != "else" && w != "try")
-      continue;
+    if (!IsCuttingKeyword(w)) continue;
     if (!AtWordEnd()) continue;
     if (w == "end") {
       char next = NextChar();

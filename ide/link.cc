@@ -57,9 +57,12 @@ WaitResult Link::WaitBitStart(uint8_t* reading, const CancelCheck* cancel) {
     uint16_t elapsed = ms_counter_.load();
     if (cancel == nullptr) {
       if (elapsed >= kTimeoutTicks) return WaitResult::kTimeout;
-    } else if (elapsed >= kCancelPollTicks) {
-      ms_counter_.store(0);
-      if (*cancel && (*cancel)()) return WaitResult::kCancelled;
+    } else {
+      port_.Pause();
+      if (elapsed >= kCancelPollTicks) {
+        ms_counter_.store(0);
+        if (*cancel && (*cancel)()) return WaitResult::kCancelled;
+      }
     }
   }
 }

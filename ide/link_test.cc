@@ -26,8 +26,10 @@ class ScriptedPort : public lpt::LinePort {
     ms_.fetch_add(1);
     return r;
   }
+  void Pause() override { ++pauses; }
   std::size_t reads() const { return next_; }
   std::vector<uint8_t> writes;
+  int pauses = 0;
 
  private:
   std::vector<uint8_t> readings_;
@@ -179,6 +181,23 @@ TEST(Link, FirstByteWaitsUntilCancelled) {
   // Far beyond one time limit: the first byte has none.
   EXPECT_GE(cable.reads(), 100L * kCancelPollTicks);
   EXPECT_EQ(kReleaseBoth, cable.pc_lines());
+}
+
+TEST(Link, OnlyTheOpenEndedWaitPauses) {
+  // 50 idle reads, then the byte FFh: wire A low, released, eight times.
+  std::vector<uint8_t> readings(50, 0x30);
+  for (int bit = 0; bit < 8; ++bit) readings.insert(readings.end(), {0x10, 0x30});
+  for (bool first : {true, false}) {
+    SCOPED_TRACE(first ? "first byte" : "later byte");
+    std::atomic<uint16_t> ms{0};
+    ScriptedPort port(readings, ms);
+    Link link(port, ms);
+    uint8_t got = 0;
+    WaitResult r = first ? link.ReceiveFirstByte(&got, [] { return false; }) : link.ReceiveByte(&got);
+    ASSERT_EQ(WaitResult::kOk, r);
+    EXPECT_EQ(0xFF, got);
+    EXPECT_EQ(first ? 50 : 0, port.pauses);
+  }
 }
 
 TEST(Link, FirstByteCanComeLate) {

@@ -146,7 +146,11 @@ bool ReceiveVariable(Reception& rx, const PacketHeader& header, std::vector<uint
   out.Write("Receive \"");
   VarRecord record;
   if (!rx.ReadVarHeader(header.length, &record)) return false;
-  out.Write(NameText(record));
+  // A control character in a name would move the window's cursor.
+  std::string shown = NameText(record);
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 32) c = '?';
+  out.Write(shown);
   out.WriteLn("\"");
   if (record.size > kReceiveBufferSize - kDataPrefix)
     return rx.Fail("Variable too large: " + std::to_string(record.size) + " bytes (at most " +
@@ -161,6 +165,7 @@ bool ReceiveVariable(Reception& rx, const PacketHeader& header, std::vector<uint
   if (!rx.ReadData(n, buffer, out)) return false;
   std::vector<uint8_t> bytes = VarRecordBytes(record);
   group.insert(group.end(), bytes.begin(), bytes.end());
+  // The size check above makes n at least 4.
   group.insert(group.end(), buffer.begin(), buffer.begin() + static_cast<long>(n - 1));
   return true;
 }
@@ -226,9 +231,9 @@ ReceiveResult ReceiveGroup(Link& link, const std::string& file, ReceiveOutput& o
   PacketHeader header;
   bool ok = rx.ReadHeader(&header);
   while (ok && header.command != kCmdEndOfTransmission) {
-    ok = ReceiveVariable(rx, header, buffer, group, out) && rx.SendHeader(kCmdAcknowledge, 0) &&
-         rx.ReadHeader(&header);
+    ok = ReceiveVariable(rx, header, buffer, group, out);
     if (ok) ++result.count;
+    ok = ok && rx.SendHeader(kCmdAcknowledge, 0) && rx.ReadHeader(&header);
   }
   ok = ok && rx.SendHeader(kCmdAcknowledge, 0);
   if (ok) {
@@ -249,63 +254,74 @@ ReceiveResult ReceiveGroup(Link& link, const std::string& file, ReceiveOutput& o
   return result;
 }
 
-GroupText GroupTextLines(const std::string& path, std::size_t max_lines, std::size_t max_columns) {
+namespace {
+
+GroupText TextError(std::string message) {
   GroupText text;
-  auto fail = [&text](std::string message) {
-    text.error = std::move(message);
-    text.lines.clear();
-    return text;
-  };
+  text.error = std::move(message);
+  return text;
+}
+
+}  // namespace
+
+GroupText GroupTextLines(const std::string& path, std::size_t max_lines, std::size_t max_columns) {
   std::vector<uint8_t> bytes;
   try {
     std::FILE* f = dos::OpenFile(path, "rb");
     uint8_t chunk[4096];
     std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+      bytes.insert(bytes.end(), chunk, chunk + got);
     bool bad = std::ferror(f) != 0;
     std::fclose(f);
-    if (bad) return fail("Cannot read " + path);
+    if (bad) return TextError("Cannot read " + path);
   } catch (const dos::IoError&) {
-    return fail("Cannot open " + path);
+    return TextError("Cannot open " + path);
   }
-  if (bytes.size() < kGroupHeaderSize || std::memcmp(bytes.data(), kGroupSignature, 8) != 0 ||
-      GetWord(bytes, 50) != 0x5AA5)
-    return fail(path + " is not a group file");
+  return GroupTextFromBytes(bytes, path, max_lines, max_columns);
+}
+
+GroupText GroupTextFromBytes(const std::vector<uint8_t>& bytes, const std::string& path,
+                             std::size_t max_lines, std::size_t max_columns) {
+  if (bytes.size() < kGroupHeaderSize) return TextError(path + " is truncated (no group header)");
+  if (std::memcmp(bytes.data(), kGroupSignature, 8) != 0 || GetWord(bytes, 50) != 0x5AA5)
+    return TextError(path + " is not a group file");
   std::size_t count = GetWord(bytes, kCountOffset);
   std::size_t at = kGroupHeaderSize;
   for (std::size_t v = 1; v <= count; ++v) {
     std::string which = "variable " + std::to_string(v);
-    if (bytes.size() - at < kVarRecordSize) return fail(path + " is truncated at " + which);
+    if (bytes.size() - at < kVarRecordSize) return TextError(path + " is truncated at " + which);
     uint64_t size = GetLong(bytes, at);
     uint8_t type = bytes[at + 4];
     std::size_t data = at + kVarRecordSize;
     // The data packet without its last byte.
     uint64_t block = size + kDataPrefix - 1;
-    if (block > bytes.size() - data) return fail(path + ": " + which + " reaches beyond the end");
+    if (block > bytes.size() - data) return TextError(path + ": " + which + " reaches beyond the end");
     std::size_t end = data + static_cast<std::size_t>(block);
     at = end;
     if (type != kTextType) continue;
-    if (block < kTextOffset) return fail(path + ": " + which + " is too short for a text");
+    if (block < kTextOffset) return TextError(path + ": " + which + " is too short for a text");
+    GroupText text;
     text.lines.assign(1, std::string());
     for (std::size_t i = data + kTextOffset;; ++i) {
-      if (i == end) return fail(path + ": the text of " + which + " has no end");
+      if (i == end) return TextError(path + ": the text of " + which + " has no end");
       uint8_t c = bytes[i];
       if (c == 0) break;
       if (c == 13) {
         if (text.lines.size() == max_lines)
-          return fail("The text has more than " + std::to_string(max_lines) + " lines");
+          return TextError("The text has more than " + std::to_string(max_lines) + " lines");
         text.lines.emplace_back();
         continue;
       }
       if (text.lines.back().size() == max_columns)
-        return fail("Line " + std::to_string(text.lines.size()) + " is longer than " +
-                    std::to_string(max_columns) + " characters");
+        return TextError("Line " + std::to_string(text.lines.size()) + " is longer than " +
+                         std::to_string(max_columns) + " characters");
       text.lines.back() += static_cast<char>(c);
     }
     text.ok = true;
     return text;
   }
-  return fail("No text variable in " + path);
+  return TextError("No text variable in " + path);
 }
 
 GroupText ReceiveTextLines(Link& link, const std::string& file, ReceiveOutput& out,

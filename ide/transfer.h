@@ -116,6 +116,10 @@ struct GroupText {
 GroupText GroupTextLines(const std::string& path, std::size_t max_lines,
                          std::size_t max_columns);
 
+// The same on the bytes of a group file; `name` names it in messages.
+GroupText GroupTextFromBytes(const std::vector<uint8_t>& bytes, const std::string& name,
+                             std::size_t max_lines, std::size_t max_columns);
+
 // The "Receive TEXT file" action apart from its window: receives the group
 // into `file` and reads its first text. Every failure (of the transfer or of
 // the text) leaves ok false with the reason in `error`, also written to

@@ -481,7 +481,7 @@ TEST_F(TransferTest, GroupTextLines) {
        10, 80, {}, "variable 1 reaches beyond the end"},
       {"too short for a text", GroupBytes({{kTextType, 2, {0, 0, 0, 0, 0}}}, 1), 10, 80, {},
        "too short for a text"},
-      {"no group header", {'*', '*', 'T', 'I'}, 10, 80, {}, "not a group file"},
+      {"no group header", {'*', '*', 'T', 'I'}, 10, 80, {}, "truncated (no group header)"},
       {"no file", {}, 10, 80, {}, "Cannot open"},
   };
   {

@@ -37,11 +37,19 @@ class LinePort {
   virtual void PutLines(uint8_t value) = 0;
   // Reads the status register.
   virtual uint8_t GetLines() = 0;
+  // Called between reads of a wait that may last minutes (the calculator
+  // has not started sending), so a real port can give the processor away
+  // for a moment instead of polling flat out.
+  virtual void Pause() {}
 };
 
 // The device for a port address: the override variable when set, else the
 // usual device. Empty for an address the menu does not offer.
 std::string DevicePath(uint16_t base);
+
+// The message for the user when opening (`claiming` false) or claiming a
+// device failed with errno `err`: it names the device and the remedy.
+std::string PortErrorMessage(const std::string& device, int err, bool claiming);
 
 // A claimed ppdev port. Not copyable; released and closed on destruction.
 class ParallelPort : public LinePort {
@@ -65,6 +73,8 @@ class ParallelPort : public LinePort {
 
   void PutLines(uint8_t value) override;
   uint8_t GetLines() override;
+  // Sleeps 200 us: the calculator holds its first bit far longer than that.
+  void Pause() override;
 
  private:
   int fd_ = -1;

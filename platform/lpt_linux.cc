@@ -3,6 +3,7 @@
 #include <linux/parport.h>
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,9 +13,13 @@
 #include "platform/lpt.h"
 
 namespace lpt {
-namespace {
 
-std::string OpenErrorMessage(const std::string& device, int err) {
+std::string PortErrorMessage(const std::string& device, int err, bool claiming) {
+  if (claiming) {
+    if (err == ENXIO || err == EBUSY)
+      return device + " is busy: the lp printer module or a print service holds it (rmmod lp)";
+    return "Cannot claim " + device + ": " + std::strerror(err);
+  }
   switch (err) {
     case ENOENT:
       return "No parallel port " + device +
@@ -31,14 +36,6 @@ std::string OpenErrorMessage(const std::string& device, int err) {
       return "Cannot open " + device + ": " + std::strerror(err);
   }
 }
-
-std::string ClaimErrorMessage(const std::string& device, int err) {
-  if (err == ENXIO || err == EBUSY)
-    return device + " is busy: the lp printer module or a print service holds it (rmmod lp)";
-  return "Cannot claim " + device + ": " + std::strerror(err);
-}
-
-}  // namespace
 
 std::string DevicePath(uint16_t base) {
   const char* variable = nullptr;
@@ -63,14 +60,14 @@ bool ParallelPort::Open(const std::string& device, std::string* error) {
   failed_ = false;
   int fd = ::open(device.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) {
-    *error = OpenErrorMessage(device, errno);
+    *error = PortErrorMessage(device, errno, false);
     return false;
   }
   // Exclusive access keeps other ppdev users off the wires while we time
   // handshakes; a driver that refuses it still lets us work.
   (void)::ioctl(fd, PPEXCL);
   if (::ioctl(fd, PPCLAIM) != 0) {
-    *error = ClaimErrorMessage(device, errno);
+    *error = PortErrorMessage(device, errno, true);
     ::close(fd);
     return false;
   }
@@ -102,6 +99,11 @@ uint8_t ParallelPort::GetLines() {
     return kBothWires;
   }
   return status;
+}
+
+void ParallelPort::Pause() {
+  timespec pause = {0, 200000};
+  nanosleep(&pause, nullptr);
 }
 
 }  // namespace lpt

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
+
 namespace lpt {
 namespace {
 
@@ -41,6 +43,29 @@ TEST(Lpt, OpenFailsWithAMessageTheUserCanActOn) {
     // A closed port reads as both wires released and ignores writes.
     port.PutLines(0);
     EXPECT_EQ(kBothWires, port.GetLines() & kBothWires);
+  }
+}
+
+TEST(Lpt, MessagesNameTheRemedy) {
+  struct Case {
+    int err;
+    bool claiming;
+    const char* words;
+  };
+  const Case kCases[] = {
+      {ENOENT, false, "load the ppdev module"},
+      {EACCES, false, "group lp"},
+      {EPERM, false, "group lp"},
+      {ENXIO, false, "is it a real port"},
+      {EBUSY, false, "another program holds the port"},
+      {ENXIO, true, "the lp printer module or a print service holds it"},
+      {EBUSY, true, "the lp printer module or a print service holds it"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.words);
+    std::string message = PortErrorMessage("/dev/parport7", c.err, c.claiming);
+    EXPECT_NE(std::string::npos, message.find("/dev/parport7")) << message;
+    EXPECT_NE(std::string::npos, message.find(c.words)) << message;
   }
 }
 

@@ -12,6 +12,7 @@ packages=(
   tmux fp-compiler
   clang libclang-rt-14-dev
   bsdextrautils time
+  linux-libc-dev
 )
 
 missing=()

@@ -1,0 +1,228 @@
+#include "compiler/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "compiler/asm_writer.h"
+#include "compiler/diagnostics.h"
+#include "compiler/driver_test_util.h"
+#include "compiler/text.h"
+
+namespace vexelpas {
+namespace {
+
+const char kHello[] = "program 'hello';\nuses tios;\nbegin\nend.\n";
+
+struct RefusalCase {
+  std::vector<std::string> args;
+  const char* line;
+  int code;
+};
+
+TEST_F(DriverTest, Refusals) {
+  Write("test.pas", kHello);
+  const RefusalCase kCases[] = {
+      {{}, " File not found", kExitFileNotFound},
+      {{"missing"}, " File not found", kExitFileNotFound},
+      {{"test.pas"}, " Calling without any extension", kExitExtensionGiven},
+      {{"./test"}, " Calling without any extension", kExitExtensionGiven},
+      {{"-?"}, " Calling convention", 0},
+      {{"/?", "-nfast"}, "-ncomm   No comments", 0},
+  };
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.line);
+    EXPECT_EQ(k.code, Run(k.args));
+    EXPECT_TRUE(ConsoleHas(k.line)) << console_;
+    EXPECT_FALSE(std::filesystem::exists("test.asm"));
+  }
+}
+
+TEST_F(DriverTest, UsageText) {
+  EXPECT_EQ(0, Run({"-?"}));
+  const std::string usage =
+      "\n Calling convention\n VEXELPAS sourcefile[.PAS] [options]\n Don't call with .PAS\n Options\n"
+      "-lines   Insert linenumbers into output\n-nfast   No optimizations\n-ncomm   No comments\n\n";
+  ASSERT_GE(console_.size(), usage.size());
+  EXPECT_EQ(usage, console_.substr(console_.size() - usage.size()));
+}
+
+TEST_F(DriverTest, CompilesAndSummarises) {
+  Write("Hello.PAS", kHello);  // any case of the name finds the file
+  EXPECT_EQ(0, Run({"hello"}));
+  const std::string root = UpperCase(dir_ + "/kit") + "\\";
+  EXPECT_TRUE(ConsoleHas("Vexelpasroot: " + root)) << console_;
+  EXPECT_TRUE(ConsoleHas("Inputfile:    HELLO.PAS"));
+  EXPECT_TRUE(ConsoleHas("Outputfile:   HELLO.ASM"));
+  EXPECT_TRUE(ConsoleHas("Compiling, Pass 1"));
+  EXPECT_TRUE(ConsoleHas("Compiling, Pass 2"));
+  EXPECT_TRUE(ConsoleHas("Programm compiled without any errors"));
+  const auto lines = ReadLines("hello.asm");
+  EXPECT_TRUE(ConsoleHas(" Lines in output: " + RightAligned(static_cast<long>(lines.size()), 6))) << console_;
+  EXPECT_EQ("  END", lines.back());
+}
+
+TEST_F(DriverTest, WarnsWithoutRootAndUsesTheCurrentFolder) {
+  ::unsetenv("VEXELPAS");
+  Write("hello.pas", kHello);
+  EXPECT_EQ(0, Run({"hello"}));
+  EXPECT_TRUE(ConsoleHas(" Warning: VEXELPAS not found in environment table"));
+  EXPECT_TRUE(ConsoleHas("          Using currently directory!"));
+  EXPECT_TRUE(ConsoleHas(" Look at the Vexel Pascal documentation"));
+  EXPECT_TRUE(ConsoleHas("Vexelpasroot: " + UpperCase(std::filesystem::current_path().string()) + "\\"));
+}
+
+struct OptionCase {
+  std::vector<std::string> options;
+  bool line_numbers;
+  bool comments;
+  bool optimized;
+};
+
+TEST_F(DriverTest, OptionsInAnyCaseWithAnyLeadCharacter) {
+  Write("hello.pas", kHello);
+  const OptionCase kCases[] = {
+      {{}, false, true, true},
+      {{"-LINES"}, true, true, true},
+      {{"/lines"}, true, true, true},
+      {{"xlines"}, true, true, true},
+      {{"-line"}, false, true, true},
+      {{"-ncomm", "-nfast"}, false, false, false},
+      {{"/NFAST", "-Lines"}, true, true, false},
+  };
+  for (const auto& k : kCases) {
+    std::vector<std::string> args = {"hello"};
+    args.insert(args.end(), k.options.begin(), k.options.end());
+    SCOPED_TRACE(args.size() > 1 ? args[1] : "none");
+    ASSERT_EQ(0, Run(args));
+    const auto lines = ReadLines("hello.asm");
+    auto has = [&lines](const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
+    EXPECT_EQ(k.line_numbers, has("; Line number    3"));
+    EXPECT_EQ(k.comments, has("; Your program starts here:"));
+    EXPECT_EQ(k.optimized, has("  BSS"));
+    EXPECT_EQ(!k.optimized, has(" BSS"));
+  }
+}
+
+struct ErrorCase {
+  const char* name;
+  std::string source;
+  int error;
+  int line;
+};
+
+TEST_F(DriverTest, ErrorsStopWithTheirNumber) {
+  const ErrorCase kCases[] = {
+      {"empty source", "", 13, 0},
+      {"statement before the heading", ";\nprogram 'p';\nuses x;", 13, 1},
+      {"name not quoted", "program test;\nuses x;", 39, 1},
+      {"no uses", "program 'p';\nvar i: integer;", kErrUsesNotFound, 2},
+      {"uses at a line end", "program 'p';\nuses\nx;\nbegin\nend.", kErrUsesNotFound, 3},
+      {"no final end", "program 'p';\nuses x;\nbegin\n", kErrEndNotFound, 3},
+      {"unknown statement", "program 'p';\nuses x;\nbegin\nhalt;\nend.", kErrUnknownInstruction, 4},
+      {"identifier holding a keyword", "program 'p';\nuses x;\nbegin\nentry;\nend.", kErrUnknownInstruction, 4},
+      {"wrong end", "program 'p';\nuses x;\nend;", kErrWrongEnd, 3},
+      {"no macro file", "program 'p';\nuses x;\nimport tools;\nbegin\nend.", 34, 0},
+      {"import without ;", "program 'p';\nuses x;\nimport tools begin\nend.", 33, 0},
+      {"too many libraries", "program 'p';\nuses a, b, c, d, e, f, g, h, i, j;\nbegin\nend.", kErrTooManyLibraries, 2},
+      {"assembly part without end", "program 'p';\nuses x;\nbegin\nasm\nnop\n", kErrEndNotFound, 5},
+      {"try without else", "program 'p';\nuses x;\nbegin\ntry\nasm\nnop\nend;\nend.", kErrTryWithoutElse, 8},
+      {"bad declaration", "program 'p';\nuses x;\nvar 1x: integer;\nbegin\nend.", 22, 3},
+  };
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.name);
+    Write("p.pas", k.source);
+    EXPECT_EQ(k.error, Run({"p"}));
+    EXPECT_TRUE(ConsoleHas(ErrorText({k.error, static_cast<uint16_t>(k.line)}))) << console_;
+  }
+}
+
+// Statements whose code comes from other stages, and sources that end or
+// nest oddly, always end the compilation with a result.
+TEST_F(DriverTest, NeverLoopsOrCrashes) {
+  const char* kSources[] = {
+      "program 'p';\nuses x;\nvar a, i: integer;\nbegin\nif a = 1 then a := 2;\nelse a := 3;\n"
+      "while a < 3 do begin a := a + 1; end;\nrepeat a := 1; until a = 1;\nfor i := 1 to 3 do a := i;\n"
+      "lib::f(1);\nown(1);\nend.",
+      "program 'p';\nuses x;\nbegin\n{ unclosed",
+      "program 'p';\nuses x;\nbegin\n((((",
+      "program 'p';\nuses x;\nbegin\n}}}} end.",
+      "program 'p';\nuses x;\nbegin try try try try try try try try try try try try try try try try try try try "
+      "try try try try try try try try try try try",
+      "program 'p';\nuses x;\nvar r: record\nx: integer;",
+      "program 'p';\nuses x;\nprocedure p(a: integer);\nbegin\n",
+  };
+  for (const char* source : kSources) {
+    SCOPED_TRACE(source);
+    Write("p.pas", source);
+    const int code = Run({"p"});
+    EXPECT_TRUE(code == 0 || (code >= 1 && code <= kLastError)) << code;
+  }
+}
+
+TEST_F(DriverTest, NineLibrariesFit) {
+  Write("p.pas", "program 'p';\nuses a, b, c, d, e, f, g, h, i;\nbegin\nend.");
+  EXPECT_EQ(0, Run({"p"}));
+  const auto lines = ReadLines("p.asm");
+  EXPECT_EQ("  include \"a.h\"", lines[15]);
+  EXPECT_EQ("  include \"i.h\"", lines[23]);
+  EXPECT_EQ("  include \"paslib.h\"", lines[24]);
+  EXPECT_EQ("  include \"ffp68343.h\"", lines[25]);
+}
+
+const char kMacros[] =
+    "{ tools }\n"
+    "procedure beep();\nbegin\nasm\nmove.w #1,d0\nend;\nend;\n"
+    "procedure unused();\nbegin\nend;\n"
+    "procedure twice();\nbegin\nend;\n"
+    "end_macro_file;\n"
+    "procedure after();\nbegin\nend;\n";
+
+// The lines from the first imported-procedures banner to its end.
+std::vector<std::string> Pass1Lines(const std::vector<std::string>& lines) {
+  auto begin = std::find(lines.begin(), lines.end(), ";* Imported Pascal procedures");
+  auto end = std::find(lines.begin(), lines.end(), "; End of imported procedures");
+  if (begin == lines.end() || end == lines.end()) return {};
+  return std::vector<std::string>(begin - 1, end + 2);
+}
+
+TEST_F(DriverTest, ImportsOnlyCalledProcedures) {
+  Write("kit/MACROS/TOOLS.FPM", kMacros);
+  // twice is called only inside an expression, after is past end_macro_file,
+  // and the import stands on the last line.
+  Write("p.pas",
+        "program 'p';\nuses x;\nbegin\nbeep();\nx := twice();\nafter();\nend.\n{ the end }\nimport tools;");
+  ASSERT_EQ(0, Run({"p"})) << console_;
+  const std::string star = StarLine();
+  const std::string path = UpperCase(dir_ + "/kit") + "\\MACROS\\tools.FPM";
+  EXPECT_EQ((std::vector<std::string>{star, ";* Imported Pascal procedures", ";* Used file: " + path, star, "",
+                                      star, ";* Procedure beep", ";* Pascalsource line number 2", star, "_beep:",
+                                      "  movem.l d0-d7/a0-a6,-(a7)", "  move.l a6,a5", "", "; Assemblypart",
+                                      "  move.w #1,d0", "; Assemblypart ends", "", "  movem.l (a7)+,d0-d7/a0-a6",
+                                      "  rts", "", "", star, "; End of imported procedures", star}),
+            Pass1Lines(ReadLines("p.asm")));
+}
+
+TEST_F(DriverTest, ErrorInTheMacroFileShowsItsLine) {
+  Write("kit/MACROS/TOOLS.FPM", "procedure beep();\nbegin\n\nhalt;\nend;\n");
+  Write("p.pas", "program 'p';\nuses x;\nimport tools;\nbegin\nbeep();\nend.");
+  EXPECT_EQ(kErrUnknownInstruction, Run({"p"}));
+  EXPECT_TRUE(ConsoleHas("Error [4] 10: Unknown instruction")) << console_;
+}
+
+TEST_F(DriverTest, MacroTableCapacity) {
+  std::string macros;
+  for (int i = 0; i < 51; ++i) macros += "procedure m" + std::to_string(i) + "();\nbegin\nend;\n";
+  Write("kit/MACROS/MANY.FPM", macros);
+  Write("p.pas", "program 'p';\nuses x;\nimport many;\nbegin\nend.");
+  EXPECT_EQ(kErrTooManyMacros, Run({"p"}));
+}
+
+TEST_F(DriverTest, AFailingWriteEndsWithTheInputOutputError) {
+  Write("p.pas", kHello);
+  std::filesystem::create_symlink("/dev/full", "p.asm");
+  EXPECT_EQ(101, Run({"p"}));
+}
+
+}  // namespace
+}  // namespace vexelpas
