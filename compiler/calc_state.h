@@ -5,6 +5,7 @@
 #ifndef VEXEL_COMPILER_CALC_STATE_H
 #define VEXEL_COMPILER_CALC_STATE_H
 
+#include <array>
 #include <string>
 
 #include "compiler/short_string.h"
@@ -21,6 +22,12 @@ struct CalculationState {
   bool destination_dereferenced = false;
   // Size letter of the latest operand access ("w", "l", "b").
   char last_access_size = 'w';
+  // The value that the calculation stores must be a real (a real variable
+  // or element, or a real argument of a library routine).
+  bool real_destination = false;
+  // Per data register: it holds a real, not an integer. A float calculation
+  // converts an integer only where it meets a real or a real destination.
+  std::array<bool, 8> real_register{};
 };
 
 }  // namespace vexelpas

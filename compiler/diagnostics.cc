@@ -70,6 +70,8 @@ const char* const kErrors[kLastError] = {
     "Structures nested too deeply",
     "String or file name too long (at most 79 characters)",
     "'try' without 'else'",
+    "Expression too long (at most 255 characters)",
+    "Division by zero in a constant expression",
 };
 
 const char* const kWarnings[kLastWarning] = {

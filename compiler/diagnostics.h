@@ -32,9 +32,11 @@ enum ErrorNumber : int {
   kErrTooDeeplyNested = 60,
   kErrDataTextTooLong = 61,
   kErrTryWithoutElse = 62,
+  kErrExpressionTooLong = 63,
+  kErrDivisionByZero = 64,
 };
 
-constexpr int kLastError = 62;
+constexpr int kLastError = 64;
 constexpr int kLastWarning = 3;
 
 // Message of error n (1 to kLastError); empty for other numbers.

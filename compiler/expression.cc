@@ -1,10 +1,468 @@
 #include "compiler/expression.h"
 
+#include <array>
+
+#include "compiler/arith.h"
 #include "compiler/compilation.h"
+#include "compiler/literals.h"
+#include "compiler/operand.h"
 
 namespace vexelpas {
+namespace {
 
-// Assignments and conditions produce no code yet.
-void CompileCalculation(Compilation&, std::string_view, std::string_view) {}
+struct Operator {
+  std::string_view text;
+  int priority;
+};
+
+// Word operators carry their blanks; the priority decides the order of
+// reduction, and operators of one priority are reduced left to right.
+constexpr std::array<Operator, 19> kOperators = {{
+    {"=", 0},     {">", 0},     {"<", 0},     {"<>", 0},    {">=", 0},    {"<=", 0},    {"+", 1},
+    {"-", 1},     {" or ", 1},  {" xor ", 1}, {"*", 2},     {"/", 2},     {" div ", 2}, {" mod ", 2},
+    {" shl ", 2}, {" shr ", 2}, {" and ", 2}, {" rol ", 2}, {" ror ", 2},
+}};
+
+constexpr std::string_view kIndexSet = "[(+-*/ ><=";
+constexpr std::string_view kOperandSet = "[(+-*/ :.><=";
+// Where an operand ends.
+constexpr std::string_view kStops = " *+-/<>=";
+// What may stand before the "(" of a group (anything else makes it the
+// argument list of a call).
+constexpr std::string_view kGroupOpeners = " *+-/<>=";
+constexpr std::size_t kMaxText = 255;
+
+bool In(std::string_view set, char ch) { return set.find(ch) != std::string_view::npos; }
+
+void CheckLength(Compilation& c, std::string_view text) {
+  if (text.size() > kMaxText) ReportError(c, kErrExpressionTooLong);
+}
+
+// The sign of a real literal's exponent, as in "6.0E+0000".
+bool IsExponentSign(std::string_view t, std::size_t i) {
+  if (i < 2 || (t[i] != '+' && t[i] != '-') || (t[i - 1] != 'e' && t[i - 1] != 'E')) return false;
+  std::size_t k = i - 1;
+  bool dot = false;
+  while (k > 0 && ((t[k - 1] >= '0' && t[k - 1] <= '9') || t[k - 1] == '.')) {
+    dot = dot || t[k - 1] == '.';
+    --k;
+  }
+  if (k == i - 1 || !dot || t[k] < '0' || t[k] > '9') return false;
+  return k == 0 || !IsNameChar(t[k - 1]);
+}
+
+// A "+" or "-" that begins an operand rather than joining two.
+bool IsSign(std::string_view t, std::size_t i) {
+  if (t[i] != '+' && t[i] != '-') return false;
+  return i == 0 || In("(<>=[,*/+- ", t[i - 1]) || IsExponentSign(t, i);
+}
+
+char CloserOf(char opening) { return opening == '(' ? ')' : ']'; }
+
+// Data register table access.
+void SetRegister(Compilation& c, int i, char state) {
+  std::string registers = c.calc.data_registers.str();
+  registers.resize(8, '0');
+  registers[static_cast<std::size_t>(i)] = state;
+  c.calc.data_registers = registers;
+}
+
+bool RegisterFree(const Compilation& c, int i) {
+  return static_cast<std::size_t>(i) >= c.calc.data_registers.size() || c.calc.data_registers[static_cast<std::size_t>(i)] == '0';
+}
+
+void MarkInUse(Compilation& c, std::string_view reg) {
+  if (IsDataRegister(reg)) SetRegister(c, reg[1] - '0', '1');
+}
+
+// A sign before an operand that is not a number: Pascal applies it to the
+// whole term after a relation or at the start, and to the factor after any
+// other operator.
+std::string NormalizeSigns(Compilation& c, std::string t) {
+  int depth = 0;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    char ch = t[i];
+    if (ch == '(' || ch == '[') ++depth;
+    if (ch == ')' || ch == ']') --depth;
+    if (depth != 0 || (ch != '+' && ch != '-') || !IsSign(t, i) || IsExponentSign(t, i)) continue;
+    std::string operand = OperandBeside(c, t, i + 1, false);
+    if (IsNumberText(c, t.substr(i, operand.size() + 1))) {
+      i += operand.size();
+      continue;
+    }
+    if (ch == '+') {
+      t.erase(i, 1);
+      --i;
+    } else if (i == 0 || In("<>=", t[i - 1])) {
+      t.insert(i, "0");
+      ++i;
+    } else {
+      t.replace(i, operand.size() + 1, "(0-" + operand + ")");
+      ++depth;  // the scan goes on inside the new group
+    }
+    CheckLength(c, t);
+  }
+  return t;
+}
+
+// The leftmost operator of one priority outside all brackets.
+bool FindOperator(std::string_view t, int priority, std::size_t* position, std::string_view* op) {
+  int depth = 0;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    char ch = t[i];
+    if (ch == '(' || ch == '[') ++depth;
+    if (ch == ')' || ch == ']') --depth;
+    if (depth != 0) continue;
+    std::string_view best;
+    for (const Operator& candidate : kOperators) {
+      if (candidate.priority != priority || t.substr(i, candidate.text.size()) != candidate.text) continue;
+      if ((candidate.text == "+" || candidate.text == "-") && IsSign(t, i)) continue;
+      if (candidate.text.size() > best.size()) best = candidate.text;
+    }
+    if (!best.empty()) {
+      *position = i;
+      *op = best;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string SingleOperand(Compilation& c, std::string_view text) {
+  std::string r = AllocDataRegister(c);
+  MoveOperand(c, text, Direction::kLoad, r);
+  // Free again but holding the value: the caller uses it at once.
+  FreeDataRegister(c, r);
+  return r;
+}
+
+// Compiles the parts of an index ("i+1,j") that hold operators.
+std::string CompileIndexList(Compilation& c, const std::string& list) {
+  std::string result;
+  std::string part;
+  int depth = 0;
+  auto flush = [&]() {
+    result += HasTopLevelOperator(c, part, true) ? Trim(CompileExpression(c, part)) : part;
+    part.clear();
+  };
+  for (char ch : list) {
+    if (ch == '(' || ch == '[') ++depth;
+    if (ch == ')' || ch == ']') --depth;
+    if (ch == ',' && depth == 0) {
+      flush();
+      result += ',';
+    } else {
+      part += ch;
+    }
+  }
+  flush();
+  return result;
+}
+
+// What the names and literals of an expression need: a real calculation,
+// or a longint one.
+void ScanOperands(Compilation& c, std::string_view expr, bool* has_real, bool* has_long) {
+  for (std::size_t i = 0; i < expr.size();) {
+    char ch = expr[i];
+    if (ch == '$') {
+      std::size_t j = i + 1;
+      while (j < expr.size() && IsNameChar(expr[j])) ++j;
+      if (j - i > 5) *has_long = true;
+      i = j;
+    } else if (ch >= '0' && ch <= '9') {
+      std::size_t j = i;
+      while (j < expr.size() && (IsNameChar(expr[j]) || expr[j] == '.')) ++j;
+      std::optional<int32_t> value = ReadInteger(expr.substr(i, j - i));
+      if (value && (*value > 32767 || *value < -32767)) *has_long = true;
+      i = j;
+    } else if (IsNameChar(ch)) {
+      std::size_t j = i;
+      while (j < expr.size() && IsNameChar(expr[j])) ++j;
+      std::string name(expr.substr(i, j - i));
+      bool field = i > 0 && expr[i - 1] == '.';
+      bool library = (i > 0 && expr[i - 1] == ':') || expr.substr(j, 2) == "::";
+      if (!field && !library) {
+        if (const VarRecord* record = c.tables.FindVariable(name)) {
+          if (record->type == kTypeReal || record->type == kTypeArrayOfReal) *has_real = true;
+          if (TypeSizeLetter(record->type) == 'l') *has_long = true;
+        } else if (j < expr.size() && expr[j] == '.') {
+          int r = c.tables.FindRecord(name);
+          std::size_t k = j + 1;
+          while (k < expr.size() && IsNameChar(expr[k])) ++k;
+          std::string field_name(expr.substr(j + 1, k - j - 1));
+          if (r >= 0) {
+            const RecordEntry& entry = c.tables.records[static_cast<std::size_t>(r)];
+            for (int f = 0; f < entry.field_count && f < kMaxRecordFields; ++f)
+              if (entry.fields[static_cast<std::size_t>(f)].name == field_name &&
+                  TypeSizeLetter(entry.fields[static_cast<std::size_t>(f)].type) == 'l')
+                *has_long = true;
+          }
+        }
+      }
+      i = j;
+    } else {
+      ++i;
+    }
+  }
+}
+
+}  // namespace
+
+std::string AllocDataRegister(Compilation& c) {
+  for (int i = 0; i < 8; ++i) {
+    if (RegisterFree(c, i)) {
+      SetRegister(c, i, '1');
+      return "d" + std::string(1, static_cast<char>('0' + i));
+    }
+  }
+  ReportError(c, 40);
+}
+
+void FreeDataRegister(Compilation& c, std::string_view text) {
+  if (IsDataRegister(text)) SetRegister(c, text[1] - '0', '0');
+}
+
+std::string SqueezeBlanks(std::string_view text) {
+  std::string rest = Trim(text);
+  std::string out;
+  while (!rest.empty()) {
+    std::size_t i = 0;
+    std::string_view found;
+    for (; i < rest.size(); ++i) {
+      for (const Operator& op : kOperators) {
+        if (std::string_view(rest).substr(i, op.text.size()) == op.text) {
+          found = op.text;
+          break;
+        }
+      }
+      if (!found.empty()) break;
+      if (rest[i] != ' ') out += rest[i];
+    }
+    if (found.empty()) break;
+    out += found;
+    rest = Trim(std::string_view(rest).substr(i + found.size()));
+  }
+  return out;
+}
+
+std::string BracketContent(Compilation& c, std::string_view text) {
+  if (text.empty() || (text[0] != '(' && text[0] != '[')) ReportError(c, 41);
+  std::string closers;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char ch = text[i];
+    if (ch == '(' || ch == '[') {
+      closers.push_back(CloserOf(ch));
+    } else if (ch == ')' || ch == ']') {
+      if (closers.empty() || closers.back() != ch) ReportError(c, 30);
+      closers.pop_back();
+    }
+    if (closers.empty()) return std::string(text.substr(1, i - 1));
+  }
+  // The group is never closed.
+  ReportError(c, 30);
+}
+
+std::string OperandBeside(Compilation& c, std::string_view t, std::size_t position, bool left_side) {
+  std::string expected;
+  if (!left_side) {
+    std::size_t j = position;
+    if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
+    for (; j < t.size(); ++j) {
+      char ch = t[j];
+      if (expected.empty() && In(kStops, ch) && !IsExponentSign(t, j)) break;
+      if (ch == '(' || ch == '[') {
+        expected.push_back(CloserOf(ch));
+      } else if (ch == ')' || ch == ']') {
+        if (expected.empty() || expected.back() != ch) ReportError(c, 30);
+        expected.pop_back();
+      }
+    }
+    if (!expected.empty()) ReportError(c, 30);
+    return std::string(t.substr(position, j - position));
+  }
+  std::size_t j = position;  // one past the next character to take
+  while (j > 0) {
+    char ch = t[j - 1];
+    if (expected.empty() && In(kStops, ch)) {
+      if (IsExponentSign(t, j - 1)) {
+        --j;
+        continue;
+      }
+      if (IsSign(t, j - 1)) --j;
+      break;
+    }
+    if (ch == ')' || ch == ']') {
+      expected.push_back(ch == ')' ? '(' : '[');
+    } else if (ch == '(' || ch == '[') {
+      if (expected.empty() || expected.back() != ch) ReportError(c, 30);
+      expected.pop_back();
+    }
+    --j;
+  }
+  if (!expected.empty()) ReportError(c, 30);
+  return std::string(t.substr(j, position - j));
+}
+
+bool HasTopLevelOperator(Compilation& c, std::string_view text, bool index_set) {
+  std::string_view set = index_set ? kIndexSet : kOperandSet;
+  std::string expected;
+  bool found = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char ch = text[i];
+    if (ch == '(' || ch == '[') {
+      expected.push_back(CloserOf(ch));
+    } else if (ch == ')' || ch == ']') {
+      if (expected.empty() || expected.back() != ch) ReportError(c, 30);
+      expected.pop_back();
+    } else if (expected.empty() && In(set, ch) && !IsSign(text, i)) {
+      found = true;
+    }
+  }
+  if (!expected.empty()) ReportError(c, 30);
+  return found;
+}
+
+std::string ReduceOperators(Compilation& c, std::string_view text) {
+  std::string t(text);
+  if (!HasTopLevelOperator(c, t, true)) return SingleOperand(c, t);
+  std::string result;
+  bool reduced = false;
+  for (int priority = 2; priority >= 0; --priority) {
+    std::size_t p = 0;
+    std::string_view op;
+    while (FindOperator(t, priority, &p, &op)) {
+      std::string left = OperandBeside(c, t, p, true);
+      std::string right = OperandBeside(c, t, p + op.size(), false);
+      std::size_t start = p - left.size();
+      t.erase(start, left.size() + op.size() + right.size());
+      if (IsNumberText(c, left) && IsNumberText(c, right)) {
+        result = Trim(EmitOperation(c, left, right, op));
+      } else {
+        std::string r1 = AllocDataRegister(c);
+        MoveOperand(c, left, Direction::kLoad, r1);
+        std::string r2 = AllocDataRegister(c);
+        MoveOperand(c, right, Direction::kLoad, r2);
+        result = EmitOperation(c, r1, r2, op);
+        FreeDataRegister(c, result == r2 ? r1 : r2);
+        MarkInUse(c, result);
+        // Partial results consumed by this operation are free again.
+        FreeDataRegister(c, left);
+        FreeDataRegister(c, right);
+      }
+      t.insert(start, result);
+      CheckLength(c, t);
+      reduced = true;
+    }
+  }
+  if (!reduced) return SingleOperand(c, t);
+  return result;
+}
+
+std::string CompileExpression(Compilation& c, std::string_view text) {
+  std::string t = SqueezeBlanks(text);
+  CheckLength(c, t);
+  t = NormalizeSigns(c, t);
+
+  // Groups first, innermost by recursion. A "(" after a name opens the
+  // argument list of a call, which stays part of its operand.
+  for (std::size_t i = 0; i < t.size();) {
+    char ch = t[i];
+    if (ch == '[') {
+      i += IndexText(c, std::string_view(t).substr(i + 1), '[').size() + 1;
+    } else if (ch == '(' && (i == 0 || In(kGroupOpeners, t[i - 1]))) {
+      std::string inner = BracketContent(c, std::string_view(t).substr(i));
+      std::string value = Trim(CompileExpression(c, inner));
+      t.replace(i, inner.size() + 2, value);
+      CheckLength(c, t);
+      i += value.size();
+    } else if (ch == '(') {
+      i += IndexText(c, std::string_view(t).substr(i + 1), '(').size() + 1;
+    } else {
+      ++i;
+    }
+  }
+
+  if (!HasTopLevelOperator(c, t, false) && !Contains(t, "[") && IsNumberText(c, t)) return Trim(t);
+
+  // Indexes that hold operators.
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i] != '[') continue;
+    std::string inner = BracketContent(c, std::string_view(t).substr(i));
+    if (!HasTopLevelOperator(c, inner, true)) continue;
+    t.replace(i + 1, inner.size(), CompileIndexList(c, inner));
+    CheckLength(c, t);
+  }
+  return ReduceOperators(c, t);
+}
+
+void CompileCalculation(Compilation& c, std::string_view statement, std::string_view reserve_mask) {
+  CheckLength(c, statement);
+  std::string s = Trim(statement);
+  std::size_t assign = s.find(":=");
+  if (assign == std::string::npos) ReportError(c, 5);
+  std::string destination = Trim(s.substr(0, assign));
+  std::string expr = s.substr(assign + 2);
+  if (!expr.empty() && expr.back() == ';') expr.pop_back();
+  expr = Trim(expr);
+  c.calc.destination_dereferenced = Contains(destination, "^");
+
+  const bool outermost = c.calc.calculation_size.empty();
+  if (outermost) {
+    uint8_t type = VariableType(c, destination);
+    bool real_destination = type == kTypeReal || type == kTypeArrayOfReal;
+    bool has_real = false;
+    bool has_long = false;
+    ScanOperands(c, expr, &has_real, &has_long);
+    c.calc.real_destination = real_destination;
+    c.calc.float_flag = real_destination || has_real;
+    c.calc.real_register = {};
+    c.writer.EmitLine("");
+    c.writer.EmitLine("; Beginning of a calculation");
+    for (int i = 0; i < 8; ++i)
+      SetRegister(c, i, i < static_cast<int>(reserve_mask.size()) && reserve_mask[static_cast<std::size_t>(i)] != '0' ? '1' : '0');
+    char letter = SizeLetter(c, destination);
+    // Characters are loaded as words; a word destination takes a longint
+    // or real value by its low word, so such values are computed whole.
+    if (letter == 'b') letter = 'w';
+    if (letter == 'w' && (c.calc.float_flag || has_long)) letter = 'l';
+    c.calc.calculation_size = std::string(1, letter) + " ";
+  } else {
+    // A nested calculation computes a real where its caller asks for one.
+    c.calc.real_destination = c.calc.float_flag;
+  }
+  for (int i = 0; i < 8 && i < static_cast<int>(reserve_mask.size()); ++i)
+    if (reserve_mask[static_cast<std::size_t>(i)] == '1' && RegisterFree(c, i)) SetRegister(c, i, '1');
+  // The floating-point calls take their operands in d6 and d7.
+  if (c.calc.float_flag) {
+    SetRegister(c, 6, '1');
+    SetRegister(c, 7, '1');
+  }
+
+  std::string result;
+  if (HasTopLevelOperator(c, expr, false) || !IsNumberText(c, expr))
+    result = CompileExpression(c, expr);
+  else
+    result = expr;
+  c.writer.EmitLine("; Save result");
+  std::string number = result;
+  bool is_number = IsNumber(c, number);
+  if (is_number && outermost) {
+    bool is_long = number[0] == '$' ? number.size() > 5 : IntegerLiteralSize(number) == 'l';
+    c.calc.calculation_size = is_long ? "l " : "w ";
+  }
+  const bool float_flag = c.calc.float_flag;
+  if (float_flag && !c.calc.real_destination) {
+    // An integer destination takes an integer (a relation's 1 or 0), never
+    // a real.
+    bool real_value = is_number ? Contains(number, ".")
+                                : IsDataRegister(result) && c.calc.real_register[static_cast<std::size_t>(result[1] - '0')];
+    if (real_value) ReportError(c, 17);
+    c.calc.float_flag = false;
+  }
+  MoveOperand(c, destination, Direction::kStore, result);
+  c.calc.float_flag = float_flag;
+  c.writer.EmitLine("");
+  if (outermost) c.calc.calculation_size.clear();
+}
 
 }  // namespace vexelpas

@@ -1,7 +1,12 @@
 // The expression compiler's entry: every computed value of the program.
+//
+// Expressions are compiled as text: each part that has been compiled is
+// replaced by the name of the data register that holds its value ("b+c*2"
+// becomes "b+d1" and then "d2") until one operand is left.
 #ifndef VEXEL_COMPILER_EXPRESSION_H
 #define VEXEL_COMPILER_EXPRESSION_H
 
+#include <string>
 #include <string_view>
 
 namespace vexelpas {
@@ -14,6 +19,31 @@ struct Compilation;
 // `reserve_mask` has one character per data register d0 to d7: "0" free for
 // the calculation, any other character reserved.
 void CompileCalculation(Compilation& c, std::string_view statement, std::string_view reserve_mask);
+
+// Compiles an expression; the result is the register that holds its value,
+// or the literal itself when the whole expression is one number.
+std::string CompileExpression(Compilation& c, std::string_view text);
+// The operator pass over a text whose groups have been compiled.
+std::string ReduceOperators(Compilation& c, std::string_view text);
+
+// Removes every blank that is not part of a word operator (" div ").
+std::string SqueezeBlanks(std::string_view text);
+// The content of the bracketed group that `text` begins with; errors 41
+// (no bracket) and 30 (brackets that do not pair up or close).
+std::string BracketContent(Compilation& c, std::string_view text);
+// The operand that ends just before `position` (left side) or begins at it
+// (right side), 0-based, brackets included.
+std::string OperandBeside(Compilation& c, std::string_view text, std::size_t position, bool left_side);
+// An operator character outside all brackets: of "+-*/ ><=" when
+// `index_set`, else also ":" and "." (library symbols, record fields and
+// real literals count as compound). A sign that begins an operand is no
+// operator.
+bool HasTopLevelOperator(Compilation& c, std::string_view text, bool index_set);
+
+// The lowest free data register ("d0" to "d7"); error 40 when none is.
+std::string AllocDataRegister(Compilation& c);
+// Frees a register named exactly "d0" to "d7"; other texts are ignored.
+void FreeDataRegister(Compilation& c, std::string_view text);
 
 }  // namespace vexelpas
 

@@ -9,3 +9,6 @@ cd "$kit/WORK"
 VEXELPAS=$kit "$kit/BIN/vexelpas" hello
 echo
 echo "Assembly written to $kit/WORK/hello.asm"
+echo
+echo "Running it on the PC:"
+"$kit/BIN/vexelrun" hello

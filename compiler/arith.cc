@@ -1,0 +1,347 @@
+#include "compiler/arith.h"
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "compiler/compilation.h"
+#include "compiler/literals.h"
+#include "compiler/operand.h"
+
+namespace vexelpas {
+namespace {
+
+bool IsWordOperator(std::string_view op) {
+  return op == "div" || op == "mod" || op == "shl" || op == "shr" || op == "and" || op == "or" || op == "xor" ||
+         op == "rol" || op == "ror";
+}
+
+bool Holds(const Compilation& c, std::string_view reg) {
+  return IsDataRegister(reg) && c.calc.real_register[static_cast<std::size_t>(reg[1] - '0')];
+}
+
+void SetHolds(Compilation& c, std::string_view reg, bool real) {
+  if (IsDataRegister(reg)) c.calc.real_register[static_cast<std::size_t>(reg[1] - '0')] = real;
+}
+
+std::string Size(const Compilation& c) {
+  return c.calc.calculation_size.empty() ? std::string("w ") : c.calc.calculation_size.str();
+}
+
+// A label of its own for a jump inside one operation: the serial advances,
+// the label stack is left as it was.
+std::string LocalLabel(Compilation& c, std::string_view name) {
+  NewLabel(c, name);
+  std::string label = TopLabel(c);
+  DropLabel(c);
+  return label;
+}
+
+bool Compare(std::string_view op, long double l, long double r) {
+  if (op == "=") return l == r;
+  if (op == "<>") return l != r;
+  if (op == "<") return l < r;
+  if (op == ">") return l > r;
+  if (op == "<=") return l <= r;
+  return l >= r;
+}
+
+int32_t ReadFoldOperand(Compilation& c, std::string_view text) {
+  if (std::optional<int32_t> value = ReadInteger(text)) return *value;
+  // A real constant outside a float calculation becomes its integer part.
+  if (ReadReal(text)) {
+    ReportWarning(c, 3);
+    return static_cast<int32_t>(std::stol(RealToIntegerText(c, text)));
+  }
+  return 0;
+}
+
+std::string FoldInteger(Compilation& c, int32_t l, int32_t r, std::string_view op) {
+  auto ul = static_cast<uint32_t>(l);
+  auto ur = static_cast<uint32_t>(r);
+  uint32_t result = 0;
+  if (op == "+") {
+    result = ul + ur;
+  } else if (op == "-") {
+    result = ul - ur;
+  } else if (op == "*") {
+    result = ul * ur;
+  } else if (op == "/" || op == "div" || op == "mod") {
+    if (r == 0) ReportError(c, kErrDivisionByZero);
+    int64_t quotient = static_cast<int64_t>(l) / r;  // truncated towards zero
+    if (op == "mod")
+      result = static_cast<uint32_t>(static_cast<int64_t>(l) - quotient * r);
+    else
+      result = static_cast<uint32_t>(quotient);
+  } else if (op == "shl" || op == "rol") {
+    result = ul << (ur & 31);
+  } else if (op == "shr" || op == "ror") {
+    result = ul >> (ur & 31);
+  } else if (op == "and") {
+    result = ul & ur;
+  } else if (op == "or") {
+    result = ul | ur;
+  } else if (op == "xor") {
+    result = ul ^ ur;
+  } else {
+    result = Compare(op, l, r) ? 1 : 0;
+  }
+  return IntToStr(static_cast<int32_t>(result));
+}
+
+std::string Fold(Compilation& c, const std::string& left, const std::string& right, std::string_view op) {
+  c.writer.EmitLine("; Optimized calculation: " + left + " " + std::string(op) + " " + right);
+  bool has_real = Contains(left, ".") || Contains(right, ".");
+  // Two integer constants of a float calculation fold as integers (and "/"
+  // as reals); a relation always gives the integer 1 or 0.
+  if (c.calc.float_flag && (has_real || op == "/")) {
+    auto read = [&](const std::string& text) -> long double {
+      if (std::optional<long double> value = ReadReal(text)) return *value;
+      if (std::optional<int32_t> value = ReadInteger(text)) return *value;
+      ReportError(c, 46);
+    };
+    long double l = read(left);
+    long double r = read(right);
+    if (IsRelation(op)) return Compare(op, l, r) ? "1" : "0";
+    if (op == "+") return FormatReal(l + r);
+    if (op == "-") return FormatReal(l - r);
+    if (op == "*") return FormatReal(l * r);
+    if (op == "/") {
+      if (r == 0) ReportError(c, kErrDivisionByZero);
+      return FormatReal(l / r);
+    }
+    ReportError(c, 50);
+  }
+  return FoldInteger(c, ReadFoldOperand(c, left), ReadFoldOperand(c, right), op);
+}
+
+void LongMultiply(Compilation& c, const std::string& l, const std::string& r) {
+  // The low longword of l * r from three word products; l is free
+  // afterwards, so it serves as scratch.
+  c.writer.EmitLine("; Longint multiplication");
+  c.writer.EmitLine("  move.l " + l + ",-(sp)");
+  c.writer.EmitLine("  move.l " + r + ",-(sp)");
+  c.writer.EmitLine("  mulu.w 6(sp)," + r);
+  c.writer.EmitLine("  move.w 4(sp)," + l);
+  c.writer.EmitLine("  mulu.w 2(sp)," + l);
+  c.writer.EmitLine("  swap " + l);
+  c.writer.EmitLine("  clr.w " + l);
+  c.writer.EmitLine("  add.l " + l + "," + r);
+  c.writer.EmitLine("  move.w 6(sp)," + l);
+  c.writer.EmitLine("  mulu.w (sp)," + l);
+  c.writer.EmitLine("  swap " + l);
+  c.writer.EmitLine("  clr.w " + l);
+  c.writer.EmitLine("  add.l " + l + "," + r);
+  c.writer.EmitLine("  addq.l #8,sp");
+}
+
+void LongDivide(Compilation& c, const std::string& l, const std::string& r) {
+  // Shift-and-subtract on the magnitudes, then the sign: the quotient is
+  // truncated towards zero. Three other registers are borrowed.
+  std::string temps[3];
+  int n = 0;
+  for (char d = '0'; d <= '7' && n < 3; ++d) {
+    std::string reg = std::string("d") + d;
+    if (reg != l && reg != r) temps[n++] = reg;
+  }
+  const std::string& rest = temps[0];
+  const std::string& count = temps[1];
+  const std::string& sign = temps[2];
+  std::string list = temps[0] + "/" + temps[1] + "/" + temps[2];
+  std::string nonzero = LocalLabel(c, "div");
+  std::string positive_left = LocalLabel(c, "div");
+  std::string positive_right = LocalLabel(c, "div");
+  std::string step = LocalLabel(c, "div");
+  std::string next = LocalLabel(c, "div");
+  std::string done = LocalLabel(c, "div");
+  c.writer.EmitLine("; Longint division");
+  c.writer.EmitLine("  movem.l " + list + ",-(sp)");
+  c.writer.EmitLine("  move.l " + l + "," + sign);
+  c.writer.EmitLine("  eor.l " + r + "," + sign);
+  c.writer.EmitLine("  tst.l " + r);
+  c.writer.EmitLine("  bne " + nonzero);
+  c.writer.EmitLine("  divu.w " + r + "," + l);  // raises the division-by-zero exception
+  c.writer.EmitLine(nonzero + ":");
+  c.writer.EmitLine("  tst.l " + l);
+  c.writer.EmitLine("  bpl " + positive_left);
+  c.writer.EmitLine("  neg.l " + l);
+  c.writer.EmitLine(positive_left + ":");
+  c.writer.EmitLine("  tst.l " + r);
+  c.writer.EmitLine("  bpl " + positive_right);
+  c.writer.EmitLine("  neg.l " + r);
+  c.writer.EmitLine(positive_right + ":");
+  c.writer.EmitLine("  moveq #0," + rest);
+  c.writer.EmitLine("  moveq #31," + count);
+  c.writer.EmitLine(step + ":");
+  c.writer.EmitLine("  add.l " + l + "," + l);
+  c.writer.EmitLine("  addx.l " + rest + "," + rest);
+  c.writer.EmitLine("  cmp.l " + r + "," + rest);
+  c.writer.EmitLine("  bcs " + next);
+  c.writer.EmitLine("  sub.l " + r + "," + rest);
+  c.writer.EmitLine("  addq.l #1," + l);
+  c.writer.EmitLine(next + ":");
+  c.writer.EmitLine("  dbra " + count + "," + step);
+  c.writer.EmitLine("  tst.l " + sign);
+  c.writer.EmitLine("  bpl " + done);
+  c.writer.EmitLine("  neg.l " + l);
+  c.writer.EmitLine(done + ":");
+  c.writer.EmitLine("  movem.l (sp)+," + list);
+}
+
+void Relation(Compilation& c, const std::string& l, const std::string& r, std::string_view op, bool real) {
+  std::string size = Size(c);
+  if (real) {
+    c.writer.EmitLine("  move.l " + l + ",d6");
+    c.writer.EmitLine("  move.l " + r + ",d7");
+    c.writer.EmitLine("  jsr ffp68343::fpcmp");
+  } else {
+    c.writer.EmitLine("  cmp." + size + r + "," + l);
+  }
+  std::string true_label = LocalLabel(c, "cmp");
+  std::string end_label = LocalLabel(c, "cmp");
+  const char* branch = op == ">" ? "bgt" : op == ">=" ? "bge" : op == "<" ? "blt" : op == "<=" ? "ble" : op == "<>" ? "bne" : "beq";
+  c.writer.EmitLine("  " + std::string(branch) + " " + true_label);
+  c.writer.EmitLine("  clr." + size + r);
+  c.writer.EmitLine("  bra " + end_label);
+  c.writer.EmitLine(true_label + ":");
+  c.writer.EmitLine("  move." + size + "#1," + r);
+  c.writer.EmitLine(end_label + ":");
+  SetHolds(c, r, false);
+}
+
+std::string IntegerCode(Compilation& c, const std::string& l, const std::string& r, std::string_view op) {
+  std::string size = Size(c);
+  bool long_size = size[0] == 'l';
+  auto emit = [&](std::string_view mnemonic, const std::string& from, const std::string& to) {
+    c.writer.EmitLine("  " + std::string(mnemonic) + "." + size + from + "," + to);
+  };
+  std::string result;
+  if (op == "+") {
+    emit("add", l, r);
+    result = r;
+  } else if (op == "-") {
+    emit("sub", r, l);
+    result = l;
+  } else if (op == "*") {
+    if (long_size)
+      LongMultiply(c, l, r);
+    else
+      emit("muls", l, r);
+    result = r;
+  } else if (op == "/" || op == "div") {
+    if (long_size) {
+      LongDivide(c, l, r);
+    } else {
+      // divs divides all 32 bits of the register.
+      c.writer.EmitLine("  ext.l " + l);
+      emit("divs", r, l);
+    }
+    result = l;
+  } else if (op == "shl") {
+    emit("lsl", r, l);
+    result = l;
+  } else if (op == "shr") {
+    emit("lsr", r, l);
+    result = l;
+  } else if (op == "rol") {
+    emit("rol", r, l);
+    result = l;
+  } else if (op == "ror") {
+    emit("ror", r, l);
+    result = l;
+  } else if (op == "and") {
+    emit("and", l, r);
+    result = r;
+  } else if (op == "or") {
+    emit("or", l, r);
+    result = r;
+  } else if (op == "xor") {
+    emit("eor", l, r);
+    result = r;
+  } else if (op == "mod") {
+    c.writer.EmitLine("; Calling the MOD function");
+    if (!long_size) {
+      c.writer.EmitLine("  ext.l " + l);
+      c.writer.EmitLine("  ext.l " + r);
+    }
+    c.writer.EmitLine("  move.l " + l + ",-(sp)");
+    c.writer.EmitLine("  move.l " + r + ",-(sp)");
+    c.writer.EmitLine("  bsr __pascal_mod");
+    if (size[0] == 'l')
+      c.writer.EmitLine("  move.l (a4)," + r);
+    else if (size[0] == 'b')
+      c.writer.EmitLine("  move.b 3(a4)," + r);
+    else
+      c.writer.EmitLine("  move.w 2(a4)," + r);
+    result = r;
+  } else {
+    Relation(c, l, r, op, false);
+    return r;
+  }
+  SetHolds(c, result, false);
+  return result;
+}
+
+// The integer in `reg` becomes a real in the same register.
+void MakeReal(Compilation& c, const std::string& reg) {
+  if (Holds(c, reg)) return;
+  ConvertToReal(c, reg);
+  c.writer.EmitLine("  move.l d7," + reg);
+  SetHolds(c, reg, true);
+}
+
+}  // namespace
+
+bool IsRelation(std::string_view op) {
+  return op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=";
+}
+
+std::string FormatReal(long double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.14Le", std::fabs(value));
+  std::string text(buffer);  // "6.00000000000000e+00"
+  std::size_t e = text.find('e');
+  std::string mantissa = text.substr(0, e);
+  int exponent = std::stoi(text.substr(e + 1));
+  char tail[16];
+  std::snprintf(tail, sizeof tail, "E%c%04d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
+  return std::string(value < 0 ? "-" : " ") + mantissa + tail;
+}
+
+std::string EmitOperation(Compilation& c, std::string_view left_text, std::string_view right_text,
+                          std::string_view op_text) {
+  std::string op = Trim(op_text);
+  std::string left(left_text);
+  std::string right(right_text);
+  if (IsNumber(c, left) && IsNumber(c, right)) return Fold(c, left, right, op);
+
+  if (!c.calc.float_flag) return IntegerCode(c, left, right, op);
+
+  // A float calculation: integers stay integers until they meet a real.
+  bool real = Holds(c, left) || Holds(c, right);
+  if (IsRelation(op)) {
+    if (!real) return IntegerCode(c, left, right, op);
+    MakeReal(c, left);
+    MakeReal(c, right);
+    Relation(c, left, right, op, true);
+    return right;
+  }
+  if (IsWordOperator(op)) {
+    if (real) ReportError(c, 50);
+    return IntegerCode(c, left, right, op);
+  }
+  if (!real && op != "/") return IntegerCode(c, left, right, op);
+  MakeReal(c, left);
+  MakeReal(c, right);
+  c.writer.EmitLine("; Float calculation, calling the FFP68343 library");
+  c.writer.EmitLine("  move.l " + left + ",d6");
+  c.writer.EmitLine("  move.l " + right + ",d7");
+  const char* routine = op == "+" ? "ffpadd" : op == "-" ? "ffpsub" : op == "*" ? "ffpmul2" : "ffpdiv";
+  c.writer.EmitLine("  jsr ffp68343::" + std::string(routine));
+  // The next operation loads d6 and d7 again: the result moves out of d7.
+  c.writer.EmitLine("  move.l d7," + right);
+  SetHolds(c, right, true);
+  return right;
+}
+
+}  // namespace vexelpas

@@ -1,0 +1,449 @@
+#include "compiler/operand.h"
+
+#include "compiler/compilation.h"
+#include "compiler/expression.h"
+#include "compiler/literals.h"
+#include "compiler/units.h"
+
+namespace vexelpas {
+namespace {
+
+const VarRecord* LookUp(const Compilation& c, std::string_view name) { return c.tables.FindVariable(name); }
+
+int SlotOf(const Compilation& c, const VarRecord* record) {
+  return static_cast<int>(record - c.tables.variables.data());
+}
+
+bool IsAddressRegister(std::string_view text) {
+  return text.size() == 2 && text[0] == 'a' && text[1] >= '0' && text[1] <= '7';
+}
+
+// "(a4)", "-2(a6)", "-(a6)", "4(a5)": an address form on a4 to a7.
+bool IsFrameForm(std::string_view text) {
+  for (std::size_t p = text.find("(a"); p != std::string_view::npos; p = text.find("(a", p + 1))
+    if (p + 2 < text.size() && text[p + 2] >= '4' && text[p + 2] <= '7') return true;
+  return false;
+}
+
+std::string WithoutIndex(std::string_view text) { return Trim(Before(text, "[")); }
+
+const VarRecord& FindField(Compilation& c, std::string_view record_name, std::string_view field_name) {
+  int r = c.tables.FindRecord(record_name);
+  if (r < 0) ReportError(c, 42);
+  const RecordEntry& entry = c.tables.records[static_cast<std::size_t>(r)];
+  for (int i = 0; i < entry.field_count && i < kMaxRecordFields; ++i)
+    if (entry.fields[static_cast<std::size_t>(i)].name == field_name) return entry.fields[static_cast<std::size_t>(i)];
+  ReportError(c, 42);
+}
+
+char Calc(const Compilation& c) { return c.calc.calculation_size.empty() ? 'w' : c.calc.calculation_size[0]; }
+
+void MarkRegister(Compilation& c, std::string_view reg, bool real) {
+  if (IsDataRegister(reg)) c.calc.real_register[static_cast<std::size_t>(reg[1] - '0')] = real;
+}
+
+bool HoldsReal(const Compilation& c, std::string_view reg) {
+  return IsDataRegister(reg) && c.calc.real_register[static_cast<std::size_t>(reg[1] - '0')];
+}
+
+// A word value loaded into a data register of a longint or real
+// calculation must fill all 32 bits: integers are sign-extended, word
+// variables (0 to 65535) zero-extended.
+void ExtendLoad(Compilation& c, std::string_view reg, char letter, bool unsigned_word = false) {
+  if (Calc(c) != 'l' || letter == 'l' || !IsDataRegister(reg)) return;
+  if (unsigned_word)
+    c.writer.EmitLine("  and.l #$ffff," + std::string(reg));
+  else
+    c.writer.EmitLine("  ext.l " + std::string(reg));
+}
+
+// An index computed inside another calculation: always integer word
+// arithmetic, whatever the outer calculation computes, since the result
+// addresses bytes through a word register.
+void IndexCalculation(Compilation& c, const std::string& statement, std::string_view mask) {
+  CalculationState saved = c.calc;
+  c.calc.calculation_size = "w ";
+  c.calc.float_flag = false;
+  CompileCalculation(c, statement, mask);
+  c.calc.calculation_size = saved.calculation_size;
+  c.calc.float_flag = saved.float_flag;
+  c.calc.real_destination = saved.real_destination;
+}
+
+// The immediate of a stored number: a real destination takes the real
+// pattern, anything else the literal.
+std::string StoreImmediate(Compilation& c, const std::string& number) {
+  if (c.calc.float_flag) return "#" + FfpHex(c, number);
+  return "#" + number;
+}
+
+}  // namespace
+
+bool IsDataRegister(std::string_view text) {
+  return text.size() == 2 && text[0] == 'd' && text[1] >= '0' && text[1] <= '7';
+}
+
+char TypeSizeLetter(uint8_t type) {
+  switch (type) {
+    case kTypeWord:
+    case kTypeInteger:
+    case kTypeArrayOfWord:
+      return 'w';
+    case kTypeLongint:
+    case kTypePointer:
+    case kTypeArrayOfLongint:
+    case kTypeReal:
+    case kTypeArrayOfReal:
+      return 'l';
+    case kTypeArrayOfChar:
+    case kTypeChar:
+      return 'b';
+    default:
+      return 0;
+  }
+}
+
+uint8_t VariableType(Compilation& c, std::string_view text) {
+  std::size_t dot = text.find('.');
+  if (dot != std::string_view::npos && !(dot + 1 < text.size() && text[dot + 1] >= '0' && text[dot + 1] <= '9'))
+    return FindField(c, WithoutIndex(Before(text, ".")), WithoutIndex(After(text, "."))).type;
+  if (IsDataRegister(text)) return kTypeWord;
+  if (IsAddressRegister(text)) return kTypeLongint;
+  if (IsFrameForm(text)) return kTypeWord;
+  std::string name(text);
+  if (!name.empty() && name[0] == '@') name.erase(0, 1);
+  if (!name.empty() && name.back() == '^') name.pop_back();
+  const VarRecord* record = LookUp(c, WithoutIndex(name));
+  if (!record) ReportError(c, 16);
+  return record->type;
+}
+
+char SizeLetter(Compilation& c, std::string_view text) {
+  if (Contains(text, ".")) {
+    uint8_t type = FindField(c, WithoutIndex(Before(text, ".")), WithoutIndex(After(text, "."))).type;
+    if (type == kTypeWord || type == kTypeInteger || type == kTypeArrayOfWord) return 'w';
+    if (type == kTypeLongint || type == kTypePointer || type == kTypeArrayOfLongint) return 'l';
+    if (type == kTypeArrayOfChar) return 'b';
+    ReportError(c, 17);
+  }
+  uint8_t type = VariableType(c, text);
+  if (IsDataRegister(text) || IsFrameForm(text)) return 'w';
+  if (IsAddressRegister(text)) return 'l';
+  if (type == kTypeString || type == kTypeChar) ReportError(c, 17);
+  char letter = TypeSizeLetter(type);
+  if (letter == 0) ReportError(c, 17);
+  return letter;
+}
+
+char ElementSizeLetter(Compilation& c, std::string_view name) {
+  const VarRecord* record = LookUp(c, name);
+  if (!record) ReportError(c, 16);
+  switch (record->type) {
+    case kTypeArrayOfWord:
+      return 'w';
+    case kTypeArrayOfLongint:
+    case kTypeArrayOfReal:
+      return 'l';
+    case kTypeArrayOfChar:
+      return 'b';
+    default:
+      ReportError(c, 16);
+  }
+}
+
+std::string OperandAddress(const Compilation& c, std::string_view text) {
+  if (Contains(text, "(a")) return std::string(text);
+  std::string name = Before(text, "[");
+  static constexpr std::string_view kRegisters = "d0 d1 d2 d3 d4 d5 d6 d7 a0 a1 a2 a3 a4 a5 (a7) (a6) (a5) (a4) ";
+  if (!name.empty() && Contains(kRegisters, name + " ")) return name;
+  const VarRecord* record = LookUp(c, name);
+  if (record && SlotOf(c, record) >= kParameterBase)
+    return IntToStr(static_cast<int16_t>(record->offset)) + "(a5)";
+  return std::string(text);
+}
+
+std::string OperandKind(std::string_view text) {
+  if (Contains(text, "::")) return "L" + (Contains(text, "(") ? Trim(Before(text, "(")) : std::string());
+  if (Contains(text, "[")) return "A" + Trim(Before(text, "["));
+  if (Contains(text, "^")) return "D" + std::string(text);
+  return " " + std::string(text);
+}
+
+std::string IndexText(Compilation& c, std::string_view text, char opening) {
+  std::string closers(1, opening == '(' ? ')' : ']');
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char ch = text[i];
+    if (ch == '(' || ch == '[') {
+      closers.push_back(ch == '(' ? ')' : ']');
+    } else if (ch == ')' || ch == ']') {
+      if (closers.back() != ch) ReportError(c, 30);
+      closers.pop_back();
+      if (closers.empty()) return std::string(text.substr(0, i + 1));
+    }
+  }
+  ReportError(c, 30);
+}
+
+char LibrarySymbolSize(const SymbolDescription& description, bool constant) {
+  if (constant) return 'l';
+  const std::string& kept = description.result_types[0].str();
+  if (!kept.empty() && (kept[0] == 'l' || kept[0] == 'r' || kept[0] == 'p' || kept[0] == 's')) return 'l';
+  return 'w';
+}
+
+void ConvertToReal(Compilation& c, std::string_view reg) {
+  c.writer.EmitLine("; Converting an integer to a float");
+  // A partial result of a longint or real calculation is a whole longword.
+  char letter = IsDataRegister(reg) ? (Calc(c) == 'l' ? 'l' : 'w') : SizeLetter(c, reg);
+  c.writer.EmitLine(std::string("  move.") + letter + " " + OperandAddress(c, reg) + ",d7");
+  if (letter != 'l') c.writer.EmitLine("  ext.l d7");
+  c.writer.EmitLine("  jsr ffp68343::ffpifp");
+}
+
+void MoveOperand(Compilation& c, std::string_view operand, Direction direction, std::string_view other) {
+  const bool store = direction == Direction::kStore;
+  std::string a = Trim(operand);
+  std::string b(other);
+  // "|" and "~" are how a program writes a sign the parser must not split at.
+  if (std::size_t p = a.find('|'); p != std::string::npos) a[p] = '+';
+  if (std::size_t p = a.find('~'); p != std::string::npos) a[p] = '-';
+  bool address_of = false;
+  if (!a.empty() && a[0] == '@') {
+    address_of = true;
+    a.erase(0, 1);
+  }
+  bool dereference = false;
+  if (std::size_t p = a.find('^'); p != std::string::npos) {
+    dereference = true;
+    a.erase(p);
+  }
+  if (address_of && dereference) ReportError(c, 38);
+
+  std::string probe = a;
+  if (IsNumber(c, probe)) {
+    if (store || address_of) ReportError(c, 35);
+    if (Contains(a, ".")) {
+      if (c.calc.float_flag) {
+        c.calc.last_access_size = LoadLiteral(c, a, b);
+        MarkRegister(c, b, true);
+        return;
+      }
+      ReportWarning(c, 3);
+      a = RealToIntegerText(c, a);
+    }
+    char size = IntegerLiteralSize(a);
+    if (!c.calc.destination_dereferenced) {
+      c.writer.EmitLine(std::string(" move.") + size + " #" + a + "," + b);
+      if (Calc(c) == 'l' && size == 'w') c.writer.EmitLine("  ext.l " + b);
+    } else {
+      c.writer.EmitLine(std::string("  move.") + size + " #" + a + "," + b);
+    }
+    c.calc.last_access_size = size;
+    MarkRegister(c, b, false);
+    return;
+  }
+
+  // A real calculation storing through an address: an integer value is
+  // converted first and stored from d7.
+  std::string b_number = b;
+  const bool b_is_number = store && IsNumber(c, b_number);
+  auto real_ready = [&]() {
+    if (!store || !c.calc.float_flag || b_is_number || HoldsReal(c, b) || !IsDataRegister(b)) return;
+    ConvertToReal(c, b);
+    b = "d7";
+  };
+
+  if (Contains(a, ".")) {
+    std::string record_part = Trim(Before(a, "."));
+    std::string field_part = Trim(After(a, "."));
+    std::string record_name = WithoutIndex(record_part);
+    if (c.tables.FindRecord(record_name) < 0) ReportError(c, 42);
+    real_ready();
+    c.writer.EmitLine("  lea " + record_name + ",a1");
+    const VarRecord& field = FindField(c, record_name, WithoutIndex(field_part));
+    const RecordEntry& entry = c.tables.records[static_cast<std::size_t>(c.tables.FindRecord(record_name))];
+    if (Contains(record_part, "[")) {
+      std::string index = IndexText(c, After(record_part, "["), '[');
+      index.pop_back();
+      IndexCalculation(c, "d7:=" + IntToStr(entry.element_size) + "*(" + Trim(index) + ");", "10000001");
+      c.writer.EmitLine("  adda.w d7,a1");
+    }
+    c.writer.EmitLine("  adda.w #" + IntToStr(field.accumulated_size) + ",a1");
+    char size = TypeSizeLetter(field.type);
+    if (size == 0) ReportError(c, 17);
+    if (Contains(field_part, "[")) {
+      std::string index = IndexText(c, After(field_part, "["), '[');
+      index.pop_back();
+      IndexCalculation(c, "d7:=" + Trim(index) + ";", "10000001");
+      c.writer.EmitLine("  adda.w d7,a1");
+    }
+    c.calc.last_access_size = size;
+    if (address_of) {
+      c.writer.EmitLine("  move.l a1," + b);
+      return;
+    }
+    if (b_is_number) b = StoreImmediate(c, b_number);
+    if (store) {
+      c.writer.EmitLine(std::string("  move.") + size + " " + b + ",(a1)");
+    } else {
+      c.writer.EmitLine(std::string("  move.") + size + " (a1)," + b);
+      if (size == 'b') c.writer.EmitLine("  ext.w " + b);
+      ExtendLoad(c, b, size, field.type == kTypeWord);
+      MarkRegister(c, b, false);
+    }
+    return;
+  }
+
+  std::string kind = OperandKind(a);
+  if (dereference) kind = "D" + Trim(kind);
+
+  if (kind[0] == 'A') {
+    std::string name = kind.substr(1);
+    std::string index_list = IndexText(c, After(a, "["), '[');
+    index_list.pop_back();
+    index_list += ",";
+    const VarRecord* record = LookUp(c, name);
+    if (!record || !IsArrayType(record->type)) ReportError(c, 16);
+    std::string formula = record->index_formula;
+    std::string result;
+    while (Contains(index_list, ",")) {
+      // More indexes than dimensions would leave text behind the ";".
+      if (!Contains(formula, "%var")) ReportError(c, 5);
+      result += Before(formula, "%var") + Before(index_list, ",");
+      formula = After(formula, "%var");
+      index_list = After(index_list, ",");
+    }
+    if (Contains(formula, "%var")) ReportError(c, 5);
+    result += formula;
+    real_ready();
+    c.writer.EmitLine("; Building arrayindex!");
+    c.writer.EmitLine("  lea " + name + ",a0");
+    c.writer.EmitLine("  movem.l d0/a0,-(a7)");
+    IndexCalculation(c, "d6:=" + result, "00000010");
+    c.writer.EmitLine("  movem.l (a7)+,d0/a0");
+    char letter = ElementSizeLetter(c, name);
+    if (letter == 'w') c.writer.EmitLine("  lsl.w #1,d6");
+    if (letter == 'l') c.writer.EmitLine("  lsl.w #2,d6");
+    c.writer.EmitLine("  lea 0(a0,d6.w),a0");
+    c.calc.last_access_size = letter;
+    if (address_of) {
+      if (store) ReportError(c, 36);
+      c.writer.EmitLine("  move.l a0," + b);
+      return;
+    }
+    if (b_is_number) b = StoreImmediate(c, b_number);
+    if (store) {
+      c.writer.EmitLine(std::string("  move.") + letter + " " + b + ",(a0)");
+    } else {
+      c.writer.EmitLine(std::string("  move.") + letter + " (a0)," + b);
+      if (letter == 'b') c.writer.EmitLine("  ext.w " + b);
+      ExtendLoad(c, b, letter);
+      MarkRegister(c, b, record->type == kTypeArrayOfReal);
+    }
+    return;
+  }
+
+  if (kind[0] == 'L') {
+    if (address_of) ReportError(c, 33);
+    if (Contains(a, "(")) {
+      if (store) ReportError(c, 31);
+      std::string description = CompileLibraryCall(c, a, /*as_function=*/true);
+      if (description.empty()) ReportError(c, 29);
+      char letter = description[0] == 'w' ? 'w' : 'l';
+      c.calc.last_access_size = letter;
+      // The routine leaves its result where its definition says.
+      std::string place = Trim(After(description, " "));
+      if (!place.empty() && place != b) c.writer.EmitLine(std::string("  move.") + letter + " " + place + "," + b);
+      ExtendLoad(c, b, letter);
+      MarkRegister(c, b, description[0] == 'r');
+      return;
+    }
+    std::string library = Trim(Before(a, "::"));
+    std::string symbol = Trim(After(a, "::"));
+    SymbolDescription description;
+    std::string text = LookUpLibrarySymbol(c, library, symbol, description);
+    std::string prefix;
+    if (!text.empty() && text[0] == '#') {
+      prefix = "#";
+      text.erase(0, 1);
+    }
+    char letter = LibrarySymbolSize(description, !prefix.empty());
+    if (store) {
+      if (!prefix.empty()) ReportError(c, 9);
+      real_ready();
+      if (b_is_number) b = StoreImmediate(c, b_number);
+      c.writer.EmitLine(std::string("  move.") + letter + " " + b + "," + library + "::" + text);
+    } else {
+      c.writer.EmitLine(std::string("  move.") + letter + " " + prefix + library + "::" + text + "," + b);
+      ExtendLoad(c, b, letter);
+      MarkRegister(c, b, false);
+    }
+    c.calc.last_access_size = letter;
+    return;
+  }
+
+  if (kind[0] == 'D') {
+    std::string pointer = kind.substr(1);
+    real_ready();
+    c.writer.EmitLine("  move.l " + OperandAddress(c, pointer) + ",a2");
+    if (b_is_number) {
+      c.calc.last_access_size = IntegerLiteralSize(b_number);
+      b = StoreImmediate(c, b_number);
+    }
+    if (!c.calc.destination_dereferenced && !b_is_number) c.calc.last_access_size = SizeLetter(c, b);
+    char letter = c.calc.last_access_size;
+    if (store) {
+      c.writer.EmitLine(std::string("  move.") + letter + " " + b + ",(a2)");
+    } else {
+      c.writer.EmitLine(std::string("  move.") + letter + " (a2)," + b);
+      ExtendLoad(c, b, letter);
+      MarkRegister(c, b, false);
+    }
+    return;
+  }
+
+  // A plain operand: a variable, a register or an address form.
+  std::string address = OperandAddress(c, a);
+  if (address_of) {
+    if (store) ReportError(c, 35);
+    c.writer.EmitLine("  lea " + address + ",a3");
+    c.writer.EmitLine("  move.l a3," + b);
+    c.calc.last_access_size = SizeLetter(c, a);
+    MarkRegister(c, b, false);
+    return;
+  }
+  if (!store) {
+    char letter = SizeLetter(c, a);
+    // Partial results are whole longwords in a longint or real calculation.
+    if (IsDataRegister(a) && Calc(c) == 'l') letter = 'l';
+    c.writer.EmitLine(std::string("  move.") + letter + " " + address + "," + b);
+    if (!IsDataRegister(a)) {
+      uint8_t type = VariableType(c, a);
+      ExtendLoad(c, b, letter, type == kTypeWord && !IsFrameForm(a) && !IsAddressRegister(a));
+      MarkRegister(c, b, type == kTypeReal);
+    } else {
+      MarkRegister(c, b, HoldsReal(c, a));
+    }
+    return;
+  }
+  if (c.calc.float_flag) {
+    if (b_is_number) {
+      c.writer.EmitLine("  move.l #" + FfpHex(c, b_number) + "," + address);
+    } else if (HoldsReal(c, b) || !IsDataRegister(b)) {
+      c.writer.EmitLine("  move.l " + OperandAddress(c, b) + "," + address);
+    } else {
+      ConvertToReal(c, b);
+      c.writer.EmitLine("  move.l d7," + address);
+    }
+    c.calc.last_access_size = 'l';
+    return;
+  }
+  char letter = SizeLetter(c, a);
+  if (b_is_number)
+    c.writer.EmitLine(std::string(" move.") + letter + " #" + b_number + "," + address);
+  else
+    c.writer.EmitLine(std::string("  move.") + letter + " " + b + "," + address);
+  c.calc.last_access_size = letter;
+}
+
+}  // namespace vexelpas

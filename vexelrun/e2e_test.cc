@@ -1,0 +1,122 @@
+// Pascal programs compiled by vexelpas and run by vexelrun: the values the
+// variables hold after the run, worked out from the programs by hand.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "vexelrun/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using vexelrun::testing::Env;
+using vexelrun::testing::ReadText;
+
+struct Outcome {
+  int compile_code = -1, run_code = -1;
+  std::string out, err;
+};
+
+// Compiles `source` as <name>.pas in a folder of its own and runs it.
+Outcome CompileAndRun(const std::string& name, const std::string& source, const std::string& run_arguments = "") {
+  fs::path dir = fs::temp_directory_path() / ("vexel_e2e_" + std::to_string(getpid()) + "_" + name);
+  fs::create_directories(dir);
+  std::ofstream(dir / (name + ".pas"), std::ios::binary) << source;
+  std::string kit = Env("VEXEL_KIT_DIR");
+  std::string cd = "cd '" + dir.string() + "' && ";
+  Outcome o;
+  int status = std::system((cd + "VEXELPAS='" + kit + "' '" + kit + "/BIN/vexelpas' " + name + " >compile.txt 2>&1").c_str());
+  o.compile_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (o.compile_code == 0) {
+    status = std::system((cd + "'" + kit + "/BIN/vexelrun' " + name + " --timeout 2 " + run_arguments +
+                          " >out.txt 2>err.txt").c_str());
+    o.run_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    o.out = ReadText(dir / "out.txt");
+    o.err = ReadText(dir / "err.txt");
+  } else {
+    o.err = ReadText(dir / "compile.txt");
+  }
+  fs::remove_all(dir);
+  return o;
+}
+
+struct ProgramCase {
+  const char* name;
+  std::string source;
+  std::string want;  // what vexelrun prints: the program's output, then the variables
+};
+
+TEST(CompileAndRun, ProgramsLeaveTheirValues) {
+  const ProgramCase kCases[] = {
+      {"empty",
+       "program 'empty';\r\nuses tios;\r\nvar count: integer;\r\n  total: longint;\r\n"
+       "  greeting: string = 'Hello, TI-92!';\r\nbegin\r\nend.\r\n",
+       "count: integer = 0\ntotal: longint = 0\ngreeting: string = 'Hello, TI-92!'\n"},
+      {"declarations",
+       "program 'decl';\r\nuses tios;\r\nvar w: word; b: byte; p: pointer; r: real;\r\n"
+       "  s: string[3];\r\n  a: array[1..2,1..3] of integer;\r\n  v: array[0..1] of real;\r\n"
+       "  rec: record\r\n    f: integer;\r\n    g: longint;\r\n  end;\r\nbegin\r\nend.\r\n",
+       "w: word = 0\nb: byte = 0\np: pointer = $00000000\nr: real = 0 ($00000000)\ns: string = '   '\n"
+       "a: array[1..2,1..3] of integer = ((0, 0, 0), (0, 0, 0))\n"
+       "v: array[0..1] of real = (0 ($00000000), 0 ($00000000))\nrec: record = $00 $00 $00 $00 $00 $00\n"},
+      // Arguments reach a procedure on the procedure stack at offset(a5):
+      // the first written has the highest offset.
+      {"procedures",
+       "program 'procs';\r\nuses tios;\r\nvar first, second: integer;\r\n"
+       "procedure take(x, y: integer);\r\nbegin\r\nasm\r\n  move.w 2(a5),first\r\n  move.w 0(a5),second\r\n"
+       "end;\r\nend;\r\nbegin\r\nasm\r\n  move.w #11,-(a6)\r\n  move.w #22,-(a6)\r\n  bsr _take\r\nend;\r\nend.\r\n",
+       "first: integer = 11\nsecond: integer = 22\n"},
+      // A division by zero inside a procedure that the protected statement
+      // calls: the handler sees code 5 and the program goes on with both
+      // stacks as they were.
+      {"try",
+       "program 'try';\r\nuses tios;\r\nvar code, after, depth: integer;\r\n"
+       "procedure crash(n: integer);\r\nbegin\r\nasm\r\n  move.w #0,d1\r\n  divs.w d1,d0\r\n"
+       "  move.w #1,after\r\nend;\r\nend;\r\n"
+       "begin\r\nasm\r\n  move.l a6,d7\r\nend;\r\ntry\r\nasm\r\n  move.w #3,-(a6)\r\n  bsr _crash\r\nend;\r\n"
+       "else\r\nasm\r\n  move.w paslib::exception_code,code\r\nend;\r\nend;\r\n"
+       "asm\r\n  sub.l a6,d7\r\n  move.w d7,depth\r\nend;\r\nend.\r\n",
+       "code: integer = 5\nafter: integer = 0\ndepth: integer = 0\n"},
+      {"console",
+       "program 'console';\r\nuses vexcon;\r\nvar r: real;\r\nbegin\r\nasm\r\n  move.l #$c0000041,r\r\n"
+       "  move.w #-42,-(a7)\r\n  jsr vexcon::WriteInt\r\n  lea 2(a7),a7\r\n  jsr vexcon::WriteLn\r\n"
+       "  move.l r,-(a7)\r\n  jsr vexcon::WriteReal\r\n  lea 4(a7),a7\r\n  jsr vexcon::WriteLn\r\nend;\r\nend.\r\n",
+       "-42\n1.5\nr: real = 1.5 ($c0000041)\n"},
+  };
+  for (const ProgramCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Outcome o = CompileAndRun(c.name, c.source);
+    ASSERT_EQ(0, o.compile_code) << o.err;
+    EXPECT_EQ(0, o.run_code) << o.err;
+    EXPECT_EQ(c.want, o.out);
+  }
+}
+
+TEST(CompileAndRun, TheBundledExample) {
+  Outcome o = CompileAndRun("hello", ReadText(fs::path(Env("VEXEL_SOURCE_DIR")) / "examples/hello.pas"));
+  ASSERT_EQ(0, o.compile_code) << o.err;
+  EXPECT_EQ(0, o.run_code) << o.err;
+  EXPECT_NE(std::string::npos, o.out.find("greeting: string = ")) << o.out;
+}
+
+TEST(CompileAndRun, RunawayAndIllegalInstructionEndCleanly) {
+  Outcome loop = CompileAndRun("loop",
+                               "program 'loop';\r\nuses tios;\r\nvar n: integer;\r\nbegin\r\nasm\r\nagain:\r\n  addq.w #1,n\r\n"
+                               "  bra again\r\nend;\r\nend.\r\n",
+                               "--timeout 0.3");
+  EXPECT_EQ(12, loop.run_code);
+  EXPECT_NE(std::string::npos, loop.err.find("time limit of 0.3 s exceeded; last program counter $")) << loop.err;
+  Outcome illegal = CompileAndRun("bad", "program 'bad';\r\nuses tios;\r\nbegin\r\nasm\r\n  illegal\r\nend;\r\nend.\r\n");
+  EXPECT_EQ(11, illegal.run_code);
+  EXPECT_NE(std::string::npos, illegal.err.find("illegal instruction; last program counter $")) << illegal.err;
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+#include "vexelrun/report.h"
+
+#include <cstdio>
+
+#include "vexelrun/realtext.h"
+
+namespace vexelrun {
+
+namespace {
+
+uint32_t BigEndian(std::string_view bytes, size_t at, size_t size) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < size; i++) {
+    value = value << 8 | static_cast<unsigned char>(at + i < bytes.size() ? bytes[at + i] : 0);
+  }
+  return value;
+}
+
+std::string Hex(uint32_t value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "$%0*x", digits, value);
+  return text;
+}
+
+std::string Quoted(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == 0) break;
+    if (c == '\'') out += '\'';
+    out += c;
+  }
+  return out + "'";
+}
+
+size_t SizeOf(PascalKind kind) {
+  switch (kind) {
+    case PascalKind::kLongint:
+    case PascalKind::kPointer:
+    case PascalKind::kReal:
+      return 4;
+    case PascalKind::kChar:
+      return 1;
+    default:
+      return 2;
+  }
+}
+
+// One element of a plain type at `at`.
+std::string Scalar(PascalKind kind, std::string_view bytes, size_t at) {
+  uint32_t v = BigEndian(bytes, at, SizeOf(kind));
+  switch (kind) {
+    case PascalKind::kWord:
+      return std::to_string(v);
+    case PascalKind::kLongint:
+      return std::to_string(static_cast<int32_t>(v));
+    case PascalKind::kPointer:
+      return Hex(v, 8);
+    case PascalKind::kReal: {
+      char text[REAL_TEXT_SIZE];
+      FormatReal(v, text);
+      return std::string(text) + " (" + Hex(v, 8) + ")";
+    }
+    case PascalKind::kChar:
+      if (v >= 0x20 && v < 0x7f) return v == '\'' ? "''''" : "'" + std::string(1, static_cast<char>(v)) + "'";
+      return "#" + std::to_string(v);
+    default:
+      return std::to_string(static_cast<int16_t>(v));
+  }
+}
+
+std::string Bytes(std::string_view bytes) {
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i++) out += (i ? " " : "") + Hex(static_cast<unsigned char>(bytes[i]), 2);
+  return out.empty() ? "(no bytes)" : out;
+}
+
+// Elements of the dimensions from `dim` on, row by row, in parentheses.
+std::string Elements(const PascalType& type, size_t dim, std::string_view bytes, size_t& at) {
+  std::string out = "(";
+  int count = type.bounds[dim].second - type.bounds[dim].first + 1;
+  for (int i = 0; i < count; i++) {
+    if (i) out += ", ";
+    if (dim + 1 < type.bounds.size()) {
+      out += Elements(type, dim + 1, bytes, at);
+    } else if (type.element == PascalKind::kChar) {
+      out += Scalar(PascalKind::kChar, bytes, at++);
+    } else {
+      out += Scalar(type.element, bytes, at);
+      at += SizeOf(type.element);
+    }
+  }
+  return out + ")";
+}
+
+}  // namespace
+
+PascalType TypeOfStorage(const DataLabel& label) {
+  PascalType type;
+  if (label.directive == "dc.w") type.kind = PascalKind::kInteger;
+  else if (label.directive == "dc.l") type.kind = PascalKind::kLongint;
+  else if (label.directive == "dc.b") type.kind = PascalKind::kString;
+  else if (label.directive == "incbin") type.kind = PascalKind::kExternal;
+  return type;
+}
+
+std::string FormatValue(const PascalType& type, const DataLabel& label, std::string_view bytes) {
+  switch (type.kind) {
+    case PascalKind::kString:
+      return Quoted(bytes);
+    case PascalKind::kExternal:
+      return "(" + std::to_string(label.size) + " bytes from a file)";
+    case PascalKind::kRecord:
+    case PascalKind::kUnknown:
+      return Bytes(bytes);
+    case PascalKind::kArray: {
+      size_t at = 0;
+      return Elements(type, 0, bytes, at);
+    }
+    default:
+      return Scalar(type.kind, bytes, 0);
+  }
+}
+
+std::string FormatVariable(const PascalType& type, const DataLabel& label, std::string_view bytes) {
+  std::string type_name = type.kind == PascalKind::kUnknown ? label.directive : TypeName(type);
+  return label.name + ": " + type_name + " = " + FormatValue(type, label, bytes);
+}
+
+}  // namespace vexelrun

@@ -1,0 +1,30 @@
+// The values of a program's global variables after its run, as text.
+#ifndef VEXEL_VEXELRUN_REPORT_H
+#define VEXEL_VEXELRUN_REPORT_H
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vexelrun/declarations.h"
+#include "vexelrun/translate.h"
+
+namespace vexelrun {
+
+// The value of one variable from its bytes (big-endian, as the 68000 keeps
+// them). The type is the declared one; without a declaration the storage
+// line decides (dc.w: integer, dc.l: longint, dc.b: string, else bytes).
+// Reals show their decimal value and their bit pattern: "1.5 ($c0000041)".
+std::string FormatValue(const PascalType& type, const DataLabel& label, std::string_view bytes);
+
+// "name: type = value", the type as declared.
+std::string FormatVariable(const PascalType& type, const DataLabel& label, std::string_view bytes);
+
+// The type a storage line stands for when the source is not at hand.
+PascalType TypeOfStorage(const DataLabel& label);
+
+}  // namespace vexelrun
+
+#endif

@@ -1,0 +1,194 @@
+| Entry point, system calls and register-keeping entries of the libraries
+| that compiled programs call. The generated code saves no working register
+| around a library routine except where the compiler says so, so every entry
+| here keeps all registers but its result register.
+
+	.text
+
+| The emulated process starts here. The program's _main ends with rts.
+	.globl _start
+_start:
+	jsr vx_start
+	jsr _main$
+	jsr vx_program_end
+
+| long vx_syscall(long number, long a, long b, long c, long d)
+	.globl vx_syscall
+vx_syscall:
+	movem.l %d2-%d4,-(%sp)
+	move.l 16(%sp),%d0
+	move.l 20(%sp),%d1
+	move.l 24(%sp),%d2
+	move.l 28(%sp),%d3
+	move.l 32(%sp),%d4
+	trap #0
+	movem.l (%sp)+,%d2-%d4
+	rts
+
+| Raises the 68000's division-by-zero exception, like a divs by zero in the
+| program itself would.
+	.globl vx_divide_by_zero
+vx_divide_by_zero:
+	moveq #0,%d0
+	divu %d0,%d0
+	rts
+
+| --- division helpers -----------------------------------------------------
+| libgcc's remainder and signed division use 68020 instructions; these take
+| their place, built on its 68000-safe unsigned division and multiply.
+
+| unsigned long __umodsi3(unsigned long a, unsigned long b)
+	.globl __umodsi3
+__umodsi3:
+	move.l 8(%sp),-(%sp)
+	move.l 8(%sp),-(%sp)
+	jsr __udivsi3
+	addq.l #8,%sp
+	move.l 8(%sp),-(%sp)
+	move.l %d0,-(%sp)
+	jsr __mulsi3
+	addq.l #8,%sp
+	move.l 4(%sp),%d1
+	sub.l %d0,%d1
+	move.l %d1,%d0
+	rts
+
+| long __divsi3(long a, long b): quotient truncated towards zero
+	.globl __divsi3
+__divsi3:
+	move.l %d2,-(%sp)
+	move.l 8(%sp),%d0
+	move.l 12(%sp),%d1
+	move.l %d0,%d2
+	eor.l %d1,%d2
+	tst.l %d0
+	bpl 1f
+	neg.l %d0
+1:	tst.l %d1
+	bpl 2f
+	neg.l %d1
+2:	move.l %d1,-(%sp)
+	move.l %d0,-(%sp)
+	jsr __udivsi3
+	addq.l #8,%sp
+	tst.l %d2
+	bpl 3f
+	neg.l %d0
+3:	move.l (%sp)+,%d2
+	rts
+
+| long __modsi3(long a, long b): remainder with the sign of a
+	.globl __modsi3
+__modsi3:
+	move.l 8(%sp),-(%sp)
+	move.l 8(%sp),-(%sp)
+	jsr __divsi3
+	addq.l #8,%sp
+	move.l 8(%sp),-(%sp)
+	move.l %d0,-(%sp)
+	jsr __mulsi3
+	addq.l #8,%sp
+	move.l 4(%sp),%d1
+	sub.l %d0,%d1
+	move.l %d1,%d0
+	rts
+
+| An entry that keeps every register: `push` puts the C function's argument
+| on the stack (60 bytes of saved registers and the return address lie above
+| the caller's arguments), `pop` removes it.
+.macro KEEPING name, function, push="", pop=""
+	.globl \name
+\name:
+	movem.l %d0-%d7/%a0-%a6,-(%sp)
+	\push
+	jsr \function
+	\pop
+	movem.l (%sp)+,%d0-%d7/%a0-%a6
+	rts
+.endm
+
+| --- paslib ---------------------------------------------------------------
+
+	KEEPING paslib$register_pascal_program, vx_register, "move.l %a5,-(%sp)", "addq.l #4,%sp"
+	KEEPING paslib$handle_exceptions, vx_unregister
+| The registers as they stand at the call, and the return address after
+| them, are what a fault inside the try section goes back to.
+	KEEPING paslib$EnableTry, vx_enable_try, "move.l %sp,-(%sp)", "addq.l #4,%sp"
+	KEEPING paslib$DisableTry, vx_disable_try
+
+| --- ffp68343: left operand in d6, right in d7, result in d7 --------------
+
+.macro FFP_BINARY name, function
+	.globl \name
+\name:
+	movem.l %d0-%d6/%a0-%a6,-(%sp)
+	move.l %d7,-(%sp)
+	move.l %d6,-(%sp)
+	jsr \function
+	addq.l #8,%sp
+	move.l %d0,%d7
+	movem.l (%sp)+,%d0-%d6/%a0-%a6
+	rts
+.endm
+
+	FFP_BINARY ffp68343$ffpadd, FfpAdd
+	FFP_BINARY ffp68343$ffpsub, FfpSub
+	FFP_BINARY ffp68343$ffpmul2, FfpMul
+	FFP_BINARY vx_divide, FfpDiv
+
+| A zero divisor raises the division-by-zero exception, so that a try
+| section catches a real division by zero as it catches an integer one.
+	.globl ffp68343$ffpdiv
+ffp68343$ffpdiv:
+	move.l %d7,-(%sp)
+	lsr.l #8,%d7
+	movem.l (%sp)+,%d7
+	bne vx_divide
+	jsr vx_divide_by_zero
+	bra vx_divide
+
+| Leaves the condition codes of a signed comparison of d6 with d7.
+	.globl ffp68343$fpcmp
+ffp68343$fpcmp:
+	movem.l %d0-%d7/%a0-%a6,-(%sp)
+	move.l %d7,-(%sp)
+	move.l %d6,-(%sp)
+	jsr FfpCompare
+	addq.l #8,%sp
+	tst.l %d0
+	movem.l (%sp)+,%d0-%d7/%a0-%a6
+	rts
+
+	.globl ffp68343$ffpifp
+ffp68343$ffpifp:
+	movem.l %d0-%d6/%a0-%a6,-(%sp)
+	move.l %d7,-(%sp)
+	jsr FfpFromInt
+	addq.l #4,%sp
+	move.l %d0,%d7
+	movem.l (%sp)+,%d0-%d6/%a0-%a6
+	rts
+
+| --- vexcon: arguments on the system stack, pushed by the caller ----------
+
+| Word arguments go to C by their address, longwords by value.
+	KEEPING vexcon$WriteInt, vx_write_int16, "pea 64(%sp)", "addq.l #4,%sp"
+	KEEPING vexcon$WriteWord, vx_write_word, "pea 64(%sp)", "addq.l #4,%sp"
+	KEEPING vexcon$WriteChar, vx_write_char, "pea 64(%sp)", "addq.l #4,%sp"
+	KEEPING vexcon$WriteLong, vx_write_int, "move.l 64(%sp),-(%sp)", "addq.l #4,%sp"
+	KEEPING vexcon$WriteHex, vx_write_hex, "move.l 64(%sp),-(%sp)", "addq.l #4,%sp"
+	KEEPING vexcon$WriteReal, vx_write_real, "move.l 64(%sp),-(%sp)", "addq.l #4,%sp"
+	KEEPING vexcon$WriteStr, vx_write_string, "move.l 64(%sp),-(%sp)", "addq.l #4,%sp"
+	KEEPING vexcon$WriteLn, vx_write_line
+
+| --- tios ------------------------------------------------------------------
+
+	.data
+	.even
+| The handle table: handle n's block address is the longword n * 4 into it.
+	.globl tios$Heap
+tios$Heap:
+	.long vx_handle_table
+	.lcomm vx_handle_table, 1024
+
+	.section .note.GNU-stack,"",@progbits

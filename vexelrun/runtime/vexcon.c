@@ -1,0 +1,53 @@
+/* vexcon: the console library of programs run on the PC. Writes go straight
+ * to standard output, so output and faults interleave in order. */
+#include "../realtext.h"
+#include "runtime.h"
+
+static void WriteText(const char* text, uint32_t size) { vx_write(1, text, size); }
+
+static void WriteUnsigned(uint32_t value, int negative) {
+  char digits[12];
+  int at = 12;
+  do {
+    uint32_t tenth = value / 10u;
+    digits[--at] = (char)('0' + (value - tenth * 10u));
+    value = tenth;
+  } while (value != 0);
+  if (negative) digits[--at] = '-';
+  WriteText(digits + at, (uint32_t)(12 - at));
+}
+
+void vx_write_int(int32_t value) {
+  WriteUnsigned(value < 0 ? 0u - (uint32_t)value : (uint32_t)value, value < 0);
+}
+
+void vx_write_int16(const int16_t* value) { vx_write_int(*value); }
+
+void vx_write_word(const uint16_t* value) { WriteUnsigned(*value, 0); }
+
+/* The character is the low byte of the word. */
+void vx_write_char(const uint16_t* value) {
+  char c = (char)*value;
+  WriteText(&c, 1);
+}
+
+void vx_write_hex(uint32_t value) {
+  static const char kDigits[] = "0123456789abcdef";
+  char text[9];
+  text[0] = '$';
+  for (int i = 0; i < 8; i++) text[1 + i] = kDigits[(value >> (28 - 4 * i)) & 15u];
+  WriteText(text, 9);
+}
+
+void vx_write_real(uint32_t value) {
+  char text[REAL_TEXT_SIZE];
+  WriteText(text, (uint32_t)FormatReal(value, text));
+}
+
+void vx_write_string(const char* text) {
+  uint32_t size = 0;
+  while (text[size] != 0) size++;
+  WriteText(text, size);
+}
+
+void vx_write_line(void) { WriteText("\n", 1); }

@@ -1,0 +1,476 @@
+#include "vexelrun/translate.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+#include "platform/dos.h"
+
+namespace vexelrun {
+
+TranslateError::TranslateError(const SourcePlace& p, const std::string& message)
+    : std::runtime_error(message), place(p) {}
+
+namespace {
+
+constexpr int kMaxIncludeDepth = 8;
+
+bool IsNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The registers of the calculator's assembler; every other word is a name.
+bool IsRegister(std::string_view word) {
+  std::string w = Lower(word);
+  if (w.size() == 2 && (w[0] == 'd' || w[0] == 'a') && w[1] >= '0' && w[1] <= '7') return true;
+  return w == "sp" || w == "pc" || w == "sr" || w == "ccr" || w == "usp";
+}
+
+// A library name goes on past the word: "lib" "::" "sym".
+bool LibrarySeparatorAt(std::string_view s, size_t at) {
+  return s.compare(at, 2, "::") == 0 && at + 2 < s.size() && IsNameStart(s[at + 2]);
+}
+
+// One double-quoted or single-quoted text starting at s[at]; returns its
+// characters and moves `at` past the closing quote. A doubled quote stands
+// for one.
+std::string ReadQuoted(std::string_view s, size_t& at, const SourcePlace& place) {
+  char quote = s[at++];
+  std::string text;
+  for (;;) {
+    if (at >= s.size()) throw TranslateError(place, "text in quotes is not closed");
+    char c = s[at++];
+    if (c == quote) {
+      if (at < s.size() && s[at] == quote) {
+        text += quote;
+        at++;
+        continue;
+      }
+      return text;
+    }
+    text += c;
+  }
+}
+
+// Bytes as MRI items: printable runs in single quotes, the rest as numbers.
+std::vector<std::string> ByteItems(std::string_view bytes) {
+  std::vector<std::string> items;
+  std::string run;
+  auto flush = [&] {
+    if (!run.empty()) items.push_back("'" + run + "'");
+    run.clear();
+  };
+  for (char ch : bytes) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c < 0x7f) {
+      if (c == '\'') run += '\'';
+      run += ch;
+    } else {
+      flush();
+      items.push_back(std::to_string(c));
+    }
+  }
+  flush();
+  return items;
+}
+
+}  // namespace
+
+std::string AssemblerName(std::string_view name) {
+  size_t sep = name.find("::");
+  if (sep != std::string_view::npos) {
+    return std::string(name.substr(0, sep)) + "$" + std::string(name.substr(sep + 2));
+  }
+  return std::string(name) + "$";
+}
+
+std::string ProgramName(std::string_view name) {
+  if (!name.empty() && name.back() == '$') return std::string(name.substr(0, name.size() - 1));
+  size_t sep = name.find('$');
+  if (sep != std::string_view::npos && sep > 0) {
+    return std::string(name.substr(0, sep)) + "::" + std::string(name.substr(sep + 1));
+  }
+  return std::string(name);
+}
+
+namespace {
+
+// Renames the names in an operand field and turns double-quoted texts into
+// MRI byte items. Numbers, registers and quoted texts stay as they are.
+std::string RenameOperands(std::string_view s, const SourcePlace& place) {
+  std::string out;
+  size_t i = 0;
+  while (i < s.size()) {
+    char c = s[i];
+    if (c == '"') {
+      std::vector<std::string> items = ByteItems(ReadQuoted(s, i, place));
+      for (size_t k = 0; k < items.size(); k++) out += (k ? "," : "") + items[k];
+    } else if (c == '\'') {
+      size_t start = i;
+      ReadQuoted(s, i, place);
+      out.append(s.substr(start, i - start));
+    } else if (c == '$' || c == '%' || std::isdigit(static_cast<unsigned char>(c))) {
+      size_t start = i++;
+      while (i < s.size() && std::isalnum(static_cast<unsigned char>(s[i]))) i++;
+      out.append(s.substr(start, i - start));
+    } else if (IsNameStart(c)) {
+      size_t start = i;
+      while (i < s.size() && IsNameChar(s[i])) i++;
+      if (LibrarySeparatorAt(s, i)) {
+        i += 2;
+        while (i < s.size() && IsNameChar(s[i])) i++;
+      }
+      std::string_view word = s.substr(start, i - start);
+      if (IsRegister(word)) {
+        out.append(word);
+        // An index register's size: "d6.w".
+        if (i + 1 < s.size() && s[i] == '.' && std::isalpha(static_cast<unsigned char>(s[i + 1]))) {
+          out += s[i++];
+          while (i < s.size() && std::isalpha(static_cast<unsigned char>(s[i]))) out += s[i++];
+        }
+      } else {
+        out += AssemblerName(word);
+      }
+    } else {
+      out += c;
+      i++;
+    }
+  }
+  return out;
+}
+
+// A line taken apart: label in column 1 (with or without ":"), operation,
+// operand field (up to the first blank outside quotes) and the rest.
+struct AsmLine {
+  std::string label;
+  bool label_colon = false;
+  std::string operation;
+  std::string operands;
+  bool comment_only = false;
+};
+
+AsmLine SplitLine(std::string_view line, const SourcePlace& place) {
+  AsmLine l;
+  size_t i = 0;
+  auto blank = [&](size_t k) { return k < line.size() && (line[k] == ' ' || line[k] == '\t'); };
+  if (line.empty() || line[0] == ';' || line[0] == '*') {
+    l.comment_only = true;
+    return l;
+  }
+  if (!blank(0)) {
+    while (i < line.size() && !blank(i) && line[i] != ':' && line[i] != ';') i++;
+    l.label = std::string(line.substr(0, i));
+    if (i < line.size() && line[i] == ':') {
+      l.label_colon = true;
+      i++;
+    }
+  }
+  while (blank(i)) i++;
+  if (i >= line.size() || line[i] == ';') {
+    l.comment_only = l.label.empty();
+    return l;
+  }
+  size_t start = i;
+  while (i < line.size() && !blank(i) && line[i] != ';') i++;
+  l.operation = std::string(line.substr(start, i - start));
+  while (blank(i)) i++;
+  start = i;
+  while (i < line.size() && !blank(i) && line[i] != ';') {
+    if (line[i] == '"' || line[i] == '\'') {
+      ReadQuoted(line, i, place);
+    } else {
+      i++;
+    }
+  }
+  l.operands = std::string(line.substr(start, i - start));
+  return l;
+}
+
+// Splits an operand field at the commas outside quotes.
+std::vector<std::string> SplitItems(std::string_view s, const SourcePlace& place) {
+  std::vector<std::string> items;
+  size_t i = 0, start = 0;
+  while (i < s.size()) {
+    if (s[i] == '"' || s[i] == '\'') {
+      ReadQuoted(s, i, place);
+    } else if (s[i] == ',') {
+      items.emplace_back(s.substr(start, i - start));
+      start = ++i;
+    } else {
+      i++;
+    }
+  }
+  items.emplace_back(s.substr(start));
+  return items;
+}
+
+// A plain number: decimal, $hex or %binary; -1 when it is something else.
+long long NumberValue(std::string_view s) {
+  int base = 10;
+  if (!s.empty() && s[0] == '$') base = 16, s.remove_prefix(1);
+  else if (!s.empty() && s[0] == '%') base = 2, s.remove_prefix(1);
+  if (s.empty() || s.size() > 12) return -1;
+  long long value = 0;
+  for (char c : s) {
+    int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                : std::isxdigit(static_cast<unsigned char>(c)) ? std::tolower(c) - 'a' + 10 : 99;
+    if (digit >= base) return -1;
+    value = value * base + digit;
+  }
+  return value;
+}
+
+// Storage in bytes of a dc or ds line; -1 when it cannot be told.
+long long StorageSize(const std::string& op, const std::string& operands, const SourcePlace& place) {
+  char size = op.size() == 4 ? op[3] : 'w';
+  int unit = size == 'b' ? 1 : size == 'l' ? 4 : 2;
+  if (op.compare(0, 2, "ds") == 0) {
+    long long count = NumberValue(operands);
+    return count < 0 ? -1 : count * unit;
+  }
+  long long total = 0;
+  for (const std::string& item : SplitItems(operands, place)) {
+    if (unit == 1 && !item.empty() && (item[0] == '"' || item[0] == '\'')) {
+      size_t at = 0;
+      total += static_cast<long long>(ReadQuoted(item, at, place).size());
+    } else {
+      total += unit;
+    }
+  }
+  return total;
+}
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+std::string ResolveFile(const std::string& name, const std::vector<std::string>& folders) {
+  std::string n = name;
+  std::replace(n.begin(), n.end(), '\\', '/');
+  if (!n.empty() && n[0] == '/') return dos::FileExists(n) ? dos::HostPath(n) : "";
+  for (const std::string& folder : folders) {
+    std::string candidate = folder + "/" + n;
+    if (dos::FileExists(candidate)) return dos::HostPath(candidate);
+  }
+  return "";
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class Translator {
+ public:
+  Translator(const TranslateOptions& options, Translation& t) : options_(options), t_(t) {}
+
+  void TranslateFile(std::string_view text, const std::string& file, int depth) {
+    SourcePlace place{file, 0};
+    size_t at = 0;
+    while (at < text.size() && !t_.ended) {
+      size_t end = text.find('\n', at);
+      std::string_view line = text.substr(at, end == std::string_view::npos ? text.size() - at : end - at);
+      at = end == std::string_view::npos ? text.size() : end + 1;
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      place.line++;
+      TranslateLine(line, place, depth);
+    }
+  }
+
+ private:
+  void Emit(const std::string& line, const SourcePlace& place) {
+    t_.text += line;
+    t_.text += '\n';
+    t_.origin.push_back(place);
+  }
+
+  void AlignIfNeeded(const SourcePlace& place) {
+    if (!maybe_odd_) return;
+    Emit(" even", place);
+    maybe_odd_ = false;
+  }
+
+  void TranslateLine(std::string_view line, const SourcePlace& place, int depth) {
+    AsmLine l = SplitLine(line, place);
+    if (l.comment_only) {
+      Emit("", place);
+      return;
+    }
+    std::string op = Lower(l.operation);
+    std::string label = l.label.empty() ? "" : AssemblerName(l.label) + (l.label_colon ? ":" : "");
+
+    if (op == "include") {
+      Include(l, place, depth);
+      return;
+    }
+    if (op == "end") {
+      if (!label.empty()) Emit(label, place);
+      t_.ended = true;
+      return;
+    }
+    if (op == "bss" || op == "text" || op == "data" || op == "code" || op == "section") {
+      t_.in_bss = op == "bss" || (op == "section" && Lower(l.operands).find("bss") != std::string::npos);
+      maybe_odd_ = false;
+      Emit(label + " " + l.operation + (l.operands.empty() ? "" : " " + l.operands), place);
+      return;
+    }
+    if (op == "incbin") {
+      IncludeBinary(l, label, place);
+      return;
+    }
+    bool data = op.compare(0, 3, "dc.") == 0 || op.compare(0, 3, "ds.") == 0 || op == "dc" || op == "ds";
+    if (!data && !op.empty() && op != "even" && op != "xdef" && op != "xref" && op != "equ" &&
+        op != "set" && op != "cnop") {
+      AlignIfNeeded(place);  // an instruction
+    }
+    if (data) {
+      if (op == "dc" || op == "ds") op += ".w";
+      if (op[3] != 'b' || (!l.label.empty() && op[1] == 's')) AlignIfNeeded(place);
+      long long size = StorageSize(op, l.operands, place);
+      if (!l.label.empty()) {
+        t_.data.push_back({l.label, op, static_cast<uint32_t>(size < 0 ? 0 : size), t_.in_bss});
+      }
+      if (op[3] == 'b' && (size < 0 || size % 2 != 0)) maybe_odd_ = true;
+      if (op == "dc.b" && l.operands.find('"') != std::string::npos) {
+        // An empty text gives no item at all.
+        std::string items;
+        for (const std::string& item : SplitItems(l.operands, place)) {
+          std::string renamed = RenameOperands(item, place);
+          if (!renamed.empty()) items += (items.empty() ? "" : ",") + renamed;
+        }
+        Emit(items.empty() ? label : label + " " + l.operation + " " + items, place);
+        return;
+      }
+    }
+    if (op == "jsr" && Lower(l.operands) == "paslib::enabletry") {
+      Emit(label + " " + l.operation + " " + RenameOperands(l.operands, place), place);
+      open_tries_.push_back(++try_serial_);
+      Emit("__vexel_try_" + std::to_string(try_serial_) + "$:", place);
+      return;
+    }
+    if (op == "tst.w" && Lower(l.operands) == "paslib::exception_code" && !open_tries_.empty()) {
+      Emit("__vexel_test_" + std::to_string(open_tries_.back()) + "$:", place);
+      tries_.push_back(open_tries_.back());
+      open_tries_.pop_back();
+    }
+    std::string operands = RenameOperands(l.operands, place);
+    MarkPcReference(operands, place);
+    Emit(label + (op.empty() ? "" : " " + l.operation) + (operands.empty() ? "" : " " + operands), place);
+  }
+
+  void MarkPcReference(const std::string& operands, const SourcePlace& place) {
+    std::string lower = Lower(operands);
+    size_t pc = lower.find("(pc)");
+    if (pc == std::string::npos || pc == 0) return;
+    size_t start = pc;
+    while (start > 0 && (IsNameChar(operands[start - 1]) || operands[start - 1] == '$')) start--;
+    std::string target = operands.substr(start, pc - start);
+    if (target.empty() || !IsNameStart(target[0])) return;  // a number: "8(PC)"
+    std::string marker = "__vexel_pc_" + std::to_string(t_.pc_references.size() + 1) + "$";
+    Emit(marker + ":", place);
+    t_.pc_references.push_back({marker, target, place});
+  }
+
+  void Include(const AsmLine& l, const SourcePlace& place, int depth) {
+    std::string name = l.operands;
+    if (!name.empty() && (name[0] == '"' || name[0] == '\'')) {
+      size_t at = 0;
+      name = ReadQuoted(name, at, place);
+    }
+    if (depth >= kMaxIncludeDepth) throw TranslateError(place, "include files nested too deeply");
+    std::vector<std::string> folders{FolderOf(dos::HostPath(place.file))};
+    folders.insert(folders.end(), options_.include_dirs.begin(), options_.include_dirs.end());
+    std::string path = ResolveFile(name, folders);
+    if (path.empty()) throw TranslateError(place, "include file \"" + name + "\" not found");
+    if (!l.label.empty()) Emit(AssemblerName(l.label) + ":", place);
+    Emit("", place);
+    TranslateFile(ReadWholeFile(path), path, depth + 1);
+  }
+
+  void IncludeBinary(const AsmLine& l, const std::string& label, const SourcePlace& place) {
+    std::string name = l.operands;
+    if (!name.empty() && (name[0] == '"' || name[0] == '\'')) {
+      size_t at = 0;
+      name = ReadQuoted(name, at, place);
+    }
+    std::string path = ResolveFile(name, {FolderOf(dos::HostPath(place.file))});
+    struct stat info;
+    if (path.empty() || stat(path.c_str(), &info) != 0) {
+      throw TranslateError(place, "file \"" + name + "\" for INCBIN not found");
+    }
+    if (path.find('\'') != std::string::npos) {
+      throw TranslateError(place, "file name \"" + path + "\" holds a quote");
+    }
+    if (!l.label.empty()) {
+      t_.data.push_back({l.label, "incbin", static_cast<uint32_t>(info.st_size), t_.in_bss});
+    }
+    Emit(label + " " + l.operation + " '" + path + "'", place);
+    if (info.st_size % 2 != 0) maybe_odd_ = true;
+  }
+
+  const TranslateOptions& options_;
+  Translation& t_;
+  bool maybe_odd_ = false;
+  int try_serial_ = 0;
+  std::vector<int> open_tries_;
+
+ public:
+  std::vector<int> tries_;
+};
+
+}  // namespace
+
+Translation TranslateProgram(std::string_view text, const std::string& file,
+                             const TranslateOptions& options) {
+  Translation t;
+  Translator translator(options, t);
+  translator.TranslateFile(text, file, 0);
+  t.try_sections = static_cast<int>(translator.tries_.size());
+  std::string pairs;
+  for (int n : translator.tries_) {
+    pairs += " dc.l __vexel_try_" + std::to_string(n) + "$,__vexel_test_" + std::to_string(n) + "$\n";
+  }
+  t.try_pairs = pairs;
+  return t;
+}
+
+void FinishTranslation(Translation& t, const std::vector<size_t>& report, uint32_t timeout_ms) {
+  SourcePlace place{"(run-time tables)", 0};
+  auto emit = [&](const std::string& line) {
+    t.text += line;
+    t.text += '\n';
+    t.origin.push_back(place);
+  };
+  if (t.in_bss) emit(" TEXT");
+  emit(" even");
+  emit(" xdef __vexel_vars$");
+  emit("__vexel_vars$ dc.l " + std::to_string(report.size()));
+  for (size_t index : report) {
+    const DataLabel& d = t.data[index];
+    emit(" dc.l " + AssemblerName(d.name) + "," + std::to_string(d.size));
+  }
+  emit(" xdef __vexel_tries$");
+  emit("__vexel_tries$ dc.l " + std::to_string(t.try_sections));
+  size_t at = 0;
+  while (at < t.try_pairs.size()) {
+    size_t end = t.try_pairs.find('\n', at);
+    emit(t.try_pairs.substr(at, end - at));
+    at = end + 1;
+  }
+  emit(" xdef __vexel_timeout$");
+  emit("__vexel_timeout$ dc.l " + std::to_string(timeout_ms));
+  emit(" END");
+}
+
+}  // namespace vexelrun
