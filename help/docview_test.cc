@@ -75,6 +75,13 @@ TEST_F(DocviewTest, RefusesABrokenSourceAndWritesNothing) {
   EXPECT_EQ(2, Run("missing.txt -c"));
 }
 
+TEST_F(DocviewTest, ShowingNeedsATerminal) {
+  WriteSource("s.txt", "S.HLP\nIndex\nx\n_stop\nEND_HELPFILE\n");
+  ASSERT_EQ(0, Run("s.txt -c"));
+  EXPECT_EQ(1, Run("S.HLP"));
+  EXPECT_THAT(out_, HasSubstr("Error: this program needs a terminal"));
+}
+
 TEST_F(DocviewTest, AFixedKeyGivesTheSameFileEveryTime) {
   WriteSource("s.txt", "S.HLP\nIndex\nsee ^*Two^~\n_stop\nTwo\nx\n_stop\nEND_HELPFILE\n");
   ASSERT_EQ(0, Run("s.txt -c", "VEXEL_HELP_KEY=9"));

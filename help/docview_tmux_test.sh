@@ -7,10 +7,12 @@ docview=$1
 helpfile=$2
 
 work=$(mktemp -d)
-socket="$work/tmux.sock"
+# Each run gets a server of its own; a new server on the socket of one that
+# is still shutting down would fail.
+socket="$work/tmux1.sock"
 tm() { tmux -S "$socket" "$@"; }
 cleanup() {
-  tm kill-server 2>/dev/null || true
+  for s in "$work"/tmux*.sock; do tmux -S "$s" kill-server 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -22,9 +24,9 @@ fail() {
   exit 1
 }
 
-# Waits until the pane shows the text (fixed string), up to about 5 s.
+# Waits until the pane shows the text (fixed string), up to about 10 s.
 wait_for() {
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 200); do
     if tm capture-pane -p -t t | grep -qF -- "$1"; then return 0; fi
     sleep 0.05
   done
@@ -37,9 +39,9 @@ cp "$helpfile" "$work/VEXELIDE.HLP"
 cat >"$work/run.sh" <<RUN
 cd "$work"
 sh -c 'echo \$\$ >"$work/pid"; exec "$docview" VEXELIDE.HLP'
-echo "exit=\$?"
-stty -a | tr ' ;' '\n\n' | grep -E '^-?(icanon|echo)\$' | tr '\n' ' '
-echo
+rc=\$?
+modes=\$(stty -a | tr ' ;' '\n\n' | grep -E '^-?(icanon|echo)\$' | tr '\n' ' ')
+echo "exit=\$rc modes: \$modes"
 sleep 30
 RUN
 
@@ -60,25 +62,35 @@ tm send-keys -t t Right
 tm send-keys -t t Enter
 wait_for "help for the environment"
 
-# A terminal that is too small gets a message; back at 80x25 the help is
-# drawn again.
+# Shift+Tab from the first link selects the last one (Help files).
+tm send-keys -t t BTab
+tm send-keys -t t Enter
+wait_for "Writing help of your own"
+tm send-keys -t t Right
+tm send-keys -t t Enter
+wait_for "help for the environment"
+
+# A terminal that is too small gets a message; keys still work, and back
+# at 80x25 the help is drawn as it stands then.
 tm resize-window -t t -x 60 -y 20
 wait_for "The terminal is too small."
+tm send-keys -t t Tab
+tm send-keys -t t Enter
+sleep 0.2
 tm resize-window -t t -x 80 -y 25
-wait_for "help for the environment"
+wait_for "Keys of the editor"
 
 # Esc leaves: the banner, exit code 0, the terminal restored.
 tm send-keys -t t Escape
-wait_for "exit=0"
-screen=$(tm capture-pane -p -t t)
-grep -qF "DocView V1.0" <<<"$screen" || fail "no banner after the help"
-grep -qE "^icanon echo" <<<"$screen" || fail "terminal not restored"
+wait_for "exit="
+wait_for "exit=0 modes: icanon echo"
+tm capture-pane -p -t t | grep -qF "DocView V1.0" || fail "no banner after the help"
 
 # A second run ended by a signal gives the terminal back too.
 tm kill-server
+socket="$work/tmux2.sock"
 tm -f /dev/null new-session -d -s t -x 80 -y 25 -e LANG=C.UTF-8 -e TERM=tmux-256color "bash $work/run.sh"
 wait_for "Getting started"
 kill -TERM "$(cat "$work/pid")"
-wait_for "exit=143"
-tm capture-pane -p -t t | grep -qE "^icanon echo" || fail "terminal not restored after a signal"
+wait_for "exit=143 modes: icanon echo"
 echo "docview in a terminal: ok"

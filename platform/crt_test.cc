@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/headless.h"
 
 namespace crt {
@@ -28,6 +30,22 @@ TEST(ScreenBuffer, KeepsTheTextBufferLayout) {
   b.Set(1, 26, 'X', 0x11);
   EXPECT_EQ(' ', b.Char(0, 1));
   EXPECT_EQ(0x07, b.Attr(1, 26));
+}
+
+TEST(ScreenBuffer, DumpsTextAsUnicodeAndAttributesAsHex) {
+  screen::ScreenBuffer b;
+  b.Set(1, 1, 'A', 0x1F);
+  b.Set(2, 1, 0xC4, 0x70);
+  b.Set(3, 1, 0x00, 0x07);
+  b.Set(80, 25, 0xDB, 0xF0);
+  const std::string text = screen::DumpText(b);
+  EXPECT_EQ(0u, text.find("A─ "));
+  EXPECT_NE(std::string::npos, text.find("█\n"));
+  EXPECT_EQ(25, std::count(text.begin(), text.end(), '\n'));
+  const std::string attrs = screen::DumpAttributes(b);
+  EXPECT_EQ(0u, attrs.find("1F7007"));
+  EXPECT_EQ(25u * 161, attrs.size());
+  EXPECT_EQ("F0\n", attrs.substr(attrs.size() - 3));
 }
 
 TEST(TextScreen, WritesAtTheCursorAndWraps) {

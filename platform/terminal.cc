@@ -19,6 +19,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string_view>
 
 namespace crt {
@@ -40,6 +41,15 @@ struct SavedTerminal {
 SavedTerminal g_saved;
 volatile sig_atomic_t g_resized = 0;
 TerminalBackend* g_open = nullptr;
+std::terminate_handler g_previous_terminate = nullptr;
+
+// An exception that nobody catches: the terminal first, so the report of
+// the previous handler is readable on the normal screen.
+[[noreturn]] void OnTerminate() {
+  RestoreTerminal();
+  if (g_previous_terminate) g_previous_terminate();
+  std::abort();
+}
 
 constexpr int kFatalSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
@@ -86,6 +96,7 @@ struct TerminalBackend::State {
   std::array<char32_t, 256> shown_as{};
   int cursor_x = 1, cursor_y = 1;
   bool cursor_visible = true;
+  int cursor_style = 0;  // as set with the terminal's cursor-style control; 0 its default
   bool blink = true;
   bool have_frame = false;
   bool full_redraw = true;
@@ -136,6 +147,12 @@ void TerminalBackend::State::Redraw(const TextScreen* screen) {
   getmaxyx(stdscr, rows, cols);
   too_small = rows < screen::kRows || cols < screen::kColumns;
   if (too_small) {
+    // Keep the newest screen, to draw once the terminal is large enough.
+    if (screen) {
+      frame = screen->buffer();
+      for (int c = 0; c < 256; ++c) shown_as[c] = screen->ShownAs(static_cast<std::uint8_t>(c));
+      have_frame = true;
+    }
     erase();
     const char* lines[] = {"The terminal is too small.", "This program needs 80 x 25 characters;",
                            "enlarge the window to go on."};
@@ -145,6 +162,16 @@ void TerminalBackend::State::Redraw(const TextScreen* screen) {
     full_redraw = true;
     return;
   }
+  // A changed font changes cells whose bytes stayed: draw them all.
+  if (screen) {
+    for (int c = 0; c < 256; ++c) {
+      const char32_t shown = screen->ShownAs(static_cast<std::uint8_t>(c));
+      if (shown != shown_as[c]) {
+        shown_as[c] = shown;
+        full_redraw = true;
+      }
+    }
+  }
   if (full_redraw) {
     attrset(A_NORMAL);
     erase();
@@ -153,23 +180,9 @@ void TerminalBackend::State::Redraw(const TextScreen* screen) {
     for (int x = 1; x <= screen::kColumns; ++x) {
       const std::uint8_t ch = screen ? screen->buffer().Char(x, y) : frame.Char(x, y);
       const std::uint8_t attr = screen ? screen->buffer().Attr(x, y) : frame.Attr(x, y);
-      const char32_t shown = screen ? screen->ShownAs(ch) : shown_as[ch];
-      if (!full_redraw && have_frame && frame.Char(x, y) == ch && frame.Attr(x, y) == attr && shown_as[ch] == shown)
-        continue;
+      if (!full_redraw && have_frame && frame.Char(x, y) == ch && frame.Attr(x, y) == attr) continue;
       frame.Set(x, y, ch, attr);
-      shown_as[ch] = shown;
       DrawCell(x, y, ch, attr);
-    }
-  }
-  // A changed glyph table changes cells whose bytes stayed: catch those.
-  if (screen) {
-    bool font_changed = false;
-    for (int c = 0; c < 256; ++c)
-      if (screen->ShownAs(static_cast<std::uint8_t>(c)) != shown_as[c]) font_changed = true;
-    if (font_changed) {
-      for (int c = 0; c < 256; ++c) shown_as[c] = screen->ShownAs(static_cast<std::uint8_t>(c));
-      for (int y = 1; y <= screen::kRows; ++y)
-        for (int x = 1; x <= screen::kColumns; ++x) DrawCell(x, y, frame.Char(x, y), frame.Attr(x, y));
     }
   }
   have_frame = true;
@@ -178,6 +191,19 @@ void TerminalBackend::State::Redraw(const TextScreen* screen) {
   curs_set(cursor_visible ? 1 : 0);
   refresh();
 }
+
+namespace {
+
+const char* Capability(const char* name) {
+  const char* cap = tigetstr(const_cast<char*>(name));
+  return (cap == nullptr || cap == reinterpret_cast<const char*>(-1)) ? nullptr : cap;
+}
+
+// The terminal's cursor style for a shape: a cursor that starts in the top
+// scan lines is a block, a lower one an underline.
+int CursorStyle(std::uint16_t shape) { return ((shape >> 8) & 0x1F) <= 2 ? 2 : 4; }
+
+}  // namespace
 
 void TerminalBackend::State::CheckResize() {
   if (!g_resized) return;
@@ -249,6 +275,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
     return nullptr;
   }
   g_saved.restore_length = 0;
+  AppendCapability("Se");
   AppendCapability("sgr0");
   AppendCapability("cnorm");
   AppendCapability("rmcup");
@@ -257,6 +284,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
   static bool at_exit_registered = false;
   if (!at_exit_registered) {
     std::atexit(RestoreTerminal);
+    g_previous_terminate = std::set_terminate(OnTerminate);
     at_exit_registered = true;
   }
 
@@ -277,6 +305,8 @@ TerminalBackend::~TerminalBackend() { Close(); }
 
 void TerminalBackend::Close() {
   if (!state_ || state_->term == nullptr) return;
+  if (state_->cursor_style != 0)
+    if (const char* se = Capability("Se")) putp(se);
   endwin();
   delscreen(state_->term);
   state_->term = nullptr;
@@ -298,6 +328,13 @@ void TerminalBackend::Present(const TextScreen& screen) {
   st.cursor_x = screen.CursorColumn();
   st.cursor_y = screen.CursorRow();
   st.cursor_visible = screen.CursorVisible();
+  const int style = CursorStyle(screen.CursorShape());
+  if (st.cursor_visible && style != st.cursor_style) {
+    if (const char* ss = Capability("Ss")) {
+      putp(tiparm(ss, style));
+      st.cursor_style = style;
+    }
+  }
   if (st.blink != screen.Blink()) {
     st.blink = screen.Blink();
     st.full_redraw = true;
