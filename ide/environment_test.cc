@@ -72,6 +72,10 @@ class EnvironmentTest : public ::testing::Test {
       ++pushed_;
     }
   }
+  // Keys as a terminal sends them, through the screen layer's decoder.
+  void Input(std::string_view bytes) {
+    for (const auto& k : keys::Decoder::DecodeAll(bytes)) Keys({k});
+  }
   // Takes a copy of the screen as it stands when the program reads the
   // next key of the script (the first one pushed after this call).
   void SnapHere(screen::ScreenBuffer* into) {
@@ -125,6 +129,62 @@ TEST_F(EnvironmentTest, StartsOnTheTemplateWithTheLayout) {
   EXPECT_EQ(keys_.shown_cursor_y(), 3);
   EXPECT_FALSE(screen_.Blink());
   EXPECT_TRUE(screen_.UserFontLoaded());
+}
+
+// Every row of the key table, typed as a terminal sends the keys: the view
+// and the line label afterwards.
+TEST_F(EnvironmentTest, KeyTableThroughTheTerminalDecoder) {
+  const std::string kRight = "\x1b[C", kLeft = "\x1b[D", kUp = "\x1b[A", kDown = "\x1b[B", kHome = "\x1b[H",
+                    kEnd = "\x1b[F", kPgUp = "\x1b[5~", kPgDn = "\x1b[6~", kDel = "\x1b[3~";
+  auto times = [](const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  struct Case {
+    const char* name;
+    std::string input;
+    std::vector<std::string> rows;  // rows 3 on, trailing blanks removed
+    std::string label;
+  };
+  const Case kCases[] = {
+      {"characters", "ab", {"abbegin end", "x", "", "last", ""}, " Line: 1:3 "},
+      {"Right", times(kRight, 4) + "Z", {"begiZn end", "x"}, " Line: 1:6 "},
+      {"Right stops at 78", times(kRight, 80), {"begin end"}, " Line: 1:78 "},
+      {"Left", kRight + kRight + kLeft, {"begin end"}, " Line: 1:2 "},
+      {"Left stops at 1", kLeft, {"begin end"}, " Line: 1:1 "},
+      {"End", kEnd, {"begin end"}, " Line: 1:10 "},
+      {"Home", kEnd + kHome, {"begin end"}, " Line: 1:1 "},
+      {"Down", kDown + kDown, {"begin end", "x", "", "last"}, " Line: 3:1 "},
+      {"Down stops on the last line", times(kDown, 9), {"begin end"}, " Line: 4:1 "},
+      {"Up", kDown + kDown + kUp, {"begin end"}, " Line: 2:1 "},
+      {"Enter splits at column 7", times(kRight, 6) + "\r", {"begin", "end", "x", "", "last", ""}, " Line: 2:1 "},
+      {"Backspace", times(kRight, 3) + "\x7f", {"bein end"}, " Line: 1:3 "},
+      {"Backspace at column 1", "\x7f", {"begin end"}, " Line: 1:1 "},
+      {"Del", kDel, {"egin end"}, " Line: 1:1 "},
+      {"Del on an empty middle line", kDown + kDown + kDel, {"begin end", "x", "last", ""}, " Line: 3:1 "},
+      {"Del on the last line's end", kPgDn + kEnd + kDel, {"last", ""}, " Line: 4:5 "},
+      {"PgDn near the end", kDown + kPgDn, {"last", "", ""}, " Line: 4:1 "},
+      {"PgUp", kPgDn + kPgUp, {"begin end", "x"}, " Line: 1:1 "},
+      {"ignored keys", "{|}~\t\x1b[15~\x1b[17~", {"begin end", "x"}, " Line: 1:1 "},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Put("t.pas", "begin end\r\nx\r\n\r\nlast\r\n");
+    Input(c.input);
+    screen::ScreenBuffer after;
+    SnapHere(&after);
+    Input("\x1b[21~");  // F10
+    Keys({Char('N')});   // in case the text changed
+    Run({"t"});
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      std::string row = Cells(after, 2, 3 + static_cast<int>(i), 78);
+      row.erase(row.find_last_not_of(' ') + 1);
+      EXPECT_EQ(row, c.rows[i]) << "row " << i + 3;
+    }
+    EXPECT_EQ(Cells(after, 60, 2, static_cast<int>(c.label.size())), c.label);
+    while (keys_.pending_keys() > 0) keys_.ReadKey();
+  }
 }
 
 TEST_F(EnvironmentTest, ArgumentNamesAPascalSource) {
@@ -206,6 +266,45 @@ TEST_F(EnvironmentTest, UnsavedChangesAreOfferedBeforeLeaving) {
     EXPECT_EQ(Run({"t"}), c.exit);
     EXPECT_EQ(keys_.pending_keys(), 0u);
     EXPECT_EQ(ReadAll("t.pas"), c.file);
+  }
+}
+
+// Everything that would put other text in the editor, or leave it, asks
+// first while there are unsaved changes; Esc then keeps all as it was.
+TEST_F(EnvironmentTest, UnsavedChangesAreOfferedBeforeEveryReplacement) {
+  const struct {
+    const char* name;
+    std::vector<keys::Key> keys;
+    std::string first, second;  // the question's two rows in the box
+  } kCases[] = {
+      {"F3", {kF3}, " Save T.PAS before loading another", " file? (Y/N)"},
+      {"F4", {kF4}, " Save T.PAS before starting from the", " template? (Y/N)"},
+      {"F9", {kF9}, " Save T.PAS before the build? (Y/N)", ""},
+      {"F10", {kF10}, " Save T.PAS before leaving? (Y/N)", ""},
+      {"receive", {kF8, kEnterKey}, " Save T.PAS before receiving a text?", " (Y/N)"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Put("t.pas", "a\r\n");
+    Put("PREDEF.PAS", "template\r\n");
+    Type("Z");
+    for (auto k : c.keys) Keys({k});
+    screen::ScreenBuffer question, after;
+    SnapHere(&question);
+    Keys({kEscKey});
+    SnapHere(&after);
+    Keys({kF10, Char('N')});
+    Environment env(screen_, options_);
+    bool received = false;
+    env.receive = [&](crt::TextScreen&, std::vector<std::string>&, std::string&) { return received = true; };
+    EXPECT_EQ(env.Run({"t"}), 0);
+    EXPECT_EQ(Cells(question, 21, 6, 38), c.first + std::string(38 - c.first.size(), ' '));
+    EXPECT_EQ(Cells(question, 21, 7, 38), c.second + std::string(38 - c.second.size(), ' '));
+    EXPECT_EQ(Cells(after, 2, 3, 2), "Za");
+    EXPECT_EQ(env.file_name(), "T.PAS");
+    EXPECT_FALSE(received);
+    EXPECT_EQ(::access("compile.bat", F_OK), -1);
+    EXPECT_EQ(ReadAll("t.pas"), "a\r\n");
   }
 }
 
@@ -518,6 +617,21 @@ TEST_F(EnvironmentTest, BuildOfACorrectProgramRunsTheToolChain) {
   EXPECT_EQ(screen::RowText(pause, 11).substr(0, 31), "Press any key to continue . . .");
   EXPECT_EQ(::access("HELLO.o", F_OK), -1);
   EXPECT_EQ(ReadAll("oldscr.idf"), std::string(f7.bytes().begin(), f7.bytes().end()));
+}
+
+TEST_F(EnvironmentTest, RunOptionRunsTheCompiledProgram) {
+  Put("hello.pas", "program 'hello';\r\n");
+  Program("vexelpas", "echo compiled\n");
+  Program("vexelrun", "echo \"running $*\"\necho 'count = 42'\n");
+  options_.run = true;
+  screen::ScreenBuffer pause;
+  Keys({kF9});
+  SnapHere(&pause);
+  Keys({Char(' '), kF10});
+  EXPECT_EQ(Run({"hello"}), 0);
+  EXPECT_EQ(screen::RowText(pause, 8).substr(0, 8), "compiled");
+  EXPECT_EQ(screen::RowText(pause, 9).substr(0, 13), "running HELLO");
+  EXPECT_EQ(screen::RowText(pause, 10).substr(0, 10), "count = 42");
 }
 
 TEST_F(EnvironmentTest, BuildOffersToSaveFirst) {

@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# The kit's main job: compile the bundled example in the kit's WORK folder.
+# The kit's main job: the environment, vexelide, on the bundled example in
+# the kit's WORK folder. Without a terminal (or with CI=true) the example is
+# compiled instead, as the environment's F9 would.
 set -euo pipefail
 build=${1:-build}
 top=$(cd "$(dirname "$0")/.." && pwd)
 kit=$top/$build/kit
-cp "$top/examples/hello.pas" "$kit/WORK/hello.pas"
+# An example that is already there may hold the user's edits: keep it.
+[ -e "$kit/WORK/hello.pas" ] || cp "$top/examples/hello.pas" "$kit/WORK/hello.pas"
 cd "$kit/WORK"
+if [ -t 0 ] && [ -t 1 ] && [ "${CI:-}" != true ]; then
+  exec "$kit/BIN/vexelide" hello
+fi
 VEXELPAS=$kit "$kit/BIN/vexelpas" hello
 echo
 echo "Assembly written to $kit/WORK/hello.asm"
