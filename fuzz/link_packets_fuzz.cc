@@ -59,6 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int looks = 0;
   const calclink::CancelCheck cancel = [&looks] { return ++looks > kPatience; };
   const calclink::ReceiveResult received = calclink::ReceiveGroup(link, calclink::kGroupFileName, out, cancel);
+  // Whatever happened, the PC lets go of both wires.
+  if (cable.pc_lines() != lpt::kReleaseBoth) std::abort();
   if (!received.ok) return 0;
   // A group the link took as whole must read back as one.
   const calclink::GroupText text =
