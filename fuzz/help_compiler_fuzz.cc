@@ -1,6 +1,7 @@
 // The help compiler on a help source, as "docview <source> -c" runs it
 // without a terminal: the source is the input, the compiled file goes where
-// its line 1 says. Every page of a file it writes must read back whole.
+// its line 1 says. Every page of a file it writes must read back whole, with
+// links only to topics the file holds.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     help::HelpPage page;
     std::string why;
     if (!file.ReadPage(topic, &page, &why)) std::abort();
+    // A link leads to a topic of the file, or nowhere (0).
+    for (int link = 0; link < page.link_count; ++link) {
+      if (page.targets[static_cast<std::size_t>(link)] > file.topic_count()) std::abort();
+    }
   }
   return 0;
 }
