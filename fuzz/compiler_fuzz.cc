@@ -11,13 +11,19 @@
 //
 // The stop-at-first-error design is checked, not just survived: a run ends
 // with 0 and a finished program, or with a known error number (or one of
-// the driver's refusals or an input/output error) and no more output.
+// the driver's refusals or an input/output error). A finished program must
+// also assemble as far as its own jumps go: every label it jumps to is
+// written once.
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "compiler/diagnostics.h"
@@ -60,10 +66,51 @@ void MakeKit(const std::string& root) {
   if (::chdir((root + "/WORK").c_str()) != 0) std::abort();
 }
 
-bool FinishedProgram(const std::string& path) {
+std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool FinishedProgram(const std::string& text) {
   return text.size() >= 6 && text.compare(text.size() - 6, 6, " END\r\n") == 0;
+}
+
+constexpr std::string_view kLabelPrefix = "__label_";
+
+// Every generated label that an instruction names is defined, and none is
+// defined twice.
+bool LabelsHold(const std::string& text) {
+  std::set<std::string> defined, named;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.compare(0, kLabelPrefix.size(), kLabelPrefix) == 0) {
+      const std::size_t colon = line.find(':');
+      if (colon == std::string::npos || !defined.insert(line.substr(0, colon)).second) return false;
+      continue;
+    }
+    if (line.empty() || line[0] != ' ') continue;
+    for (std::size_t at = line.find(kLabelPrefix); at != std::string::npos; at = line.find(kLabelPrefix, at + 1)) {
+      std::size_t end = at;
+      while (end < line.size() && (std::isalnum(static_cast<unsigned char>(line[end])) || line[end] == '_')) ++end;
+      named.insert(line.substr(at, end - at));
+    }
+  }
+  for (const std::string& label : named) {
+    if (!defined.count(label)) return false;
+  }
+  return true;
+}
+
+// Assembly parts are copied as written; labels of that name there are the
+// author's own.
+bool MentionsLabels(const std::vector<std::string>& parts) {
+  for (std::size_t i = 0; i < parts.size() && i < 3; ++i) {
+    std::string lower = parts[i];
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (lower.find(kLabelPrefix) != std::string::npos) return true;
+  }
+  return false;
 }
 
 bool KnownEnd(int code) {
@@ -107,6 +154,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const int code = vexelpas::RunVexelpas(args, console);
   if (!KnownEnd(code) && code != 0) std::abort();
-  if (code == 0 && !FinishedProgram(dos::HostPath("prog.asm"))) std::abort();
+  if (code != 0) return 0;
+  const std::string output = ReadAll(dos::HostPath("prog.asm"));
+  if (!FinishedProgram(output)) std::abort();
+  if (!MentionsLabels(parts) && !LabelsHold(output)) std::abort();
   return 0;
 }
