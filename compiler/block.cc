@@ -95,6 +95,9 @@ void CompileEnd(Compilation& c) {
   // is dropped rather than kept, so long programs cannot fill the action
   // stack with finished blocks.
   const std::string action = c.stacks.PopItem(kActionStack);
+  // "if a then end;": the structure has no statement, and closing it here in
+  // place of the block would lose its label or end the program early.
+  if (Contains(action, "only_one")) ReportError(c, kErrWrongEnd);
   if (c.block.block_depth == 0) ReportError(c, kErrWrongEnd);
   --c.block.block_depth;
   CloseConstruct(c);

@@ -205,6 +205,22 @@ TEST(Block, SimpleStatementClosesNestedSingleBodies) {
   EXPECT_EQ(0, t.c.stacks.Depth(kIfStack));
 }
 
+TEST(Block, EndInPlaceOfASingleBodyIsAWrongEnd) {
+  // "if a then end.", "while b do end;": the end would close the if or the
+  // loop instead of the block, so a label or the rest of the program is
+  // lost while the compilation looks successful.
+  for (const bool is_if : {true, false}) {
+    TestCompilation t;
+    CompileStatement(t.c, "begin");
+    if (is_if) {
+      OpenIf(t.c, false);
+    } else {
+      OpenWhile(t.c, false);
+    }
+    EXPECT_EQ(kErrWrongEnd, ErrorNumberOf([&] { CompileStatement(t.c, "end."); })) << is_if;
+  }
+}
+
 TEST(Block, IfLabelWaitsForElse) {
   TestCompilation t;
   CompileStatement(t.c, "begin");
