@@ -12,8 +12,8 @@
 // The stop-at-first-error design is checked, not just survived: a run ends
 // with 0 and a finished program, or with a known error number (or one of
 // the driver's refusals or an input/output error). A finished program must
-// also assemble as far as its own jumps go: every label it jumps to is
-// written once.
+// also assemble as far as the names it makes up go: every label it jumps to
+// and every hidden constant it uses is defined, each once.
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -75,40 +75,51 @@ bool FinishedProgram(const std::string& text) {
   return text.size() >= 6 && text.compare(text.size() - 6, 6, " END\r\n") == 0;
 }
 
-constexpr std::string_view kLabelPrefix = "__label_";
+// Names the compiler makes up itself: jump labels and hidden string
+// constants.
+constexpr std::string_view kMadeNames[] = {"__label_", "_apv_"};
 
-// Every generated label that an instruction names is defined, and none is
+bool IsNameChar(char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; }
+
+// Every made-up name that an instruction uses is defined in column 1 (a
+// label with ":", a constant's data line without), and no label is
 // defined twice.
-bool LabelsHold(const std::string& text) {
-  std::set<std::string> defined, named;
+bool MadeNamesHold(const std::string& text) {
+  std::set<std::string> defined, used;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.compare(0, kLabelPrefix.size(), kLabelPrefix) == 0) {
-      const std::size_t colon = line.find(':');
-      if (colon == std::string::npos || !defined.insert(line.substr(0, colon)).second) return false;
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] != ' ') {
+      // Names may hold any character the source gave them but a blank.
+      const std::size_t end = line.find_first_of(" \t:");
+      if (!defined.insert(line.substr(0, end)).second) return false;
       continue;
     }
-    if (line.empty() || line[0] != ' ') continue;
-    for (std::size_t at = line.find(kLabelPrefix); at != std::string::npos; at = line.find(kLabelPrefix, at + 1)) {
-      std::size_t end = at;
-      while (end < line.size() && (std::isalnum(static_cast<unsigned char>(line[end])) || line[end] == '_')) ++end;
-      named.insert(line.substr(at, end - at));
+    for (std::string_view made : kMadeNames) {
+      for (std::size_t at = line.find(made); at != std::string::npos; at = line.find(made, at + 1)) {
+        if (at > 0 && IsNameChar(line[at - 1])) continue;  // "__label_" holds "_label_"
+        std::size_t end = at;
+        while (end < line.size() && IsNameChar(line[end])) ++end;
+        used.insert(line.substr(at, end - at));
+      }
     }
   }
-  for (const std::string& label : named) {
-    if (!defined.count(label)) return false;
+  for (const std::string& name : used) {
+    if (!defined.count(name)) return false;
   }
   return true;
 }
 
-// Assembly parts are copied as written; labels of that name there are the
-// author's own.
-bool MentionsLabels(const std::vector<std::string>& parts) {
+// Assembly parts are copied as written; such names there are the author's
+// own.
+bool MentionsMadeNames(const std::vector<std::string>& parts) {
   for (std::size_t i = 0; i < parts.size() && i < 3; ++i) {
     std::string lower = parts[i];
     for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    if (lower.find(kLabelPrefix) != std::string::npos) return true;
+    for (std::string_view made : kMadeNames) {
+      if (lower.find(made) != std::string::npos) return true;
+    }
   }
   return false;
 }
@@ -157,6 +168,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (code != 0) return 0;
   const std::string output = ReadAll(dos::HostPath("prog.asm"));
   if (!FinishedProgram(output)) std::abort();
-  if (!MentionsLabels(parts) && !LabelsHold(output)) std::abort();
+  if (!MentionsMadeNames(parts) && !MadeNamesHold(output)) std::abort();
   return 0;
 }
