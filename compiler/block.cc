@@ -63,6 +63,10 @@ void CompileProcedureHeading(Compilation& c, const std::string& full, const std:
   ProcedureEntry& entry = c.tables.procedures[c.tables.procedure_count];
   const std::string name = Trim(Before(reduced, "("));
   entry.name = name;
+  // "_" + name becomes a label of the output: a second procedure of that
+  // name, or one named like the program's own labels, would not assemble.
+  if (c.tables.FindProcedure(entry.name.str()) >= 0 || name == "main" || name == "comment")
+    ReportError(c, kErrWrongProcedureEntry);
   EmitAll(c, {StarLine(), ";* Procedure " + name, ";* Pascalsource line number " + IntToStr(c.reader.line_number),
               StarLine()});
   ParseParamList(c, full, entry.parameters);

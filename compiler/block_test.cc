@@ -161,6 +161,18 @@ TEST(Block, ProcedureTableCapacity) {
   EXPECT_EQ(kErrTooManyProcedures, ErrorNumberOf([&] { u.CompileAll(); }));
 }
 
+TEST(Block, ProcedureNamesMustMakeLabelsOfTheirOwn) {
+  // "_" + name is the procedure's label: twice, or as _main or _comment, the
+  // output would not assemble.
+  for (const char* source : {"procedure p(); begin end; procedure p(); begin end;",
+                             "procedure main(); begin end;", "procedure comment(); begin end;"}) {
+    TestCompilation t(source);
+    EXPECT_EQ(kErrWrongProcedureEntry, ErrorNumberOf([&] { t.CompileAll(); })) << source;
+  }
+  TestCompilation t("procedure mainly(); begin end; procedure p(); begin end; begin end.");
+  EXPECT_EQ(0, ErrorNumberOf([&] { t.CompileAll(); }));
+}
+
 // The heads of control statements leave these on the stacks; written out
 // here so the closing half can be checked on its own.
 void OpenIf(Compilation& c, bool block) {

@@ -12,8 +12,8 @@
 // The stop-at-first-error design is checked, not just survived: a run ends
 // with 0 and a finished program, or with a known error number (or one of
 // the driver's refusals or an input/output error). A finished program must
-// also assemble as far as the names it makes up go: every label it jumps to
-// and every hidden constant it uses is defined, each once.
+// also assemble as far as names go: every label it jumps to and every hidden
+// constant it uses is defined, and no name is defined twice.
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -111,12 +111,13 @@ bool MadeNamesHold(const std::string& text) {
   return true;
 }
 
-// Assembly parts are copied as written; such names there are the author's
-// own.
-bool MentionsMadeNames(const std::vector<std::string>& parts) {
+// Assembly parts are copied as written, their labels and names are the
+// author's own; so are such names written anywhere by hand.
+bool WritesOwnAssembly(const std::vector<std::string>& parts) {
   for (std::size_t i = 0; i < parts.size() && i < 3; ++i) {
     std::string lower = parts[i];
     for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (lower.find("asm") != std::string::npos) return true;
     for (std::string_view made : kMadeNames) {
       if (lower.find(made) != std::string::npos) return true;
     }
@@ -168,6 +169,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (code != 0) return 0;
   const std::string output = ReadAll(dos::HostPath("prog.asm"));
   if (!FinishedProgram(output)) std::abort();
-  if (!MentionsMadeNames(parts) && !MadeNamesHold(output)) std::abort();
+  if (!WritesOwnAssembly(parts) && !MadeNamesHold(output)) std::abort();
   return 0;
 }
