@@ -50,6 +50,8 @@ tm -f /dev/null new-session -d -s t -x 80 -y 25 -e LANG=C.UTF-8 -e TERM=tmux-256
 wait_for "<Tab> - Goto next link <Right> to the menu"
 wait_for "Getting started"
 tm capture-pane -p -t t | grep -qF "Help" || fail "no window title"
+# The selected link in black on bright white (attribute F0h, blinking off).
+tm capture-pane -p -e -t t | grep -qF $'\e[30m\e[107mGetting started' || fail "colours of the selected link"
 
 # Tab selects the second link (Editor keys), Enter follows it.
 tm send-keys -t t Tab

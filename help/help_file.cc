@@ -1,5 +1,7 @@
 #include "help/help_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "help/help_line.h"
@@ -80,10 +82,16 @@ void HelpFile::OpenHelp(std::string_view name, bool create) {
   path_ = std::string(name);
   file_ = dos::OpenFile(name, create ? "wb" : "rb");
   topics_ = 0;
-  if (!create && std::fseek(file_, 0, SEEK_END) == 0) {
-    const long size = std::ftell(file_);
-    if (size > 0) topics_ = static_cast<int>(size / kRecordSize);
+  if (create) return;
+  struct stat st;
+  if (::fstat(::fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) {
+    // A folder opens for reading on the host; DOS refuses it.
+    std::fclose(file_);
+    file_ = nullptr;
+    throw dos::IoError(dos::kFileAccessDenied, path_);
   }
+  // Topic numbers are bytes: records past 255 can never be shown.
+  topics_ = static_cast<int>(std::min<off_t>(st.st_size / kRecordSize, 255));
 }
 
 void HelpFile::CloseHelp() {

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/dos.h"
+
 namespace help {
 namespace {
 
@@ -130,6 +132,18 @@ TEST_F(HelpFileTest, ATruncatedRecordIsNoTopic) {
   std::string why;
   EXPECT_FALSE(f.ReadPage(2, &p, &why));
   EXPECT_NE(std::string::npos, why.find("no topic 2"));
+}
+
+TEST_F(HelpFileTest, AFolderIsNoHelpFile) {
+  std::filesystem::create_directories(dir_ / "DIR.HLP");
+  HelpFile f;
+  try {
+    f.OpenHelp(Path("DIR.HLP"), false);
+    ADD_FAILURE() << "opened";
+  } catch (const dos::IoError& e) {
+    EXPECT_EQ(dos::kFileAccessDenied, e.code);
+  }
+  EXPECT_FALSE(f.is_open());
 }
 
 }  // namespace

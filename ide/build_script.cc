@@ -1,12 +1,15 @@
 #include "ide/build_script.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 
@@ -55,8 +58,14 @@ int RunProgram(const std::string& program, const std::vector<std::string>& args,
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
   posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
+  // A group of its own, so that Esc stops whatever the program started too.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
   pid_t pid;
-  const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipe_fds[1]);
   if (spawned != 0) {
@@ -67,7 +76,23 @@ int RunProgram(const std::string& program, const std::vector<std::string>& args,
   }
 
   char buffer[4096];
+  bool stopped = false;
+  // Keys are looked at only once a program has run for a while: a key typed
+  // meanwhile stays in the terminal's queue, and a quick program never
+  // takes the pause's key from under it.
+  const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   for (;;) {
+    pollfd ready{pipe_fds[0], POLLIN, 0};
+    const int polled = ::poll(&ready, 1, 50);
+    if (polled == 0) {
+      // A program that hangs must not hold the environment: Esc ends it.
+      if (!stopped && host.cancelled && std::chrono::steady_clock::now() >= patience && host.cancelled()) {
+        ::kill(-pid, SIGTERM);
+        stopped = true;
+      }
+      continue;
+    }
+    if (polled < 0 && errno == EINTR) continue;
     const ssize_t n = ::read(pipe_fds[0], buffer, sizeof buffer);
     if (n == 0) break;
     if (n < 0) {
@@ -78,6 +103,10 @@ int RunProgram(const std::string& program, const std::vector<std::string>& args,
     host.show(screen);
   }
   ::close(pipe_fds[0]);
+  if (stopped) {
+    screen.WriteLn("Stopped: " + program);
+    host.show(screen);
+  }
 
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {

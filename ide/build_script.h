@@ -51,6 +51,8 @@ struct BuildHost {
   std::function<void(const DosScreen&)> show;
   // "pause": wait for one key.
   std::function<void()> wait_key;
+  // Asked while a program runs: true stops it (the user pressed Esc).
+  std::function<bool()> cancelled;
 };
 
 enum class BuildOutcome { kBuilt, kCompileError, kAssemblerError };

@@ -1,4 +1,5 @@
 #include "ide/build_script.h"
+#include "ide/test_folder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,23 +15,9 @@
 namespace ide {
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 TEST(CompileBat, HelloByteForByte) {
-  char tmpl[] = "/tmp/vexel_bat_XXXXXX";
-  ASSERT_NE(::mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
-  char old[4096];
-  ASSERT_NE(::getcwd(old, sizeof old), nullptr);
-  ASSERT_EQ(::chdir(dir.c_str()), 0);
-  const SaveResult r = WriteCompileBat("HELLO");
-  ASSERT_EQ(::chdir(old), 0);
-  ASSERT_TRUE(r.ok);
+  TestFolder folder({"work"}, "work");
+  ASSERT_TRUE(WriteCompileBat("HELLO").ok);
   const std::string expected =
       "@echo off\r\n"
       "vexelpas HELLO\r\n"
@@ -48,8 +35,7 @@ TEST(CompileBat, HelloByteForByte) {
       ":end\r\n"
       "pause\r\n"
       "vexelide HELLO\r\n";
-  EXPECT_EQ(ReadAll(dir + "/compile.bat"), expected);
-  std::system(("rm -rf '" + dir + "'").c_str());
+  EXPECT_EQ(ReadFile("compile.bat"), expected);
 }
 
 TEST(CompileBat, BuildNames) {
@@ -122,21 +108,6 @@ TEST(DosScreen, WrapsAfterColumn80AndScrolls) {
 // The build's steps against stand-in programs that log their arguments.
 class BuildTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/vexel_build_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ASSERT_NE(::getcwd(old_, sizeof old_), nullptr);
-    ::mkdir((dir_ + "/bin").c_str(), 0755);
-    ::mkdir((dir_ + "/chain").c_str(), 0755);
-    ::mkdir((dir_ + "/chain/bin").c_str(), 0755);
-    ::mkdir((dir_ + "/work").c_str(), 0755);
-    ASSERT_EQ(::chdir((dir_ + "/work").c_str()), 0);
-  }
-  void TearDown() override {
-    ASSERT_EQ(::chdir(old_), 0);
-    std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
   void Program(const std::string& path, const std::string& body) {
     std::ofstream(dir_ + "/" + path) << "#!/bin/sh\n" << body;
     ::chmod((dir_ + "/" + path).c_str(), 0755);
@@ -151,15 +122,15 @@ class BuildTest : public ::testing::Test {
     host.wait_key = [this] { ++keys_; };
     return RunBuild(settings, screen_, host);
   }
-  std::string Log() { return ReadAll(dir_ + "/work/log"); }
+  std::string Log() { return ReadFile(dir_ + "/work/log"); }
   std::vector<std::string> Rows() {
     std::vector<std::string> rows;
     for (int r = 1; r < screen_.cursor_row(); ++r) rows.push_back(screen_.RowText(r));
     return rows;
   }
 
-  std::string dir_;
-  char old_[4096];
+  TestFolder folder_{{"bin", "chain", "chain/bin", "work"}, "work"};
+  const std::string& dir_ = folder_.path();
   DosScreen screen_;
   int shows_ = 0;
   int keys_ = 0;
@@ -222,6 +193,23 @@ TEST_F(BuildTest, MissingCompilerIsACompileError) {
   EXPECT_EQ(Build("HELLO"), BuildOutcome::kCompileError);
   EXPECT_EQ(Rows()[0].rfind("Cannot run " + dir_ + "/bin/vexelpas", 0), 0u);
   EXPECT_EQ(Rows()[1], "There was an error during Pascalcompiling");
+}
+
+TEST_F(BuildTest, EscStopsAProgramThatHangs) {
+  // The shell waits for its own child, which keeps the output open too.
+  Program("bin/vexelpas", "echo started\nsleep 60\n");
+  BuildSettings settings;
+  settings.base = "HELLO";
+  settings.kit_bin = dir_ + "/bin";
+  BuildHost host;
+  host.show = [](const DosScreen&) {};
+  host.wait_key = [] {};
+  int asked = 0;
+  host.cancelled = [&] { return ++asked == 3; };
+  EXPECT_EQ(RunBuild(settings, screen_, host), BuildOutcome::kCompileError);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"started", "Stopped: " + dir_ + "/bin/vexelpas",
+                                               "There was an error during Pascalcompiling",
+                                               "Press any key to continue . . ."}));
 }
 
 TEST_F(BuildTest, NamesReachTheProgramsAsOneArgumentEach) {

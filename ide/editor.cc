@@ -70,13 +70,13 @@ Command Editor::HandleKey(Key key) {
   } else if (key.ch == keys::kBackspace) {
     Backspace();
   } else if (key.ch >= ' ' && key.ch <= 'z') {
-    TypeChar(static_cast<char>(key.ch));
+    InsertChar(static_cast<char>(key.ch));
   }
   Clamp();
   return Command::kNone;
 }
 
-void Editor::TypeChar(char c) {
+void Editor::InsertChar(char c) {
   std::string line = store_.Line(current_line());
   if (line.size() >= kTypedLength) return;
   if (static_cast<std::size_t>(cursor_col_) > line.size()) {

@@ -69,7 +69,7 @@ class Editor {
   void MoveTo(int top_line, int cursor_row, int cursor_col);
 
  private:
-  void TypeChar(char c);
+  void InsertChar(char c);
   void Backspace();
   void Delete();
   void Enter();

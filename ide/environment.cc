@@ -243,16 +243,21 @@ bool Environment::FileNameDialog(const std::string& title, std::string& answer) 
 
 char Environment::Ask(const std::string& title, const std::string& question, const std::string& answers) {
   DialogBox(title);
-  // The question in two lines of the box, cut at a blank where it can be.
-  std::string first = question, second;
-  if (first.size() > 37) {
-    std::size_t cut = first.rfind(' ', 37);
-    if (cut == std::string::npos || cut == 0) cut = 37;
-    second = first.substr(cut + (first[cut] == ' ' ? 1 : 0));
-    first.resize(cut);
+  // The question in up to three rows of the box, cut at blanks where it
+  // can be, so a long file name does not push the answers out of sight.
+  std::string rest = question;
+  for (int y = 6; y <= 8; ++y) {
+    std::string row = rest;
+    if (row.size() > 37) {
+      std::size_t cut = row.rfind(' ', 37);
+      if (cut == std::string::npos || cut == 0) cut = 37;
+      rest = row.substr(cut + (row[cut] == ' ' ? 1 : 0));
+      row.resize(cut);
+    } else {
+      rest.clear();
+    }
+    PutText(21, y, kDialog, " " + row, 38);
   }
-  PutText(21, 6, kDialog, " " + first, 38);
-  PutText(21, 7, kDialog, " " + second.substr(0, 37), 38);
   textui::CursorOff(screen_);
   for (;;) {
     const Key key = screen_.ReadWholeKey();
@@ -397,6 +402,10 @@ void Environment::Tools() {
   };
   switch (PopupMenu(45, 4, 0x0F, 0xF1, table)) {
     case 1: ReceiveText(); break;
+    case 2:
+      // The link has no sending side; a silent menu entry would look broken.
+      Message(" Sending a text to the calculator is not offered");
+      break;
     case 3: PortMenu(); break;
     case 4:
       ShowOldScreen();
@@ -491,7 +500,20 @@ bool Environment::Build() {
   settings.run = options_.run;
   BuildHost host;
   host.show = [this](const DosScreen& s) { ShowDosScreen(s); };
-  host.wait_key = [this] { screen_.ReadWholeKey(); };
+  // A key typed while a program runs is Esc, which stops it, or a key for
+  // the pause, kept for it as a DOS keyboard buffer would keep it.
+  std::optional<Key> typed_ahead;
+  host.wait_key = [&] {
+    if (!typed_ahead) screen_.ReadWholeKey();
+    typed_ahead.reset();
+  };
+  host.cancelled = [&] {
+    if (typed_ahead || !screen_.KeyPressed()) return false;
+    const Key key = screen_.ReadWholeKey();
+    if (key == keys::Char(keys::kEsc)) return true;
+    typed_ahead = key;
+    return false;
+  };
   RunBuild(settings, dos, host);
 
   // The new start saves the screen that the build left, for F7.

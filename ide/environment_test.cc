@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "ide/build_script.h"
+#include "ide/test_folder.h"
 #include "ide/receive_text.h"
 #include "ide/virtual_cable.h"
 #include "platform/dos.h"
@@ -28,13 +30,6 @@ constexpr keys::Key kF1 = Extended(0x3B), kF2 = Extended(0x3C), kF3 = Extended(0
                     kF7 = Extended(0x41), kF8 = Extended(0x42), kF9 = Extended(0x43), kF10 = Extended(0x44),
                     kDown = Extended(0x50), kEnterKey = Char(13), kEscKey = Char(27);
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Row `y` from column `x` on, `n` cells, as text.
 std::string Cells(const screen::ScreenBuffer& b, int x, int y, int n) {
   return screen::RowText(b, y).substr(x - 1, n);
@@ -43,21 +38,10 @@ std::string Cells(const screen::ScreenBuffer& b, int x, int y, int n) {
 class EnvironmentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vexel_env_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ASSERT_NE(::getcwd(old_, sizeof old_), nullptr);
-    ::mkdir((dir_ + "/BIN").c_str(), 0755);
-    ::mkdir((dir_ + "/WORK").c_str(), 0755);
-    ASSERT_EQ(::chdir((dir_ + "/WORK").c_str()), 0);
     screen_.set_backend(&keys_);
     options_.kit_bin = dir_ + "/BIN";
   }
-  void TearDown() override {
-    ASSERT_EQ(::chdir(old_), 0);
-    std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
-  void Put(const std::string& name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
+  void Put(const std::string& name, const std::string& bytes) { WriteFile(name, bytes); }
   void Program(const std::string& name, const std::string& body) {
     const std::string path = dir_ + "/BIN/" + name;
     std::ofstream(path) << "#!/bin/sh\n" << body;
@@ -93,8 +77,8 @@ class EnvironmentTest : public ::testing::Test {
   }
   const screen::ScreenBuffer& Shown() const { return keys_.shown(); }
 
-  std::string dir_;
-  char old_[4096];
+  TestFolder folder_{{"BIN", "WORK"}, "WORK"};
+  const std::string& dir_ = folder_.path();
   crt::HeadlessBackend keys_;
   crt::TextScreen screen_;
   Options options_;
@@ -209,7 +193,7 @@ TEST_F(EnvironmentTest, TypedProgramIsSavedWithF2) {
   Type("begin end.");
   Keys({kF2, kF10});
   EXPECT_EQ(Run({"hello"}), 0);
-  EXPECT_EQ(ReadAll("hello.pas"), "program 'hello';\r\nbegin end.\r\n");
+  EXPECT_EQ(ReadFile("hello.pas"), "program 'hello';\r\nbegin end.\r\n");
   EXPECT_EQ(Cells(Shown(), 60, 2, 11), " Line: 2:11");
 }
 
@@ -223,8 +207,8 @@ TEST_F(EnvironmentTest, TemplateIsSavedUnderANewName) {
   SnapHere(&dialog);  // before the Enter of the answer
   Keys({kEnterKey, kF10});
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(ReadAll("PREDEF.PAS"), predef);
-  EXPECT_EQ(ReadAll("mine.PAS"), "xprogram 'new';\r\n");
+  EXPECT_EQ(ReadFile("PREDEF.PAS"), predef);
+  EXPECT_EQ(ReadFile("mine.PAS"), "xprogram 'new';\r\n");
   EXPECT_EQ(env_->file_name(), "mine.PAS");
   // The file label is cleared to its full width before the new name.
   EXPECT_EQ(Cells(Shown(), 2, 2, 22), " File: mine.PAS       ");
@@ -236,12 +220,28 @@ TEST_F(EnvironmentTest, TemplateIsSavedUnderANewName) {
   EXPECT_EQ(dialog.Attr(21, 8), 0x2F);
 }
 
+TEST_F(EnvironmentTest, SaveAsOverAnotherFileAsksFirst) {
+  Put("PREDEF.PAS", "t\r\n");
+  Put("other.pas", "keep me\r\n");
+  Type("x");
+  Keys({kF2});
+  Type("other");
+  Keys({kEnterKey, Char('n')});  // not over other.pas
+  Keys({kF2});
+  Type("other");
+  Keys({kEnterKey, Char('y'), kF10});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(keys_.pending_keys(), 0u);
+  EXPECT_EQ(ReadFile("other.pas"), "xt\r\n");
+  EXPECT_EQ(ReadFile("PREDEF.PAS"), "t\r\n");
+}
+
 TEST_F(EnvironmentTest, TemplateSaveWithAnEmptyAnswerSavesNothing) {
   Put("PREDEF.PAS", "t\r\n");
   Type("y");
   Keys({kF2, kEnterKey, kF10, Char('N')});
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(ReadAll("PREDEF.PAS"), "t\r\n");
+  EXPECT_EQ(ReadFile("PREDEF.PAS"), "t\r\n");
   EXPECT_EQ(env_->file_name(), "PREDEF.PAS");
 }
 
@@ -265,7 +265,7 @@ TEST_F(EnvironmentTest, UnsavedChangesAreOfferedBeforeLeaving) {
     for (auto k : c.answer) Keys({k});
     EXPECT_EQ(Run({"t"}), c.exit);
     EXPECT_EQ(keys_.pending_keys(), 0u);
-    EXPECT_EQ(ReadAll("t.pas"), c.file);
+    EXPECT_EQ(ReadFile("t.pas"), c.file);
   }
 }
 
@@ -304,8 +304,21 @@ TEST_F(EnvironmentTest, UnsavedChangesAreOfferedBeforeEveryReplacement) {
     EXPECT_EQ(env.file_name(), "T.PAS");
     EXPECT_FALSE(received);
     EXPECT_EQ(::access("compile.bat", F_OK), -1);
-    EXPECT_EQ(ReadAll("t.pas"), "a\r\n");
+    EXPECT_EQ(ReadFile("t.pas"), "a\r\n");
   }
+}
+
+TEST_F(EnvironmentTest, QuestionWithALongNameKeepsItsAnswers) {
+  Put("averyveryverylongfilenameforaprogram.pas", "a\r\n");
+  screen::ScreenBuffer question;
+  Type("Z");
+  Keys({kF10});
+  SnapHere(&question);
+  Keys({Char('N')});
+  EXPECT_EQ(Run({"averyveryverylongfilenameforaprogram"}), 0);
+  EXPECT_EQ(Cells(question, 21, 6, 38), " Save" + std::string(33, ' '));
+  EXPECT_EQ(Cells(question, 21, 7, 38), " AVERYVERYVERYLONGFILENAMEFORAPROGRAM.");
+  EXPECT_EQ(Cells(question, 21, 8, 38), " PAS before leaving? (Y/N)            ");
 }
 
 TEST_F(EnvironmentTest, FailedLoadKeepsTextAndName) {
@@ -341,7 +354,7 @@ TEST_F(EnvironmentTest, LoadAsksFirstOverUnsavedChanges) {
   EXPECT_EQ(env_->file_name(), "U.PAS");
   EXPECT_EQ(Cells(Shown(), 2, 3, 3), "two");
   EXPECT_EQ(Cells(Shown(), 2, 2, 20), " File: u.PAS        ");
-  EXPECT_EQ(ReadAll("t.pas"), "one\r\n");
+  EXPECT_EQ(ReadFile("t.pas"), "one\r\n");
 }
 
 TEST_F(EnvironmentTest, ShorterNameClearsTheLongerOne) {
@@ -383,15 +396,27 @@ TEST_F(EnvironmentTest, LongLinesShowInTheViewOnly) {
   EXPECT_NE(screen::RowText(start, 25).find("1 line was cut to 80 characters"), std::string::npos);
 }
 
+TEST_F(EnvironmentTest, TooManyLinesAreToldOf) {
+  std::string text;
+  for (int i = 0; i <= kMaxLines; ++i) text += "l" + std::to_string(i) + "\r\n";
+  Put("t.pas", text);
+  screen::ScreenBuffer start;
+  SnapHere(&start);
+  Keys({kF2, Char('N'), kF10});
+  EXPECT_EQ(Run({"t"}), 0);
+  EXPECT_EQ(screen::RowText(start, 25).substr(0, 46), " T.PAS: only the first 4001 lines were loaded ");
+  EXPECT_EQ(ReadFile("t.pas"), text);  // F2 asked, and N kept the file whole
+}
+
 TEST_F(EnvironmentTest, CutTextIsNotSavedOverTheOriginalWithoutAsking) {
   const std::string original = std::string(90, 'v') + "\r\n";
   Put("t.pas", original);
   Keys({kF2, Char('N'), kF10});
   EXPECT_EQ(Run({"t"}), 0);
-  EXPECT_EQ(ReadAll("t.pas"), original);
+  EXPECT_EQ(ReadFile("t.pas"), original);
   Keys({kF2, Char('Y'), kF10});
   EXPECT_EQ(Run({"t"}), 0);
-  EXPECT_EQ(ReadAll("t.pas"), std::string(80, 'v') + "\r\n");
+  EXPECT_EQ(ReadFile("t.pas"), std::string(80, 'v') + "\r\n");
 }
 
 TEST_F(EnvironmentTest, FailedSaveKeepsTheTextAndSays) {
@@ -408,7 +433,7 @@ TEST_F(EnvironmentTest, FailedSaveKeepsTheTextAndSays) {
             " Error 3: path not found: no/such/x.PAS is not saved; the text is kept");
   EXPECT_EQ(Cells(after, 2, 3, 2), "qt");
   EXPECT_EQ(env_->file_name(), "PREDEF.PAS");
-  EXPECT_EQ(ReadAll("PREDEF.PAS"), "t\r\n");
+  EXPECT_EQ(ReadFile("PREDEF.PAS"), "t\r\n");
 }
 
 TEST_F(EnvironmentTest, F1WithoutHelpFileSaysSoAndKeepsEditing) {
@@ -529,7 +554,8 @@ TEST_F(EnvironmentTest, TextFromTheCalculatorBecomesTheEditedText) {
   Environment env(screen_, options_);
   screen::ScreenBuffer box;
   env.receive = [&](crt::TextScreen& s, std::vector<std::string>& lines, std::string& message) {
-    const bool ok = ReceiveText(s, link, lines, message);
+    const bool ok = ReceiveText(
+        s, [&](std::string*) { return &link; }, [] {}, lines, message);
     box = s.buffer();
     return ok;
   };
@@ -540,7 +566,7 @@ TEST_F(EnvironmentTest, TextFromTheCalculatorBecomesTheEditedText) {
   EXPECT_EQ(Cells(after, 2, 5, 5), " end.");
   EXPECT_EQ(screen::RowText(after, 25).substr(0, 35), " Text received; it is not saved yet");
   EXPECT_EQ(env.file_name(), "T.PAS");
-  EXPECT_EQ(ReadAll("t.pas"), "old\r\n");
+  EXPECT_EQ(ReadFile("t.pas"), "old\r\n");
   // The box and its messages: the name in quotes, the count, inside the frame.
   EXPECT_EQ(box.Char(20, 3), 0xDB);
   EXPECT_EQ(box.Char(74, 4), 0xC2);
@@ -548,6 +574,36 @@ TEST_F(EnvironmentTest, TextFromTheCalculatorBecomesTheEditedText) {
   // The count overwrites the progress figure on its row.
   EXPECT_EQ(Cells(box, 21, 5, 20), "1 elements received ");
   EXPECT_EQ(box.Attr(21, 4), 0x2F);
+}
+
+TEST_F(EnvironmentTest, ReceiveWithoutACableShowsTheWholeReason) {
+  Put("t.pas", "old\r\n");
+  const std::string reason =
+      "No parallel port /dev/parport0: load the ppdev module (modprobe ppdev) or set VEXEL_PARPORT_378";
+  screen::ScreenBuffer box, after;
+  Keys({kF8, kEnterKey});
+  SnapHere(&box);
+  Keys({Char(' ')});
+  SnapHere(&after);
+  Keys({kF10});
+  Environment env(screen_, options_);
+  env.receive = [&](crt::TextScreen& s, std::vector<std::string>& lines, std::string& message) {
+    return ReceiveText(
+        s,
+        [&](std::string* why) {
+          *why = reason;
+          return nullptr;
+        },
+        [] {}, lines, message);
+  };
+  EXPECT_EQ(env.Run({"t"}), 0);
+  // 53 columns a row inside the box.
+  EXPECT_EQ(Cells(box, 21, 4, 53), reason.substr(0, 53));
+  EXPECT_EQ(Cells(box, 21, 5, static_cast<int>(reason.size()) - 53), reason.substr(53));
+  EXPECT_EQ(box.Char(74, 4), 0xC2);
+  EXPECT_EQ(screen::RowText(box, 25).substr(0, 12), " Press a key");
+  EXPECT_EQ(Cells(after, 2, 3, 3), "old");
+  EXPECT_EQ(screen::RowText(after, 25).substr(0, 80), (" " + reason).substr(0, 80));
 }
 
 TEST_F(EnvironmentTest, F9RefusesNamesItCannotBuild) {
@@ -586,10 +642,10 @@ TEST_F(EnvironmentTest, BuildOfAWrongProgramShowsItsErrorAndRestarts) {
   EXPECT_EQ(screen::RowText(pause, 11).substr(0, 32), "Press any key to continue . . . ");
   EXPECT_EQ(pause.Attr(1, 8), 0x07);
   // The restarted environment saved that screen, as it stood after the key.
-  const std::string saved = ReadAll("oldscr.idf");
+  const std::string saved = ReadFile("oldscr.idf");
   ASSERT_EQ(saved.size(), 4000u);
   EXPECT_EQ(saved, std::string(pause.bytes().begin(), pause.bytes().end()));
-  EXPECT_EQ(ReadAll("compile.bat").substr(0, 27), "@echo off\r\nvexelpas HELLO\r\n");
+  EXPECT_EQ(ReadFile("compile.bat").substr(0, 27), "@echo off\r\nvexelpas HELLO\r\n");
   // And it edits the same file again.
   EXPECT_EQ(Cells(Shown(), 2, 2, 24), " File: HELLO.PAS        ");
   EXPECT_EQ(Cells(Shown(), 2, 3, 16), "program 'hello';");
@@ -616,7 +672,7 @@ TEST_F(EnvironmentTest, BuildOfACorrectProgramRunsTheToolChain) {
   EXPECT_EQ(screen::RowText(pause, 10).substr(0, 29), "vlinker -vo HELLO.92p HELLO.o");
   EXPECT_EQ(screen::RowText(pause, 11).substr(0, 31), "Press any key to continue . . .");
   EXPECT_EQ(::access("HELLO.o", F_OK), -1);
-  EXPECT_EQ(ReadAll("oldscr.idf"), std::string(f7.bytes().begin(), f7.bytes().end()));
+  EXPECT_EQ(ReadFile("oldscr.idf"), std::string(f7.bytes().begin(), f7.bytes().end()));
 }
 
 TEST_F(EnvironmentTest, RunOptionRunsTheCompiledProgram) {
@@ -634,6 +690,31 @@ TEST_F(EnvironmentTest, RunOptionRunsTheCompiledProgram) {
   EXPECT_EQ(screen::RowText(pause, 10).substr(0, 10), "count = 42");
 }
 
+// Keys typed while the build runs: Esc stops the program, any other key
+// waits for the pause, and the keys after it reach the restarted editor.
+TEST_F(EnvironmentTest, KeysTypedDuringTheBuild) {
+  Put("hello.pas", "x\r\n");
+  Program("vexelpas", "echo compiling\nsleep 60\n");
+  // Esc, then the key for the pause, typed ahead, then keys for the editor.
+  Keys({kF9, kEscKey, Char(' '), Char('a'), kF10, Char('N')});
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Run({"hello"}), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_EQ(keys_.pending_keys(), 0u);
+  const std::string saved = ReadFile("oldscr.idf");
+  ASSERT_EQ(saved.size(), 4000u);
+  auto row = [&](int y) {
+    std::string r;
+    for (int x = 0; x < 80; ++x) r += saved[(y - 1) * 160 + x * 2];
+    return r.substr(0, r.find_last_not_of(' ') + 1);
+  };
+  EXPECT_EQ(row(8), "compiling");
+  EXPECT_EQ(row(9), "Stopped: " + dir_ + "/BIN/vexelpas");
+  EXPECT_EQ(row(10), "There was an error during Pascalcompiling");
+  EXPECT_EQ(row(11), "Press any key to continue . . .");
+  EXPECT_EQ(Cells(Shown(), 2, 3, 2), "ax");  // typed after the restart
+}
+
 TEST_F(EnvironmentTest, BuildOffersToSaveFirst) {
   Put("hello.pas", "old\r\n");
   Program("vexelpas", "cat hello.pas\nexit 1\n");
@@ -643,7 +724,7 @@ TEST_F(EnvironmentTest, BuildOffersToSaveFirst) {
   SnapHere(&pause);
   Keys({Char(' '), kF10});
   EXPECT_EQ(Run({"hello"}), 0);
-  EXPECT_EQ(ReadAll("hello.pas"), "new old\r\n");
+  EXPECT_EQ(ReadFile("hello.pas"), "new old\r\n");
   EXPECT_EQ(screen::RowText(pause, 8).substr(0, 7), "new old");
 }
 
@@ -659,8 +740,8 @@ class RealBuildTest : public EnvironmentTest {
  protected:
   void SetUp() override {
     EnvironmentTest::SetUp();
-    // The kit beside the test program's build folder, where CTest does not
-    // pass its place on.
+    // The kit CTest names, or the one beside the test program's build
+    // folder when the test runs by hand.
     const char* from_env = std::getenv("VEXEL_KIT_DIR");
     const std::string kit = from_env != nullptr ? from_env : ProgramFolder() + "/../kit";
     if (::access((kit + "/BIN/vexelpas").c_str(), X_OK) != 0) GTEST_SKIP() << "vexelpas is not built";
@@ -705,12 +786,51 @@ TEST_F(RealBuildTest, CorrectProgram) {
   EXPECT_EQ(rows[rows.size() - 2], "There was an error during assemblercompiling");
   EXPECT_EQ(rows.back(), "Press any key to continue . . .");
   EXPECT_TRUE(dos::FileExists("HELLO.asm"));
-  EXPECT_EQ(ReadAll("oldscr.idf"), AfterPauseKey(pause));
+  EXPECT_EQ(ReadFile("oldscr.idf"), AfterPauseKey(pause));
   // The compiler's banner box arrives in UTF-8 and stands in the screen as
   // code page 437 box characters.
   bool box = false;
   for (int y = 8; y <= 25; ++y) box = box || screen::RowText(pause, y).find('\xC4') != std::string::npos;
   EXPECT_TRUE(box);
+}
+
+// The source disappears after it was loaded: the compiler refuses with a
+// non-zero exit code, so the build stops there, and the restart cannot load
+// the file either.
+TEST_F(RealBuildTest, VanishedSourceStopsTheBuild) {
+  Put("gone.pas", "program 'gone';\r\n");
+  screen::ScreenBuffer pause;
+  Keys({kF9});
+  SnapHere(&pause);
+  Keys({Char(' ')});
+  Environment env(screen_, options_);
+  keys_.on_read_key = [&, inner = keys_.on_read_key](const crt::TextScreen& s) {
+    if (::access("gone.pas", F_OK) == 0 && pushed_ - keys_.pending_keys() == 0) ::unlink("gone.pas");
+    inner(s);
+  };
+  EXPECT_EQ(env.Run({"gone"}), 2);
+  EXPECT_EQ(env.farewell(), " File not found ");
+  const auto rows = BuildRows(pause);
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(rows[rows.size() - 3], " File not found");
+  EXPECT_EQ(rows[rows.size() - 2], "There was an error during Pascalcompiling");
+}
+
+TEST_F(RealBuildTest, HelpFromTheKit) {
+  Put("t.pas", "keep\r\n");
+  const std::string help = options_.kit_bin + "/../HELP/VEXELIDE.HLP";
+  if (::access(help.c_str(), R_OK) != 0) GTEST_SKIP() << "the kit's help is not built";
+  options_.help_file = help;
+  screen::ScreenBuffer shown, after;
+  Keys({kF1});
+  SnapHere(&shown);
+  Keys({kEscKey});
+  SnapHere(&after);
+  Keys({kF10});
+  EXPECT_EQ(Run({"t"}), 0);
+  EXPECT_EQ(Cells(shown, 37, 2, 4), "Help");
+  EXPECT_EQ(Cells(after, 2, 3, 4), "keep");
+  EXPECT_EQ(Cells(after, 2, 2, 20), " File: T.PAS        ");
 }
 
 TEST_F(RealBuildTest, WrongProgram) {
@@ -725,7 +845,7 @@ TEST_F(RealBuildTest, WrongProgram) {
   EXPECT_EQ(rows[rows.size() - 3], "Error [1] 13: 'program' not found");
   EXPECT_EQ(rows[rows.size() - 2], "There was an error during Pascalcompiling");
   EXPECT_EQ(rows.back(), "Press any key to continue . . .");
-  EXPECT_EQ(ReadAll("oldscr.idf"), AfterPauseKey(pause));
+  EXPECT_EQ(ReadFile("oldscr.idf"), AfterPauseKey(pause));
 }
 
 }  // namespace

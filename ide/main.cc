@@ -6,6 +6,7 @@
 // template PREDEF.PAS. --run runs a program that compiled with vexelrun
 // during the build.
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -68,19 +69,18 @@ int main(int argc, char** argv) {
   ide::Environment environment(screen, options);
   environment.select_port = [&cable](int port) { cable.SelectPort(static_cast<std::uint16_t>(port)); };
   environment.receive = [&cable](crt::TextScreen& s, std::vector<std::string>& lines, std::string& message) {
-    std::string why;
-    if (!cable.Open(&why)) {
-      message = " " + why;
-      return false;
-    }
-    const bool ok = ide::ReceiveText(s, cable.link(), lines, message);
-    cable.Close();
-    return ok;
+    const ide::OpenLink open = [&cable](std::string* why) { return cable.Open(why) ? &cable.link() : nullptr; };
+    return ide::ReceiveText(s, open, [&cable] { cable.Close(); }, lines, message);
   };
 
   int code = 0;
   try {
     code = environment.Run(args);
+  } catch (const std::bad_alloc&) {
+    terminal->Close();
+    timer.Stop();
+    Farewell("Error: Not enough memory for execution");
+    return 0;
   } catch (const dos::IoError& e) {
     terminal->Close();
     timer.Stop();

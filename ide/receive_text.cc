@@ -27,8 +27,8 @@ class WindowOutput : public calclink::ReceiveOutput {
 
 }  // namespace
 
-bool ReceiveText(crt::TextScreen& screen, calclink::Link& link, std::vector<std::string>& lines,
-                 std::string& message) {
+bool ReceiveText(crt::TextScreen& screen, const OpenLink& open, const std::function<void()>& close,
+                 std::vector<std::string>& lines, std::string& message) {
   screen.SetTextAttr(0x2F);
   screen.GotoXY(20, 3);
   textui::DrawFrame(screen, 55, 5, 0, true, false);
@@ -37,23 +37,43 @@ bool ReceiveText(crt::TextScreen& screen, calclink::Link& link, std::vector<std:
   screen.Window(21, 4, 73, 6);
   textui::CursorOff(screen);
   WindowOutput out(screen);
-  const calclink::CancelCheck cancel = [&screen] {
-    return screen.KeyPressed() && screen.ReadWholeKey() == keys::Char(keys::kEsc);
-  };
-  const calclink::ReceiveResult received = calclink::ReceiveGroup(link, calclink::kGroupFileName, out, cancel);
+
+  std::string why;
+  bool ok = false;
+  if (calclink::Link* link = open(&why)) {
+    const calclink::CancelCheck cancel = [&screen] {
+      return screen.KeyPressed() && screen.ReadWholeKey() == keys::Char(keys::kEsc);
+    };
+    const calclink::ReceiveResult received = calclink::ReceiveGroup(*link, calclink::kGroupFileName, out, cancel);
+    close();
+    if (received.ok) {
+      calclink::GroupText text = calclink::GroupTextLines(calclink::kGroupFileName, kMaxLines, kLineLength);
+      ok = text.ok;
+      if (ok) {
+        lines = std::move(text.lines);
+      } else {
+        why = text.error;
+        out.WriteLn(why);
+      }
+    } else {
+      why = received.message;  // already in the window
+    }
+  } else {
+    out.WriteLn(why);
+  }
   screen.Window(1, 1, 80, 25);
-  if (!received.ok) {
-    message = " " + received.message;
-    return false;
+  if (ok) {
+    message = " Text received; it is not saved yet";
+    return true;
   }
-  calclink::GroupText text = calclink::GroupTextLines(calclink::kGroupFileName, kMaxLines, kLineLength);
-  if (!text.ok) {
-    message = " " + text.error;
-    return false;
-  }
-  lines = std::move(text.lines);
-  message = " Text received; it is not saved yet";
-  return true;
+  message = " " + why;
+  // The whole reason stands in the window; the status line may be too short.
+  screen.SetTextAttr(0x9F);
+  screen.GotoXY(1, 25);
+  screen.ClrEol();
+  screen.Write(" Press a key");
+  screen.ReadWholeKey();
+  return false;
 }
 
 }  // namespace ide

@@ -3,6 +3,7 @@
 #ifndef VEXEL_IDE_RECEIVE_TEXT_H
 #define VEXEL_IDE_RECEIVE_TEXT_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,12 +12,17 @@
 
 namespace ide {
 
-// Shows the receive window, receives the calculator's variables into
-// "VEXELIDE.TMP" (Esc stops the wait for the first one) and takes the
-// first text variable's lines. True with `lines` filled when all of it
-// came whole; otherwise false, `lines` untouched, and `message` says why.
-bool ReceiveText(crt::TextScreen& screen, calclink::Link& link, std::vector<std::string>& lines,
-                 std::string& message);
+// Opens the link for a reception: the link, or null with the reason.
+using OpenLink = std::function<calclink::Link*(std::string* error)>;
+
+// Shows the receive window, opens the link, receives the calculator's
+// variables into "VEXELIDE.TMP" (Esc stops the wait for the first one),
+// closes the link and takes the first text variable's lines. True with
+// `lines` filled when all of it came whole. Otherwise false with `lines`
+// untouched: the window shows why (a reason may be longer than the status
+// line) until a key is pressed, and `message` says it for the status line.
+bool ReceiveText(crt::TextScreen& screen, const OpenLink& open, const std::function<void()>& close,
+                 std::vector<std::string>& lines, std::string& message);
 
 }  // namespace ide
 

@@ -142,10 +142,10 @@ SaveResult ReplaceFile(std::string_view dos_name, const void* data, std::size_t 
   }
   bool written = WriteFully(fd, static_cast<const char*>(data), size);
   int err = errno;
-  if (written && ::fchmod(fd, mode) != 0) {
-    // Keeping the old permissions is a courtesy; a file system without them
-    // still gets the text.
-  }
+  // Keeping the old owner and permissions is a courtesy: a file system
+  // without them still gets the text.
+  if (written && exists && ::fchown(fd, old.st_uid, old.st_gid) != 0) errno = 0;
+  if (written && ::fchmod(fd, mode) != 0) errno = 0;
   if (written && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
     written = false;
     err = errno;
@@ -157,6 +157,14 @@ SaveResult ReplaceFile(std::string_view dos_name, const void* data, std::size_t 
   if (written && ::rename(temp.c_str(), target.c_str()) != 0) {
     written = false;
     err = errno;
+  }
+  if (written) {
+    // The rename itself is on disk only once the folder is.
+    const int dir_fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd >= 0) {
+      ::fsync(dir_fd);
+      ::close(dir_fd);
+    }
   }
   if (!written) {
     ::unlink(temp.c_str());

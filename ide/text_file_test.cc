@@ -1,4 +1,5 @@
 #include "ide/text_file.h"
+#include "ide/test_folder.h"
 
 #include <dirent.h>
 #include <sched.h>
@@ -30,25 +31,9 @@ Lines Text(const LineStore& s) {
 
 class TextFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/vexel_text_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    ::chmod(dir_.c_str(), 0755);
-    std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-  void Put(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
-  }
-  std::string Get(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Path(const std::string& name) const { return folder_ / name; }
+  void Put(const std::string& name, const std::string& bytes) const { WriteFile(Path(name), bytes); }
+  std::string Get(const std::string& name) const { return ReadFile(Path(name)); }
   Lines Entries() const {
     Lines names;
     DIR* d = ::opendir(dir_.c_str());
@@ -59,7 +44,8 @@ class TextFileTest : public ::testing::Test {
     ::closedir(d);
     return names;
   }
-  std::string dir_;
+  TestFolder folder_;
+  const std::string& dir_ = folder_.path();
 };
 
 TEST_F(TextFileTest, LoadsLines) {

@@ -87,5 +87,6 @@ tm kill-session -t ide
 
 tm new-session -d -s ide -x 80 -y 25 -c "$work" "'$ide' nothing; echo \"exit=\$?\"; sleep 60"
 wait_for "exit=2"
+expect "$(screen)" "Vexel Pascal IDE V0.01"
 expect "$(screen)" " File not found"
 echo "vexelide in tmux: edit, save, build, old screen, missing file: all passed"
