@@ -12,8 +12,8 @@
 // The stop-at-first-error design is checked, not just survived: a run ends
 // with 0 and a finished program, or with a known error number (or one of
 // the driver's refusals or an input/output error). A finished program must
-// also assemble as far as names go: every label it jumps to and every hidden
-// constant it uses is defined, and no name is defined twice.
+// also assemble as far as names go: every label it jumps to, procedure it
+// calls and hidden constant it uses is defined, and no name is defined twice.
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -104,6 +104,8 @@ bool MadeNamesHold(const std::string& text) {
         used.insert(line.substr(at, end - at));
       }
     }
+    // A call of an own procedure: "  bsr _<name>", the name as declared.
+    if (line.compare(0, 7, "  bsr _") == 0) used.insert(line.substr(6));
   }
   for (const std::string& name : used) {
     if (!defined.count(name)) return false;
