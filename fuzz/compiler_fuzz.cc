@@ -144,8 +144,7 @@ bool KnownEnd(int code) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static std::FILE* sink = std::fopen("/dev/null", "w");
-  static crt::Console console(sink, false);
+  crt::Console& console = fuzz::QuietConsole();
   const fuzz::Scratch& scratch = fuzz::Scratch::Get();
   static const bool kit_made = (MakeKit(scratch.path()), true);
   (void)kit_made;

@@ -14,8 +14,7 @@
 #include "platform/dos.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static std::FILE* sink = std::fopen("/dev/null", "w");
-  static crt::Console console(sink, false);
+  crt::Console& console = fuzz::QuietConsole();
   const std::string source(reinterpret_cast<const char*>(data), size);
   // Line 1 names the file to write; it must stay in the scratch folder.
   if (fuzz::LeavesScratch(source.substr(0, source.find_first_of("\r\n")))) return 0;

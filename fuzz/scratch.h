@@ -1,6 +1,6 @@
 // Helpers for targets whose component works on files: a private scratch
-// folder that becomes the current directory, and inputs cut into several
-// files at NUL bytes.
+// folder that becomes the current directory, inputs cut into several files
+// at NUL bytes, and a console whose messages go nowhere.
 #ifndef VEXEL_FUZZ_SCRATCH_H
 #define VEXEL_FUZZ_SCRATCH_H
 
@@ -14,7 +14,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/console.h"
+
 namespace fuzz {
+
+// A console on a pipe to nowhere, as a program's messages are when its
+// output is not a terminal.
+inline crt::Console& QuietConsole() {
+  static crt::Console console(std::fopen("/dev/null", "w"), false);
+  return console;
+}
 
 // Made once per process under the temporary folder and entered, so that
 // relative names the input chooses land in it; Clear empties it between

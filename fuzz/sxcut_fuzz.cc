@@ -42,8 +42,7 @@ bool LeftoverTemporary(const std::string& root) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static std::FILE* sink = std::fopen("/dev/null", "w");
-  static crt::Console console(sink, false);
+  crt::Console& console = fuzz::QuietConsole();
   const fuzz::Scratch& scratch = fuzz::Scratch::Get();
 
   const std::vector<std::string> parts = fuzz::SplitAtNul(data, size);
