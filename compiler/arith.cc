@@ -103,14 +103,22 @@ std::string Fold(Compilation& c, const std::string& left, const std::string& rig
     long double l = read(left);
     long double r = read(right);
     if (IsRelation(op)) return Compare(op, l, r) ? "1" : "0";
-    if (op == "+") return FormatReal(l + r);
-    if (op == "-") return FormatReal(l - r);
-    if (op == "*") return FormatReal(l * r);
-    if (op == "/") {
+    long double result = 0;
+    if (op == "+") {
+      result = l + r;
+    } else if (op == "-") {
+      result = l - r;
+    } else if (op == "*") {
+      result = l * r;
+    } else if (op == "/") {
       if (r == 0) ReportError(c, kErrDivisionByZero);
-      return FormatReal(l / r);
+      result = l / r;
+    } else {
+      ReportError(c, 50);
     }
-    ReportError(c, 50);
+    // No real beyond the compiler's own range reaches the text.
+    if (!std::isfinite(result)) ReportError(c, 46);
+    return FormatReal(result);
   }
   return FoldInteger(c, ReadFoldOperand(c, left), ReadFoldOperand(c, right), op);
 }
@@ -173,8 +181,10 @@ void LongDivide(Compilation& c, const std::string& l, const std::string& r) {
   c.writer.EmitLine("  moveq #0," + rest);
   c.writer.EmitLine("  moveq #31," + count);
   c.writer.EmitLine(step + ":");
-  c.writer.EmitLine("  add.l " + l + "," + l);
-  c.writer.EmitLine("  addx.l " + rest + "," + rest);
+  // Shifts rather than "add.l dn,dn": the line optimizer drops any
+  // instruction whose two operands read the same.
+  c.writer.EmitLine("  lsl.l #1," + l);
+  c.writer.EmitLine("  roxl.l #1," + rest);
   c.writer.EmitLine("  cmp.l " + r + "," + rest);
   c.writer.EmitLine("  bcs " + next);
   c.writer.EmitLine("  sub.l " + r + "," + rest);
@@ -209,55 +219,47 @@ void Relation(Compilation& c, const std::string& l, const std::string& r, std::s
   SetHolds(c, r, false);
 }
 
+// One instruction on the two registers: "left,right" with the result in
+// right, or "right,left" (subtraction, shifts: the count first) with the
+// result in left.
+struct Instruction {
+  std::string_view op;
+  std::string_view mnemonic;
+  bool into_left;
+};
+
+constexpr Instruction kInstructions[] = {
+    {"+", "add", false},  {"-", "sub", true},   {"shl", "lsl", true}, {"shr", "lsr", true},
+    {"rol", "rol", true}, {"ror", "ror", true}, {"and", "and", false}, {"or", "or", false},
+    {"xor", "eor", false},
+};
+
 std::string IntegerCode(Compilation& c, const std::string& l, const std::string& r, std::string_view op) {
   std::string size = Size(c);
   bool long_size = size[0] == 'l';
-  auto emit = [&](std::string_view mnemonic, const std::string& from, const std::string& to) {
-    c.writer.EmitLine("  " + std::string(mnemonic) + "." + size + from + "," + to);
-  };
-  std::string result;
-  if (op == "+") {
-    emit("add", l, r);
-    result = r;
-  } else if (op == "-") {
-    emit("sub", r, l);
-    result = l;
-  } else if (op == "*") {
+  std::string result = r;
+  for (const Instruction& instruction : kInstructions) {
+    if (instruction.op != op) continue;
+    const std::string& from = instruction.into_left ? r : l;
+    result = instruction.into_left ? l : r;
+    c.writer.EmitLine("  " + std::string(instruction.mnemonic) + "." + size + from + "," + result);
+    SetHolds(c, result, false);
+    return result;
+  }
+  if (op == "*") {
     if (long_size)
       LongMultiply(c, l, r);
     else
-      emit("muls", l, r);
-    result = r;
+      c.writer.EmitLine("  muls." + size + l + "," + r);
   } else if (op == "/" || op == "div") {
     if (long_size) {
       LongDivide(c, l, r);
     } else {
       // divs divides all 32 bits of the register.
       c.writer.EmitLine("  ext.l " + l);
-      emit("divs", r, l);
+      c.writer.EmitLine("  divs." + size + r + "," + l);
     }
     result = l;
-  } else if (op == "shl") {
-    emit("lsl", r, l);
-    result = l;
-  } else if (op == "shr") {
-    emit("lsr", r, l);
-    result = l;
-  } else if (op == "rol") {
-    emit("rol", r, l);
-    result = l;
-  } else if (op == "ror") {
-    emit("ror", r, l);
-    result = l;
-  } else if (op == "and") {
-    emit("and", l, r);
-    result = r;
-  } else if (op == "or") {
-    emit("or", l, r);
-    result = r;
-  } else if (op == "xor") {
-    emit("eor", l, r);
-    result = r;
   } else if (op == "mod") {
     c.writer.EmitLine("; Calling the MOD function");
     if (!long_size) {
@@ -273,10 +275,8 @@ std::string IntegerCode(Compilation& c, const std::string& l, const std::string&
       c.writer.EmitLine("  move.b 3(a4)," + r);
     else
       c.writer.EmitLine("  move.w 2(a4)," + r);
-    result = r;
   } else {
     Relation(c, l, r, op, false);
-    return r;
   }
   SetHolds(c, result, false);
   return result;

@@ -15,9 +15,9 @@ FileSink::~FileSink() {
 }
 
 void FileSink::WriteLine(std::string_view line) {
-  std::string text(line);
-  text += "\r\n";
-  dos::WriteAll(file_, text.data(), text.size(), path_);
+  // Long programs write hundreds of thousands of lines: no copy per line.
+  dos::WriteAll(file_, line.data(), line.size(), path_);
+  dos::WriteAll(file_, "\r\n", 2, path_);
 }
 
 void FileSink::Flush() {
@@ -31,18 +31,18 @@ void FileSink::Close() {
 }
 
 void AsmWriter::EmitLine(std::string_view line) {
-  Text incoming(line);
+  line = line.substr(0, Text::kCapacity);
   std::string out;
-  if (pending_ == kRestoreAll && incoming == kSaveAll) {
+  if (pending_ == kRestoreAll && line == kSaveAll) {
     // Restoring every register and saving them again at once does nothing.
     out = "; Removed push construction";
-    incoming.clear();
+    line = {};
   } else if (optimize) {
     out = OptimizeLine(pending_.str());
   } else {
     out = pending_.str();
   }
-  pending_ = incoming;
+  pending_ = line;
   if (out == kNoOutput) return;
   if (!comments && !out.empty() && out[0] == ';') return;
   ++line_count;

@@ -98,7 +98,16 @@ void CompileEnd(Compilation& c) {
   // The block action of the construct that this end closes is done with: it
   // is dropped rather than kept, so long programs cannot fill the action
   // stack with finished blocks.
-  const std::string action = c.stacks.PopItem(kActionStack);
+  std::string action = c.stacks.PopItem(kActionStack);
+  // A try section's handler has no action of its own: the one popped
+  // belongs to the construct around the try, which goes on (or, when the
+  // try was its single statement, ends with it).
+  const std::string label = TopLabel(c);
+  const bool closes_try = !Contains(label, "for_") && !Contains(label, "while") && Contains(label, "try");
+  if (closes_try && !action.empty()) {
+    PushStackItem(c, kActionStack, action);
+    action = "try_action";
+  }
   // "if a then end;": the structure has no statement, and closing it here in
   // place of the block would lose its label or end the program early.
   if (Contains(action, "only_one")) ReportError(c, kErrWrongEnd);
@@ -133,7 +142,11 @@ void CompileTry(Compilation& c) {
   constexpr int kMaxTryNesting = 25;
   if (c.block.try_nesting >= kMaxTryNesting) ReportError(c, kErrTooDeeplyNested);
   ++c.block.try_nesting;
+  // The protected statement is not the end of a single-statement body
+  // around the try: the try goes on with its handler.
+  PushStackItem(c, kActionStack, "_try_");
   CompileStatement(c, c.reader.ReadStatement());
+  c.stacks.PopItem(kActionStack);
   --c.block.try_nesting;
   const std::string next = c.reader.ReadStatement();
   // Without its else the handler could never be closed, and the statement
@@ -143,28 +156,6 @@ void CompileTry(Compilation& c) {
   NewLabel(c, "try");
   c.writer.EmitLine(Instr("beq", TopLabel(c)));
   ++c.block.block_depth;
-}
-
-// The for loop's descriptor "__label_for_<operand>_<step>_<n>_<size>_<serial>"
-// is taken apart from the right, so an operand holding "_" stays whole.
-void CloseForLoop(Compilation& c, const std::string& descriptor) {
-  std::string fields = After(descriptor, "_label_for_");
-  auto take_last = [&fields]() {
-    const std::size_t at = fields.rfind('_');
-    std::string field = at == std::string::npos ? fields : fields.substr(at + 1);
-    fields = at == std::string::npos ? std::string() : fields.substr(0, at);
-    return field;
-  };
-  take_last();  // the descriptor's own serial
-  const std::string size = take_last();
-  const std::string loop = take_last();
-  const std::string step = take_last();
-  const std::string& variable = fields;
-  EmitAll(c, {Instr("add." + size, "#" + step + "," + variable), Instr("move." + size, "(a6),d5"),
-              Instr("cmp." + size, variable + ",d5"),
-              Instr(step == "1" ? "bhi" : "ble", "__label_for_" + loop),
-              Instr("addq", std::string(size == "l" ? "#4" : "#2") + ",a6"), "; For instruction ends here", ""});
-  DropLabel(c);
 }
 
 void WriteDataSection(Compilation& c) {
@@ -220,6 +211,16 @@ void CloseSingleBodies(Compilation& c) {
   for (;;) {
     const std::string action = c.stacks.PopItem(kActionStack);
     if (Contains(action, "only_one")) {
+      // An if that has just ended may still get its else, which then
+      // belongs to this body too ("while b do if a then x; else y;").
+      if (c.block.pending_if_label != 0) {
+        const std::string next = c.reader.ReadStatement();
+        c.reader.PutBackStatement(next);
+        if (next == "else") {
+          PushStackItem(c, kActionStack, action);
+          return;
+        }
+      }
       CloseConstruct(c);
       continue;
     }
@@ -248,7 +249,7 @@ void CloseConstruct(Compilation& c) {
   if (c.block.pending_if_label != 0) PlacePendingIfLabel(c);
   const std::string label = TopLabel(c);
   if (Contains(label, "for_")) {
-    CloseForLoop(c, label);
+    CloseFor(c, label);
     return;
   }
   if (Contains(label, "while")) {

@@ -35,6 +35,21 @@ Lines Prefix(const Lines& lines, std::size_t n) {
   return Lines(lines.begin(), lines.begin() + static_cast<long>(std::min(n, lines.size())));
 }
 
+// The lines of "<name> := <value>;" for an integer <name> and a word
+// constant: the simple statement these tests close bodies with.
+Lines Assignment(const std::string& name, const std::string& value) {
+  return {"", "; Beginning of a calculation", "; Save result", " move.w #" + value + "," + name, ""};
+}
+
+// Declares the integers that the tests assign to.
+void DeclareIntegers(Compilation& c, std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    c.tables.variables[c.tables.next_global].name = name;
+    c.tables.variables[c.tables.next_global].type = kTypeInteger;
+    ++c.tables.next_global;
+  }
+}
+
 // Lines written for `source`, the writer's first (empty) line included.
 Lines Compiled(std::string_view source) {
   TestCompilation t(source);
@@ -98,12 +113,13 @@ TEST(Block, AssemblyPart) {
 
 TEST(Block, TrySection) {
   const Lines expected = Join({{""}, kMainPrologue,
-                               {"; *** Try section starts here", "  jsr paslib::EnableTry", "",
-                                "  tst.w paslib::exception_code", "  beq __label_try_1", ";*** End of the try section",
-                                "__label_try_1:", "  jsr paslib::DisableTry", "", "", "__end_vexel_pascal_program:"}});
-  EXPECT_EQ(expected, Prefix(Compiled("begin try x := 1; else y := 2; end; end."), expected.size()));
+                               {"; *** Try section starts here", "  jsr paslib::EnableTry", ""}, Assignment("x", "1"),
+                               {"  tst.w paslib::exception_code", "  beq __label_try_1"}, Assignment("y", "2"),
+                               {";*** End of the try section", "__label_try_1:", "  jsr paslib::DisableTry", "", "",
+                                "__end_vexel_pascal_program:"}});
+  EXPECT_EQ(expected, Prefix(Compiled("var x, y: integer; begin try x := 1; else y := 2; end; end."), expected.size()));
   // Without else the handler could never be closed.
-  TestCompilation t("begin try x := 1; y := 2; end.");
+  TestCompilation t("var x, y: integer; begin try x := 1; y := 2; end.");
   EXPECT_EQ(kErrTryWithoutElse, ErrorNumberOf([&] { t.CompileAll(); }));
 }
 
@@ -116,23 +132,25 @@ struct DispatchCase {
 TEST(Block, KeywordSearch) {
   const DispatchCase kCases[] = {
       // An identifier holding a keyword is no keyword.
-      {"entry := 1;", 0, {}},
-      {"country := 0;", 0, {}},
-      {"retry();", 0, {}},
-      {"x := f(1);", 0, {}},
-      {"lib::f(1);", 0, {}},
+      {"entry := 1;", 0, Assignment("entry", "1")},
+      {"country := 0;", 0, Assignment("country", "0")},
+      {"retry();", 23, {"", "; Calling an own procedure", "; Arguments are pushed to the stack"}},
+      // An assignment, not a call; f is no variable.
+      {"x := f(1);", 16, {"", "; Beginning of a calculation"}},
+      {"lib::f(1);", 45, {}},
       {"import x;", 0, {}},
       {"halt;", kErrUnknownInstruction, {}},
       {"entry;", kErrUnknownInstruction, {}},
       {"try",
        0,
-       {"; *** Try section starts here", "  jsr paslib::EnableTry", "", "  tst.w paslib::exception_code",
-        "  beq __label_try_1"}},
+       Join({{"; *** Try section starts here", "  jsr paslib::EnableTry", ""}, Assignment("x", "1"),
+             {"  tst.w paslib::exception_code", "  beq __label_try_1"}})},
       {"procedure p();", 0, {kStar, ";* Procedure p"}},
   };
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.statement);
     TestCompilation t(" x := 1; else");
+    DeclareIntegers(t.c, {"x", "entry", "country"});
     CompileStatement(t.c, "begin");
     EXPECT_EQ(k.error, ErrorNumberOf([&] { CompileStatement(t.c, k.statement); }));
     const Lines got = t.Lines();
@@ -204,13 +222,15 @@ Lines After(TestCompilation& t, std::size_t from) {
 
 TEST(Block, SimpleStatementClosesNestedSingleBodies) {
   TestCompilation t;
+  DeclareIntegers(t.c, {"x", "y"});
   CompileStatement(t.c, "begin");
   OpenWhile(t.c, false);
   OpenIf(t.c, false);
   const std::size_t from = t.sink.lines.size() + 1;
   CompileStatement(t.c, "x := 1;");
   // The if's false label lies inside the loop, before its branch back.
-  EXPECT_EQ((Lines{"__label__3:", "  bra __label_begin_while_1", "; End of while instruction", "__label_while_2:"}),
+  EXPECT_EQ(Join({Assignment("x", "1"),
+                  {"__label__3:", "  bra __label_begin_while_1", "; End of while instruction", "__label_while_2:"}}),
             After(t, from));
   EXPECT_EQ("", TopLabel(t.c));
   EXPECT_EQ(0, t.c.stacks.Depth(kActionStack));
@@ -235,19 +255,21 @@ TEST(Block, EndInPlaceOfASingleBodyIsAWrongEnd) {
 
 TEST(Block, IfLabelWaitsForElse) {
   TestCompilation t;
+  DeclareIntegers(t.c, {"x", "y"});
   CompileStatement(t.c, "begin");
   OpenIf(t.c, false);
   CompileStatement(t.c, "x := 1;");
   const std::size_t from = t.sink.lines.size() + 1;
   EXPECT_EQ(2, t.c.block.pending_if_label);
   CompileStatement(t.c, "y := 2;");
-  EXPECT_EQ((Lines{"__label__1:"}), After(t, from));
+  EXPECT_EQ(Join({{"__label__1:"}, Assignment("y", "2")}), After(t, from));
   EXPECT_EQ(0, t.c.block.pending_if_label);
 }
 
 TEST(Block, EndOfABlockBodyClosesTheSingleBodyAroundIt) {
   // if a then while b do begin x := 1; end; y := 2;
   TestCompilation t;
+  DeclareIntegers(t.c, {"x", "y"});
   CompileStatement(t.c, "begin");
   OpenIf(t.c, false);
   OpenWhile(t.c, true);
@@ -255,7 +277,8 @@ TEST(Block, EndOfABlockBodyClosesTheSingleBodyAroundIt) {
   const std::size_t from = t.sink.lines.size() + 1;
   CompileStatement(t.c, "end;");
   CompileStatement(t.c, "y := 2;");
-  EXPECT_EQ((Lines{"  bra __label_begin_while_2", "; End of while instruction", "__label_while_3:", "__label__1:"}),
+  EXPECT_EQ(Join({{"  bra __label_begin_while_2", "; End of while instruction", "__label_while_3:", "__label__1:"},
+                  Assignment("y", "2")}),
             After(t, from));
   EXPECT_EQ(1, t.c.block.block_depth);
   EXPECT_EQ(0, t.c.stacks.Depth(kActionStack));
@@ -265,18 +288,20 @@ TEST(Block, ClosingAnElsePartLeavesTheEnclosingEntry) {
   // repeat if a then x := 1; else y := 2; ... the else has taken the if's
   // entry; the repeat's "rp" must still be there for its until.
   TestCompilation t;
+  DeclareIntegers(t.c, {"x", "y"});
   CompileStatement(t.c, "begin");
   PushStackItem(t.c, kIfStack, "rp");
   NewLabel(t.c, "else_part");
   PushStackItem(t.c, kActionStack, "else_only_one");
   const std::size_t from = t.sink.lines.size() + 1;
   CompileStatement(t.c, "y := 2;");
-  EXPECT_EQ((Lines{"__label_else_part_1:", ""}), After(t, from));
+  EXPECT_EQ(Join({Assignment("y", "2"), {"__label_else_part_1:", ""}}), After(t, from));
   EXPECT_EQ("rp", t.c.stacks.PopItem(kIfStack));
 }
 
 TEST(Block, FinishedBlockBodiesDoNotFillTheActionStack) {
   TestCompilation t;
+  DeclareIntegers(t.c, {"x", "y"});
   CompileStatement(t.c, "begin");
   for (int i = 0; i < 40; ++i) {
     OpenIf(t.c, true);
@@ -294,19 +319,20 @@ TEST(Block, ClosesForLoops) {
   };
   const ForCase kCases[] = {
       {"for_i_1_1_w",
-       {"  add.w #1,i", "  move.w (a6),d5", "  cmp.w i,d5", "  bhi __label_for_1", "  addq #2,a6",
-        "; For instruction ends here", ""}},
+       {"  add.w #1,i", "  bvs __label_for_end_1", "  move.w (a6),d5", "  cmp.w i,d5", "  bge __label_for_1",
+        "__label_for_end_1:", "  addq #2,a6", "; For instruction ends here", ""}},
       {"for_4(a5)_-1_1_l",
-       {"  add.l #-1,4(a5)", "  move.l (a6),d5", "  cmp.l 4(a5),d5", "  ble __label_for_1", "  addq #4,a6",
-        "; For instruction ends here", ""}},
+       {"  add.l #-1,4(a5)", "  bvs __label_for_end_1", "  move.l (a6),d5", "  cmp.l 4(a5),d5", "  ble __label_for_1",
+        "__label_for_end_1:", "  addq #4,a6", "; For instruction ends here", ""}},
       // A name with "_" stays whole.
-      {"for_my_count_1_1_b",
-       {"  add.b #1,my_count", "  move.b (a6),d5", "  cmp.b my_count,d5", "  bhi __label_for_1", "  addq #2,a6",
-        "; For instruction ends here", ""}},
+      {"for_my_count_1_1_w",
+       {"  add.w #1,my_count", "  bvs __label_for_end_1", "  move.w (a6),d5", "  cmp.w my_count,d5",
+        "  bge __label_for_1", "__label_for_end_1:", "  addq #2,a6", "; For instruction ends here", ""}},
   };
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.descriptor);
     TestCompilation t;
+    DeclareIntegers(t.c, {"x"});
     CompileStatement(t.c, "begin");
     NewLabel(t.c, "for");
     PlaceLabel(t.c);
@@ -314,7 +340,7 @@ TEST(Block, ClosesForLoops) {
     PushStackItem(t.c, kActionStack, "for_only_one");
     const std::size_t from = t.sink.lines.size() + 1;
     CompileStatement(t.c, "x := 1;");
-    EXPECT_EQ(k.lines, After(t, from));
+    EXPECT_EQ(Join({Assignment("x", "1"), k.lines}), After(t, from));
     EXPECT_EQ("", TopLabel(t.c));
   }
 }

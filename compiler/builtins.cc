@@ -1,9 +1,80 @@
 #include "compiler/builtins.h"
 
+#include <vector>
+
+#include "compiler/calls.h"
 #include "compiler/compilation.h"
+#include "compiler/expression.h"
+#include "compiler/literals.h"
+#include "compiler/operand.h"
 
 namespace vexelpas {
+namespace {
 
-bool CompileBuiltin(Compilation&, std::string_view) { return false; }
+void CheckCount(Compilation& c, const std::vector<std::string>& arguments, std::size_t least, std::size_t most) {
+  if (arguments.size() > most) ReportError(c, 24);
+  if (arguments.size() < least) ReportError(c, 25);
+}
+
+// The variable that a built-in writes to must not be a literal.
+void CheckTarget(Compilation& c, std::string target) {
+  if (IsNumber(c, target)) ReportError(c, 9);
+}
+
+// inc(x) / inc(x, n), dec likewise: x := x + 1, x := x + (n).
+void CompileStep(Compilation& c, const std::vector<std::string>& a, char op) {
+  CheckCount(c, a, 1, 2);
+  CheckTarget(c, a[0]);
+  const std::string amount = a.size() == 1 ? "1" : "(" + a[1] + ")";
+  CompileCalculation(c, a[0] + ":=" + a[0] + op + amount + ";", "00000000");
+}
+
+}  // namespace
+
+bool CompileBuiltin(Compilation& c, std::string_view statement) {
+  const std::string name = Trim(Before(statement, "("));
+  if (name != "inc" && name != "dec" && name != "outport" && name != "inport" && name != "deref" && name != "halt")
+    return false;
+  const std::vector<std::string> a = SplitArguments(c, ArgumentText(statement));
+  if (name == "inc") {
+    CompileStep(c, a, '+');
+  } else if (name == "dec") {
+    CompileStep(c, a, '-');
+  } else if (name == "outport") {
+    CheckCount(c, a, 2, 2);
+    CompileCalculation(c, "a0:=" + a[0] + ";", "00000000");
+    CompileCalculation(c, "d0:=" + a[1] + ";", "10000000");
+    c.writer.EmitLine("; Writing to a port");
+    c.writer.EmitLine(Instr("move.w", "d0,(a0)"));
+  } else if (name == "inport") {
+    CheckCount(c, a, 2, 2);
+    CheckTarget(c, a[1]);
+    CompileCalculation(c, "a0:=" + a[0] + ";", "00000000");
+    c.writer.EmitLine("; Reading from a port");
+    c.writer.EmitLine(Instr(std::string("move.") + SizeLetter(c, a[1]), "(a0)," + OperandAddress(c, a[1])));
+  } else if (name == "deref") {
+    CheckCount(c, a, 2, 2);
+    CheckTarget(c, a[1]);
+    c.writer.EmitLine("; Converting handle to a pointer");
+    std::string handle = a[0];
+    if (IsNumber(c, handle)) {
+      LoadLiteral(c, handle, "d0");
+    } else {
+      c.writer.EmitLine(Instr(std::string("move.") + SizeLetter(c, handle), OperandAddress(c, handle) + ",d0"));
+    }
+    c.writer.EmitLine(Instr("lsl.w", "#1,d0"));
+    c.writer.EmitLine(Instr("move.l", "tios::Heap,a0"));
+    c.writer.EmitLine(Instr("lea", "0(a0,d0.w),a0"));
+    c.writer.EmitLine(Instr("move.l", "a0," + OperandAddress(c, a[1])));
+  } else {
+    CheckCount(c, a, 0, 0);
+    // The end code takes the system stack pointer from the procedure
+    // stack's first slot, which is the top only outside every procedure and
+    // for loop; so the procedure stack is put back there first.
+    c.writer.EmitLine(Instr("lea", "stack+996,a6"));
+    c.writer.EmitLine(Instr("bra", "__end_vexel_pascal_program"));
+  }
+  return true;
+}
 
 }  // namespace vexelpas

@@ -1,13 +1,190 @@
 #include "compiler/calls.h"
 
+#include <cstdlib>
+
 #include "compiler/builtins.h"
 #include "compiler/compilation.h"
+#include "compiler/declarations.h"
+#include "compiler/expression.h"
+#include "compiler/literals.h"
+#include "compiler/operand.h"
 
 namespace vexelpas {
+namespace {
 
-// Calls produce no code yet, apart from what a built-in statement writes.
+bool IsWordType(uint8_t type) { return type == kTypeWord || type == kTypeInteger; }
+bool IsLongType(uint8_t type) { return type == kTypeLongint || type == kTypePointer; }
+bool IsTextType(uint8_t type) { return type == kTypeString || type == kTypeArrayOfChar; }
+
+// An argument that the expression compiler must work out: an operation,
+// an element, a field, a dereference, an address, a library value.
+bool IsComputed(Compilation& c, const std::string& argument) {
+  return HasTopLevelOperator(c, argument, /*index_set=*/false) || Contains(argument, "[") ||
+         Contains(argument, "(") || Contains(argument, "^") || Contains(argument, "@") ||
+         (!argument.empty() && (argument[0] == '-' || argument[0] == '+' || argument[0] == '~'));
+}
+
+void Push(Compilation& c, char size, const std::string& source) {
+  c.writer.EmitLine(Instr(std::string("move.") + size, source + ",-(a6)"));
+}
+
+// A literal argument of a numeric parameter.
+void PushNumber(Compilation& c, const std::string& literal, uint8_t parameter) {
+  if (parameter == kTypeReal) {
+    Push(c, 'l', "#" + FfpHex(c, literal));
+    return;
+  }
+  if (Contains(literal, ".")) ReportError(c, 26);
+  if (IsLongType(parameter)) {
+    Push(c, 'l', "#" + literal);
+    return;
+  }
+  bool fits = false;
+  if (literal[0] == '$') {
+    fits = literal.size() <= 5;
+  } else {
+    const long long value = std::atoll(literal.c_str());
+    fits = (value >= -32767 && value <= 32767) || (parameter == kTypeWord && value >= 0 && value <= 65535);
+  }
+  if (!fits) ReportError(c, 27);
+  Push(c, 'w', "#" + literal);
+}
+
+// An argument of a string parameter: the address of the text.
+void PushText(Compilation& c, std::string argument, uint8_t parameter) {
+  if (!argument.empty() && argument[0] == '@') argument.erase(0, 1);
+  const VarRecord* variable = c.tables.FindVariable(argument);
+  if (variable == nullptr || !IsTextType(variable->type)) ReportError(c, 26);
+  const std::string operand = OperandAddress(c, argument);
+  if (Contains(operand, "(a5)")) {
+    // A string parameter of the calling procedure holds the address already.
+    Push(c, 'l', operand);
+    return;
+  }
+  const bool pc_relative = variable->type == kTypeString && parameter == kTypeString;
+  c.writer.EmitLine(Instr("lea", operand + (pc_relative ? "(PC)" : "") + ",a3"));
+  Push(c, 'l', "a3");
+}
+
+void PushArgument(Compilation& c, std::string argument, const VarRecord& parameter) {
+  const uint8_t p = parameter.type;
+  const bool literal = TakeStringLiteral(c, argument);
+  if (IsTextType(p)) {
+    PushText(c, argument, p);
+    return;
+  }
+  if (literal || !(IsWordType(p) || IsLongType(p) || p == kTypeReal)) ReportError(c, 26);
+  if (IsNumber(c, argument)) {
+    PushNumber(c, argument, p);
+    return;
+  }
+  const bool computed = IsComputed(c, argument);
+  const VarRecord* variable = computed ? nullptr : c.tables.FindVariable(argument);
+  if (!computed && variable == nullptr) ReportError(c, 26);
+  if (variable != nullptr && IsTextType(variable->type)) ReportError(c, 26);
+  if (variable != nullptr) {
+    const std::string operand = OperandAddress(c, argument);
+    const uint8_t v = variable->type;
+    if (IsWordType(v) && IsWordType(p)) return Push(c, 'w', operand);
+    if (IsLongType(v) && IsLongType(p)) return Push(c, 'l', operand);
+    if (v == kTypeReal && p == kTypeReal) return Push(c, 'l', operand);
+    if (IsLongType(v) && IsWordType(p)) {
+      // The low word of the longint, as the parameter's two bytes.
+      c.writer.EmitLine(Instr("move.l", operand + ",d0"));
+      return Push(c, 'w', "d0");
+    }
+  }
+  // Everything else is converted by a calculation in the parameter's type.
+  if (IsWordType(p)) {
+    CompileCalculation(c, "-(a6):=" + argument + ";", "00000000");
+    return;
+  }
+  Push(c, 'l', ComputeValue(c, argument, p));
+}
+
+}  // namespace
+
+std::string ArgumentText(std::string_view statement) {
+  const std::size_t open = statement.find('(');
+  const std::size_t close = statement.rfind(')');
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return {};
+  return std::string(statement.substr(open + 1, close - open - 1));
+}
+
+std::vector<std::string> SplitArguments(Compilation& c, std::string_view text) {
+  std::vector<std::string> arguments;
+  if (Trim(text).empty()) return arguments;
+  std::string closers;
+  bool quoted = false;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (ch == '\'') {
+      quoted = !quoted;  // a doubled quote closes and reopens: still inside
+    } else if (quoted) {
+      continue;
+    } else if (ch == '(' || ch == '[') {
+      closers.push_back(ch == '(' ? ')' : ']');
+    } else if (ch == ')' || ch == ']') {
+      if (closers.empty() || closers.back() != ch) ReportError(c, 30);
+      closers.pop_back();
+    } else if (ch == ',' && closers.empty()) {
+      arguments.push_back(Trim(text.substr(start, i - start)));
+      start = i + 1;
+    }
+  }
+  if (!closers.empty()) ReportError(c, 30);
+  arguments.push_back(Trim(text.substr(start)));
+  return arguments;
+}
+
+bool TakeStringLiteral(Compilation& c, std::string& argument) {
+  if (argument.size() < 2 || argument.front() != '\'' || argument.back() != '\'') return false;
+  argument = AddStringConstant(c, argument.substr(1, argument.size() - 2));
+  return true;
+}
+
+std::string ComputeValue(Compilation& c, std::string_view expression, uint8_t type) {
+  uint8_t scratch_type = kTypeInteger;
+  std::string name = "_apv_word";
+  if (IsLongType(type)) {
+    scratch_type = kTypeLongint;
+    name = "_apv_long";
+  } else if (type == kTypeReal) {
+    scratch_type = kTypeReal;
+    name = "_apv_real";
+  }
+  if (c.tables.FindVariable(name) == nullptr) {
+    VarRecord record;
+    record.name = name;
+    record.type = scratch_type;
+    record.accumulated_size = scratch_type == kTypeInteger ? 2 : 4;
+    AddGlobalVariable(c, record);
+  }
+  CompileCalculation(c, name + ":=" + std::string(expression) + ";", "00000000");
+  return name;
+}
+
 void CompileOwnCall(Compilation& c, std::string_view statement) {
   if (CompileBuiltin(c, statement)) return;
+  c.writer.EmitLine("");
+  c.writer.EmitLine("; Calling an own procedure");
+  c.writer.EmitLine("; Arguments are pushed to the stack");
+  const std::string name = Trim(Before(statement, "("));
+  const int index = c.tables.FindProcedure(name);
+  if (index < 0) ReportError(c, 23);
+  const RecordList& parameters = c.tables.procedures[static_cast<std::size_t>(index)].parameters;
+  const std::vector<std::string> arguments = SplitArguments(c, ArgumentText(statement));
+  std::size_t count = 0;
+  while (count < parameters.size() && !(parameters[count].name == kEndMark)) ++count;
+  // A call that passes fewer arguments than the procedure takes would let
+  // it read and remove bytes that were never pushed.
+  if (arguments.size() > count) ReportError(c, 24);
+  if (arguments.size() < count) ReportError(c, 25);
+  for (std::size_t k = 0; k < count; ++k) PushArgument(c, arguments[k], parameters[k]);
+  c.writer.EmitLine(Instr("bsr", "_" + name));
+  c.writer.EmitLine("; Return of the procedure");
+  c.writer.EmitLine("");
 }
 
 }  // namespace vexelpas

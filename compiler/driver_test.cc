@@ -188,10 +188,11 @@ std::vector<std::string> Pass1Lines(const std::vector<std::string>& lines) {
 
 TEST_F(DriverTest, ImportsOnlyCalledProcedures) {
   Write("kit/MACROS/TOOLS.FPM", kMacros);
-  // twice is called only inside an expression, after is past end_macro_file,
+  // twice is named only in an assignment, after is past end_macro_file,
   // and the import stands on the last line.
   Write("p.pas",
-        "program 'p';\nuses x;\nbegin\nbeep();\nx := twice();\nafter();\nend.\n{ the end }\nimport tools;");
+        "program 'p';\nuses x;\nvar twice: integer;\nprocedure after();\nbegin\nend;\nbegin\nbeep();\ntwice := 2;\n"
+        "after();\nend.\n{ the end }\nimport tools;");
   ASSERT_EQ(0, Run({"p"})) << console_;
   const std::string star = StarLine();
   const std::string path = UpperCase(dir_ + "/kit") + "\\MACROS\\tools.FPM";

@@ -57,6 +57,13 @@ bool IsSign(std::string_view t, std::size_t i) {
   return i == 0 || In("(<>=[,*/+- ", t[i - 1]) || IsExponentSign(t, i);
 }
 
+// The sign of a number literal ("-5", "1.5e-3"): part of one operand. A
+// sign before a name ("-x") still asks for a calculation.
+bool IsLiteralSign(std::string_view t, std::size_t i) {
+  if (!IsSign(t, i)) return false;
+  return IsExponentSign(t, i) || (i + 1 < t.size() && t[i + 1] >= '0' && t[i + 1] <= '9');
+}
+
 char CloserOf(char opening) { return opening == '(' ? ')' : ']'; }
 
 // Data register table access.
@@ -159,6 +166,12 @@ std::string CompileIndexList(Compilation& c, const std::string& list) {
   return result;
 }
 
+// Operations whose result depends on whether a word counts with a sign.
+bool SignMatters(std::string_view expr) {
+  return expr.find_first_of("<>=/") != std::string_view::npos || Contains(expr, " div ") ||
+         Contains(expr, " mod ") || Contains(expr, " shr ") || Contains(expr, " ror ");
+}
+
 // What the names and literals of an expression need: a real calculation,
 // or a longint one.
 void ScanOperands(Compilation& c, std::string_view expr, bool* has_real, bool* has_long) {
@@ -181,24 +194,31 @@ void ScanOperands(Compilation& c, std::string_view expr, bool* has_real, bool* h
       std::string name(expr.substr(i, j - i));
       bool field = i > 0 && expr[i - 1] == '.';
       bool library = (i > 0 && expr[i - 1] == ':') || expr.substr(j, 2) == "::";
-      if (!field && !library) {
-        if (const VarRecord* record = c.tables.FindVariable(name)) {
-          if (record->type == kTypeReal || record->type == kTypeArrayOfReal) *has_real = true;
-          if (TypeSizeLetter(record->type) == 'l') *has_long = true;
-        } else if (j < expr.size() && expr[j] == '.') {
-          int r = c.tables.FindRecord(name);
-          std::size_t k = j + 1;
-          while (k < expr.size() && IsNameChar(expr[k])) ++k;
-          std::string field_name(expr.substr(j + 1, k - j - 1));
-          if (r >= 0) {
-            const RecordEntry& entry = c.tables.records[static_cast<std::size_t>(r)];
-            for (int f = 0; f < entry.field_count && f < kMaxRecordFields; ++f)
-              if (entry.fields[static_cast<std::size_t>(f)].name == field_name &&
-                  TypeSizeLetter(entry.fields[static_cast<std::size_t>(f)].type) == 'l')
-                *has_long = true;
-          }
+      uint8_t type = kTypeUnknown;
+      if (field) {
+        // The record's name stands before the "." and its index, if any.
+        std::size_t k = i - 1;
+        for (int depth = 0; k > 0 && (depth > 0 || expr[k - 1] == ']');) {
+          --k;
+          if (expr[k] == ']') ++depth;
+          if (expr[k] == '[') --depth;
         }
+        std::size_t end = k;
+        while (k > 0 && IsNameChar(expr[k - 1])) --k;
+        int r = c.tables.FindRecord(expr.substr(k, end - k));
+        if (r >= 0) {
+          const RecordEntry& entry = c.tables.records[static_cast<std::size_t>(r)];
+          for (int f = 0; f < entry.field_count && f < kMaxRecordFields; ++f)
+            if (entry.fields[static_cast<std::size_t>(f)].name == name) type = entry.fields[static_cast<std::size_t>(f)].type;
+        }
+      } else if (!library) {
+        if (const VarRecord* record = c.tables.FindVariable(name)) type = record->type;
       }
+      if (type == kTypeReal || type == kTypeArrayOfReal) *has_real = true;
+      if (TypeSizeLetter(type) == 'l') *has_long = true;
+      // A word (0 to 65535) compares and divides without sign: in longwords,
+      // zero-extended.
+      if (type == kTypeWord && SignMatters(expr)) *has_long = true;
       i = j;
     } else {
       ++i;
@@ -207,6 +227,19 @@ void ScanOperands(Compilation& c, std::string_view expr, bool* has_real, bool* h
 }
 
 }  // namespace
+
+bool StepBrackets(Compilation& c, std::string& expected, char ch) {
+  if (ch == '(' || ch == '[') {
+    expected.push_back(CloserOf(ch));
+    return true;
+  }
+  if (ch == ')' || ch == ']') {
+    if (expected.empty() || expected.back() != ch) ReportError(c, 30);
+    expected.pop_back();
+    return true;
+  }
+  return false;
+}
 
 std::string AllocDataRegister(Compilation& c) {
   for (int i = 0; i < 8; ++i) {
@@ -249,13 +282,7 @@ std::string BracketContent(Compilation& c, std::string_view text) {
   if (text.empty() || (text[0] != '(' && text[0] != '[')) ReportError(c, 41);
   std::string closers;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    char ch = text[i];
-    if (ch == '(' || ch == '[') {
-      closers.push_back(CloserOf(ch));
-    } else if (ch == ')' || ch == ']') {
-      if (closers.empty() || closers.back() != ch) ReportError(c, 30);
-      closers.pop_back();
-    }
+    StepBrackets(c, closers, text[i]);
     if (closers.empty()) return std::string(text.substr(1, i - 1));
   }
   // The group is never closed.
@@ -270,12 +297,7 @@ std::string OperandBeside(Compilation& c, std::string_view t, std::size_t positi
     for (; j < t.size(); ++j) {
       char ch = t[j];
       if (expected.empty() && In(kStops, ch) && !IsExponentSign(t, j)) break;
-      if (ch == '(' || ch == '[') {
-        expected.push_back(CloserOf(ch));
-      } else if (ch == ')' || ch == ']') {
-        if (expected.empty() || expected.back() != ch) ReportError(c, 30);
-        expected.pop_back();
-      }
+      StepBrackets(c, expected, ch);
     }
     if (!expected.empty()) ReportError(c, 30);
     return std::string(t.substr(position, j - position));
@@ -308,15 +330,8 @@ bool HasTopLevelOperator(Compilation& c, std::string_view text, bool index_set) 
   std::string expected;
   bool found = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    char ch = text[i];
-    if (ch == '(' || ch == '[') {
-      expected.push_back(CloserOf(ch));
-    } else if (ch == ')' || ch == ']') {
-      if (expected.empty() || expected.back() != ch) ReportError(c, 30);
-      expected.pop_back();
-    } else if (expected.empty() && In(set, ch) && !IsSign(text, i)) {
+    if (!StepBrackets(c, expected, text[i]) && expected.empty() && In(set, text[i]) && !IsLiteralSign(text, i))
       found = true;
-    }
   }
   if (!expected.empty()) ReportError(c, 30);
   return found;
@@ -372,6 +387,9 @@ std::string CompileExpression(Compilation& c, std::string_view text) {
     } else if (ch == '(' && (i == 0 || In(kGroupOpeners, t[i - 1]))) {
       std::string inner = BracketContent(c, std::string_view(t).substr(i));
       std::string value = Trim(CompileExpression(c, inner));
+      // A group of one operand comes back in a register that is free again;
+      // it must stay taken while the later groups and operators are compiled.
+      MarkInUse(c, value);
       t.replace(i, inner.size() + 2, value);
       CheckLength(c, t);
       i += value.size();
@@ -397,7 +415,15 @@ std::string CompileExpression(Compilation& c, std::string_view text) {
 
 void CompileCalculation(Compilation& c, std::string_view statement, std::string_view reserve_mask) {
   CheckLength(c, statement);
+  // The reader keeps the case inside parentheses (for the arguments of
+  // calls); names, word operators and hexadecimal digits are compared in
+  // lower case, so only quoted texts keep theirs.
   std::string s = Trim(statement);
+  bool quoted = false;
+  for (char& ch : s) {
+    if (ch == '\'') quoted = !quoted;
+    if (!quoted && ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
   std::size_t assign = s.find(":=");
   if (assign == std::string::npos) ReportError(c, 5);
   std::string destination = Trim(s.substr(0, assign));
@@ -430,6 +456,7 @@ void CompileCalculation(Compilation& c, std::string_view statement, std::string_
     // A nested calculation computes a real where its caller asks for one.
     c.calc.real_destination = c.calc.float_flag;
   }
+  const std::string registers_before = c.calc.data_registers.str();
   for (int i = 0; i < 8 && i < static_cast<int>(reserve_mask.size()); ++i)
     if (reserve_mask[static_cast<std::size_t>(i)] == '1' && RegisterFree(c, i)) SetRegister(c, i, '1');
   // The floating-point calls take their operands in d6 and d7.
@@ -452,17 +479,32 @@ void CompileCalculation(Compilation& c, std::string_view statement, std::string_
   }
   const bool float_flag = c.calc.float_flag;
   if (float_flag && !c.calc.real_destination) {
-    // An integer destination takes an integer (a relation's 1 or 0), never
-    // a real.
+    // An integer variable or a condition takes an integer (a relation's 1
+    // or 0), never a real; an argument pushed or passed in a register takes
+    // either as it is.
     bool real_value = is_number ? Contains(number, ".")
                                 : IsDataRegister(result) && c.calc.real_register[static_cast<std::size_t>(result[1] - '0')];
-    if (real_value) ReportError(c, 17);
-    c.calc.float_flag = false;
+    bool argument = destination == "-(a6)" || destination == "-(a7)" || destination == "(a4)" ||
+                    (destination.size() == 2 && (destination[0] == 'd' || destination[0] == 'a') &&
+                     destination[1] >= '0' && destination[1] <= '7');
+    if (real_value && !argument) ReportError(c, 17);
+    if (!real_value) c.calc.float_flag = false;
   }
   MoveOperand(c, destination, Direction::kStore, result);
   c.calc.float_flag = float_flag;
   c.writer.EmitLine("");
-  if (outermost) c.calc.calculation_size.clear();
+  if (outermost) {
+    c.calc.calculation_size.clear();
+  } else {
+    // The temporaries of an index or argument are dead once it is stored;
+    // only its reservations stay taken for the rest of the outer
+    // calculation.
+    for (int i = 0; i < 8; ++i) {
+      bool reserved = i < static_cast<int>(reserve_mask.size()) && reserve_mask[static_cast<std::size_t>(i)] == '1';
+      bool taken_before = static_cast<std::size_t>(i) < registers_before.size() && registers_before[static_cast<std::size_t>(i)] != '0';
+      SetRegister(c, i, reserved || taken_before ? '1' : '0');
+    }
+  }
 }
 
 }  // namespace vexelpas

@@ -40,6 +40,11 @@ std::string OperandBeside(Compilation& c, std::string_view text, std::size_t pos
 // operator.
 bool HasTopLevelOperator(Compilation& c, std::string_view text, bool index_set);
 
+// Takes one character into a walk of paired brackets, `expected` holding
+// the closers still due; true when the character was a bracket. A closer
+// that does not match the innermost opener stops with error 30.
+bool StepBrackets(Compilation& c, std::string& expected, char ch);
+
 // The lowest free data register ("d0" to "d7"); error 40 when none is.
 std::string AllocDataRegister(Compilation& c);
 // Frees a register named exactly "d0" to "d7"; other texts are ignored.

@@ -119,6 +119,7 @@ char LoadLiteral(Compilation& c, std::string_view literal_text, std::string_view
 }
 
 std::optional<std::string> RealToFfp(long double value) {
+  if (!std::isfinite(value)) return std::nullopt;
   if (value == 0) return std::string("00000000");
   int e = 0;
   long double m = std::frexp(std::fabs(value), &e);  // 0.5 <= m < 1

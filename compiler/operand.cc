@@ -57,6 +57,20 @@ void ExtendLoad(Compilation& c, std::string_view reg, char letter, bool unsigned
     c.writer.EmitLine("  ext.l " + std::string(reg));
 }
 
+// The move between `b` and the element or field that `place` addresses; a
+// loaded character becomes a word.
+void MoveThrough(Compilation& c, bool store, char letter, const std::string& b, const char* place,
+                 bool unsigned_word, bool real) {
+  if (store) {
+    c.writer.EmitLine(std::string("  move.") + letter + " " + b + "," + place);
+    return;
+  }
+  c.writer.EmitLine(std::string("  move.") + letter + " " + place + "," + b);
+  if (letter == 'b') c.writer.EmitLine("  ext.w " + b);
+  ExtendLoad(c, b, letter, unsigned_word);
+  MarkRegister(c, b, real);
+}
+
 // An index computed inside another calculation: always integer word
 // arithmetic, whatever the outer calculation computes, since the result
 // addresses bytes through a word register.
@@ -171,16 +185,8 @@ std::string OperandKind(std::string_view text) {
 
 std::string IndexText(Compilation& c, std::string_view text, char opening) {
   std::string closers(1, opening == '(' ? ')' : ']');
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char ch = text[i];
-    if (ch == '(' || ch == '[') {
-      closers.push_back(ch == '(' ? ')' : ']');
-    } else if (ch == ')' || ch == ']') {
-      if (closers.back() != ch) ReportError(c, 30);
-      closers.pop_back();
-      if (closers.empty()) return std::string(text.substr(0, i + 1));
-    }
-  }
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (StepBrackets(c, closers, text[i]) && closers.empty()) return std::string(text.substr(0, i + 1));
   ReportError(c, 30);
 }
 
@@ -253,7 +259,10 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
     b = "d7";
   };
 
-  if (Contains(a, ".")) {
+  // A "." among a library function's arguments ("lib::f(x, 0.5)") makes no
+  // record field.
+  const bool library_call = Contains(a, "::") && Before(a, "::").find_first_of("[.(") == std::string::npos;
+  if (Contains(a, ".") && !library_call) {
     std::string record_part = Trim(Before(a, "."));
     std::string field_part = Trim(After(a, "."));
     std::string record_name = WithoutIndex(record_part);
@@ -283,14 +292,7 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
       return;
     }
     if (b_is_number) b = StoreImmediate(c, b_number);
-    if (store) {
-      c.writer.EmitLine(std::string("  move.") + size + " " + b + ",(a1)");
-    } else {
-      c.writer.EmitLine(std::string("  move.") + size + " (a1)," + b);
-      if (size == 'b') c.writer.EmitLine("  ext.w " + b);
-      ExtendLoad(c, b, size, field.type == kTypeWord);
-      MarkRegister(c, b, false);
-    }
+    MoveThrough(c, store, size, b, "(a1)", field.type == kTypeWord, false);
     return;
   }
 
@@ -332,14 +334,7 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
       return;
     }
     if (b_is_number) b = StoreImmediate(c, b_number);
-    if (store) {
-      c.writer.EmitLine(std::string("  move.") + letter + " " + b + ",(a0)");
-    } else {
-      c.writer.EmitLine(std::string("  move.") + letter + " (a0)," + b);
-      if (letter == 'b') c.writer.EmitLine("  ext.w " + b);
-      ExtendLoad(c, b, letter);
-      MarkRegister(c, b, record->type == kTypeArrayOfReal);
-    }
+    MoveThrough(c, store, letter, b, "(a0)", false, record->type == kTypeArrayOfReal);
     return;
   }
 
@@ -347,13 +342,11 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
     if (address_of) ReportError(c, 33);
     if (Contains(a, "(")) {
       if (store) ReportError(c, 31);
-      std::string description = CompileLibraryCall(c, a, /*as_function=*/true);
+      // The call moves the result from where the routine leaves it into b.
+      std::string description = CompileLibraryCall(c, a, /*as_function=*/true, b);
       if (description.empty()) ReportError(c, 29);
       char letter = description[0] == 'w' ? 'w' : 'l';
       c.calc.last_access_size = letter;
-      // The routine leaves its result where its definition says.
-      std::string place = Trim(After(description, " "));
-      if (!place.empty() && place != b) c.writer.EmitLine(std::string("  move.") + letter + " " + place + "," + b);
       ExtendLoad(c, b, letter);
       MarkRegister(c, b, description[0] == 'r');
       return;

@@ -12,8 +12,14 @@ Tables::Tables()
 
 const VarRecord* Tables::FindVariable(std::string_view name) const {
   if (name.empty()) return nullptr;
-  for (const VarRecord& record : variables)
-    if (record.name == name) return &record;
+  // Inside a procedure its parameters hide globals of the same name. Both
+  // parts are filled from their start without gaps, so each search ends at
+  // the part's first free record; every operand of every statement is looked
+  // up here.
+  for (std::size_t k = kParameterBase; k < kVariableRecords && !variables[k].name.empty(); ++k)
+    if (variables[k].name == name) return &variables[k];
+  for (std::size_t k = 0; k < next_global; ++k)
+    if (variables[k].name == name) return &variables[k];
   return nullptr;
 }
 

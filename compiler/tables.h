@@ -96,8 +96,8 @@ struct Tables {
   uint16_t data_count = 0;
   std::vector<RecordEntry> records;  // kMaxRecordEntries
 
-  // The first variable record (0 to 299) with exactly this name, or null. A
-  // global shadows a parameter of the same name.
+  // The variable record with exactly this name, or null: a parameter of the
+  // procedure being compiled (200 to 299) before a global (0 to 199).
   const VarRecord* FindVariable(std::string_view name) const;
   // Index of the procedure of that name, or -1.
   int FindProcedure(std::string_view name) const;

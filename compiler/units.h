@@ -33,9 +33,17 @@ std::string LookUpLibrarySymbol(Compilation& c, std::string_view library, std::s
 // lib::name(arguments);
 // Pushes the arguments on the system stack from the last to the first, calls
 // "lib::name" and removes them. As a statement (`as_function` false) the
-// registers are saved around the call; inside an expression they are not,
-// and the result description ("w d0") is returned.
-std::string CompileLibraryCall(Compilation& c, std::string_view statement, bool as_function);
+// registers are saved around the call. Inside an expression the result
+// description is returned: with a `destination` register to load, the
+// result is moved there and no other register changes ("w d0" names where
+// the routine left it); without one, every register is kept and the result
+// waits at the calculation stack's top ("w (a4)").
+// Errors 45, 27, 15 from the lookup; 31 for a constant or variable called
+// as a routine; 24 and 25 for too many or too few arguments; 30 for
+// unmatched brackets; 4 for an unknown argument; 17 for an argument that
+// does not fit a string parameter.
+std::string CompileLibraryCall(Compilation& c, std::string_view statement, bool as_function,
+                               std::string_view destination = {});
 
 }  // namespace vexelpas
 

@@ -74,6 +74,14 @@ PascalType ParseTypeText(std::string_view text) {
   }
   if (text.find("record") != std::string_view::npos) {
     type.kind = PascalKind::kRecord;
+    size_t open = text.find("array[");
+    if (open != std::string_view::npos) {
+      try {
+        type.records = std::stoi(std::string(text.substr(open + 6))) + 1;
+      } catch (const std::exception&) {
+        return PascalType{};
+      }
+    }
     return type;
   }
   if (text.find("external") != std::string_view::npos || text.find("sprites") != std::string_view::npos) {
@@ -128,7 +136,33 @@ const char* KindName(PascalKind kind) {
 
 }  // namespace
 
+uint32_t StorageBytes(const PascalType& type) {
+  switch (type.kind) {
+    case PascalKind::kChar:
+      return 1;
+    case PascalKind::kLongint:
+    case PascalKind::kPointer:
+    case PascalKind::kReal:
+    case PascalKind::kString:
+      return 4;
+    case PascalKind::kRecord:
+      return type.record_size * static_cast<uint32_t>(type.records);
+    case PascalKind::kArray: {
+      PascalType element;
+      element.kind = type.element;
+      uint32_t bytes = StorageBytes(element);
+      for (const auto& [lower, upper] : type.bounds) bytes *= static_cast<uint32_t>(upper - lower + 1);
+      return bytes;
+    }
+    default:
+      return 2;
+  }
+}
+
 std::string TypeName(const PascalType& type) {
+  if (type.kind == PascalKind::kRecord && type.records > 1) {
+    return "array[0.." + std::to_string(type.records - 1) + "] of record";
+  }
   if (type.kind != PascalKind::kArray) return KindName(type.kind);
   std::string name = "array[";
   for (size_t i = 0; i < type.bounds.size(); i++) {
@@ -138,19 +172,54 @@ std::string TypeName(const PascalType& type) {
   return name + "] of " + KindName(type.element);
 }
 
+namespace {
+
+std::vector<std::string> Names(const std::string& list) {
+  std::vector<std::string> names;
+  size_t at = 0;
+  for (;;) {
+    size_t comma = list.find(',', at);
+    std::string name = Trim(list.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+    if (!name.empty()) names.push_back(name);
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  return names;
+}
+
+// One field declaration "a, b: integer" of a record: each name takes the
+// room of itself and the names after it, arrays their whole size.
+void AddFields(PascalType& record, const std::string& declaration) {
+  size_t colon = declaration.find(':');
+  if (colon == std::string::npos) return;
+  PascalType type = ParseTypeText(declaration.substr(colon + 1));
+  std::vector<std::string> names = Names(declaration.substr(0, colon));
+  uint32_t size = StorageBytes(type);
+  for (size_t i = 0; i < names.size(); i++) {
+    record.fields.push_back({names[i], type, record.record_size});
+    record.record_size += type.kind == PascalKind::kArray ? size : size * static_cast<uint32_t>(names.size() - i);
+  }
+}
+
+}  // namespace
+
 std::map<std::string, PascalType> ReadDeclarations(std::string_view source) {
   std::map<std::string, PascalType> variables;
   bool in_var = false;
-  bool in_record = false;
+  PascalType* record = nullptr;  // the record whose fields are being read
   for (std::string s : Statements(source)) {
     if (StartsWithWord(s, "var")) {
       in_var = true;
       s = Trim(s.substr(3));
     }
     if (!in_var) continue;
-    if (in_record) {
-      if (StartsWithWord(s, "end")) in_record = false;
-      continue;  // fields are no variables of their own
+    if (record != nullptr) {
+      if (StartsWithWord(s, "end")) {
+        record = nullptr;
+      } else {
+        AddFields(*record, s);  // fields are no variables of their own
+      }
+      continue;
     }
     if (StartsWithWord(s, "begin") || StartsWithWord(s, "end") || s.find("procedure ") != std::string::npos) {
       in_var = false;
@@ -159,15 +228,14 @@ std::map<std::string, PascalType> ReadDeclarations(std::string_view source) {
     size_t colon = s.find(':');
     if (colon == std::string::npos) continue;
     PascalType type = ParseTypeText(s.substr(colon + 1));
-    if (type.kind == PascalKind::kRecord) in_record = true;
-    std::string names = s.substr(0, colon);
-    size_t at = 0;
-    for (;;) {
-      size_t comma = names.find(',', at);
-      std::string name = Trim(names.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
-      if (!name.empty()) variables[name] = type;
-      if (comma == std::string::npos) break;
-      at = comma + 1;
+    std::vector<std::string> names = Names(s.substr(0, colon));
+    for (const std::string& name : names) variables[name] = type;
+    if (type.kind == PascalKind::kRecord && !names.empty()) {
+      record = &variables[names.front()];
+      // The statement ran on to the first field: "r: record a: integer".
+      size_t after = s.find("record", colon);
+      std::string first = Trim(s.substr(after + 6));
+      if (!first.empty()) AddFields(*record, first);
     }
   }
   return variables;

@@ -9,6 +9,7 @@
 #ifndef VEXEL_VEXELRUN_DECLARATIONS_H
 #define VEXEL_VEXELRUN_DECLARATIONS_H
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -31,11 +32,28 @@ enum class PascalKind {
   kArray,
 };
 
+struct RecordField;
+
 struct PascalType {
   PascalKind kind = PascalKind::kUnknown;
   PascalKind element = PascalKind::kUnknown;     // arrays
   std::vector<std::pair<int, int>> bounds;       // arrays: lower and upper per dimension
+  std::vector<RecordField> fields;               // records, in declaration order
+  int records = 1;                               // "array[n] of record": n + 1
+  uint32_t record_size = 0;                      // bytes of one record
 };
+
+// A field at its offset from the start of its record, laid out as the
+// compiler lays it out: a declaration "x, y: integer" gives x the room of
+// both and y its own, so y lies 4 bytes after x.
+struct RecordField {
+  std::string name;
+  PascalType type;
+  uint32_t offset = 0;
+};
+
+// Bytes that a plain type or an array takes.
+uint32_t StorageBytes(const PascalType& type);
 
 // The type a declaration's type text gives ("integer", "array[1..3] of real").
 PascalType ParseTypeText(std::string_view type_text);

@@ -31,6 +31,32 @@ TEST(Declarations, ReadsEveryVarSection) {
   EXPECT_EQ(std::size(kWant), vars.size());  // no fields, parameters or statements
 }
 
+TEST(Declarations, RecordFieldsLieWhereTheCompilerPutsThem) {
+  auto vars = ReadDeclarations(
+      "var r: record\r\n  x, y: integer;\r\n  a: array[1..3] of char;\r\n  z: real;\r\nend;\r\n"
+      "  rs: array[2] of record\r\n  f: longint;\r\nend;\r\n  after: integer;\r\nbegin\r\nend.\r\n");
+  const PascalType& r = vars.at("r");
+  ASSERT_EQ(4u, r.fields.size());
+  const struct {
+    const char* name;
+    uint32_t offset;
+  } kWant[] = {{"x", 0}, {"y", 4}, {"a", 6}, {"z", 9}};  // x has the room of x and y
+  for (size_t i = 0; i < 4; i++) {
+    EXPECT_EQ(kWant[i].name, r.fields[i].name);
+    EXPECT_EQ(kWant[i].offset, r.fields[i].offset);
+  }
+  EXPECT_EQ(13u, r.record_size);
+  EXPECT_EQ(1, r.records);
+  EXPECT_EQ("record", TypeName(r));
+  const PascalType& rs = vars.at("rs");
+  EXPECT_EQ(3, rs.records);
+  EXPECT_EQ(4u, rs.record_size);
+  EXPECT_EQ(12u, StorageBytes(rs));
+  EXPECT_EQ("array[0..2] of record", TypeName(rs));
+  EXPECT_EQ(1u, vars.count("after"));
+  EXPECT_EQ(0u, vars.count("f"));
+}
+
 TEST(Declarations, TypeWordsAsTheCompilerReadsThem) {
   const struct {
     const char* text;

@@ -26,9 +26,11 @@ struct Outcome {
 };
 
 // Compiles `source` as <name>.pas in a folder of its own and runs it.
-Outcome CompileAndRun(const std::string& name, const std::string& source, const std::string& run_arguments = "") {
+Outcome CompileAndRun(const std::string& name, const std::string& source, const std::string& run_arguments = "",
+                      const std::string& extra_file = "", const std::string& extra_text = "") {
   fs::path dir = fs::temp_directory_path() / ("vexel_e2e_" + std::to_string(getpid()) + "_" + name);
   fs::create_directories(dir);
+  if (!extra_file.empty()) std::ofstream(dir / extra_file, std::ios::binary) << extra_text;
   std::ofstream(dir / (name + ".pas"), std::ios::binary) << source;
   std::string kit = Env("VEXEL_KIT_DIR");
   std::string cd = "cd '" + dir.string() + "' && ";
@@ -66,7 +68,7 @@ TEST(CompileAndRun, ProgramsLeaveTheirValues) {
        "  rec: record\r\n    f: integer;\r\n    g: longint;\r\n  end;\r\nbegin\r\nend.\r\n",
        "w: word = 0\nb: byte = 0\np: pointer = $00000000\nr: real = 0 ($00000000)\ns: string = '   '\n"
        "a: array[1..2,1..3] of integer = ((0, 0, 0), (0, 0, 0))\n"
-       "v: array[0..1] of real = (0 ($00000000), 0 ($00000000))\nrec: record = $00 $00 $00 $00 $00 $00\n"},
+       "v: array[0..1] of real = (0 ($00000000), 0 ($00000000))\nrec: record = (f: 0, g: 0)\n"},
       // Arguments reach a procedure on the procedure stack at offset(a5):
       // the first written has the highest offset.
       {"procedures",
@@ -98,6 +100,19 @@ TEST(CompileAndRun, ProgramsLeaveTheirValues) {
     EXPECT_EQ(0, o.run_code) << o.err;
     EXPECT_EQ(c.want, o.out);
   }
+}
+
+// A file included whole takes its bytes; the word after it is still
+// reachable, however odd the file's length.
+TEST(CompileAndRun, ExternalFileAndTheVariableAfterIt) {
+  Outcome o = CompileAndRun("external",
+                            "program 'external';\r\nuses tios;\r\nvar pic: external = 'pic.bin';\r\n"
+                            "  n: integer;\r\nbegin\r\nasm\r\n  move.w #-9,n\r\n  move.b pic+2,d0\r\n"
+                            "end;\r\nend.\r\n",
+                            "", "pic.bin", "abc");
+  ASSERT_EQ(0, o.compile_code) << o.err;
+  EXPECT_EQ(0, o.run_code) << o.err;
+  EXPECT_EQ("pic: external = (3 bytes from a file)\nn: integer = -9\n", o.out);
 }
 
 TEST(CompileAndRun, TheBundledExample) {

@@ -92,6 +92,25 @@ std::string Elements(const PascalType& type, size_t dim, std::string_view bytes,
   return out + ")";
 }
 
+// "(f: 1, g: 2)" per record; a list of them for an array of records.
+std::string Records(const PascalType& type, std::string_view bytes) {
+  std::string out = type.records > 1 ? "(" : "";
+  for (int r = 0; r < type.records; r++) {
+    size_t start = static_cast<size_t>(r) * type.record_size;
+    std::string_view record = start < bytes.size() ? bytes.substr(start, type.record_size) : std::string_view();
+    out += r ? ", (" : "(";
+    for (size_t i = 0; i < type.fields.size(); i++) {
+      const RecordField& f = type.fields[i];
+      std::string_view field = f.offset < record.size() ? record.substr(f.offset) : std::string_view();
+      PascalType shown = f.type;
+      if (shown.kind == PascalKind::kString) shown.kind = PascalKind::kPointer;  // a field holds the address
+      out += (i ? ", " : "") + f.name + ": " + FormatValue(shown, DataLabel{}, field);
+    }
+    out += ")";
+  }
+  return out + (type.records > 1 ? ")" : "");
+}
+
 }  // namespace
 
 PascalType TypeOfStorage(const DataLabel& label) {
@@ -110,6 +129,7 @@ std::string FormatValue(const PascalType& type, const DataLabel& label, std::str
     case PascalKind::kExternal:
       return "(" + std::to_string(label.size) + " bytes from a file)";
     case PascalKind::kRecord:
+      return type.fields.empty() ? Bytes(bytes) : Records(type, bytes);
     case PascalKind::kUnknown:
       return Bytes(bytes);
     case PascalKind::kArray: {

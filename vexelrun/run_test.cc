@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "vexelrun/ffp.h"
+#include "vexelrun/realtext.h"
 #include "vexelrun/test_support.h"
 
 namespace {
@@ -167,6 +171,20 @@ TEST_F(VexelrunTest, ConsoleLibraryWritesEachKind) {
   EXPECT_EQ("-3276865535A-2147483648$00c0ffee-2.5<ok>\nsame: integer = 1\n", r.out);
 }
 
+// deref turns handle 3 into the address of its entry in the handle table.
+TEST_F(VexelrunTest, HeapTableForDeref) {
+  Outcome r = RunProgram("heap",
+                         Program({"; Converting handle to a pointer", " move.w #3,d0", "  lsl.w #1,d0",
+                                  "  move.l tios::Heap,a0", "  lea 0(a0,d0.w),a0", "  move.l a0,p",
+                                  "  move.l tios::Heap,a1", "  move.l (a1),entry", "  sub.l a1,a0",
+                                  "  move.l a0,offset"},
+                                 {"p dc.l 0", "entry dc.l 1", "offset dc.l 0"}),
+                         "var p: pointer; entry, offset: longint;\r\n");
+  EXPECT_EQ(0, r.exit_code) << r.err;
+  EXPECT_EQ("entry: longint = 0", Line(r.out, "entry:"));  // the table starts empty
+  EXPECT_EQ("offset: longint = 6", Line(r.out, "offset:"));
+}
+
 TEST_F(VexelrunTest, WithoutSourceTheStorageLinesGiveTheTypes) {
   Outcome r = RunProgram("nosource", Program({"  move.w #-2,w", "  move.l #-5,l", "  move.b #65,t+1"},
                                          {"w dc.w 0", "l dc.l 0", "t dc.b \"ab\",0"}, {"b ds.b 3"}));
@@ -182,13 +200,14 @@ TEST_F(VexelrunTest, ReportsEveryKindOfVariable) {
       Program({"  move.w #65535,status", "  move.w #-1,mask", "  move.l #$00012345,p", "  move.l #$a00000c2,x",
                "  move.w #258,c", "  lea m,a0", "  move.w #1,(a0)+", "  move.w #2,(a0)+", "  move.w #3,(a0)+",
                "  move.w #4,(a0)+", "  move.w #5,(a0)+", "  move.w #6,(a0)+", "  move.l #$80000041,v",
-               "  move.b #33,s"},
+               "  move.b #33,s", "  move.w #-5,rec+2", "  move.w #7,recs+10"},
               {"status dc.w 0", "mask dc.w 0", "p dc.l 0", "x dc.l 0", "c dc.w 0", "s dc.b \"   \",0"},
-              {"m ds.b 12", "v ds.b 8", "txt ds.b 3", "rec ds.b 4"}),
+              {"m ds.b 12", "v ds.b 8", "txt ds.b 3", "rec ds.b 4", "recs ds.b 18"}),
       "program 'kinds';\r\nvar status: word; mask: byte; p: pointer; x: real;\r\n"
       "  c: char; s: string[3];\r\n  m: array[1..2,0..2] of integer;\r\n"
       "  v: array[0..1] of real;\r\n  txt: array[1..3] of char;\r\n"
-      "  rec: record\r\n    f: integer;\r\n    g: integer;\r\n  end;\r\nbegin\r\nend.\r\n");
+      "  rec: record\r\n    f: integer;\r\n    g: integer;\r\n  end;\r\n"
+      "  recs: array[2] of record\r\n    a, b: integer;\r\n  end;\r\nbegin\r\nend.\r\n");
   EXPECT_EQ(0, r.exit_code) << r.err;
   EXPECT_EQ(
       "status: word = 65535\n"
@@ -200,7 +219,9 @@ TEST_F(VexelrunTest, ReportsEveryKindOfVariable) {
       "m: array[1..2,0..2] of integer = ((1, 2, 3), (4, 5, 6))\n"
       "v: array[0..1] of real = (1 ($80000041), 0 ($00000000))\n"
       "txt: array[1..3] of char = (#0, #0, #0)\n"
-      "rec: record = $00 $00 $00 $00\n",
+      "rec: record = (f: 0, g: -5)\n"
+      // a has the room of a and b: b lies 4 bytes in, a record is 6 bytes.
+      "recs: array[0..2] of record = ((a: 0, b: 0), (a: 0, b: 7), (a: 0, b: 0))\n",
       r.out);
 }
 
@@ -215,12 +236,23 @@ TEST_F(VexelrunTest, FloatingPointRoutinesAgreeWithThePc) {
   const uint32_t kOperands[][2] = {{0x80000041, 0x80000041}, {0xc0000041, 0xa00000c2}, {0xcccccc3d, 0xa0000044},
                                    {0xffffff7f, 0xffffff7f}, {0x80000000, 0x80000000}, {0x00000000, 0xc0000043},
                                    {0x80000041, 0x80000029}, {0xabcdef45, 0x9876543b}};
+  std::vector<std::array<uint32_t, 2>> operands;
+  for (const auto& pair : kOperands) operands.push_back({pair[0], pair[1]});
+  // Random mantissas, signs and exponents, the right one near the left.
+  std::mt19937 random(7);
+  auto draw = [&] { return static_cast<uint32_t>(random()); };
+  for (int i = 0; i < 40; i++) {
+    uint32_t e = draw() % 128;
+    uint32_t left = ((draw() | 0x80000000u) & 0xffffff80u) | (draw() & 0x80u) | e;
+    uint32_t right = ((draw() | 0x80000000u) & 0xffffff80u) | (draw() & 0x80u) | std::min<uint32_t>(127, e + draw() % 8);
+    operands.push_back({left, right});
+  }
   std::vector<std::string> body, data;
   std::string pascal = "program 'reals';\r\nvar ";
   std::vector<uint32_t> want;
   int n = 0;
   for (const Op& op : kOps) {
-    for (const auto& pair : kOperands) {
+    for (const auto& pair : operands) {
       std::string name = "r" + std::to_string(n++);
       char line[64];
       std::snprintf(line, sizeof line, "  move.l #$%08x,d6", pair[0]);
@@ -281,6 +313,28 @@ TEST_F(VexelrunTest, FloatingPointRoutinesAgreeWithThePc) {
     EXPECT_NE(std::string::npos, line.find(hex)) << line << " wanted " << hex;
   }
   EXPECT_EQ("relations: word = 46", Line(r.out, "relations:"));  // bits 1, 2, 3, 5
+}
+
+// WriteReal inside the emulated program writes what the same code writes
+// on the PC (checked there against the C library's "%.7g").
+TEST_F(VexelrunTest, WriteRealAgreesWithThePc) {
+  std::mt19937 random(11);
+  std::vector<std::string> body;
+  std::string want;
+  for (int i = 0; i < 150; i++) {
+    uint32_t v = i == 0 ? 0u : static_cast<uint32_t>(random()) | 0x80000000u;
+    char line[48], text[REAL_TEXT_SIZE];
+    std::snprintf(line, sizeof line, "  move.l #$%08x,-(a7)", v);
+    body.push_back(line);
+    body.push_back("  jsr vexcon::WriteReal");
+    body.push_back("  lea 4(a7),a7");
+    body.push_back("  jsr vexcon::WriteLn");
+    FormatReal(v, text);
+    want += std::string(text) + "\n";
+  }
+  Outcome r = RunProgram("writereal", Program(body, {}), "", "--quiet");
+  EXPECT_EQ(0, r.exit_code) << r.err;
+  EXPECT_EQ(want, r.out);
 }
 
 // The remainder that "mod" calls, with the operands it pushes.
@@ -394,6 +448,8 @@ TEST_F(VexelrunTest, FaultInHandlerOrOutsideTryEndsTheProgram) {
       {"division by zero", {"  move.w #0,d1", "  divs.w d1,d0"}, "vexelrun: division by zero; last program counter $"},
       {"illegal instruction", {"  nop", "  illegal"}, "vexelrun: illegal instruction; last program counter $"},
       {"jump to nowhere", {"  move.l #0,a0", "  jmp (a0)"}, "vexelrun: jump to nowhere: the program counter reached $00000000"},
+      {"real division by zero", {"  move.l #$80000041,d6", "  moveq #0,d7", "  jsr ffp68343::ffpdiv"},
+       "vexelrun: division by zero; last program counter $"},
       {"endless recursion", {"  bsr _main"}, "vexelrun: the system stack ran out (a7 = $"},
       {"memory outside the program", {"  move.l #$300000,a0", "  move.w (a0),d0"},
        "vexelrun: memory access at $00300000 outside the program's memory; last program counter $"},
@@ -411,6 +467,30 @@ TEST_F(VexelrunTest, FaultInHandlerOrOutsideTryEndsTheProgram) {
     EXPECT_EQ("reached: integer = 0\n", r.out);
   }
   EXPECT_FALSE(fs::exists(dir_ / "core"));
+}
+
+// halt() inside a procedure branches to the end label with the
+// procedure's arguments and saved registers still on both stacks.
+TEST_F(VexelrunTest, HaltInsideAProcedureEndsTheProgram) {
+  Outcome r = RunProgram(
+      "halt",
+      Program({"  move.w #2,-(a6)", "  bsr _deep", "  move.w #1,after"}, {"before dc.w 0", "after dc.w 0"}, {},
+              {"_deep:", "  movem.l d0-d7/a0-a6,-(a7)", "  move.l a6,a5", "  move.w #1,before",
+               "  bra __end_vexel_pascal_program", "  movem.l (a7)+,d0-d7/a0-a6", "  lea 2(a6),a6", "  rts", ""}),
+      "var before, after: integer;\r\n");
+  EXPECT_EQ(0, r.exit_code) << r.err;
+  EXPECT_EQ("before: integer = 1\nafter: integer = 0\n", r.out);
+}
+
+// The emulator gives up on a privileged instruction without a signal the
+// program could catch; that still ends cleanly, without a core file.
+TEST_F(VexelrunTest, PrivilegedInstructionEndsCleanly) {
+  Outcome r = RunProgram("privileged", Program({"  move.w #$2700,sr"}, {}));
+  EXPECT_EQ(13, r.exit_code);
+  EXPECT_NE(std::string::npos, r.err.find("vexelrun: the emulator stopped the program (status ")) << r.err;
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    EXPECT_EQ(std::string::npos, entry.path().filename().string().find("core")) << entry.path();
+  }
 }
 
 TEST_F(VexelrunTest, FaultNamesTheNearestLabel) {
@@ -436,6 +516,7 @@ TEST_F(VexelrunTest, ProgramsThatDoNotBuildAreReported) {
     const char* name;
     std::string assembly;
     std::string message;  // a part of stderr
+    std::string also = "";  // another part, if any
   };
   const Case kCases[] = {
       {"unknown library symbol", Program({"  jsr vexcon::WriteFancy"}, {}),
@@ -443,6 +524,8 @@ TEST_F(VexelrunTest, ProgramsThatDoNotBuildAreReported) {
       {"68020 instruction", Program({"  muls.l d0,d1"}, {}),
        "broken.asm:35: Error: invalid instruction for this architecture; needs 68020 -- statement `muls.l d0,d1' ignored\n"},
       {"names in messages", Program({"  move.w status,vexcon::x,d0"}, {}), "`move.w status,vexcon::x,d0'"},
+      {"the line under its message", Program({}, {"x dc.w 0", "x dc.w 1"}),
+       "symbol `x' is already defined", "\n    x dc.w 1\n"},
       {"missing include file",
        Dos({"  include \"nosuch.h\"", "  xdef _main", "_main:", "  rts", " END"}),
        "broken.asm:1: include file \"nosuch.h\" not found"},
@@ -457,6 +540,7 @@ TEST_F(VexelrunTest, ProgramsThatDoNotBuildAreReported) {
     Outcome r = RunProgram("broken", c.assembly);
     EXPECT_EQ(10, r.exit_code);
     EXPECT_NE(std::string::npos, r.err.find(c.message)) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find(c.also)) << r.err;
   }
 }
 

@@ -119,7 +119,26 @@ std::string ProgramText(const std::string& text) {
 
 // "prog.s:12: Error: message" lines of the assembler, told in the
 // program's own files and lines.
+// Line `place.line` of the program's file, CR and blanks at the end cut;
+// `files` keeps the files read so far.
+std::string SourceLine(const SourcePlace& place, std::map<std::string, std::vector<std::string>>& files) {
+  auto found = files.find(place.file);
+  if (found == files.end()) {
+    std::vector<std::string> lines;
+    std::istringstream text(dos::FileExists(place.file) ? ReadFile(dos::HostPath(place.file)) : "");
+    std::string line;
+    while (std::getline(text, line)) lines.push_back(line);
+    found = files.emplace(place.file, std::move(lines)).first;
+  }
+  if (place.line < 1 || static_cast<size_t>(place.line) > found->second.size()) return "";
+  std::string line = found->second[place.line - 1];
+  line.erase(line.find_last_not_of(" \t\r") + 1);
+  line.erase(0, line.find_first_not_of(" \t"));
+  return line;
+}
+
 std::string AssemblerMessages(const std::string& output, const Translation& t) {
+  std::map<std::string, std::vector<std::string>> files;
   std::istringstream lines(output);
   std::string line, messages;
   while (std::getline(lines, line)) {
@@ -144,6 +163,9 @@ std::string AssemblerMessages(const std::string& output, const Translation& t) {
     if (number >= 1 && static_cast<size_t>(number) <= t.origin.size()) {
       const SourcePlace& p = t.origin[number - 1];
       messages += p.file + ":" + std::to_string(p.line) + ":" + text + "\n";
+      // The line itself, unless the message quotes it already.
+      std::string source = SourceLine(p, files);
+      if (!source.empty() && text.find("statement `") == std::string::npos) messages += "    " + source + "\n";
     } else {
       messages += line + "\n";
     }
@@ -226,7 +248,8 @@ std::string Hex8(uint32_t value) {
 std::string Place(uint32_t pc, const std::vector<Symbol>& symbols) {
   const Symbol* best = nullptr;
   for (const Symbol& s : symbols) {
-    if (s.address <= pc && s.name.find('$') != std::string::npos) best = &s;
+    // The markers that the translation adds mean nothing to the program.
+    if (s.address <= pc && s.kind == 't' && s.name.rfind("__vexel_", 0) != 0) best = &s;
   }
   std::string text = Hex8(pc);
   if (best == nullptr) return text;
@@ -315,7 +338,7 @@ RunResult Emulate(const std::string& executable, const std::string& report_path,
     dup2(report, 3);
     if (report != 3) close(report);
     execlp(kEmulator, kEmulator, "-cpu", "m68000", executable.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+    _exit(126);  // the emulator itself ends with 127 on what it cannot emulate
   }
   close(report);
   if (pid < 0) return result;
@@ -367,33 +390,14 @@ bool Hidden(const std::string& name) {
   return name == "_comment" || name == "stack" || name == "calc_stack" || name.rfind("_apv_", 0) == 0;
 }
 
-}  // namespace
-
-int RunProgram(const RunOptions& options, std::FILE* out, std::FILE* err) {
-  std::string base = BaseName(options.program);
-  std::string asm_path = base + ".asm";
-  if (!dos::FileExists(asm_path)) throw dos::IoError(dos::kFileNotFound, asm_path);
-  std::string source = ReadFile(dos::HostPath(asm_path));
+// The storage lines to report and their types. With the source at hand,
+// its declarations say which storage lines are variables; labels of
+// assembly parts and string constants are not.
+void ChooseVariables(const Translation& t, const std::string& base, std::vector<size_t>& report,
+                     std::vector<PascalType>& types) {
   std::map<std::string, PascalType> declared;
   bool have_declarations = dos::FileExists(base + ".pas");
   if (have_declarations) declared = ReadDeclarations(ReadFile(dos::HostPath(base + ".pas")));
-
-  TranslateOptions translate_options;
-  std::string root = dos::GetEnv("VEXELPAS");
-  if (!root.empty()) translate_options.include_dirs.push_back(dos::HostPath(root) + "/include");
-  translate_options.include_dirs.push_back(options.kit_dir + "/include");
-
-  Translation t;
-  try {
-    t = TranslateProgram(source, asm_path, translate_options);
-  } catch (const TranslateError& e) {
-    std::fprintf(err, "vexelrun: %s:%d: %s\n", e.place.file.c_str(), e.place.line, e.what());
-    return kExitBuild;
-  }
-  // With the source at hand, its declarations say which storage lines are
-  // variables; labels of assembly parts and string constants are not.
-  std::vector<size_t> report;
-  std::vector<PascalType> types;
   for (size_t i = 0; i < t.data.size(); i++) {
     const DataLabel& d = t.data[i];
     if (Hidden(d.name)) continue;
@@ -402,17 +406,13 @@ int RunProgram(const RunOptions& options, std::FILE* out, std::FILE* err) {
     report.push_back(i);
     types.push_back(have_declarations ? found->second : TypeOfStorage(d));
   }
-  double timeout = options.timeout_seconds;
-  FinishTranslation(t, report, static_cast<uint32_t>(timeout * 1000 + 0.5));
-  if (options.translate_only) {
-    std::fwrite(t.text.data(), 1, t.text.size(), out);
-    return 0;
-  }
+}
 
-  WorkFolder work(options.keep);
-  if (options.keep) std::fprintf(err, "vexelrun: files kept in %s\n", work.path().c_str());
+// Assembles and links the translation into `executable`; false, with the
+// messages written, when that fails.
+bool BuildExecutable(const Translation& t, const std::string& asm_path, const RunOptions& options,
+                     const WorkFolder& work, const std::string& executable, std::FILE* err) {
   std::string assembly = work.File("program.s"), object = work.File("program.o");
-  std::string executable = work.File("program");
   WriteFile(assembly, t.text);
   std::string folder = std::filesystem::path(dos::HostPath(asm_path)).parent_path().string();
   ToolResult as = RunTool({kAssembler, "-m68000", "--mri", "-I", folder.empty() ? "." : folder, "-o", object, assembly});
@@ -420,27 +420,28 @@ int RunProgram(const RunOptions& options, std::FILE* out, std::FILE* err) {
     std::fprintf(err, "vexelrun: %s does not assemble:\n%s", asm_path.c_str(),
                  as.status < 0 || as.status == 127 ? "m68k-linux-gnu-as could not be run\n"
                                                    : AssemblerMessages(as.output, t).c_str());
-    return kExitBuild;
+    return false;
   }
   std::string far = FarPcReferences(t, object);
   if (!far.empty()) {
     std::fprintf(err, "vexelrun: %s does not assemble:\n%s", asm_path.c_str(), far.c_str());
-    return kExitBuild;
+    return false;
   }
   ToolResult ld = RunTool({kLinker, "-static", "-N", "-Ttext-segment=0x10000", "--no-warn-rwx-segments",
                            "--no-warn-execstack", "-e", "_start", "-o", executable, object,
                            options.runtime_object});
   if (ld.status != 0) {
     std::fprintf(err, "vexelrun: %s does not link:\n%s", asm_path.c_str(), LinkerMessages(ld.output).c_str());
-    return kExitBuild;
+    return false;
   }
+  return true;
+}
 
-  RunResult run = Emulate(executable, work.File("report"), timeout);
-  std::fflush(stdout);
-  int code = 0;
+// Says how the run ended, when not normally, and returns the exit code.
+int ReportEnding(const RunResult& run, const std::string& executable, double timeout, std::FILE* err) {
   switch (run.ending) {
     case Ending::kNormal:
-      break;
+      return 0;
     case Ending::kFault:
     case Ending::kTimeLimit:
       if (run.fault.signal == 0) {
@@ -448,16 +449,59 @@ int RunProgram(const RunOptions& options, std::FILE* out, std::FILE* err) {
       } else {
         std::fprintf(err, "vexelrun: %s\n", DescribeFault(run.fault, ReadSymbols(executable), timeout).c_str());
       }
-      code = run.ending == Ending::kFault ? kExitFault : kExitTimeLimit;
-      break;
+      return run.ending == Ending::kFault ? kExitFault : kExitTimeLimit;
     case Ending::kEmulator:
-      std::fprintf(err,
-                   "vexelrun: the emulator stopped the program (status %d): a privileged "
-                   "instruction or an addressing mode that the 68000 lacks stops it so\n",
-                   run.emulator_status);
-      code = kExitEmulator;
       break;
   }
+  if (run.emulator_status == 126 && !run.has_variables) {
+    std::fprintf(err, "vexelrun: %s could not be run (tools/deps.sh installs it)\n", kEmulator);
+  } else {
+    std::fprintf(err,
+                 "vexelrun: the emulator stopped the program (status %d): a privileged "
+                 "instruction or an addressing mode that the 68000 lacks stops it so\n",
+                 run.emulator_status);
+  }
+  return kExitEmulator;
+}
+
+}  // namespace
+
+int RunProgram(const RunOptions& options, std::FILE* out, std::FILE* err) {
+  std::string base = BaseName(options.program);
+  std::string asm_path = base + ".asm";
+  if (!dos::FileExists(asm_path)) throw dos::IoError(dos::kFileNotFound, asm_path);
+
+  TranslateOptions translate_options;
+  std::string root = dos::GetEnv("VEXELPAS");
+  if (!root.empty()) translate_options.include_dirs.push_back(dos::HostPath(root) + "/include");
+  translate_options.include_dirs.push_back(options.kit_dir + "/include");
+  Translation t;
+  try {
+    t = TranslateProgram(ReadFile(dos::HostPath(asm_path)), asm_path, translate_options);
+  } catch (const TranslateError& e) {
+    std::fprintf(err, "vexelrun: %s:%d: %s\n", e.place.file.c_str(), e.place.line, e.what());
+    return kExitBuild;
+  }
+  std::vector<size_t> report;
+  std::vector<PascalType> types;
+  ChooseVariables(t, base, report, types);
+  double timeout = options.timeout_seconds;
+  // The emulated program's timer counts whole milliseconds, and 0 would
+  // switch it off.
+  FinishTranslation(t, report, std::max<uint32_t>(1, static_cast<uint32_t>(timeout * 1000 + 0.5)));
+  if (options.translate_only) {
+    std::fwrite(t.text.data(), 1, t.text.size(), out);
+    return 0;
+  }
+
+  WorkFolder work(options.keep);
+  if (options.keep) std::fprintf(err, "vexelrun: files kept in %s\n", work.path().c_str());
+  std::string executable = work.File("program");
+  if (!BuildExecutable(t, asm_path, options, work, executable, err)) return kExitBuild;
+
+  RunResult run = Emulate(executable, work.File("report"), timeout);
+  std::fflush(stdout);
+  int code = ReportEnding(run, executable, timeout, err);
   if (!options.quiet && run.has_variables) {
     size_t at = 0;
     for (size_t i = 0; i < report.size(); i++) {

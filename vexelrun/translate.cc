@@ -409,13 +409,14 @@ class Translator {
     if (path.empty() || stat(path.c_str(), &info) != 0) {
       throw TranslateError(place, "file \"" + name + "\" for INCBIN not found");
     }
-    if (path.find('\'') != std::string::npos) {
-      throw TranslateError(place, "file name \"" + path + "\" holds a quote");
+    // The assembler takes the path in double quotes, with no way to write one.
+    if (path.find('"') != std::string::npos) {
+      throw TranslateError(place, "file name " + path + " holds a double quote");
     }
     if (!l.label.empty()) {
       t_.data.push_back({l.label, "incbin", static_cast<uint32_t>(info.st_size), t_.in_bss});
     }
-    Emit(label + " " + l.operation + " '" + path + "'", place);
+    Emit(label + " " + l.operation + " \"" + path + "\"", place);
     if (info.st_size % 2 != 0) maybe_odd_ = true;
   }
 

@@ -131,7 +131,7 @@ TEST(Translate, IncbinTakesTheFileBesideTheProgram) {
   Translation t = TranslateProgram("f INCBIN \"pics\\a.bin\"\r\nw dc.w 1\r\n", (dir / "p.asm").string(), {});
   std::vector<std::string> lines = Lines(t.text);
   ASSERT_EQ(3u, lines.size());
-  EXPECT_EQ("f$ INCBIN '" + (dir / "pics" / "a.bin").string() + "'", lines[0]);
+  EXPECT_EQ("f$ INCBIN \"" + (dir / "pics" / "a.bin").string() + "\"", lines[0]);
   EXPECT_EQ(" even", lines[1]);  // three bytes came before the word
   ASSERT_EQ(2u, t.data.size());
   EXPECT_EQ(3u, t.data[0].size);

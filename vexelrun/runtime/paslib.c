@@ -33,6 +33,7 @@ typedef struct {
 static TrySection tries[kMaxTries];
 static int try_depth;
 static uint32_t end_label;
+static uint32_t procedure_stack;
 
 void* memcpy(void* to, const void* from, unsigned long size) {
   char* t = to;
@@ -154,14 +155,24 @@ void vx_program_end(void) {
   vx_exit(0);
 }
 
-void vx_register(uint32_t end_of_program) {
-  end_label = end_of_program;
+/* Registers saved by the entries: d0-d7 are 0-7, a0-a6 are 8-14. */
+enum { kSavedA5 = 13, kSavedA6 = 14, kProcedureStackSize = 1000 };
+
+/* a6 holds the procedure stack's area, a5 the program's end label. */
+void vx_register(uint32_t* saved) {
+  end_label = saved[kSavedA5];
+  procedure_stack = saved[kSavedA6];
   try_depth = 0;
   vx_exception_code = 0;
 }
 
-void vx_unregister(void) {
+/* The end code takes the system stack pointer from the first slot that
+ * _main pushed on the procedure stack, so a6 is set to that slot: a halt
+ * from inside a procedure, with arguments and frames still on the
+ * procedure stack, then ends the program as cleanly as one from _main. */
+void vx_unregister(uint32_t* saved) {
   try_depth = 0;
+  if (procedure_stack != 0) saved[kSavedA6] = procedure_stack + kProcedureStackSize - 4;
 }
 
 /* `saved` holds d0-d7, a0-a6 of the caller, then the return address. */

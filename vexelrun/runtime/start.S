@@ -25,24 +25,17 @@ vx_syscall:
 	movem.l (%sp)+,%d2-%d4
 	rts
 
-| Raises the 68000's division-by-zero exception, like a divs by zero in the
-| program itself would.
-	.globl vx_divide_by_zero
-vx_divide_by_zero:
-	moveq #0,%d0
-	divu %d0,%d0
-	rts
-
 | --- division helpers -----------------------------------------------------
 | libgcc's remainder and signed division use 68020 instructions; these take
 | their place, built on its 68000-safe unsigned division and multiply.
 
-| unsigned long __umodsi3(unsigned long a, unsigned long b)
-	.globl __umodsi3
-__umodsi3:
+| name(a, b) = a - divide(a, b) * b
+.macro REMAINDER name, divide
+	.globl \name
+\name:
 	move.l 8(%sp),-(%sp)
 	move.l 8(%sp),-(%sp)
-	jsr __udivsi3
+	jsr \divide
 	addq.l #8,%sp
 	move.l 8(%sp),-(%sp)
 	move.l %d0,-(%sp)
@@ -52,6 +45,12 @@ __umodsi3:
 	sub.l %d0,%d1
 	move.l %d1,%d0
 	rts
+.endm
+
+| unsigned long __umodsi3(unsigned long a, unsigned long b)
+	REMAINDER __umodsi3, __udivsi3
+| long __modsi3(long a, long b): remainder with the sign of a
+	REMAINDER __modsi3, __divsi3
 
 | long __divsi3(long a, long b): quotient truncated towards zero
 	.globl __divsi3
@@ -77,22 +76,6 @@ __divsi3:
 3:	move.l (%sp)+,%d2
 	rts
 
-| long __modsi3(long a, long b): remainder with the sign of a
-	.globl __modsi3
-__modsi3:
-	move.l 8(%sp),-(%sp)
-	move.l 8(%sp),-(%sp)
-	jsr __divsi3
-	addq.l #8,%sp
-	move.l 8(%sp),-(%sp)
-	move.l %d0,-(%sp)
-	jsr __mulsi3
-	addq.l #8,%sp
-	move.l 4(%sp),%d1
-	sub.l %d0,%d1
-	move.l %d1,%d0
-	rts
-
 | An entry that keeps every register: `push` puts the C function's argument
 | on the stack (60 bytes of saved registers and the return address lie above
 | the caller's arguments), `pop` removes it.
@@ -109,8 +92,8 @@ __modsi3:
 
 | --- paslib ---------------------------------------------------------------
 
-	KEEPING paslib$register_pascal_program, vx_register, "move.l %a5,-(%sp)", "addq.l #4,%sp"
-	KEEPING paslib$handle_exceptions, vx_unregister
+	KEEPING paslib$register_pascal_program, vx_register, "move.l %sp,-(%sp)", "addq.l #4,%sp"
+	KEEPING paslib$handle_exceptions, vx_unregister, "move.l %sp,-(%sp)", "addq.l #4,%sp"
 | The registers as they stand at the call, and the return address after
 | them, are what a fault inside the try section goes back to.
 	KEEPING paslib$EnableTry, vx_enable_try, "move.l %sp,-(%sp)", "addq.l #4,%sp"
@@ -144,7 +127,7 @@ ffp68343$ffpdiv:
 	lsr.l #8,%d7
 	movem.l (%sp)+,%d7
 	bne vx_divide
-	jsr vx_divide_by_zero
+	divu #0,%d7
 	bra vx_divide
 
 | Leaves the condition codes of a signed comparison of d6 with d7.

@@ -1,0 +1,401 @@
+// Statements proven by running: each program is compiled with vexelpas, run
+// with vexelrun, and its variables must end with the values worked out by
+// hand.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string KitDir() {
+  const char* kit = std::getenv("VEXEL_KIT_DIR");
+  return kit != nullptr && *kit != 0 ? kit : VEXEL_TEST_KIT_DIR;
+}
+
+std::string SourceDir() {
+  const char* source = std::getenv("VEXEL_SOURCE_DIR");
+  return source != nullptr && *source != 0 ? source : VEXEL_TEST_SOURCE_DIR;
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs a shell command (paths of our own making only) and returns its exit
+// status; what it writes goes to `output`.
+int RunCommand(const std::string& command, std::string* output) {
+  std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output->append(buffer, n);
+  const int status = ::pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Where a program runs from: the kit itself, or a root of its own whose
+// include folder describes the console's routines as taking variable
+// argument lists.
+enum class Root { kKit, kVariableLists };
+
+const char kVariableListConsole[] =
+    "vexcon with variable argument lists, for the tests.\n"
+    "WriteInt\nitems: stack, whitespaces\n_END\n"
+    "WriteLong\nfirst: stack, longint\nmore: stack, whitespaces\n_END\n"
+    "WriteLn\n_END\n"
+    "WriteHex\nitems: stack, whitespaces\n_END\n"
+    // Writes its first argument and gives back its second, which it finds
+    // in d0 and keeps there.
+    "WriteWord\nvalue: stack, word\npassed: d0, word\nresult: d0, word\n_END\n";
+
+struct RunCase {
+  const char* name;
+  Root root;
+  const char* source;
+  // Variables and the values they must end with, as vexelrun shows them.
+  std::vector<std::pair<std::string, std::string>> values;
+  // Text that the program must print (empty: not checked).
+  const char* printed;
+};
+
+// Test names say enough; the default would dump the case's bytes.
+void PrintTo(const RunCase& k, std::ostream* out) { *out << k.name; }
+
+struct Outcome {
+  int compile_status = -1;
+  int run_status = -1;
+  std::string compile_output;
+  std::string run_output;
+  std::map<std::string, std::string> values;
+};
+
+Outcome CompileAndRun(const RunCase& k) {
+  Outcome o;
+  const fs::path dir = fs::temp_directory_path() / ("vexel_run_" + std::string(k.name) + "_" +
+                                                    std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::string root = KitDir();
+  if (k.root == Root::kVariableLists) {
+    root = (dir / "root").string();
+    fs::create_directories(dir / "root" / "include");
+    std::ofstream(dir / "root" / "include" / "vexcon.FPS", std::ios::binary) << kVariableListConsole;
+  }
+  std::ofstream(dir / "prog.pas", std::ios::binary) << k.source;
+  const std::string bin = KitDir() + "/BIN/";
+  const std::string cd = "cd '" + dir.string() + "' && VEXELPAS='" + root + "' ";
+  o.compile_status = RunCommand(cd + "'" + bin + "vexelpas' prog", &o.compile_output);
+  if (o.compile_status == 0) o.run_status = RunCommand(cd + "'" + bin + "vexelrun' prog", &o.run_output);
+  std::istringstream lines(o.run_output);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t colon = line.find(": ");
+    const std::size_t equals = line.find(" = ");
+    if (colon == std::string::npos || equals == std::string::npos || colon > equals) continue;
+    std::string value = line.substr(equals + 3);
+    // A real shows its bits after its value: "3.5 ($e0000042)".
+    const std::size_t bits = value.find(" ($");
+    if (bits != std::string::npos) value.resize(bits);
+    o.values[line.substr(0, colon)] = value;
+  }
+  fs::remove_all(dir);
+  return o;
+}
+
+class StatementRun : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(StatementRun, VariablesEndWithTheirValues) {
+  const RunCase& k = GetParam();
+  const Outcome o = CompileAndRun(k);
+  ASSERT_EQ(0, o.compile_status) << o.compile_output;
+  ASSERT_EQ(0, o.run_status) << o.run_output;
+  for (const auto& [name, value] : k.values) {
+    const auto found = o.values.find(name);
+    ASSERT_NE(found, o.values.end()) << name << " not shown:\n" << o.run_output;
+    EXPECT_EQ(value, found->second) << name << "\n" << o.run_output;
+  }
+  if (k.printed[0] != 0) {
+    EXPECT_NE(std::string::npos, o.run_output.find(k.printed)) << o.run_output;
+  }
+}
+
+std::string CaseName(const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; }
+
+// More block-bodied constructs, one after another, than the action stack
+// holds at once.
+std::string ManyConstructs() {
+  std::string body;
+  for (int k = 0; k < 30; ++k) body += "  if i >= 0 then begin inc(n); end;\n  while i < 0 do begin inc(i); end;\n";
+  return "program 'p';\nuses vexcon;\nvar i, n: integer;\nbegin\n  i := 0;\n  n := 0;\n" + body + "end.\n";
+}
+const std::string kManyConstructs = ManyConstructs();
+
+const RunCase kLoops[] = {
+    {"WhileZeroOnceMany", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i, zero, once, many: integer;\nbegin\n"
+     "  i := 5; zero := 0; once := 0; many := 0;\n"
+     "  while i < 5 do begin inc(i); inc(zero); end;\n"
+     "  while i < 6 do begin inc(i); inc(once); end;\n"
+     "  i := 0;\n  while i < 100 do begin inc(i); inc(many); end;\nend.\n",
+     {{"zero", "0"}, {"once", "1"}, {"many", "100"}, {"i", "100"}}, ""},
+    {"RepeatUntilTheConditionHolds", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i, once, many: integer;\nbegin\n"
+     "  once := 0;\n  repeat\n    inc(once);\n  until once > 0;\n"
+     "  i := 0; many := 0;\n  repeat\n    inc(i);\n    many := many + 2;\n  until i = 5;\n"
+     "  if many = 10 then\n    repeat begin\n      inc(once);\n    end;\n    until once = 3;\nend.\n",
+     {{"once", "3"}, {"i", "5"}, {"many", "10"}}, ""},
+    {"ForUpAndDown", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i, up, down, sum: integer;\nbegin\n"
+     "  up := 0; down := 0; sum := 0;\n"
+     "  for i := 1 to 10 do begin inc(up); sum := sum + i; end;\n"
+     "  for i := 10 downto 1 do inc(down);\nend.\n",
+     {{"up", "10"}, {"sum", "55"}, {"down", "10"}, {"i", "0"}}, ""},
+    {"ForBelowZero", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i, n, last: integer;\nbegin\n"
+     "  n := 0;\n  for i := -5 to -1 do begin inc(n); last := i; end;\nend.\n",
+     {{"n", "5"}, {"last", "-1"}, {"i", "0"}}, ""},
+    {"ForAtTheBoundsOfInteger", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i, top, bottom, last: integer;\nbegin\n"
+     "  top := 0; bottom := 0;\n"
+     "  for i := 32760 to 32767 do begin inc(top); last := i; end;\n"
+     "  for i := -32767 downto -32768 do inc(bottom);\nend.\n",
+     {{"top", "8"}, {"last", "32767"}, {"bottom", "2"}}, ""},
+    {"ForRunsAtLeastOnce", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i, n: integer;\nbegin\n  n := 0;\n  for i := 5 to 1 do inc(n);\nend.\n",
+     {{"n", "1"}, {"i", "6"}}, ""},
+    {"ForLongintWordAndExpressionLimits", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar l, nl: longint; w: word; j, nw, ne, my_i, nu: integer;\nbegin\n"
+     "  nl := 0; nw := 0; ne := 0; nu := 0; j := 3;\n"
+     "  for l := 1 to 40000 do nl := nl + 1;\n"
+     "  for w := 65530 to 65535 do inc(nw);\n"
+     "  for my_i := j to j * 2 + 1 do inc(ne);\n"
+     "  for my_i := 1 to 3 do inc(nu);\nend.\n",
+     {{"nl", "40000"}, {"l", "40001"}, {"nw", "6"}, {"ne", "5"}, {"nu", "3"}}, ""},
+    {"NestedLoopsAndIfs", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i, j, even, odd, pairs: integer;\nbegin\n"
+     "  even := 0; odd := 0; pairs := 0;\n"
+     "  for i := 1 to 4 do\n  begin\n    j := 0;\n    while j < i do\n    begin\n      inc(j);\n"
+     "      if (i + j) mod 2 = 0 then begin inc(even); end\n      else begin inc(odd); end;\n"
+     "      if j = i then\n        inc(pairs);\n    end;\n  end;\nend.\n",
+     {{"even", "6"}, {"odd", "4"}, {"pairs", "4"}}, ""},
+    {"IfInASingleStatementLoopBody", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i, hits: integer;\nbegin\n  hits := 0;\n"
+     "  for i := 1 to 6 do\n    if i mod 3 = 0 then\n      inc(hits);\nend.\n",
+     {{"hits", "2"}, {"i", "7"}}, ""},
+    {"ElseInASingleStatementLoopBody", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i, a, b, c: integer;\nbegin\n  i := 0; a := 0; b := 0; c := 0;\n"
+     "  while i < 4 do\n    if i < 2 then\n      inc(i);\n    else\n      begin inc(i); inc(b); end;\n"
+     "  for i := 1 to 5 do\n    if i = 3 then\n      inc(a);\n    else\n      inc(c);\nend.\n",
+     {{"b", "2"}, {"a", "1"}, {"c", "4"}}, ""},
+    {"TryInsideALoopAndAsASingleStatement", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i, a, b, c: integer;\nbegin\n  i := 0; a := 0; b := 0; c := 0;\n"
+     "  if b = 0 then\n    while i < 3 do\n    begin\n      inc(i);\n      try\n        a := a + 1;\n"
+     "      else\n        b := 1;\n      end;\n      inc(a);\n    end;\n"
+     "  if i = 3 then\n    try\n      c := 100 div b;\n    else\n      c := paslib::exception_code;\n    end;\n"
+     "  inc(c);\nend.\n",
+     // paslib's variable exception_code: 5 for a division by zero.
+     {{"i", "3"}, {"a", "6"}, {"b", "0"}, {"c", "6"}}, ""},
+    {"ElseIfChains", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i, small, middle, large: integer;\nbegin\n"
+     "  small := 0; middle := 0; large := 0;\n"
+     "  for i := 1 to 9 do\n    if i < 3 then\n      inc(small);\n    else if i < 6 then\n      inc(middle);\n"
+     "    else\n      inc(large);\nend.\n",
+     {{"small", "2"}, {"middle", "3"}, {"large", "4"}}, ""},
+    {"ElseInsideRepeatAndOuterIf", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i, a, b, c, d: integer;\nbegin\n"
+     "  i := 0; a := 0; b := 0; c := 0; d := 0;\n"
+     "  repeat\n    inc(i);\n    if i < 3 then begin inc(a); end\n    else begin inc(b); end;\n  until i = 4;\n"
+     "  if i = 4 then\n  begin\n    if a = 0 then begin c := 1; end\n    else begin c := 2; end;\n"
+     "    d := 7;\n  end;\nend.\n",
+     {{"a", "2"}, {"b", "2"}, {"c", "2"}, {"d", "7"}}, ""},
+    {"ManyBlockConstructs", Root::kKit, kManyConstructs.c_str(), {{"n", "30"}}, ""},
+};
+
+const RunCase kProcedures[] = {
+    {"ParametersOfEveryType", Root::kKit,
+     "program 'p';\nuses vexcon;\n"
+     "var gi, gw, gb, k, gn: integer; gl, gsmall, gexpr, gwide, gneg, gcount: longint; gp: pointer; gr, gx: real; w: word;\n"
+     "procedure take(i: integer; w2: word; b: byte; l: longint; small: longint; e: longint; p: pointer; r: real;"
+     " s: string);\n"
+     "begin\n  gi := i; gw := w2; gb := b; gl := l; gsmall := small; gexpr := e; gp := p; gr := r;\n"
+     "  vexcon::WriteStr(s);\n  vexcon::WriteLn();\nend;\n"
+     "procedure narrow(n: integer);\nbegin\n  gn := n;\nend;\n"
+     "procedure widen(n, m: longint; x: real);\nbegin\n  gwide := n;\n  gneg := m;\n  gx := x;\n"
+     "  for n := m to m + 70000 do\n    gcount := gcount + 1;\nend;\n"
+     "begin\n  k := 6; w := 40000; gcount := 0;\n"
+     "  take(k * 7, w, 3, 100000, 5, k * 1000, $12345, 1.5, 'got a string');\n"
+     "  gneg := 65541;\n  narrow(gneg);\n  widen(w, -k, k);\nend.\n",
+     // A longint passed for an integer gives its low word; a word or integer
+     // passed for a longint or real keeps its value.
+     {{"gi", "42"}, {"gw", "-25536"}, {"gb", "3"}, {"gl", "100000"}, {"gsmall", "5"}, {"gexpr", "6000"},
+      {"gp", "$00012345"}, {"gr", "1.5"}, {"gn", "5"}, {"gwide", "40000"}, {"gneg", "-6"}, {"gx", "6"},
+      {"gcount", "70001"}},
+     "got a string"},
+    {"CallsBetweenProceduresAndRecursion", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar result, depth, twice: integer;\n"
+     "procedure double(n: integer);\nbegin\n  twice := n + n;\nend;\n"
+     "procedure fact(n: integer);\nbegin\n  inc(depth);\n"
+     "  if n > 1 then\n  begin\n    fact(n - 1);\n    result := result * n;\n  end\n  else\n    result := 1;\nend;\n"
+     "procedure both(n: integer);\nbegin\n  fact(n);\n  double(result);\nend;\n"
+     "begin\n  depth := 0;\n  both(7);\nend.\n",
+     {{"result", "5040"}, {"depth", "7"}, {"twice", "10080"}}, ""},
+    {"AParameterHidesAGlobal", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar x, seen: integer;\n"
+     "procedure show(x: integer);\nbegin\n  seen := x;\n  x := 0;\nend;\n"
+     "begin\n  x := 1;\n  show(9);\nend.\n",
+     {{"x", "1"}, {"seen", "9"}}, ""},
+    {"ArgumentsWithCommasInside", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar a: array[1..2,1..3] of integer; got: integer;\n"
+     "procedure two(n: integer; s: string);\nbegin\n  got := n;\n  vexcon::WriteStr(s);\n  vexcon::WriteLn();\nend;\n"
+     "begin\n  a[2,3] := 23;\n  two(a[2,3], 'x, y');\nend.\n",
+     {{"got", "23"}}, "x, y"},
+    {"BuiltinsInLine", Root::kKit,
+     "program 'p';\nuses tios;\nvar x, y, i: integer; p, q: pointer; d, l: longint;\nbegin\n"
+     "  outport(@x, 7);\n  inport(@x, y);\n  q := tios::Heap;\n  i := 3;\n  deref(i, p);\n  d := p - q;\n"
+     "  l := 5;\n  inc(l, 70000);\n  dec(i, 2);\n  inc(x);\nend.\n",
+     // deref finds handle 3's entry twice 3 bytes into the handle table.
+     {{"x", "8"}, {"y", "7"}, {"d", "6"}, {"l", "70005"}, {"i", "1"}}, ""},
+    {"HaltInsideAForLoop", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i, n: integer;\nbegin\n  n := 0;\n"
+     "  for i := 1 to 10 do\n  begin\n    inc(n);\n    if i = 3 then\n      halt();\n  end;\n  n := 100;\nend.\n",
+     {{"n", "3"}, {"i", "3"}}, ""},
+    {"HaltInsideAProcedure", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar n: integer;\n"
+     "procedure stop(code: longint);\nbegin\n  n := 5;\n  halt();\nend;\n"
+     "begin\n  n := 0;\n  stop(1);\n  n := 100;\nend.\n",
+     {{"n", "5"}}, ""},
+};
+
+const RunCase kLibraries[] = {
+    {"StackArguments", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i: integer; l: longint;\nbegin\n  i := 41; l := 70000;\n"
+     "  vexcon::WriteInt(i + 1);\n  vexcon::WriteStr(' and ');\n  vexcon::WriteLong(l);\n  vexcon::WriteStr(' and ');\n"
+     "  vexcon::WriteLong(i);\n  vexcon::WriteStr(' and ');\n  vexcon::WriteInt(-i);\n  vexcon::WriteLn();\nend.\n",
+     // An integer for a longint argument is widened, not read with the
+     // bytes after it.
+     {{"i", "41"}}, "42 and 70000 and 41 and -41\n"},
+    {"RegisterArgumentsAndResults", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar n: longint; x, y, z, w, half, two: real;\nbegin\n  n := 3;\n  half := 0.5;\n"
+     "  two := 2.0;\n  x := ffp68343::ffpifp(n);\n  y := ffp68343::ffpadd(x, half);\n"
+     "  w := ffp68343::ffpsub(y, 0.25) + 1.0;\n"
+     "  z := ffp68343::ffpifp(1) + 2.5;\n"
+     "  vexcon::WriteStr('twice y is ');\n  vexcon::WriteReal(ffp68343::ffpmul2(y, two));\n  vexcon::WriteLn();\nend.\n",
+     {{"x", "3"}, {"y", "3.5"}, {"z", "3.5"}, {"w", "4.25"}}, "twice y is 7\n"},
+    {"VariableArgumentLists", Root::kVariableLists,
+     "program 'p';\nuses vexcon;\nvar i, after: integer; l: longint;\nbegin\n  i := 12; l := 123456;\n"
+     "  vexcon::WriteInt(i);\n  vexcon::WriteLn();\n"
+     "  vexcon::WriteLong(l, i, 7, 'more');\n  vexcon::WriteLn();\n"
+     // Computed arguments in the size of what they compute.
+     "  vexcon::WriteInt(i + 1, l * 2);\n  vexcon::WriteLn();\n  vexcon::WriteHex(l * 2, i + 1);\n  vexcon::WriteLn();\n"
+     "  after := i + 1;\nend.\n",
+     {{"after", "13"}}, "12\n123456\n13\n$0003c480\n"},
+    {"StackAndRegisterArgumentsWithAResult", Root::kVariableLists,
+     "program 'p';\nuses vexcon;\nvar j, k: integer;\nbegin\n  j := 100;\n"
+     "  k := j * 2 + vexcon::WriteWord(5, j - 91);\n  vexcon::WriteLn();\nend.\n",
+     {{"j", "100"}, {"k", "209"}}, "5\n"},
+    {"ImportedMacroProcedures", Root::kKit,
+     "program 'p';\nuses vexcon;\nimport vxtools;\nvar a, g, pw, c, sg, dg: integer;\nbegin\n  a := 84;\n"
+     "  gcd(a, 36);\n  g := gcd_result;\n  power(2, 10);\n  pw := power_result;\n  clamp(500, 0, 255);\n"
+     "  c := clamp_result;\n  sign(-4);\n  sg := sign_result;\n  digits(-12345);\n  dg := digits_result;\n"
+     "  writenumber('gcd: ', gcd_result);\nend.\n",
+     {{"g", "12"}, {"pw", "1024"}, {"c", "255"}, {"sg", "-1"}, {"dg", "5"}},
+     "gcd: 12"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Loops, StatementRun, ::testing::ValuesIn(kLoops), CaseName);
+INSTANTIATE_TEST_SUITE_P(Procedures, StatementRun, ::testing::ValuesIn(kProcedures), CaseName);
+INSTANTIATE_TEST_SUITE_P(Libraries, StatementRun, ::testing::ValuesIn(kLibraries), CaseName);
+
+// Statements the compiler refuses: it stops with the error's number as exit
+// code and shows its message with the line (the statements stand on line 8).
+struct RefusedCase {
+  const char* name;
+  const char* body;  // the main program's statements
+  int error;
+  const char* message;
+};
+
+void PrintTo(const RefusedCase& k, std::ostream* out) { *out << k.name; }
+
+class StatementRefused : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(StatementRefused, StopsWithItsErrorAndMessage) {
+  const RefusedCase& k = GetParam();
+  const std::string source = std::string("program 'p';\nuses vexcon;\nvar i: integer;\n") +
+                             "procedure two(a, b: integer);\nbegin\nend;\nbegin\n" + k.body + "\nend.\n";
+  const fs::path dir = fs::temp_directory_path() / ("vexel_refused_" + std::string(k.name) + "_" +
+                                                    std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "prog.pas", std::ios::binary) << source;
+  std::string output;
+  const int status =
+      RunCommand("cd '" + dir.string() + "' && VEXELPAS='" + KitDir() + "' '" + KitDir() + "/BIN/vexelpas' prog", &output);
+  fs::remove_all(dir);
+  EXPECT_EQ(k.error, status) << output;
+  EXPECT_NE(std::string::npos, output.find("Error [8] " + std::to_string(k.error) + ": " + k.message)) << output;
+}
+
+const RefusedCase kRefused[] = {
+    {"TooManyArguments", "two(1, 2, 3);", 24, "Too many arguments"},
+    {"TooFewArguments", "two(1);", 25, "Too few arguments"},
+    {"NoArgumentsForParameters", "two();", 25, "Too few arguments"},
+    {"LibraryRoutineTooMany", "vexcon::WriteInt(1, 2);", 24, "Too many arguments"},
+    {"LibraryNotInUses", "tios::Heap();", 45, "Library not included"},
+    {"UnknownLibrarySymbol", "vexcon::WriteNothing(1);", 15, "Unknown library"},
+    {"UnmatchedBracket", "two(a[1, 2);", 30, "Wrong racket"},
+    {"UnknownProcedure", "three(1);", 23, "Unknown procedure"},
+    {"UntilWithoutRepeat", "until i = 1;", 48, "UNTIL without REPEAT"},
+    {"NestedTooDeeply",
+     "while i do while i do while i do while i do while i do while i do inc(i);", 19,
+     "'if' compares two numbers"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Errors, StatementRefused, ::testing::ValuesIn(kRefused),
+                         [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+// The examples compile and run from the kit as it is built, and print what
+// they promise.
+struct Example {
+  const char* name;
+  const char* printed;
+};
+
+void PrintTo(const Example& e, std::ostream* out) { *out << e.name; }
+
+class ExampleRun : public ::testing::TestWithParam<Example> {};
+
+TEST_P(ExampleRun, CompilesAndRuns) {
+  const Example& e = GetParam();
+  const std::string source = ReadText(SourceDir() + "/examples/" + e.name + ".pas");
+  ASSERT_FALSE(source.empty());
+  const RunCase k{e.name, Root::kKit, source.c_str(), {}, ""};
+  const Outcome o = CompileAndRun(k);
+  ASSERT_EQ(0, o.compile_status) << o.compile_output;
+  EXPECT_EQ(0, o.run_status) << o.run_output;
+  EXPECT_NE(std::string::npos, o.run_output.find(e.printed)) << o.run_output;
+}
+
+const Example kExamples[] = {
+    {"hello", "greeting: string = 'Hello, TI-92!'"},
+    {"loop", "10 squared is 100\nThe sum is 385\n"},
+    {"library", "3 + 0.5 = 3.5\n"},
+    {"macros", "gcd(84, 36) = 12\n2 to the 10th = 1024\n************\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleRun, ::testing::ValuesIn(kExamples),
+                         [](const ::testing::TestParamInfo<Example>& info) { return std::string(info.param.name); });
+
+}  // namespace
