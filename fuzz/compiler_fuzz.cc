@@ -104,8 +104,9 @@ bool MadeNamesHold(const std::string& text) {
         used.insert(line.substr(at, end - at));
       }
     }
-    // A call of an own procedure: "  bsr _<name>", the name as declared.
-    if (line.compare(0, 7, "  bsr _") == 0) used.insert(line.substr(6));
+    // A call of an own procedure: "  bsr _<name>", the name as declared;
+    // "__" names are the run-time library's ("__pascal_mod").
+    if (line.compare(0, 7, "  bsr _") == 0 && line.compare(6, 2, "__") != 0) used.insert(line.substr(6));
   }
   for (const std::string& name : used) {
     if (!defined.count(name)) return false;
