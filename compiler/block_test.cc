@@ -238,18 +238,28 @@ TEST(Block, SimpleStatementClosesNestedSingleBodies) {
 }
 
 TEST(Block, EndInPlaceOfASingleBodyIsAWrongEnd) {
-  // "if a then end.", "while b do end;": the end would close the if or the
-  // loop instead of the block, so a label or the rest of the program is
-  // lost while the compilation looks successful.
-  for (const bool is_if : {true, false}) {
-    TestCompilation t;
-    CompileStatement(t.c, "begin");
-    if (is_if) {
-      OpenIf(t.c, false);
-    } else {
-      OpenWhile(t.c, false);
-    }
-    EXPECT_EQ(kErrWrongEnd, ErrorNumberOf([&] { CompileStatement(t.c, "end."); })) << is_if;
+  // Such an end closed the if or the loop instead of the block: the if's
+  // label was never written, or the program ended there, while the
+  // compilation looked successful.
+  const struct {
+    const char* text;
+    int error;
+  } kCases[] = {
+      {"var i: integer; begin if i = 1 then end.", kErrWrongEnd},
+      {"var i: integer; begin if i = 1 then i := 2; else end.", kErrWrongEnd},
+      {"var i: integer; begin while i = 1 do end; i := 2; end.", kErrWrongEnd},
+      {"var i: integer; begin for i := 1 to 2 do end; end.", kErrWrongEnd},
+      {"var i: integer; begin repeat end; until i = 1; i := 2; end.", kErrWrongEnd},
+      {"var i: integer; begin repeat i := 1; end; until i = 1; end.", kErrWrongEnd},
+      {"var i: integer; begin if i = 1 then begin end; end.", 0},
+      {"var i: integer; begin repeat begin i := 1; end; until i = 1; end.", 0},
+      {"var i: integer; begin repeat i := 1; until i = 1; end.", 0},
+      {"var i: integer; begin if i = 1 then try i := 1; else i := 2; end; end.", 0},
+  };
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.text);
+    TestCompilation t(k.text);
+    EXPECT_EQ(k.error, ErrorNumberOf([&] { t.CompileAll(); }));
   }
 }
 
