@@ -108,11 +108,11 @@ void CompileEnd(Compilation& c) {
     PushStackItem(c, kActionStack, action);
     action = "try_action";
   }
-  // "if a then end;", "repeat end; until": the end stands in the body of a
-  // control structure that has no block of its own; closing the structure
-  // here in place of the block would lose its label or end the program
-  // early.
-  if (Contains(action, "only_one") || action == "__repeat") ReportError(c, kErrWrongEnd);
+  // "if a then end;", "repeat end; until", "try end;": the end stands in
+  // the body of a control structure that has no block of its own; closing
+  // the structure here in place of the block would lose its label or end
+  // the program early.
+  if (Contains(action, "only_one") || action == "__repeat" || action == "_try_") ReportError(c, kErrWrongEnd);
   if (c.block.block_depth == 0) ReportError(c, kErrWrongEnd);
   --c.block.block_depth;
   CloseConstruct(c);

@@ -251,6 +251,8 @@ TEST(Block, EndInPlaceOfASingleBodyIsAWrongEnd) {
       {"var i: integer; begin for i := 1 to 2 do end; end.", kErrWrongEnd},
       {"var i: integer; begin repeat end; until i = 1; i := 2; end.", kErrWrongEnd},
       {"var i: integer; begin repeat i := 1; end; until i = 1; end.", kErrWrongEnd},
+      {"var i: integer; begin try end; else i := 1; end; i := 3; end.", kErrWrongEnd},
+      {"var i: integer; begin if i = 1 then try end; else i := 1; end; end.", kErrWrongEnd},
       {"var i: integer; begin if i = 1 then begin end; end.", 0},
       {"var i: integer; begin repeat begin i := 1; end; until i = 1; end.", 0},
       {"var i: integer; begin repeat i := 1; until i = 1; end.", 0},
