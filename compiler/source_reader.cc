@@ -10,17 +10,7 @@
 
 namespace vexelpas {
 
-StringSource::StringSource(std::string_view text) {
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string line(text.substr(start, end - start));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines_.push_back(std::move(line));
-    start = end + 1;
-  }
-}
+StringSource::StringSource(std::string_view text) : lines_(dos::SplitLines(text)) {}
 
 FileSource::FileSource(std::string_view dos_path)
     : file_(dos::OpenFile(dos_path, "rb")), path_(dos_path) {}

@@ -50,20 +50,6 @@ KeySource KeysFromEnvironment() {
   return [engine] { return static_cast<std::uint8_t>((*engine)() & 0xFF); };
 }
 
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string line(text.substr(start, end - start));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
-  return lines;
-}
-
 HelpSource ScanHelp(const std::vector<std::string>& lines, const std::string& source_name,
                     std::vector<std::string>* warnings) {
   for (std::size_t i = 0; i < lines.size(); ++i)
@@ -183,7 +169,7 @@ std::string CompileHelp(const std::string& source_path, const KeySource& keys, c
 
   std::vector<std::string> warnings;
   out.WriteLn("Scanning helpfile...");
-  const HelpSource source = ScanHelp(SplitLines(text), source_path, &warnings);
+  const HelpSource source = ScanHelp(dos::SplitLines(text), source_path, &warnings);
   if (SameFile(source.output_name, source_path))
     Fail(source_path, 1, "the compiled help file " + Quoted(source.output_name) +
                              " would overwrite the help source itself");

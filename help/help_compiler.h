@@ -51,10 +51,6 @@ struct HelpSource {
   std::vector<SourceTopic> topics;
 };
 
-// Splits a source into lines (LF or CR LF). `source_name` names it in
-// messages.
-std::vector<std::string> SplitLines(std::string_view text);
-
 // The scanning pass: the topics, their names and link counts.
 HelpSource ScanHelp(const std::vector<std::string>& lines, const std::string& source_name,
                     std::vector<std::string>* warnings);

@@ -177,11 +177,6 @@ TEST(HelpCompiler, ToleratesTheLimits) {
   EXPECT_EQ(60u, pages[0].lines[2].size());
 }
 
-TEST(SplitLines, TakesLfAndCrLf) {
-  EXPECT_EQ((std::vector<std::string>{"a", "", "b", "c"}), SplitLines("a\r\n\nb\r\nc"));
-  EXPECT_EQ((std::vector<std::string>{"a"}), SplitLines("a\n"));
-}
-
 class CompileHelpTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dos {
 
@@ -20,6 +21,10 @@ namespace dos {
 // replaced by their on-disk spelling; components that do not exist at all
 // (a file about to be created) keep the spelling given.
 std::string HostPath(std::string_view dos_path);
+
+// The lines of a text, each without its line end (LF or CR LF). A text that
+// ends with a line end has no empty line after it.
+std::vector<std::string> SplitLines(std::string_view text);
 
 // True when the path names a regular file that can be opened for reading.
 bool FileExists(std::string_view dos_path);

@@ -59,6 +59,12 @@ TEST_F(DosFiles, FileExistsOnlyForReadableRegularFiles) {
   EXPECT_FALSE(dos::FileExists(""));
 }
 
+TEST(DosText, SplitLinesTakesLfAndCrLf) {
+  EXPECT_EQ((std::vector<std::string>{"a", "", "b", "c"}), dos::SplitLines("a\r\n\nb\r\nc"));
+  EXPECT_EQ((std::vector<std::string>{"a"}), dos::SplitLines("a\n"));
+  EXPECT_EQ((std::vector<std::string>{}), dos::SplitLines(""));
+}
+
 TEST(DosIo, WriteToFullDeviceReportsDiskWriteError) {
   std::FILE* f = dos::OpenFile("/dev/full", "wb");
   const char text[] = "some assembly";

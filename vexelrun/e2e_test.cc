@@ -87,6 +87,35 @@ TEST(CompileAndRun, ProgramsLeaveTheirValues) {
        "else\r\nasm\r\n  move.w paslib::exception_code,code\r\nend;\r\nend;\r\n"
        "asm\r\n  sub.l a6,d7\r\n  move.w d7,depth\r\nend;\r\nend.\r\n",
        "code: integer = 5\nafter: integer = 0\ndepth: integer = 0\n"},
+      // Statements and expressions: values worked out from the program.
+      {"calculations",
+       "program 'calc';\r\nuses vexcon;\r\nvar i, j, k, c: integer;\r\n  l: longint;\r\n  r, s: real;\r\nbegin\r\n"
+       "  i := 7;\r\n  j := i * 3 - 1;\r\n  k := j mod 6;\r\n  l := 70000 + i;\r\n  r := 1.5;\r\n"
+       "  s := r * 2.0 + 0.5;\r\n  if s > r then\r\n  begin\r\n    c := 1;\r\n  end\r\n  else\r\n  begin\r\n"
+       "    c := 2;\r\n  end;\r\n  vexcon::WriteInt(j);\r\n  vexcon::WriteLn();\r\n  vexcon::WriteReal(s);\r\n"
+       "  vexcon::WriteLn();\r\nend.\r\n",
+       "20\n3.5\ni: integer = 7\nj: integer = 20\nk: integer = 2\nc: integer = 1\nl: longint = 70007\n"
+       "r: real = 1.5 ($c0000041)\ns: real = 3.5 ($e0000042)\n"},
+      // The division by zero in the protected statement leaves q as it was.
+      {"trydiv",
+       "program 'tryit';\r\nuses tios;\r\nvar a, b, q, code, after: integer;\r\nbegin\r\n  a := 7;\r\n  b := 0;\r\n"
+       "  q := 99;\r\n  try\r\n    q := a div b;\r\n  else\r\n    code := paslib::exception_code;\r\n  end;\r\n"
+       "  after := 1;\r\nend.\r\n",
+       "a: integer = 7\nb: integer = 0\nq: integer = 99\ncode: integer = 5\nafter: integer = 1\n"},
+      // mod by zero and a real division by zero are caught like div.
+      {"zeros",
+       "program 'zeros';\r\nuses tios;\r\nvar x, y, c1, c2: integer;\r\n  r, z: real;\r\nbegin\r\n  y := 0;\r\n"
+       "  x := 3;\r\n  try\r\n    x := 5 mod y;\r\n  else\r\n    c1 := paslib::exception_code;\r\n  end;\r\n"
+       "  z := 0.0;\r\n  r := 2.5;\r\n  try\r\n    r := 1.0 / z;\r\n  else\r\n    c2 := paslib::exception_code;\r\n"
+       "  end;\r\nend.\r\n",
+       "x: integer = 3\ny: integer = 0\nc1: integer = 5\nc2: integer = 5\nr: real = 2.5 ($a0000042)\n"
+       "z: real = 0 ($00000000)\n"},
+      // The for loop leaves its variable one past the limit.
+      {"loops",
+       "program 'loops';\r\nuses tios;\r\nvar i, total, n: integer;\r\nprocedure add(v: integer);\r\nbegin\r\n"
+       "  total := total + v;\r\nend;\r\nbegin\r\n  for i := 1 to 4 do add(i);\r\n  n := 0;\r\n"
+       "  while n < 5 do n := n + 2;\r\nend.\r\n",
+       "i: integer = 5\ntotal: integer = 10\nn: integer = 6\n"},
       {"console",
        "program 'console';\r\nuses vexcon;\r\nvar r: real;\r\nbegin\r\nasm\r\n  move.l #$c0000041,r\r\n"
        "  move.w #-42,-(a7)\r\n  jsr vexcon::WriteInt\r\n  lea 2(a7),a7\r\n  jsr vexcon::WriteLn\r\n"

@@ -16,6 +16,16 @@ TranslateError::TranslateError(const SourcePlace& p, const std::string& message)
 
 namespace {
 
+// Starts a new 4096-byte page. The dialect has no alignment beyond "even",
+// so the GNU assembler's own directive is used between mode switches.
+void EmitPageAlign(Translation& t, const SourcePlace& place) {
+  for (const char* line : {" .mri 0", " .balign 4096", " .mri 1"}) {
+    t.text += line;
+    t.text += '\n';
+    t.origin.push_back(place);
+  }
+}
+
 constexpr int kMaxIncludeDepth = 8;
 
 bool IsNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
@@ -301,6 +311,21 @@ class Translator {
     maybe_odd_ = false;
   }
 
+  // The emulator translates code a page at a time and throws a page's
+  // translation away whenever that page is written. Variables sharing a page
+  // with instructions made every store retranslate the code around it, a
+  // hundred times slower, so code and data in the text section get pages of
+  // their own. (PC) distances grow by less than a page each time.
+  void PageBoundaryBefore(bool data, const SourcePlace& place) {
+    const PageKind kind = data ? PageKind::kData : PageKind::kCode;
+    if (t_.in_bss || page_kind_ == kind) return;
+    const bool first = page_kind_ == PageKind::kNone;
+    page_kind_ = kind;
+    if (first) return;
+    EmitPageAlign(t_, place);
+    maybe_odd_ = false;
+  }
+
   void TranslateLine(std::string_view line, const SourcePlace& place, int depth) {
     AsmLine l = SplitLine(line, place);
     if (l.comment_only) {
@@ -323,15 +348,20 @@ class Translator {
       t_.in_bss = op == "bss" || (op == "section" && Lower(l.operands).find("bss") != std::string::npos);
       maybe_odd_ = false;
       Emit(label + " " + l.operation + (l.operands.empty() ? "" : " " + l.operands), place);
+      // The stacks live here and are written all the time: never beside code.
+      if (t_.in_bss) EmitPageAlign(t_, place);
       return;
     }
     if (op == "incbin") {
+      PageBoundaryBefore(true, place);
       IncludeBinary(l, label, place);
       return;
     }
     bool data = op.compare(0, 3, "dc.") == 0 || op.compare(0, 3, "ds.") == 0 || op == "dc" || op == "ds";
+    if (data && !l.label.empty()) PageBoundaryBefore(true, place);
     if (!data && !op.empty() && op != "even" && op != "xdef" && op != "xref" && op != "equ" &&
         op != "set" && op != "cnop") {
+      PageBoundaryBefore(false, place);
       AlignIfNeeded(place);  // an instruction
     }
     if (data) {
@@ -423,6 +453,8 @@ class Translator {
   const TranslateOptions& options_;
   Translation& t_;
   bool maybe_odd_ = false;
+  enum class PageKind { kNone, kCode, kData };
+  PageKind page_kind_ = PageKind::kNone;
   int try_serial_ = 0;
   std::vector<int> open_tries_;
 
@@ -471,6 +503,8 @@ void FinishTranslation(Translation& t, const std::vector<size_t>& report, uint32
   }
   emit(" xdef __vexel_timeout$");
   emit("__vexel_timeout$ dc.l " + std::to_string(timeout_ms));
+  // The run time's code is linked right after these lines.
+  if (!t.in_bss) EmitPageAlign(t, place);
   emit(" END");
 }
 

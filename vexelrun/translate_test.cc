@@ -48,12 +48,19 @@ TEST(Translate, RewritesSpellingButNoInstruction) {
       {"comments go", "; Beginning of a calculation\r\n  rts ; done\r\n", {"", " rts"}},
       {"blank line", "\r\n", {""}},
       {"exports", "  xdef _main\r\n", {" xdef _main$"}},
-      {"sections", " BSS\r\nstack ds.b 1000\r\n", {" BSS", "stack$ ds.b 1000"}},
+      // The stacks are written all the time; they never share a page with code.
+      {"sections", " BSS\r\nstack ds.b 1000\r\n", {" BSS", " .mri 0", " .balign 4096", " .mri 1", "stack$ ds.b 1000"}},
       {"end stops the text", "  nop\r\n END\r\n  nop\r\n", {" nop"}},
       {"LF line ends too", "  nop\n  rts\n", {" nop", " rts"}},
       // Words must not sit at odd addresses behind byte data.
-      {"even after odd bytes", "a ds.b 3\r\nb ds.b 4\r\ns dc.b \"x\"\r\n  nop\r\n",
-       {"a$ ds.b 3", " even", "b$ ds.b 4", "s$ dc.b 'x'", " even", " nop"}},
+      {"even after odd bytes", "a ds.b 3\r\nb ds.b 4\r\ns dc.b \"x\"\r\nw dc.w 1\r\n",
+       {"a$ ds.b 3", " even", "b$ ds.b 4", "s$ dc.b 'x'", " even", "w$ dc.w 1"}},
+      // Stores into a page of code would make the emulator translate that
+      // code again after every store.
+      {"code after data starts a page", "x dc.w 1\r\n  nop\r\n",
+       {"x$ dc.w 1", " .mri 0", " .balign 4096", " .mri 1", " nop"}},
+      {"data after code starts a page", "  nop\r\nx dc.w 1\r\n",
+       {" nop", " .mri 0", " .balign 4096", " .mri 1", "x$ dc.w 1"}},
       {"no even after even bytes", "a ds.b 4\r\nw dc.w 1\r\n", {"a$ ds.b 4", "w$ dc.w 1"}},
   };
   for (const Case& c : kCases) {
@@ -115,7 +122,9 @@ TEST(Translate, IncludeFilesAreTranslatedInPlace) {
   std::ofstream(dir / "inc" / "Lib.H") << "; a library\r\nlib_value dc.w 3\r\n";
   Translation t = TranslateProgram("  include \"lib.h\"\r\n  move.w lib_value,d0\r\n", (dir / "p.asm").string(),
                                    {{(dir / "inc").string()}});
-  EXPECT_EQ((std::vector<std::string>{"", "", "lib_value$ dc.w 3", " move.w lib_value$,d0"}), Lines(t.text));
+  EXPECT_EQ((std::vector<std::string>{"", "", "lib_value$ dc.w 3", " .mri 0", " .balign 4096", " .mri 1",
+                                      " move.w lib_value$,d0"}),
+            Lines(t.text));
   EXPECT_EQ("p.asm", fs::path(t.origin[3].file).filename());
   EXPECT_EQ(2, t.origin[3].line);
   EXPECT_EQ(2, t.origin[2].line);  // the include file's line
