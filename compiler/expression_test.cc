@@ -88,6 +88,20 @@ Lines Calculation(const Lines& body, const Lines& store) {
   return lines;
 }
 
+struct CalculationCase {
+  const char* statement;
+  Lines lines;
+};
+
+// Each statement compiled on a fresh fixture gives exactly its lines.
+void ExpectCalculations(const std::vector<CalculationCase>& cases) {
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.statement);
+    Fixture f;
+    EXPECT_EQ(k.lines, f.Compile(k.statement));
+  }
+}
+
 TEST(Expression, WorkedExamples) {
   {
     Fixture f;
@@ -109,10 +123,7 @@ TEST(Expression, WorkedExamples) {
 }
 
 TEST(Expression, NumbersAndGroups) {
-  const struct {
-    const char* statement;
-    Lines lines;
-  } kCases[] = {
+  ExpectCalculations({
       {"i:=5;", Calculation({}, {" move.w #5,i"})},
       {"i:=(5);", Calculation({}, {" move.w #5,i"})},
       {"l:=5;", Calculation({}, {" move.l #5,l"})},
@@ -142,19 +153,11 @@ TEST(Expression, NumbersAndGroups) {
       {"i:=1.5;", Calculation({" move.w #1,d0"}, {"  move.w d0,i"})},
       // A name that begins like a register is an ordinary variable.
       {"i:=dx;", Calculation({"  move.w dx,d0"}, {"  move.w d0,i"})},
-  };
-  for (const auto& k : kCases) {
-    SCOPED_TRACE(k.statement);
-    Fixture f;
-    EXPECT_EQ(k.lines, f.Compile(k.statement));
-  }
+  });
 }
 
 TEST(Expression, OperatorsOfOnePriorityLeftToRight) {
-  const struct {
-    const char* statement;
-    Lines lines;
-  } kCases[] = {
+  ExpectCalculations({
       {"i:=i*j div k;", Calculation({"  move.w i,d0", "  move.w j,d1", "  muls.w d0,d1", "  move.w d1,d0",
                                      "  move.w k,d2", "  ext.l d0", "  divs.w d2,d0"},
                                     {"  move.w d0,i"})},
@@ -179,19 +182,11 @@ TEST(Expression, OperatorsOfOnePriorityLeftToRight) {
                                    "  ext.l d1", "  move.l d0,-(sp)", "  move.l d1,-(sp)", "  bsr __pascal_mod",
                                    "  move.w 2(a4),d1"},
                                   {"  move.w d1,i"})},
-  };
-  for (const auto& k : kCases) {
-    SCOPED_TRACE(k.statement);
-    Fixture f;
-    EXPECT_EQ(k.lines, f.Compile(k.statement));
-  }
+  });
 }
 
 TEST(Expression, LongintSizes) {
-  const struct {
-    const char* statement;
-    Lines lines;
-  } kCases[] = {
+  ExpectCalculations({
       // Partial results are copied whole; integers are sign-extended,
       // words zero-extended.
       {"l:=l-m+n;", Calculation({"  move.l l,d0", "  move.l m,d1", "  sub.l d1,d0", "  move.l d0,d1",
@@ -226,19 +221,11 @@ TEST(Expression, LongintSizes) {
                                    {"  move.w d1,-2(a6)"})},
       // An integer destination takes a longint value by its low word.
       {"i:=l;", Calculation({"  move.l l,d0"}, {"  move.w d0,i"})},
-  };
-  for (const auto& k : kCases) {
-    SCOPED_TRACE(k.statement);
-    Fixture f;
-    EXPECT_EQ(k.lines, f.Compile(k.statement));
-  }
+  });
 }
 
 TEST(Expression, Reals) {
-  const struct {
-    const char* statement;
-    Lines lines;
-  } kCases[] = {
+  ExpectCalculations({
       {"x:=1.5;", Calculation({"  move.l #$c0000041,d0"}, {"  move.l d0,x"})},
       {"x:=5;", Calculation({}, {"  move.l #$a0000043,x"})},
       {"x:=y;", Calculation({"  move.l y,d0"}, {"  move.l d0,x"})},
@@ -280,12 +267,7 @@ TEST(Expression, Reals) {
                                  "; Optimized calculation: 2 - 1", "; Optimized calculation: 1 * 1", "; Save result",
                                  " move.w #1,d6", "", "  movem.l (a7)+,d0/a0",
                                  "  lsl.w #2,d6", "  lea 0(a0,d6.w),a0", "  move.l d7,(a0)"})},
-  };
-  for (const auto& k : kCases) {
-    SCOPED_TRACE(k.statement);
-    Fixture f;
-    EXPECT_EQ(k.lines, f.Compile(k.statement));
-  }
+  });
 }
 
 TEST(Expression, CharArrayIndexIsComputedInWords) {
