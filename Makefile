@@ -29,12 +29,14 @@ test: build
 bench: build
 	@bash bench/run.sh $(BUILD)
 
-# Coverage-guided fuzzing with libFuzzer: FUZZ_SECONDS per target.
+# Coverage-guided fuzzing with libFuzzer: FUZZ_SECONDS per target,
+# FUZZ_JOBS targets at once.
 FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 1
 fuzz: deps
 	@cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVEXEL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target fuzz_all
-	@bash fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
+	@bash fuzz/run.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz

@@ -63,6 +63,10 @@ void CompileProcedureHeading(Compilation& c, const std::string& full, const std:
   ProcedureEntry& entry = c.tables.procedures[c.tables.procedure_count];
   const std::string name = Trim(Before(reduced, "("));
   entry.name = name;
+  // "_" + name becomes a label of the output: a second procedure of that
+  // name, or one named like the program's own labels, would not assemble.
+  if (c.tables.FindProcedure(entry.name.str()) >= 0 || name == "main" || name == "comment")
+    ReportError(c, kErrWrongProcedureEntry);
   EmitAll(c, {StarLine(), ";* Procedure " + name, ";* Pascalsource line number " + IntToStr(c.reader.line_number),
               StarLine()});
   ParseParamList(c, full, entry.parameters);
@@ -104,6 +108,11 @@ void CompileEnd(Compilation& c) {
     PushStackItem(c, kActionStack, action);
     action = "try_action";
   }
+  // "if a then end;", "repeat end; until", "try end;": the end stands in
+  // the body of a control structure that has no block of its own; closing
+  // the structure here in place of the block would lose its label or end
+  // the program early.
+  if (Contains(action, "only_one") || action == "__repeat" || action == "_try_") ReportError(c, kErrWrongEnd);
   if (c.block.block_depth == 0) ReportError(c, kErrWrongEnd);
   --c.block.block_depth;
   CloseConstruct(c);

@@ -179,6 +179,18 @@ TEST(Block, ProcedureTableCapacity) {
   EXPECT_EQ(kErrTooManyProcedures, ErrorNumberOf([&] { u.CompileAll(); }));
 }
 
+TEST(Block, ProcedureNamesMustMakeLabelsOfTheirOwn) {
+  // "_" + name is the procedure's label: twice, or as _main or _comment, the
+  // output would not assemble.
+  for (const char* source : {"procedure p(); begin end; procedure p(); begin end;",
+                             "procedure main(); begin end;", "procedure comment(); begin end;"}) {
+    TestCompilation t(source);
+    EXPECT_EQ(kErrWrongProcedureEntry, ErrorNumberOf([&] { t.CompileAll(); })) << source;
+  }
+  TestCompilation t("procedure mainly(); begin end; procedure p(); begin end; begin end.");
+  EXPECT_EQ(0, ErrorNumberOf([&] { t.CompileAll(); }));
+}
+
 // The heads of control statements leave these on the stacks; written out
 // here so the closing half can be checked on its own.
 void OpenIf(Compilation& c, bool block) {
@@ -223,6 +235,34 @@ TEST(Block, SimpleStatementClosesNestedSingleBodies) {
   EXPECT_EQ("", TopLabel(t.c));
   EXPECT_EQ(0, t.c.stacks.Depth(kActionStack));
   EXPECT_EQ(0, t.c.stacks.Depth(kIfStack));
+}
+
+TEST(Block, EndInPlaceOfASingleBodyIsAWrongEnd) {
+  // Such an end closed the if or the loop instead of the block: the if's
+  // label was never written, or the program ended there, while the
+  // compilation looked successful.
+  const struct {
+    const char* text;
+    int error;
+  } kCases[] = {
+      {"var i: integer; begin if i = 1 then end.", kErrWrongEnd},
+      {"var i: integer; begin if i = 1 then i := 2; else end.", kErrWrongEnd},
+      {"var i: integer; begin while i = 1 do end; i := 2; end.", kErrWrongEnd},
+      {"var i: integer; begin for i := 1 to 2 do end; end.", kErrWrongEnd},
+      {"var i: integer; begin repeat end; until i = 1; i := 2; end.", kErrWrongEnd},
+      {"var i: integer; begin repeat i := 1; end; until i = 1; end.", kErrWrongEnd},
+      {"var i: integer; begin try end; else i := 1; end; i := 3; end.", kErrWrongEnd},
+      {"var i: integer; begin if i = 1 then try end; else i := 1; end; end.", kErrWrongEnd},
+      {"var i: integer; begin if i = 1 then begin end; end.", 0},
+      {"var i: integer; begin repeat begin i := 1; end; until i = 1; end.", 0},
+      {"var i: integer; begin repeat i := 1; until i = 1; end.", 0},
+      {"var i: integer; begin if i = 1 then try i := 1; else i := 2; end; end.", 0},
+  };
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.text);
+    TestCompilation t(k.text);
+    EXPECT_EQ(k.error, ErrorNumberOf([&] { t.CompileAll(); }));
+  }
 }
 
 TEST(Block, IfLabelWaitsForElse) {

@@ -98,6 +98,15 @@ void CheckName(Compilation& c, const std::string& name) {
   if (Contains(name, " ")) ReportError(c, 8);
 }
 
+// Every global and every record becomes a label of the output, beside the
+// skeleton's storage labels; a second label of one name does not assemble.
+bool GlobalNameTaken(const Compilation& c, std::string_view name) {
+  if (name == "stack" || name == "calc_stack") return true;
+  for (int i = 0; i < c.tables.next_global; ++i)
+    if (c.tables.variables[static_cast<std::size_t>(i)].name == name) return true;
+  return c.tables.FindRecord(name) >= 0;
+}
+
 void CopyToGlobals(Compilation& c, const RecordList& records) {
   for (const VarRecord& record : records) {
     if (record.name == kEndMark) break;
@@ -138,6 +147,7 @@ void CompileRecord(Compilation& c, const std::string& statement) {
   RecordEntry& entry = c.tables.records[static_cast<std::size_t>(slot)];
   const std::string name = Trim(Before(statement, ":"));
   CheckName(c, name);
+  if (GlobalNameTaken(c, name)) ReportError(c, 22);
   long count = 0;
   if (Contains(statement, "array[")) {
     if (!ParseDecimal(Trim(Between(statement, "[", "]")), &count) || count < 0) ReportError(c, 29);
@@ -268,6 +278,7 @@ void CompileVarSection(Compilation& c, std::string_view statement) {
 
 void AddGlobalVariable(Compilation& c, const VarRecord& record) {
   if (c.tables.next_global >= kGlobalVariables) ReportError(c, kErrTooManyGlobals);
+  if (GlobalNameTaken(c, record.name.str())) ReportError(c, 22);
   c.tables.variables[c.tables.next_global++] = record;
 }
 

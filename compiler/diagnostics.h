@@ -18,6 +18,7 @@ struct Compilation;
 enum ErrorNumber : int {
   kErrMissingSemicolon = 1,
   kErrUnknownInstruction = 10,
+  kErrWrongProcedureEntry = 11,
   kErrWrongEnd = 12,
   kErrProgramNotFound = 13,
   kErrUsesNotFound = 14,
