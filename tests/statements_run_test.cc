@@ -14,26 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/test_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string KitDir() {
-  const char* kit = std::getenv("VEXEL_KIT_DIR");
-  return kit != nullptr && *kit != 0 ? kit : VEXEL_TEST_KIT_DIR;
-}
-
-std::string SourceDir() {
-  const char* source = std::getenv("VEXEL_SOURCE_DIR");
-  return source != nullptr && *source != 0 ? source : VEXEL_TEST_SOURCE_DIR;
-}
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using vexel_test::KitDir;
+using vexel_test::ReadText;
+using vexel_test::SourceDir;
 
 // Runs a shell command (paths of our own making only) and returns its exit
 // status; what it writes goes to `output`.

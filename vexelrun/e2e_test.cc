@@ -11,14 +11,15 @@
 #include <sstream>
 #include <string>
 
-#include "vexelrun/test_support.h"
+#include "tests/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-using vexelrun::testing::Env;
-using vexelrun::testing::ReadText;
+using vexel_test::KitDir;
+using vexel_test::SourceDir;
+using vexel_test::ReadText;
 
 struct Outcome {
   int compile_code = -1, run_code = -1;
@@ -32,7 +33,7 @@ Outcome CompileAndRun(const std::string& name, const std::string& source, const 
   fs::create_directories(dir);
   if (!extra_file.empty()) std::ofstream(dir / extra_file, std::ios::binary) << extra_text;
   std::ofstream(dir / (name + ".pas"), std::ios::binary) << source;
-  std::string kit = Env("VEXEL_KIT_DIR");
+  std::string kit = KitDir();
   std::string cd = "cd '" + dir.string() + "' && ";
   Outcome o;
   int status = std::system((cd + "VEXELPAS='" + kit + "' '" + kit + "/BIN/vexelpas' " + name + " >compile.txt 2>&1").c_str());
@@ -145,7 +146,7 @@ TEST(CompileAndRun, ExternalFileAndTheVariableAfterIt) {
 }
 
 TEST(CompileAndRun, TheBundledExample) {
-  Outcome o = CompileAndRun("hello", ReadText(fs::path(Env("VEXEL_SOURCE_DIR")) / "examples/hello.pas"));
+  Outcome o = CompileAndRun("hello", ReadText(fs::path(SourceDir()) / "examples/hello.pas"));
   ASSERT_EQ(0, o.compile_code) << o.err;
   EXPECT_EQ(0, o.run_code) << o.err;
   EXPECT_NE(std::string::npos, o.out.find("greeting: string = ")) << o.out;

@@ -18,14 +18,15 @@
 
 #include "vexelrun/ffp.h"
 #include "vexelrun/realtext.h"
-#include "vexelrun/test_support.h"
+#include "tests/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-using vexelrun::testing::Env;
-using vexelrun::testing::ReadText;
+using vexel_test::KitDir;
+using vexel_test::SourceDir;
+using vexel_test::ReadText;
 
 void WriteText(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
@@ -101,7 +102,7 @@ class VexelrunTest : public ::testing::Test {
   }
 
   Outcome RunOn(const fs::path& program, const std::string& arguments) {
-    std::string binary = Env("VEXEL_KIT_DIR") + "/BIN/vexelrun";
+    std::string binary = KitDir() + "/BIN/vexelrun";
     fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
     std::string command = "cd '" + dir_.string() + "' && '" + binary + "' '" + program.string() + "' " +
                           arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
@@ -122,7 +123,7 @@ std::string Line(const std::string& text, const std::string& start) {
 }
 
 TEST_F(VexelrunTest, HandWrittenProgramPrintsItsVariables) {
-  fs::path source = fs::path(Env("VEXEL_SOURCE_DIR")) / "vexelrun/testdata/basics";
+  fs::path source = fs::path(SourceDir()) / "vexelrun/testdata/basics";
   Outcome r = RunOn(source, "--timeout 2");
   EXPECT_EQ(0, r.exit_code) << r.err;
   EXPECT_EQ(
@@ -140,7 +141,7 @@ TEST_F(VexelrunTest, HandWrittenProgramPrintsItsVariables) {
 }
 
 TEST_F(VexelrunTest, QuietShowsOnlyWhatTheProgramPrints) {
-  fs::path source = fs::path(Env("VEXEL_SOURCE_DIR")) / "vexelrun/testdata/basics";
+  fs::path source = fs::path(SourceDir()) / "vexelrun/testdata/basics";
   Outcome r = RunOn(source, "--quiet --timeout 2");
   EXPECT_EQ(0, r.exit_code) << r.err;
   EXPECT_EQ("7\nIt's ok\n", r.out);

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/test_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -61,17 +63,8 @@ struct Group {
   std::string procedures = {};  // declared before the main program
 };
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string KitDir() {
-  const char* kit = std::getenv("VEXEL_KIT_DIR");
-  return kit != nullptr && *kit != 0 ? kit : VEXEL_TEST_KIT_DIR;
-}
+using vexel_test::KitDir;
+using vexel_test::ReadText;
 
 std::string ResultName(const Case& k, std::size_t i) { return std::string("r") + k.kind + std::to_string(i); }
 
