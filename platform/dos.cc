@@ -163,4 +163,18 @@ void CloseFile(std::FILE* file, const std::string& path) {
   if (!flushed || !closed) throw IoError(IoErrorFromErrno(flushed ? errno : err, true), path);
 }
 
+int CloseStandardOutput(int code) {
+  int err = 0;
+  if (std::fflush(stdout) != 0) {
+    err = errno;
+  } else if (std::ferror(stdout)) {
+    // An earlier write failed and emptied the buffer; its errno is gone.
+    err = EIO;
+  }
+  if (std::fclose(stdout) != 0 && err == 0) err = errno;
+  if (err == 0) return code;
+  const int failure = ReportIoError(IoError(IoErrorFromErrno(err, true), "standard output"));
+  return code != 0 ? code : failure;
+}
+
 }  // namespace dos

@@ -77,6 +77,14 @@ void WriteAll(std::FILE* file, const void* data, std::size_t size, const std::st
 // written (a full disk shows here).
 void CloseFile(std::FILE* file, const std::string& path);
 
+// The last step of every program: flushes and closes standard output. Text
+// that never reached its file (a full disk, /dev/full) must not end in exit
+// code 0, so a failure is reported as "I/O error 101: disk write error
+// (standard output)" and its number returned. An earlier failure's `code`
+// stands, since it names the first thing that went wrong; the report is
+// written all the same.
+int CloseStandardOutput(int code);
+
 }  // namespace dos
 
 #endif
