@@ -239,6 +239,59 @@ TEST_F(TransferTest, FaultsFailTheTransferAndKeepTheOldFile) {
     c.faults.noise_at_read = 50;
     cases.push_back(c);
   }
+  // Every packet must be the calculator's and the one its place in the
+  // exchange asks for. Script 0 is the variable header, script 2 the
+  // acknowledge (bytes 0 to 3) and the data packet (from byte 4), script 4
+  // the end of transmission.
+  const struct {
+    const char* name;
+    std::size_t op, at;
+    uint8_t value;
+    std::string message;
+  } kDamaged[] = {
+      {"a data packet with command 92h", 2, 5, 0x92,
+       "Damaged transfer: a data packet (15h) was expected, the calculator sent the end of transmission (92h)"},
+      {"a data packet with command 56h", 2, 5, 0x56,
+       "Damaged transfer: a data packet (15h) was expected, the calculator sent an acknowledge (56h)"},
+      {"a variable header with command 2Dh", 0, 1, 0x2D,
+       "Damaged transfer: a variable header (06h) or the end of transmission (92h) was expected, the "
+       "calculator sent command 2Dh"},
+      {"a refusal (36h) for an acknowledge", 2, 1, 0x36,
+       "Damaged transfer: an acknowledge (56h) was expected, the calculator sent a refusal (36h)"},
+      {"a checksum error (5Ah) for an acknowledge", 2, 1, 0x5A,
+       "Damaged transfer: an acknowledge (56h) was expected, the calculator sent a checksum error (5Ah)"},
+      {"an acknowledge with a length", 2, 2, 0x01,
+       "Damaged transfer: an acknowledge (56h) with a length of 1"},
+      {"a data packet for the end of transmission", 4, 1, 0x15,
+       "Damaged transfer: a variable header (06h) or the end of transmission (92h) was expected, the "
+       "calculator sent a data packet (15h)"},
+      {"machine id 00h in the variable header", 0, 0, 0x00,
+       "Damaged transfer: machine id 00h is not the calculator's (89h)"},
+      {"machine id 09h (the PC's) in the data packet", 2, 4, 0x09,
+       "Damaged transfer: machine id 09h is not the calculator's (89h)"},
+      {"machine id 00h in the end of transmission", 4, 0, 0x00,
+       "Damaged transfer: machine id 00h is not the calculator's (89h)"},
+  };
+  for (const auto& d : kDamaged) {
+    Case c{d.name, kGood, {}, d.message};
+    c.script[d.op].bytes[d.at] = d.value;
+    cases.push_back(c);
+  }
+  // A text must end with a 0 byte before the byte that the group file
+  // drops; the editor could not read one without it.
+  const CalcVariable kNoEnd{"open", kTextType, {0x00, 0x06, 0x00, 0x01, ' ', 'h', 'i', 0xE0}};
+  const CalcVariable kEndDropped{"last", kTextType, {0x00, 0x06, 0x00, 0x01, ' ', 'h', 'i', 0x00}};
+  const CalcVariable kTooShort{"short", kTextType, {0x00, 0x01, 0x00}};
+  cases.push_back({"a text without its end byte", SendScript({kNoEnd}), {},
+                   "Damaged transfer: the text \"open\" has no end byte"});
+  cases.push_back({"a text whose end byte is its last", SendScript({kEndDropped}), {},
+                   "Damaged transfer: the text \"last\" has no end byte"});
+  cases.push_back({"a text too short for its end byte", SendScript({kTooShort}), {},
+                   "Damaged transfer: the text \"short\" has no end byte"});
+  cases.push_back({"a second text without its end byte", SendScript({TextVariable("good", {"x"}), kNoEnd}),
+                   {}, "Damaged transfer: the text \"open\" has no end byte"});
+  cases.push_back({"a transfer of no variables", SendScript({}), {}, "The calculator sent no variables"});
+
   const std::string kOld = "the previous group file";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

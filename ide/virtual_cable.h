@@ -20,14 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "ide/transfer.h"
 #include "platform/lpt.h"
 
 namespace calclink {
-
-// The calculator's machine id in the packets it sends.
-constexpr uint8_t kCalcMachineId = 0x89;
-constexpr uint8_t kCmdVarHeader = 0x06;
-constexpr uint8_t kCmdData = 0x15;
 
 struct CalcOp {
   enum Kind { kSend, kReceive } kind;
