@@ -139,6 +139,47 @@ TEST_F(TransferTest, ReceivesSeveralVariablesAndReadsTheFirstText) {
   EXPECT_EQ((std::vector<std::string>{"program p;", " begin"}), text.lines);
 }
 
+// Every step waits for the calculator's answer, however slowly it comes
+// within the time limit: the same file as from a calculator that answers at
+// once, and the PC's packets as the exchange asks for them.
+TEST_F(TransferTest, ASlowCalculatorIsWaitedFor) {
+  const std::vector<CalcVariable> kVars = {TextVariable("first", {"program 'p';", "begin", "end."}),
+                                           {"prog", 0x12, {0x00, 0x02, 0xAB, 0xE5}}};
+  VirtualCable fast(SendScript(kVars));
+  ASSERT_TRUE(Receive(fast).ok);
+  const std::vector<uint8_t> kFile = ReadBytes(file_);
+
+  std::vector<std::pair<std::string, CableFaults>> calculators;
+  for (int delay : {1, 2, 3, 5, 10, 30, 100, 400}) {
+    CableFaults f;
+    f.answer_delay = delay;
+    calculators.emplace_back("answer delay " + std::to_string(delay), f);
+  }
+  // Mostly quick, now and then slow, in an irregular pattern.
+  for (int slow : {5, 40, 300}) {
+    for (uint32_t seed : {1u, 2u, 3u}) {
+      CableFaults f;
+      f.answer_delay = 1;
+      f.slow_delay = slow;
+      f.slow_one_in = 7;
+      f.slow_seed = seed;
+      calculators.emplace_back("slow " + std::to_string(slow) + " now and then, pattern " + std::to_string(seed), f);
+    }
+  }
+  for (const auto& [name, faults] : calculators) {
+    SCOPED_TRACE(name);
+    fs::remove(file_);
+    out_ = ScreenOutput();
+    VirtualCable cable(SendScript(kVars), faults);
+    ReceiveResult r = Receive(cable);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(2, r.count);
+    EXPECT_EQ(ExpectedPcBytes(2), cable.received());
+    EXPECT_TRUE(cable.finished());
+    EXPECT_EQ(kFile, ReadBytes(file_));
+  }
+}
+
 TEST_F(TransferTest, WaitingLastsUntilTheCalculatorSends) {
   CableFaults late;
   late.start_after_reads = 20 * kTimeoutTicks;
