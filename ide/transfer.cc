@@ -219,28 +219,16 @@ bool ReceiveVariable(Reception& rx, const PacketHeader& header, std::vector<uint
 }
 
 // Writes the group beside its final place and moves it there only when
-// complete, so a failed write keeps the previous file.
+// complete, so a failed write keeps the previous file; a link is written
+// through, and a device or FIFO is no group file.
 bool WriteGroupFile(const std::string& file, const std::vector<uint8_t>& group,
                     std::string* error) {
-  std::string host = dos::HostPath(file);
-  std::string part = host + ".part";
   try {
-    std::FILE* f = dos::OpenFile(part, "wb");
-    try {
-      dos::WriteAll(f, group.data(), group.size(), part);
-    } catch (...) {
-      std::fclose(f);
-      throw;
-    }
-    dos::CloseFile(f, part);
+    dos::ReplacingFile out(dos::HostPath(file));
+    out.Write(group.data(), group.size());
+    out.Commit();
   } catch (const dos::IoError& e) {
-    std::remove(part.c_str());
     *error = "I/O error " + std::to_string(e.code) + ": " + dos::IoErrorMessage(e.code);
-    return false;
-  }
-  if (std::rename(part.c_str(), host.c_str()) != 0) {
-    std::remove(part.c_str());
-    *error = "I/O error 5: " + std::string(dos::IoErrorMessage(dos::kFileAccessDenied));
     return false;
   }
   return true;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -349,7 +350,8 @@ TEST_F(TransferTest, FaultsFailTheTransferAndKeepTheOldFile) {
     EXPECT_EQ(lpt::kReleaseBoth, cable.pc_lines());
     std::vector<uint8_t> kept = ReadBytes(file_);
     EXPECT_EQ(kOld, std::string(kept.begin(), kept.end()));
-    EXPECT_FALSE(fs::exists(file_ + ".part"));
+    // No temporary file is left beside it.
+    EXPECT_EQ(1, std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
   }
 }
 
@@ -463,7 +465,26 @@ TEST_F(TransferTest, WriteFailureIsReported) {
   VirtualCable cable(SendScript({TextVariable("a", {"x"})}));
   ReceiveResult r = Receive(cable);
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ("I/O error 2: file not found", r.message);
+  EXPECT_EQ("I/O error 3: path not found", r.message);
+}
+
+// The group file named through a link is written where the link leads; a
+// FIFO there is refused and stays one.
+TEST_F(TransferTest, WritesTheGroupFileOnlyToARegularFile) {
+  fs::create_directory(dir_ / "real");
+  fs::create_symlink(dir_ / "real" / "group.tmp", file_);
+  VirtualCable cable(SendScript({TextVariable("a", {"x"})}));
+  ASSERT_TRUE(Receive(cable).ok);
+  EXPECT_TRUE(fs::is_symlink(file_));
+  EXPECT_TRUE(GroupTextLines(file_, 4001, 80).ok);
+
+  fs::remove(file_);
+  ASSERT_EQ(0, ::mkfifo(file_.c_str(), 0666));
+  VirtualCable again(SendScript({TextVariable("a", {"x"})}));
+  ReceiveResult r = Receive(again);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ("I/O error 5: file access denied", r.message);
+  EXPECT_TRUE(fs::is_fifo(file_));
 }
 
 TEST_F(TransferTest, ReceiveTextLinesEndToEnd) {
