@@ -71,6 +71,11 @@ class Link {
   // Receives one byte; every wait is limited to kTimeoutTicks.
   WaitResult ReceiveByte(uint8_t* byte);
 
+  // Forgets how slowly the calculator has answered, at the start of an
+  // exchange: one slow moment in an earlier one should not slow every
+  // turnaround after it.
+  void ForgetPace() { slowest_answer_ = 0; }
+
   // Receives one byte whose first bit may take any time to come: the wait
   // for it ends only when a bit starts or `cancel` returns true. The rest of
   // the byte has the usual time limits.

@@ -63,7 +63,7 @@ std::string CommandName(uint8_t command) {
 // fault with a message.
 class Reception {
  public:
-  Reception(Link& link, const CancelCheck& cancel) : link_(link), cancel_(cancel) {}
+  Reception(Link& link, const CancelCheck& cancel) : link_(link), cancel_(cancel) { link_.ForgetPace(); }
 
   const std::string& error() const { return error_; }
 
