@@ -16,7 +16,7 @@
 #include "ide/build_script.h"
 #include "ide/test_folder.h"
 #include "ide/receive_text.h"
-#include "ide/virtual_cable.h"
+#include "link/virtual_cable.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
 

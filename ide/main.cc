@@ -12,7 +12,7 @@
 
 #include "ide/build_script.h"
 #include "ide/environment.h"
-#include "ide/link.h"
+#include "link/link.h"
 #include "ide/receive_text.h"
 #include "platform/console.h"
 #include "platform/dos.h"

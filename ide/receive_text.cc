@@ -1,7 +1,7 @@
 #include "ide/receive_text.h"
 
 #include "ide/line_store.h"
-#include "ide/transfer.h"
+#include "link/transfer.h"
 #include "textui/window.h"
 
 namespace ide {

@@ -1,4 +1,4 @@
-#include "ide/transfer.h"
+#include "link/transfer.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "ide/virtual_cable.h"
+#include "link/virtual_cable.h"
 
 namespace calclink {
 namespace {
