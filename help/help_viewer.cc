@@ -36,7 +36,7 @@ void HelpViewer::DrawButtons(int selected, std::uint16_t selected_colours) {
 void HelpViewer::DrawWindow() {
   s_.SetTextAttr(kNormalAttr);
   s_.GotoXY(2, 2);
-  textui::DrawFrame(s_, 77, 22, 0, /*shadow=*/true, /*gadgets=*/true);
+  textui::DrawFrame(s_, 77, 22, {.shadow = true, .gadgets = true});
   s_.SetTextAttr(0xF1);
   s_.GotoXY(37, 2);
   s_.Put("Help");
@@ -74,7 +74,7 @@ std::uint8_t HelpViewer::PageView(std::uint8_t topic) {
   // The text pane, which clears the previous page, and the scroll column.
   s_.SetTextAttr(kLinkAttr);
   s_.GotoXY(3, 6);
-  textui::DrawFrame(s_, 60, 17, 1, false, false);
+  textui::DrawFrame(s_, 60, 17, {.style = textui::FrameStyle::kThin});
   auto cell = [&](int x, int y, std::uint8_t ch, std::uint8_t attr) {
     s_.GotoXY(x, y);
     s_.SetTextAttr(attr);

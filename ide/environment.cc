@@ -39,13 +39,6 @@ bool HasDot(const std::string& name) { return name.find('.') != std::string::npo
 
 }  // namespace
 
-std::string UpperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 const std::vector<BannerLine>& ExitBanner() {
   static const std::vector<BannerLine> kBanner = {
       {0x0E, "                Vexel Pascal IDE V0.01"},
@@ -78,7 +71,7 @@ bool Environment::Start(const std::vector<std::string>& args) {
   if (args.empty()) {
     file_name_ = kTemplate;
   } else {
-    file_name_ = UpperCase(args[0]);
+    file_name_ = dos::UpperCase(args[0]);
     if (!HasDot(file_name_)) file_name_ += ".PAS";
   }
   shown_name_ = file_name_;
@@ -160,7 +153,7 @@ void Environment::DrawIdeScreen() {
   screen_.Write(" Vexel Pascal IDE 0.2  by ZOV Projects");
   screen_.SetTextAttr(kText);
   screen_.GotoXY(1, 2);
-  textui::DrawFrame(screen_, 80, 23, 0, false, false);
+  textui::DrawFrame(screen_, 80, 23);
   DrawFileLabel();
   DrawLineLabel();
   StatusLine("");
@@ -231,7 +224,7 @@ bool Environment::InputLine(int x, int y, int width, std::uint8_t attr, std::str
 void Environment::DialogBox(const std::string& title) {
   screen_.GotoXY(20, 5);
   screen_.SetTextAttr(kDialog);
-  textui::DrawFrame(screen_, 40, 6, 0, true, false);
+  textui::DrawFrame(screen_, 40, 6, {.shadow = true});
   PutText(21, 5, kLabel, title, static_cast<int>(std::min<std::size_t>(title.size(), 38)));
 }
 
@@ -262,7 +255,7 @@ char Environment::Ask(const std::string& title, const std::string& question, con
   for (;;) {
     const Key key = screen_.ReadWholeKey();
     if (key.ch == keys::kEsc) return 0;
-    const char c = UpperCase(std::string(1, static_cast<char>(key.ch)))[0];
+    const char c = dos::UpperCase(std::string(1, static_cast<char>(key.ch)))[0];
     if (!key.extended() && answers.find(c) != std::string::npos) return c;
   }
 }
@@ -277,7 +270,7 @@ int Environment::PopupMenu(int x, int y, std::uint8_t normal, std::uint8_t selec
   if (n == 0) return 0;
   screen_.GotoXY(x, y);
   screen_.SetTextAttr(normal);
-  textui::DrawFrame(screen_, static_cast<int>(entries[0].label.size()) + 2, n + 2, 0, true, false);
+  textui::DrawFrame(screen_, static_cast<int>(entries[0].label.size()) + 2, n + 2, {.shadow = true});
   int s = 0;
   textui::CursorOff(screen_);
   for (;;) {
@@ -310,7 +303,7 @@ bool Environment::LoadFile(const std::string& name) {
                                           : " " + IoErrorText(r.error) + ": " + name);
     return false;
   }
-  file_name_ = UpperCase(name);
+  file_name_ = dos::UpperCase(name);
   shown_name_ = name;
   DrawFileLabel();
   editor_.CursorHome();
@@ -346,7 +339,7 @@ bool Environment::SaveFile(const std::string& name) {
       return false;
     }
     target = answer;
-  } else if (text_cut_ && UpperCase(name) == file_name_) {
+  } else if (text_cut_ && dos::UpperCase(name) == file_name_) {
     if (Ask(" Save...", "The text was cut when it was loaded. Save it over " + name + "? (Y/N)", "YN") != 'Y') {
       return false;
     }

@@ -128,9 +128,6 @@ class Environment {
   std::string restart_name_;
 };
 
-// UpperCase: the text with every letter in upper case.
-std::string UpperCase(std::string text);
-
 }  // namespace ide
 
 #endif

@@ -50,6 +50,12 @@ TEST_F(DosFiles, FileExistsOnlyForReadableRegularFiles) {
   EXPECT_FALSE(dos::FileExists(""));
 }
 
+TEST(DosText, UpperCaseChangesOnlyTheLettersAToZ) {
+  EXPECT_EQ("HELLO_1.PAS", dos::UpperCase("Hello_1.pas"));
+  // Bytes of code page 437 and UTF-8 pass unchanged: a name keeps them.
+  EXPECT_EQ("\x84\xC3\xA4@[`{Z", dos::UpperCase("\x84\xC3\xA4@[`{z"));
+}
+
 TEST(DosText, SplitLinesTakesLfAndCrLf) {
   EXPECT_EQ((std::vector<std::string>{"a", "", "b", "c"}), dos::SplitLines("a\r\n\nb\r\nc"));
   EXPECT_EQ((std::vector<std::string>{"a"}), dos::SplitLines("a\n"));
