@@ -69,6 +69,7 @@ void OpenInput(Compilation& c, const std::string& dos_path) {
   // A source with unbalanced braces or brackets must not leak its count into
   // the next file or pass.
   c.reader.comment_depth = 0;
+  c.reader.star_comment = false;
   c.reader.paren_depth = 0;
 }
 
