@@ -205,11 +205,13 @@ TEST_F(DriverTest, ASourceThatCannotBeReadIsAnInputOutputError) {
   EXPECT_EQ(dos::kFileAccessDenied, Run({"folder"}));
   EXPECT_FALSE(ConsoleHas(" File not found")) << console_;
   EXPECT_FALSE(std::filesystem::exists("folder.asm"));
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
-  Write("locked.pas", kHello);
-  std::filesystem::permissions("locked.pas", std::filesystem::perms::none);
-  EXPECT_EQ(dos::kFileAccessDenied, Run({"locked"}));
-  EXPECT_FALSE(std::filesystem::exists("locked.asm"));
+  // Root reads any file, whatever its permissions.
+  if (::geteuid() != 0) {
+    Write("locked.pas", kHello);
+    std::filesystem::permissions("locked.pas", std::filesystem::perms::none);
+    EXPECT_EQ(dos::kFileAccessDenied, Run({"locked"}));
+    EXPECT_FALSE(std::filesystem::exists("locked.asm"));
+  }
 }
 
 const char kMacros[] =
