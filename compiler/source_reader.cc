@@ -209,8 +209,12 @@ std::string SourceReader::ReadStatement() {
     const bool text_before = text.find_first_not_of(' ') < start;
     // "until" ends nothing; it only begins the until statement.
     if (until && !text_before) continue;
+    // Appending to the statement below may move its text: no view of it is
+    // used after this.
     std::string word(w);
-    if (w == "end") {
+    const std::size_t word_start = start;
+    const bool is_end = w == "end";
+    if (is_end) {
       // The ";" after an end belongs to it, also after blanks ("end ;").
       std::size_t at = read_position - 1u;
       if (pushed_chars_.empty()) {
@@ -235,11 +239,11 @@ std::string SourceReader::ReadStatement() {
     // In Pascal ";" separates statements: the one before end, else or until
     // needs none. It is ended here as if it had its ";", and the word is
     // read again as the next statement.
-    if (text_before && (until || w == "end" || w == "else")) {
+    if (text_before && (until || is_end || word == "else")) {
       // A blank keeps a character put back from the next line from running
       // into the word when it is read again.
       split_word = word == "end" ? "end " : word;
-      statement = std::string(text.substr(0, start));
+      statement = std::string(statement.str(), 0, word_start);
     }
     break;
   }
