@@ -364,6 +364,12 @@ const RunCase kPascalAsWritten[] = {
      "\t\tif X mod 2 = 0 then X := X div 2\n\t\telse X := 3 * X + 1;\n\t\tSteps := Steps + 1\n\tend;\n"
      "\tClassify(80)\nend.\n",
      {{"primes", "15"}, {"fib", "832040"}, {"steps", "111"}, {"grade", "2"}}, ""},
+    // paslib named in the uses clause and included once more by an assembly
+    // part: its routine for mod must be there once.
+    {"PaslibInUsesAndIncludedAgain", Root::kKit,
+     "program 'p';\nuses paslib, vexcon;\nvar a, b: integer;\nbegin\n  a := 17 mod 5;\n"
+     "  asm\n  include \"paslib.h\"\n  end;\n  b := -17 mod 5\nend.\n",
+     {{"a", "2"}, {"b", "-2"}}, ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Loops, StatementRun, ::testing::ValuesIn(kLoops), CaseName);
