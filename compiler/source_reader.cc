@@ -93,6 +93,15 @@ bool IsCuttingKeyword(std::string_view w) {
   return false;
 }
 
+// True when `text` ends with `word` as a word of its own that does not reach
+// back over `floor`.
+bool EndsWithWord(std::string_view text, std::size_t floor, std::string_view word) {
+  if (text.size() < word.size() || text.size() - word.size() < floor) return false;
+  const std::size_t start = text.size() - word.size();
+  if (text.substr(start) != word) return false;
+  return start == floor || !IsNameChar(text[start - 1]);
+}
+
 }  // namespace
 
 char SourceReader::PeekChar() const {
@@ -180,6 +189,10 @@ std::string SourceReader::ReadStatement() {
       continue;
     }
     if (comment_depth != 0) continue;
+    if (c == '(' && paren_depth == 0 && !string_flag && EndsWithWord(statement, word_floor, "if")) {
+      // "if(a > b)then" is "if (a > b)then".
+      statement += ' ';
+    }
     if (c == '(') ++paren_depth;
     if (c == ')') --paren_depth;
     if (c == '\'') string_flag = !string_flag;
