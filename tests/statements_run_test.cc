@@ -370,6 +370,12 @@ const RunCase kPascalAsWritten[] = {
      "program 'p';\nuses paslib, vexcon;\nvar a, b: integer;\nbegin\n  a := 17 mod 5;\n"
      "  asm\n  include \"paslib.h\"\n  end;\n  b := -17 mod 5\nend.\n",
      {{"a", "2"}, {"b", "-2"}}, ""},
+    // A 68000 has no clr or tst on an address register: these lines must
+    // reach the assembler as written.
+    {"ZeroIntoAnAddressRegister", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar z: integer;\nbegin\n  asm\n  move.l #5,a0\n  move.l #0,a0\n"
+     "  cmp.l #0,a0\n  bne skip\n  move.w #1,z\nskip:\n  end;\nend.\n",
+     {{"z", "1"}}, ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Loops, StatementRun, ::testing::ValuesIn(kLoops), CaseName);
