@@ -198,10 +198,12 @@ std::string SourceReader::ReadStatement() {
     if (c == '\'') string_flag = !string_flag;
     if (!string_flag) {
       if (c == '\t') c = ' ';
-      if (c == '$' || (c >= '0' && c <= '9' && (statement.size() == word_floor || !IsNameChar(statement[statement.size() - 1]))))
+      const bool word_starts = statement.size() == word_floor || !IsNameChar(statement[statement.size() - 1]);
+      if (c == '$' || (c >= '0' && c <= '9' && word_starts)) {
         in_number = true;
-      else if (!IsNameChar(c))
+      } else if (!IsNameChar(c)) {
         in_number = false;
+      }
       if (c >= 'A' && c <= 'Z' && !(in_number && paren_depth != 0)) c = static_cast<char>(c - 'A' + 'a');
     }
     statement += c;
