@@ -1,5 +1,6 @@
 // vexelrun <name> [--quiet] [--timeout <seconds>]: runs a compiled program
-// on the PC under 68000 emulation, then shows its global variables.
+// on the PC on a simulated calculator, then shows its global variables.
+#include <signal.h>
 #include <unistd.h>
 
 #include <climits>
@@ -9,17 +10,19 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "vexelrun/contain.h"
 #include "vexelrun/runner.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: vexelrun <name>[.asm] [--quiet] [--timeout <seconds>]\n"
-    "  Assembles <name>.asm as vexelpas wrote it, runs it under 68000 emulation\n"
+    "usage: vexelrun <name>[.asm] [--quiet] [--timeout <seconds>] [--memory <MB>]\n"
+    "  Assembles <name>.asm as vexelpas wrote it, runs it on a simulated calculator\n"
     "  with the kit's calculator-side libraries and shows every global variable\n"
     "  (types from <name>.pas when it is beside it).\n"
     "  --quiet            show only what the program prints\n"
     "  --timeout <s>      stop the program after s seconds (default 10)\n"
+    "  --memory <MB>      memory for the whole run, in megabytes (default 256)\n"
     "  --keep             keep the translated, assembled and linked files\n"
     "  --translate        write the GNU assembler input to stdout; run nothing\n";
 
@@ -51,6 +54,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vexelrun: --timeout wants a number of seconds above 0\n");
         return vexelrun::kExitUsage;
       }
+    } else if (arg == "--memory" && i + 1 < argc) {
+      char* end = nullptr;
+      long megabytes = std::strtol(argv[++i], &end, 10);
+      if (*end != 0 || megabytes < 64 || megabytes > 65536) {
+        std::fprintf(stderr, "vexelrun: --memory wants a number of megabytes from 64 to 65536\n");
+        return vexelrun::kExitUsage;
+      }
+      options.memory_megabytes = static_cast<uint32_t>(megabytes);
     } else if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
@@ -68,9 +79,20 @@ int main(int argc, char** argv) {
   std::string bin = ExecutableFolder();
   options.kit_dir = bin + "/..";
   options.runtime_object = bin + "/vexelrun.rt";
+  vexelrun::InstallStopHandlers();
+  int code;
   try {
-    return vexelrun::RunProgram(options, stdout, stderr);
+    code = vexelrun::RunProgram(options, stdout, stderr);
   } catch (const dos::IoError& e) {
-    return dos::ReportIoError(e);
+    code = dos::ReportIoError(e);
   }
+  // The run's folder is gone by now; the signal ends vexelrun as it would
+  // have without the handler.
+  if (vexelrun::StopRequested()) {
+    std::fprintf(stderr, "vexelrun: stopped by signal %d; the run was ended\n", vexelrun::StopSignal());
+    signal(vexelrun::StopSignal(), SIG_DFL);
+    raise(vexelrun::StopSignal());
+    return 128 + vexelrun::StopSignal();
+  }
+  return code;
 }
