@@ -578,7 +578,7 @@ void Cpu::Line4(uint16_t op) {
     case 0x4800: {  // nbcd
       if (!Takes(mode, reg, kDataAlterableModes)) Raise(kIllegal);
       Location at = Resolve(mode, reg, 1);
-      Put(at, 1, Bcd(Get(at, 1), 0, false));
+      Put(at, 1, Bcd(0, Get(at, 1), false));
       return;
     }
     case 0x4840:
