@@ -17,6 +17,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -331,7 +332,7 @@ struct RunRecord {
 };
 
 struct RunResult {
-  enum Kind { kRecord, kTimeLimit, kKilled, kNoRecord } kind = kNoRecord;
+  enum Kind { kRecord, kTimeLimit, kMemoryLimit, kKilled, kNoRecord } kind = kNoRecord;
   RunRecord record;
   std::string variables;  // the dumped bytes
   int signal = 0;         // of a killed run
@@ -401,7 +402,11 @@ struct Variable {
     std::fprintf(stderr, "vexelrun: %s\n", confinement.c_str());
     _exit(kExitEmulator);
   }
-  machine->Run(options.timeout_seconds * 1000);
+  try {
+    machine->Run(options.timeout_seconds * 1000);
+  } catch (const std::bad_alloc&) {
+    _exit(kExitMemory);
+  }
 
   record.end = static_cast<uint32_t>(machine->end);
   record.exit_code = machine->exit_code;
@@ -490,7 +495,9 @@ RunResult Emulate(const std::string& executable, const std::vector<Symbol>& symb
     result.variables = bytes.substr(sizeof(RunRecord));
     result.kind = result.variables.size() == result.record.variables_size ? RunResult::kRecord : RunResult::kNoRecord;
   }
-  if (result.kind != RunResult::kRecord) {
+  if (result.kind != RunResult::kRecord && WIFEXITED(status) && WEXITSTATUS(status) == kExitMemory) {
+    result.kind = RunResult::kMemoryLimit;
+  } else if (result.kind != RunResult::kRecord) {
     result.kind = WIFSIGNALED(status) ? RunResult::kKilled : RunResult::kNoRecord;
     result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   }
@@ -594,6 +601,10 @@ int ReportEnding(const RunResult& run, const std::vector<Symbol>& symbols, const
     case RunResult::kTimeLimit:
       std::fprintf(err, "vexelrun: time limit of %s s exceeded; the program was stopped\n", Seconds(timeout).c_str());
       return kExitTimeLimit;
+    case RunResult::kMemoryLimit:
+      std::fprintf(err, "vexelrun: memory limit of %u MB exceeded; the program was stopped\n",
+                   options.memory_megabytes);
+      return kExitMemory;
     case RunResult::kKilled:
       if (run.signal == SIGSYS) {
         std::fprintf(err, "vexelrun: the program tried to use the PC's system; its confinement stopped it\n");
