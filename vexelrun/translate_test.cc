@@ -59,8 +59,7 @@ TEST(Translate, RewritesSpellingButNoInstruction) {
       // Words must not sit at odd addresses behind byte data.
       {"even after odd bytes", "a ds.b 3\r\nb ds.b 4\r\ns dc.b \"x\"\r\nw dc.w 1\r\n",
        {"a$ ds.b 3", " even", "b$ ds.b 4", "s$ dc.b 'x'", " even", "w$ dc.w 1"}},
-      // Stores into a page of code would make the emulator translate that
-      // code again after every store.
+      // No store of a program lands on a page that holds code.
       {"code after data starts a page", "x dc.w 1\r\n  nop\r\n",
        {"x$ dc.w 1", " .mri 0", " .balign 4096", " .mri 1", " nop"}},
       {"data after code starts a page", "  nop\r\nx dc.w 1\r\n",
