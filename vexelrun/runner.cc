@@ -315,7 +315,7 @@ constexpr uint32_t kStackGuard = 512;  // as the translation puts them around st
 enum class GuardKind : uint32_t { kNone, kSupervisorStack, kSystemStack, kProcedureStack, kCalculatorStack };
 
 // What the run's process tells vexelrun, on a channel of its own that the
-// program cannot write to; the variables' bytes follow.
+// program cannot write to; the variables' bytes and the screen's follow.
 struct RunRecord {
   uint32_t end = 0;  // MachineEnd
   uint32_t exit_code = 0;
@@ -335,6 +335,7 @@ struct RunResult {
   enum Kind { kRecord, kTimeLimit, kMemoryLimit, kKilled, kNoRecord } kind = kNoRecord;
   RunRecord record;
   std::string variables;  // the dumped bytes
+  std::string screen;     // VX_SCREEN_SIZE bytes of the screen at the end
   int signal = 0;         // of a killed run
 };
 
@@ -430,6 +431,8 @@ struct Variable {
     }
   }
   record.variables_size = static_cast<uint32_t>(bytes.size());
+  // The screen as the run left it, for what vexelrun does with it after.
+  bytes.append(reinterpret_cast<const char*>(machine->ram() + VX_SCREEN), VX_SCREEN_SIZE);
   bool sent = WriteWhole(record_fd, &record, sizeof record) && WriteWhole(record_fd, bytes.data(), bytes.size());
   _exit(sent ? 0 : kExitEmulator);
 }
@@ -492,8 +495,12 @@ RunResult Emulate(const std::string& executable, const std::vector<Symbol>& symb
   }
   if (bytes.size() >= sizeof(RunRecord)) {
     std::memcpy(&result.record, bytes.data(), sizeof(RunRecord));
-    result.variables = bytes.substr(sizeof(RunRecord));
-    result.kind = result.variables.size() == result.record.variables_size ? RunResult::kRecord : RunResult::kNoRecord;
+    size_t size = result.record.variables_size;
+    if (bytes.size() == sizeof(RunRecord) + size + VX_SCREEN_SIZE) {
+      result.variables = bytes.substr(sizeof(RunRecord), size);
+      result.screen = bytes.substr(sizeof(RunRecord) + size);
+      result.kind = RunResult::kRecord;
+    }
   }
   if (result.kind != RunResult::kRecord && WIFEXITED(status) && WEXITSTATUS(status) == kExitMemory) {
     result.kind = RunResult::kMemoryLimit;
