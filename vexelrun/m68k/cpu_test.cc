@@ -138,6 +138,13 @@ const Form kForms[] = {
     {"move.w {T},%ccr", ""},
     {"move.w %sr,{X}", ""},
     {"b{k} 1f\n\tmoveq #1,{D}\n1:", ""},
+    // The stack lies elsewhere under qemu: only distances from it are kept.
+    {"move.l %sp,%d6\n\tlink {A},#{d}\n\tmove.l %sp,%d5\n\tsub.l %d6,%d5\n\tmove.l {1},%d4\n\tsub.l %d6,%d4\n"
+     "\tunlk {1}\n\tmoveq #0,%d6",
+     ""},
+    {"pea 1f\n\tmove.w #{I},-(%sp)\n\trtr\n\tmoveq #1,%d0\n1:", ""},
+    {"lea 1f,{A}\n\tjsr ({1})\n\tmoveq #1,%d0\n1:\taddq.l #4,%sp", ""},
+    {"jsr 1f(%pc)\n\tmoveq #1,%d0\n1:\tmove.l (%sp)+,%d1\n\tsub.l #1b,%d1", ""},
     {"db{c} {D},1f\n\tmoveq #1,{E}\n1:", ""},
 };
 
