@@ -290,8 +290,10 @@ uint32_t Cpu::IndexedAddress(uint32_t base) {
 
 uint32_t Cpu::Address(int mode, int reg) { return Resolve(mode, reg, 4).address; }
 
-bool Cpu::Condition(int cc) const {
-  bool c = sr_ & kC, v = sr_ & kV, z = sr_ & kZ, n = sr_ & kN;
+namespace {
+
+[[gnu::always_inline]] inline bool Holds(uint16_t sr, int cc) {
+  bool c = sr & kC, v = sr & kV, z = sr & kZ, n = sr & kN;
   switch (cc) {
     case 0: return true;
     case 1: return false;
@@ -311,6 +313,10 @@ bool Cpu::Condition(int cc) const {
     default: return z || n != v;
   }
 }
+
+}  // namespace
+
+bool Cpu::Condition(int cc) const { return Holds(sr_, cc); }
 
 void Cpu::RequireSupervisor() {
   if (!supervisor()) Raise(kPrivilege);
@@ -435,7 +441,29 @@ struct Cpu::Fast {
     c.sr_ = LogicFlags(c.sr_, v, kSize);
   }
 
-  static void Branch(Cpu& c, uint16_t op) { c.Branch(op); }
+  template <int kCondition>
+  static void Branch(Cpu& c, uint16_t op) {
+    uint32_t base = c.pc;
+    uint32_t displacement = Extend(op & 0xff, 1);
+    if ((op & 0xff) == 0) displacement = Extend(c.Fetch16(), 2);
+    if (kCondition == 1) {  // bsr
+      c.Push32(c.pc);
+      c.pc = base + displacement;
+      return;
+    }
+    if (Holds(c.sr_, kCondition)) c.pc = base + displacement;
+  }
+
+  template <int kCondition>
+  static void DecrementAndBranch(Cpu& c, uint16_t op) {
+    uint32_t base = c.pc;
+    uint32_t displacement = Extend(c.Fetch16(), 2);
+    if (Holds(c.sr_, kCondition)) return;
+    uint32_t& counter = c.d[op & 7];
+    uint32_t count = (counter - 1) & 0xffff;
+    counter = (counter & 0xffff0000u) | count;
+    if (count != 0xffff) c.pc = base + displacement;
+  }
   static void Line5(Cpu& c, uint16_t op) { c.Line5(op); }
   static void LineE(Cpu& c, uint16_t op) { c.LineE(op); }
   static void Move(Cpu& c, uint16_t op) { c.Move(op); }
@@ -458,7 +486,13 @@ HandlerTable::HandlerTable() {
   for (uint32_t op = 0; op < 65536; op++) {
     Handler h = F::Other;
     uint32_t line = op >> 12, mode = (op >> 3) & 7, opmode = (op >> 6) & 7;
-    if (line == 6) h = F::Branch;
+    if (line == 6) {
+      static const Handler kBranches[16] = {
+          F::Branch<0>,  F::Branch<1>,  F::Branch<2>,  F::Branch<3>,  F::Branch<4>,  F::Branch<5>,
+          F::Branch<6>,  F::Branch<7>,  F::Branch<8>,  F::Branch<9>,  F::Branch<10>, F::Branch<11>,
+          F::Branch<12>, F::Branch<13>, F::Branch<14>, F::Branch<15>};
+      h = kBranches[(op >> 8) & 15];
+    }
     if (line == 5) h = F::Line5;
     if (line == 0xe) h = F::LineE;
     if (line >= 1 && line <= 3) h = F::Move;
@@ -481,6 +515,16 @@ HandlerTable::HandlerTable() {
       static const Handler kExtended[2][3] = {{F::Extended<false, 1>, F::Extended<false, 2>, F::Extended<false, 4>},
                                               {F::Extended<true, 1>, F::Extended<true, 2>, F::Extended<true, 4>}};
       h = kExtended[line == 0xd][opmode - 4];
+    }
+    if (line == 5 && ((op >> 6) & 3) == 3 && mode == 1) {
+      static const Handler kDbcc[16] = {
+          F::DecrementAndBranch<0>,  F::DecrementAndBranch<1>,  F::DecrementAndBranch<2>,
+          F::DecrementAndBranch<3>,  F::DecrementAndBranch<4>,  F::DecrementAndBranch<5>,
+          F::DecrementAndBranch<6>,  F::DecrementAndBranch<7>,  F::DecrementAndBranch<8>,
+          F::DecrementAndBranch<9>,  F::DecrementAndBranch<10>, F::DecrementAndBranch<11>,
+          F::DecrementAndBranch<12>, F::DecrementAndBranch<13>, F::DecrementAndBranch<14>,
+          F::DecrementAndBranch<15>};
+      h = kDbcc[(op >> 8) & 15];
     }
     if (line == 5 && ((op >> 6) & 3) != 3) {
       int size = (op >> 6) & 3;
@@ -507,17 +551,19 @@ Stop Cpu::Run(uint64_t count) {
   for (uint64_t i = 0; i < count; i++) {
     try {
       instruction_pc = pc;
-      bool trace = (sr_ & 0x8000) != 0;
+      uint32_t trace = sr_ & 0x8000u;
       uint16_t op = static_cast<uint16_t>(Fetch16());
       ir_ = op;
       kHandlers.table[op](*this, op);
       instructions++;
-      if (service_) {
-        service_ = false;
-        return Stop::kService;
+      if (__builtin_expect((trace | service_ | stopped_) != 0, 0)) {
+        if (service_) {
+          service_ = false;
+          return Stop::kService;
+        }
+        if (stopped_) return Stop::kStopped;
+        TakeException(kTrace, pc, nullptr);
       }
-      if (stopped_) return Stop::kStopped;
-      if (trace) TakeException(kTrace, pc, nullptr);
     } catch (const Fault& f) {
       instructions++;
       bool group0 = f.vector == kBusError || f.vector == kAddressError;
