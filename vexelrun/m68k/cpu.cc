@@ -1178,6 +1178,48 @@ uint32_t Cpu::Shift(int kind, bool left, int size, uint32_t value, unsigned coun
   if (count == 0) {
     c = kind == 2 && x;
   }
+  // Shifts and plain rotates at once; a rotate through X bit by bit below.
+  unsigned bits = static_cast<unsigned>(size) * 8;
+  if (count != 0 && kind != 2) {
+    uint32_t r;
+    if (kind == 3) {
+      unsigned n = count % bits;
+      r = n == 0 ? v : left ? ((v << n) | (v >> (bits - n))) & mask : ((v >> n) | (v << (bits - n))) & mask;
+      c = left ? (r & 1) != 0 : (r & msb) != 0;
+    } else if (left) {
+      if (count > bits) {
+        r = 0;
+        c = false;
+      } else {
+        uint64_t wide = static_cast<uint64_t>(v) << count;
+        r = static_cast<uint32_t>(wide) & mask;
+        c = ((wide >> bits) & 1) != 0;
+      }
+      if (kind == 0) {
+        // V: the bits that pass through the msb are not all alike.
+        if (count >= bits) {
+          overflow = v != 0;
+        } else {
+          uint32_t top = v >> (bits - count - 1);
+          overflow = top != 0 && top != (1u << (count + 1)) - 1;
+        }
+      }
+    } else if (kind == 0) {
+      int64_t signed_value = (v & msb) ? static_cast<int64_t>(v) - (static_cast<int64_t>(mask) + 1) : v;
+      unsigned n = count >= bits ? bits : count;
+      c = ((signed_value >> (n - 1)) & 1) != 0;
+      r = static_cast<uint32_t>(signed_value >> n) & mask;
+    } else {
+      c = count <= bits && ((static_cast<uint64_t>(v) >> (count - 1)) & 1) != 0;
+      r = count >= bits ? 0 : v >> count;
+    }
+    uint16_t sr = LogicFlags(sr_, r, size);
+    if (c) sr |= kC;
+    if (overflow) sr |= kV;
+    if (kind != 3) sr = static_cast<uint16_t>(c ? sr | kX : sr & ~kX);
+    sr_ = sr;
+    return r;
+  }
   for (unsigned i = 0; i < count; i++) {
     bool out = left ? (v & msb) != 0 : (v & 1) != 0;
     uint32_t before = v;
