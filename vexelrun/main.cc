@@ -1,6 +1,7 @@
 // vexelrun <name> [--quiet] [--timeout <seconds>]: runs a compiled program
 // on the PC on a simulated calculator, then shows its global variables.
 #include <signal.h>
+#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <climits>
@@ -80,11 +81,18 @@ int main(int argc, char** argv) {
   options.kit_dir = bin + "/..";
   options.runtime_object = bin + "/vexelrun.rt";
   vexelrun::InstallStopHandlers();
+  // A closed pipe on standard output is a failed write, reported as one.
+  signal(SIGPIPE, SIG_IGN);
   int code;
   try {
     code = vexelrun::RunProgram(options, stdout, stderr);
   } catch (const dos::IoError& e) {
     code = dos::ReportIoError(e);
+    // Said once: what could not be written is dropped, not tried again.
+    if (e.path == "standard output") {
+      __fpurge(stdout);
+      clearerr(stdout);
+    }
   }
   // The run's folder is gone by now; the signal ends vexelrun as it would
   // have without the handler.

@@ -548,6 +548,7 @@ bool BuildExecutable(const Translation& t, const std::string& asm_path, const Ru
   WriteFile(assembly, t.text);
   std::string folder = std::filesystem::path(dos::HostPath(asm_path)).parent_path().string();
   ToolResult as = RunTool({kAssembler, "-m68000", "--mri", "-I", folder.empty() ? "." : folder, "-o", object, assembly});
+  if (StopRequested()) return false;
   if (as.status != 0) {
     std::fprintf(err, "vexelrun: %s does not assemble:\n%s", asm_path.c_str(),
                  as.status < 0 || as.status == 127 ? "m68k-linux-gnu-as could not be run\n"
@@ -562,6 +563,7 @@ bool BuildExecutable(const Translation& t, const std::string& asm_path, const Ru
   ToolResult ld = RunTool({kLinker, "-static", "-N", "-Ttext-segment=0x10000", "--no-warn-rwx-segments",
                            "--no-warn-execstack", "-e", "_start", "-o", executable, object,
                            options.runtime_object});
+  if (StopRequested()) return false;
   if (ld.status != 0) {
     std::fprintf(err, "vexelrun: %s does not link:\n%s", asm_path.c_str(), LinkerMessages(ld.output).c_str());
     return false;
