@@ -767,14 +767,37 @@ TEST_F(VexelrunTest, FailedOutputIsNeverSuccess) {
                                           "  jsr vexcon::WriteLn"}, {}));
   WriteText(dir_ / "silent.asm", Program({"  move.w #1,count"}, {"count dc.w 0"}));
   for (const char* name : {"prints", "silent"}) {
-    SCOPED_TRACE(name);
-    std::string binary = KitDir() + "/BIN/vexelrun";
-    fs::path err = dir_ / "err.txt";
-    std::string command = "cd '" + dir_.string() + "' && '" + binary + "' " + name + " >/dev/full 2>'" + err.string() + "'";
-    int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(101, WEXITSTATUS(status));
-    EXPECT_EQ(0u, ReadText(err).rfind("I/O error 101: ", 0)) << ReadText(err);
+    // A full disk, and a pipe whose reader has gone.
+    for (bool full_disk : {true, false}) {
+      SCOPED_TRACE(std::string(name) + (full_disk ? " on /dev/full" : " on a closed pipe"));
+      int out = -1, fds[2] = {-1, -1};
+      if (full_disk) {
+        out = open("/dev/full", O_WRONLY);
+      } else {
+        ASSERT_EQ(0, pipe(fds));
+        close(fds[0]);
+        out = fds[1];
+      }
+      ASSERT_GE(out, 0);
+      std::string binary = KitDir() + "/BIN/vexelrun", err = (dir_ / "err.txt").string();
+      pid_t pid = fork();
+      if (pid == 0) {
+        signal(SIGPIPE, SIG_DFL);
+        dup2(out, 1);
+        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(e, 2);
+        if (chdir(dir_.c_str()) != 0) _exit(126);
+        execl(binary.c_str(), binary.c_str(), name, static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      close(out);
+      int status = 0;
+      ASSERT_EQ(pid, waitpid(pid, &status, 0));
+      ASSERT_TRUE(WIFEXITED(status)) << status;
+      EXPECT_EQ(101, WEXITSTATUS(status));
+      EXPECT_EQ(0u, ReadText(err).rfind("I/O error 101: ", 0)) << ReadText(err);
+      EXPECT_EQ(ReadText(err).find("I/O error"), ReadText(err).rfind("I/O error")) << "said once";
+    }
   }
 }
 
