@@ -1,0 +1,45 @@
+// A terminal taken byte by byte, for a program that draws on it with its
+// own escape sequences (vexelrun's live view): raw mode on and off, the
+// size, and the bytes typed so far.
+#ifndef VEXEL_PLATFORM_RAW_TERMINAL_H
+#define VEXEL_PLATFORM_RAW_TERMINAL_H
+
+#include <memory>
+#include <string>
+
+namespace rawterm {
+
+// True when standard input and output are both a terminal.
+bool Interactive();
+
+// Raw mode on standard input for as long as it lives: no echo, no line
+// editing, no signals from Ctrl+C (the program reads it as a byte). The
+// mode is given back when it is destroyed.
+class RawMode {
+ public:
+  static std::unique_ptr<RawMode> Enter();
+  ~RawMode();
+  RawMode(const RawMode&) = delete;
+  RawMode& operator=(const RawMode&) = delete;
+
+  struct Saved;
+
+ private:
+  RawMode() = default;
+  std::unique_ptr<Saved> saved_;
+};
+
+// Columns and rows of the terminal on standard output; false when it has
+// no size.
+bool Size(int* columns, int* rows);
+
+// The bytes waiting on standard input, waiting up to `wait_ms` for the
+// first (0: only what is there). Empty at the end of the input too.
+std::string ReadWaiting(int wait_ms);
+
+// Writes all of `bytes` to standard output; false when that fails.
+bool WriteAll(const std::string& bytes);
+
+}  // namespace rawterm
+
+#endif
