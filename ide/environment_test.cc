@@ -782,8 +782,10 @@ TEST_F(RealBuildTest, CorrectProgram) {
   const auto rows = BuildRows(pause);
   ASSERT_GE(rows.size(), 4u);
   EXPECT_NE(std::find(rows.begin(), rows.end(), "Programm compiled without any errors"), rows.end());
-  EXPECT_EQ(rows[rows.size() - 3], "Program not found: %vexel%\\bin\\a68k (the variable vexel is not set)");
-  EXPECT_EQ(rows[rows.size() - 2], "There was an error during assemblercompiling");
+  // Without a tool chain the program runs on the simulated calculator and
+  // vexelrun's report of its variables follows.
+  EXPECT_EQ(rows[rows.size() - 3], kNoToolChain);
+  EXPECT_EQ(rows[rows.size() - 2], "i: integer = 1");
   EXPECT_EQ(rows.back(), "Press any key to continue . . .");
   EXPECT_TRUE(dos::FileExists("HELLO.asm"));
   EXPECT_EQ(ReadFile("oldscr.idf"), AfterPauseKey(pause));
