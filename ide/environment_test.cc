@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -686,8 +688,12 @@ TEST_F(EnvironmentTest, RunOptionRunsTheCompiledProgram) {
   Keys({Char(' '), kF10});
   EXPECT_EQ(Run({"hello"}), 0);
   EXPECT_EQ(screen::RowText(pause, 8).substr(0, 8), "compiled");
-  EXPECT_EQ(screen::RowText(pause, 9).substr(0, 13), "running HELLO");
-  EXPECT_EQ(screen::RowText(pause, 10).substr(0, 10), "count = 42");
+  // Without a tool chain the run on the simulated calculator is the run:
+  // the program runs once.
+  EXPECT_EQ(screen::RowText(pause, 9).substr(0, std::strlen(kNoToolChain)), kNoToolChain);
+  EXPECT_EQ(screen::RowText(pause, 10).substr(0, 13), "running HELLO");
+  EXPECT_EQ(screen::RowText(pause, 11).substr(0, 10), "count = 42");
+  EXPECT_EQ(screen::RowText(pause, 12).substr(0, 7), "Press a");
 }
 
 // Keys typed while the build runs: Esc stops the program, any other key
