@@ -1,11 +1,11 @@
 #include "platform/raw_terminal.h"
 
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 namespace rawterm {
 
@@ -23,7 +23,7 @@ std::unique_ptr<RawMode> RawMode::Enter() {
   termios changed = mode;
   changed.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
   changed.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR));
-  changed.c_cc[VMIN] = 1;
+  changed.c_cc[VMIN] = 0;
   changed.c_cc[VTIME] = 0;
   if (tcsetattr(0, TCSAFLUSH, &changed) != 0) return nullptr;
   return raw;
@@ -42,17 +42,23 @@ bool Size(int* columns, int* rows) {
 }
 
 std::string ReadWaiting(int wait_ms) {
+  // Raw mode returns at once from a read with nothing typed; waiting is
+  // sleeping between looks, so that a run confined to reading and
+  // sleeping can still wait for keys.
+  constexpr int kLookMs = 4;
   std::string bytes;
-  for (;;) {
-    pollfd ready{0, POLLIN, 0};
-    int n = poll(&ready, 1, bytes.empty() ? wait_ms : 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0 || (ready.revents & (POLLIN | POLLHUP)) == 0) return bytes;
+  for (int waited = 0;;) {
     char buffer[256];
     ssize_t got = read(0, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return bytes;
-    bytes.append(buffer, static_cast<size_t>(got));
+    if (got > 0) {
+      bytes.append(buffer, static_cast<size_t>(got));
+      continue;
+    }
+    if (!bytes.empty() || got < 0 || (wait_ms >= 0 && waited >= wait_ms)) return bytes;
+    timespec pause{0, kLookMs * 1000000L};
+    nanosleep(&pause, nullptr);
+    waited += kLookMs;
   }
 }
 

@@ -33,8 +33,8 @@ class RawMode {
 // no size.
 bool Size(int* columns, int* rows);
 
-// The bytes waiting on standard input, waiting up to `wait_ms` for the
-// first (0: only what is there). Empty at the end of the input too.
+// The bytes waiting on standard input in raw mode, waiting up to
+// `wait_ms` for the first (0: only what is there; -1: as long as it takes).
 std::string ReadWaiting(int wait_ms);
 
 // Writes all of `bytes` to standard output; false when that fails.
