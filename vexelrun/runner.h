@@ -4,7 +4,9 @@
 #define VEXEL_VEXELRUN_RUNNER_H
 
 #include <cstdio>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vexelrun {
 
@@ -25,6 +27,10 @@ struct RunOptions {
   bool translate_only = false;      // write the assembler input to `out` and stop
   std::string kit_dir;              // the kit root: include/ and BIN/ below it
   std::string runtime_object;       // the built calculator-side libraries
+  std::string screen_png;           // --screen: the screen as the run ends, as a PNG
+  int screen_scale = 1;             // pixels of the PNG per pixel of the screen
+  bool has_keys = false;            // --keys given: the keys, and no live view
+  std::vector<uint16_t> keys;
 };
 
 // Runs the program; its output goes to stdout, vexelrun's report of the
