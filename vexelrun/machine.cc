@@ -95,8 +95,10 @@ MachineEnd Machine::Run(double timeout_ms) {
         End(MachineEnd::kGuard);
         break;
       case m68k::Stop::kHalted:
-      case m68k::Stop::kStopped:
         End(MachineEnd::kHalted);
+        break;
+      case m68k::Stop::kStopped:
+        End(MachineEnd::kStopped);
         break;
     }
     if (stop != m68k::Stop::kCount && stop != m68k::Stop::kService) break;

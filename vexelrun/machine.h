@@ -19,7 +19,8 @@ enum class MachineEnd {
   kExit,         // service 1
   kForbidden,    // a trap #0 number that is no service
   kGuard,        // an access touched a stack's guard
-  kHalted,       // the processor halted or stopped
+  kHalted,       // the processor halted: a fault while taking a bus or address error
+  kStopped,      // a stop instruction, and nothing would wake it
   kTimeLimit,
   kOutputError,  // writing the program's output failed; see error_number
   kOutOfKeys,    // the program waits for a key and none can come

@@ -1,5 +1,6 @@
 // vexelrun <name> [--quiet] [--timeout <seconds>]: runs a compiled program
-// on the PC under 68000 emulation, then shows its global variables.
+// on the PC on a simulated calculator, then shows its global variables.
+#include <signal.h>
 #include <unistd.h>
 
 #include <climits>
@@ -9,19 +10,21 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "vexelrun/contain.h"
 #include "vexelrun/key_notation.h"
 #include "vexelrun/runner.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: vexelrun <name>[.asm] [--quiet] [--timeout <seconds>] [--screen <file.png>]\n"
-    "                [--scale <n>] [--keys <text>]\n"
-    "  Assembles <name>.asm as vexelpas wrote it, runs it under 68000 emulation\n"
+    "usage: vexelrun <name>[.asm] [--quiet] [--timeout <seconds>] [--memory <MB>]\n"
+    "                [--screen <file.png>] [--scale <n>] [--keys <text>]\n"
+    "  Assembles <name>.asm as vexelpas wrote it, runs it on a simulated calculator\n"
     "  with the kit's calculator-side libraries and shows every global variable\n"
     "  (types from <name>.pas when it is beside it).\n"
     "  --quiet            show only what the program prints\n"
     "  --timeout <s>      stop the program after s seconds (default 10)\n"
+    "  --memory <MB>      memory for the whole run, in megabytes (default 256)\n"
     "  --keep             keep the translated, assembled and linked files\n"
     "  --translate        write the GNU assembler input to stdout; run nothing\n"
     "  --screen <file>    write the calculator's screen as the run ends as a PNG\n"
@@ -56,6 +59,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--timeout" && i + 1 < argc) {
       char* end = nullptr;
       options.timeout_seconds = std::strtod(argv[++i], &end);
+      options.timeout_given = true;
       if (*end != 0 || !(options.timeout_seconds > 0) || options.timeout_seconds > 86400) {
         std::fprintf(stderr, "vexelrun: --timeout wants a number of seconds above 0\n");
         return vexelrun::kExitUsage;
@@ -79,6 +83,14 @@ int main(int argc, char** argv) {
       }
       options.has_keys = true;
       options.keys.insert(options.keys.end(), keys.keys.begin(), keys.keys.end());
+    } else if (arg == "--memory" && i + 1 < argc) {
+      char* end = nullptr;
+      long megabytes = std::strtol(argv[++i], &end, 10);
+      if (*end != 0 || megabytes < 64 || megabytes > 65536) {
+        std::fprintf(stderr, "vexelrun: --memory wants a number of megabytes from 64 to 65536\n");
+        return vexelrun::kExitUsage;
+      }
+      options.memory_megabytes = static_cast<uint32_t>(megabytes);
     } else if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
@@ -96,9 +108,20 @@ int main(int argc, char** argv) {
   std::string bin = ExecutableFolder();
   options.kit_dir = bin + "/..";
   options.runtime_object = bin + "/vexelrun.rt";
+  vexelrun::InstallStopHandlers();
+  int code;
   try {
-    return vexelrun::RunProgram(options, stdout, stderr);
+    code = vexelrun::RunProgram(options, stdout, stderr);
   } catch (const dos::IoError& e) {
-    return dos::ReportIoError(e);
+    code = dos::ReportIoError(e);
   }
+  // The run's folder is gone by now; the signal ends vexelrun as it would
+  // have without the handler.
+  if (vexelrun::StopRequested()) {
+    std::fprintf(stderr, "vexelrun: stopped by signal %d; the run was ended\n", vexelrun::StopSignal());
+    signal(vexelrun::StopSignal(), SIG_DFL);
+    raise(vexelrun::StopSignal());
+    return 128 + vexelrun::StopSignal();
+  }
+  return code;
 }

@@ -483,12 +483,24 @@ TEST_F(VexelrunTest, HaltInsideAProcedureEndsTheProgram) {
   EXPECT_EQ("before: integer = 1\nafter: integer = 0\n", r.out);
 }
 
-// The emulator gives up on a privileged instruction without a signal the
-// program could catch; that still ends cleanly, without a core file.
-TEST_F(VexelrunTest, PrivilegedInstructionEndsCleanly) {
-  Outcome r = RunProgram("privileged", Program({"  move.w #$2700,sr"}, {}));
-  EXPECT_EQ(13, r.exit_code);
-  EXPECT_NE(std::string::npos, r.err.find("vexelrun: the emulator stopped the program (status ")) << r.err;
+// The program runs in user mode, as on the calculator: each privileged
+// instruction is a privilege violation, inside a try section too, and ends
+// the run without a core file.
+TEST_F(VexelrunTest, PrivilegedInstructionsEndTheRun) {
+  const std::vector<std::string> kInstructions = {"  move.w #$2700,sr", "  stop #$2000", "  reset", "  rte",
+                                                  "  move.l a0,usp", "  ori.w #$0700,sr"};
+  for (const std::string& instruction : kInstructions) {
+    SCOPED_TRACE(instruction);
+    for (bool in_try : {false, true}) {
+      std::vector<std::string> body = {instruction};
+      if (in_try) body = TrySection(body, {"  move.w #1,reached"}, "__label_try_1");
+      body.push_back("  move.w #2,reached");
+      Outcome r = RunProgram("privileged", Program(body, {"reached dc.w 0"}), "var reached: integer;\r\n");
+      EXPECT_EQ(13, r.exit_code);
+      EXPECT_EQ(0u, r.err.rfind("vexelrun: privileged instruction in user mode; last program counter $", 0)) << r.err;
+      EXPECT_EQ("reached: integer = 0\n", r.out);
+    }
+  }
   for (const auto& entry : fs::directory_iterator(dir_)) {
     EXPECT_EQ(std::string::npos, entry.path().filename().string().find("core")) << entry.path();
   }

@@ -27,6 +27,7 @@ void EmitPageAlign(Translation& t, const SourcePlace& place) {
 }
 
 constexpr int kMaxIncludeDepth = 8;
+constexpr int kGuardSize = 512;
 
 bool IsNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
@@ -394,9 +395,17 @@ class Translator {
       tries_.push_back(open_tries_.back());
       open_tries_.pop_back();
     }
+    // Guards around the two stacks of compiled programs make an overflow
+    // a fault that vexelrun names, not a silent write over other data.
+    std::string guard;
+    if (t_.in_bss && op == "ds.b" && (l.label == "stack" || l.label == "calc_stack")) {
+      guard = "__vexel_guard_" + l.label;
+      Emit(guard + "_low$ ds.b " + std::to_string(kGuardSize), place);
+    }
     std::string operands = RenameOperands(l.operands, place);
     MarkPcReference(operands, place);
     Emit(label + (op.empty() ? "" : " " + l.operation) + (operands.empty() ? "" : " " + operands), place);
+    if (!guard.empty()) Emit(guard + "_high$ ds.b " + std::to_string(kGuardSize), place);
   }
 
   void MarkPcReference(const std::string& operands, const SourcePlace& place) {
