@@ -1,5 +1,6 @@
 #include "platform/raw_terminal.h"
 
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -31,6 +32,16 @@ std::unique_ptr<RawMode> RawMode::Enter() {
 
 RawMode::~RawMode() {
   if (saved_) tcsetattr(0, TCSAFLUSH, &saved_->mode);
+}
+
+void TakeForeground(int group) {
+  sigset_t block, old;
+  sigemptyset(&block);
+  sigaddset(&block, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &block, &old);
+  signal(SIGTTIN, SIG_IGN);
+  tcsetpgrp(0, group == 0 ? getpgrp() : group);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 bool Size(int* columns, int* rows) {

@@ -29,6 +29,12 @@ class RawMode {
   std::unique_ptr<Saved> saved_;
 };
 
+// Makes the process group `group` (0: the caller's own) the terminal's
+// foreground group, the one that may read its keys; from any group, as
+// the change is asked with SIGTTOU blocked. A group that reads while in
+// the background then gets an error instead of being stopped.
+void TakeForeground(int group);
+
 // Columns and rows of the terminal on standard output; false when it has
 // no size.
 bool Size(int* columns, int* rows);

@@ -479,6 +479,8 @@ RunResult Emulate(const std::string& executable, const std::vector<Symbol>& symb
   if (pid == 0) {
     close(fds[0]);
     setpgid(0, 0);
+    // The live view reads the keys: only the foreground group may.
+    if (options.live) rawterm::TakeForeground(0);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     RunConfined(image, symbols, variables, options, folder, fds[1]);
   }
@@ -516,6 +518,7 @@ RunResult Emulate(const std::string& executable, const std::vector<Symbol>& symb
   }
   // Nothing of the run may outlive it.
   kill(-pid, SIGKILL);
+  if (options.live) rawterm::TakeForeground(0);
   WatchChild(0);
   if (killed) {
     result.kind = StopRequested() ? RunResult::kKilled : RunResult::kTimeLimit;
