@@ -779,7 +779,10 @@ class RealBuildTest : public EnvironmentTest {
 };
 
 TEST_F(RealBuildTest, CorrectProgram) {
-  Put("hello.pas", "program 'hello';\r\nuses tios;\r\nvar i: integer;\r\nbegin\r\n  i := 1;\r\nend.\r\n");
+  // The variable comes from the simulated calculator's screen.
+  Put("hello.pas",
+      "program 'hello';\r\nuses tios;\r\nvar i: integer;\r\nbegin\r\n  tios::PixelOn(3, 3);\r\n"
+      "  i := tios::PixelTest(3, 3);\r\nend.\r\n");
   screen::ScreenBuffer pause;
   Keys({kF9});
   SnapHere(&pause);
