@@ -14,7 +14,9 @@ struct RawMode::Saved {
   termios mode;
 };
 
-bool Interactive() { return isatty(0) == 1 && isatty(1) == 1; }
+// A program started in the background must not take the terminal from the
+// shell's foreground.
+bool Interactive() { return isatty(0) == 1 && isatty(1) == 1 && tcgetpgrp(0) == getpgrp(); }
 
 std::unique_ptr<RawMode> RawMode::Enter() {
   termios mode;

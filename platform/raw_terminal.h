@@ -9,7 +9,8 @@
 
 namespace rawterm {
 
-// True when standard input and output are both a terminal.
+// True when standard input and output are both a terminal, and the
+// caller's group is its foreground.
 bool Interactive();
 
 // Raw mode on standard input for as long as it lives: no echo, no line
