@@ -57,4 +57,37 @@ bool LoadElf(std::string_view elf, uint32_t low_limit, uint32_t high_limit, m68k
   return true;
 }
 
+std::vector<ElfSymbol> ReadElfSymbols(std::string_view elf) {
+  std::vector<ElfSymbol> symbols;
+  if (elf.size() < 52 || elf.substr(0, 4) != "\x7f" "ELF") return symbols;
+  uint32_t table = U32(elf, 32), entry_size = U16(elf, 46), count = U16(elf, 48);
+  auto section = [&](uint32_t i) -> size_t { return table + static_cast<size_t>(i) * entry_size; };
+  if (entry_size < 40 || section(count) > elf.size()) return symbols;
+  constexpr uint32_t kSymbolTable = 2, kNoBits = 8, kExecutable = 4;
+  for (uint32_t i = 0; i < count; i++) {
+    if (U32(elf, section(i) + 4) != kSymbolTable) continue;
+    uint32_t offset = U32(elf, section(i) + 16), size = U32(elf, section(i) + 20);
+    uint32_t strings = U32(elf, section(i) + 24);
+    if (strings >= count || offset > elf.size() || size > elf.size() - offset) return symbols;
+    uint32_t names = U32(elf, section(strings) + 16), names_size = U32(elf, section(strings) + 20);
+    if (names > elf.size() || names_size > elf.size() - names) return symbols;
+    for (uint32_t at = offset + 16; at + 16 <= offset + size; at += 16) {
+      uint32_t name = U32(elf, at), value = U32(elf, at + 4), index = U16(elf, at + 14);
+      if (index == 0 || name >= names_size) continue;
+      std::string_view text = elf.substr(names + name, names_size - name);
+      text = text.substr(0, text.find('\0'));
+      if (text.empty()) continue;
+      char kind = 'a';
+      if (index < count) {
+        uint32_t type = U32(elf, section(index) + 4), flags = U32(elf, section(index) + 8);
+        kind = (flags & kExecutable) ? 't' : type == kNoBits ? 'b' : 'd';
+      }
+      symbols.push_back({value, std::string(text), kind});
+    }
+  }
+  std::stable_sort(symbols.begin(), symbols.end(),
+                   [](const ElfSymbol& a, const ElfSymbol& b) { return a.address < b.address; });
+  return symbols;
+}
+
 }  // namespace vexelrun

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vexelrun/m68k/cpu.h"
 
@@ -21,6 +22,15 @@ struct LoadedImage {
 // `error` set when the file is no such program.
 bool LoadElf(std::string_view elf, uint32_t low_limit, uint32_t high_limit, m68k::Cpu& cpu, LoadedImage& image,
              std::string& error);
+
+struct ElfSymbol {
+  uint32_t address = 0;
+  std::string name;
+  char kind = 0;  // 't' code, 'd' data, 'b' storage, 'a' absolute
+};
+
+// The defined symbols of `elf`, by address.
+std::vector<ElfSymbol> ReadElfSymbols(std::string_view elf);
 
 }  // namespace vexelrun
 

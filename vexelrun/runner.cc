@@ -39,7 +39,6 @@ namespace {
 
 const char kAssembler[] = "m68k-linux-gnu-as";
 const char kLinker[] = "m68k-linux-gnu-ld";
-const char kSymbols[] = "m68k-linux-gnu-nm";
 
 // A folder of its own for the files of one run, removed afterwards.
 class WorkFolder {
@@ -245,19 +244,7 @@ uint32_t TextSize(const std::string& object) {
 
 std::vector<Symbol> ReadSymbols(const std::string& executable) {
   std::vector<Symbol> symbols;
-  ToolResult nm = RunTool({kSymbols, "-n", executable});
-  std::istringstream lines(nm.output);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    std::string address, kind, name;
-    // Undefined names come without an address.
-    if (!(fields >> address >> kind >> name) || address.find_first_not_of("0123456789abcdef") != std::string::npos) {
-      continue;
-    }
-    symbols.push_back({static_cast<uint32_t>(std::stoul(address, nullptr, 16)), name,
-                       static_cast<char>(std::tolower(static_cast<unsigned char>(kind[0])))});
-  }
+  for (const ElfSymbol& s : ReadElfSymbols(ReadFile(executable))) symbols.push_back({s.address, s.name, s.kind});
   return symbols;
 }
 
@@ -323,7 +310,7 @@ constexpr uint32_t kSupervisorStackTop = 0x4000;
 constexpr uint32_t kLowRamEnd = VX_PROGRAM;
 constexpr uint32_t kProgramLimit = 0x600000;
 constexpr uint32_t kUserStackTop = 0x800000;
-constexpr uint32_t kUserStackSize = 0x100000;
+constexpr uint32_t kUserStackSize = 0x40000;
 constexpr uint32_t kUserStackGuard = 0x10000;
 constexpr uint32_t kStackGuard = 512;  // as the translation puts them around stack and calc_stack
 

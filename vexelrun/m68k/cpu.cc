@@ -1,6 +1,9 @@
 #include "vexelrun/m68k/cpu.h"
 
+#include <sys/mman.h>
+
 #include <cstring>
+#include <new>
 
 namespace vexelrun::m68k {
 
@@ -47,7 +50,15 @@ struct Cpu::Location {
   uint32_t address;  // memory address, immediate value or register number
 };
 
-Cpu::Cpu() : memory_(new uint8_t[kAddressSpace]()), pages_(new uint8_t[kAddressSpace >> 8]()) {}
+// The address space comes from the system untouched: pages of it that the
+// program never uses cost nothing.
+Cpu::Cpu() : pages_(new uint8_t[kAddressSpace >> 8]()) {
+  void* p = mmap(nullptr, kAddressSpace, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  memory_.reset(static_cast<uint8_t*>(p));
+}
+
+void Cpu::Unmap::operator()(uint8_t* p) const { munmap(p, kAddressSpace); }
 
 void Cpu::Map(uint32_t start, uint32_t size, PageKind kind) {
   for (uint32_t p = start >> 8; p < ((start + size + 255) >> 8) && p < (kAddressSpace >> 8); p++) pages_[p] = kind;

@@ -151,7 +151,10 @@ class Cpu {
   uint32_t Shift(int kind, bool left, int size, uint32_t value, unsigned count);
   uint32_t Bcd(uint32_t x, uint32_t y, bool add);
 
-  std::unique_ptr<uint8_t[]> memory_;
+  struct Unmap {
+    void operator()(uint8_t* p) const;
+  };
+  std::unique_ptr<uint8_t[], Unmap> memory_;
   std::unique_ptr<uint8_t[]> pages_;
   struct Range {
     uint32_t start, size;
