@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
       options.memory_megabytes = static_cast<uint32_t>(megabytes);
     } else if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
-      return 0;
+      return dos::CloseStandardOutput(0);
     } else if (arg.empty() || arg[0] == '-' || !options.program.empty()) {
       std::fputs(kUsage, stderr);
       return vexelrun::kExitUsage;
@@ -123,5 +123,6 @@ int main(int argc, char** argv) {
     raise(vexelrun::StopSignal());
     return 128 + vexelrun::StopSignal();
   }
-  return code;
+  // What is still buffered (all of --translate's text) is written only here.
+  return dos::CloseStandardOutput(code);
 }
