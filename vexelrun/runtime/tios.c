@@ -151,13 +151,11 @@ void vx_tios_line(const struct LineArguments* a) {
   }
 }
 
-long vx_tios_read_key(void) {
-  if (kept_key >= 0) {
-    long key = kept_key;
-    kept_key = -1;
-    return key;
-  }
-  return Service(VX_SERVICE_READ_KEY, 1, 0);
+/* The key that KeyWaiting took, or -1; ReadKey asks for a new one itself. */
+long vx_tios_kept_key(void) {
+  long key = kept_key;
+  kept_key = -1;
+  return key;
 }
 
 long vx_tios_key_waiting(void) {

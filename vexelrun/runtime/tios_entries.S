@@ -40,7 +40,19 @@
 	KEEP_ALL tios$PixelInvert, vx_tios_pixel_invert
 	RESULT tios$PixelTest, vx_tios_pixel_test
 	KEEP_ALL tios$Line, vx_tios_line
-	RESULT tios$ReadKey, vx_tios_read_key
+| The wait for a key is asked here, so that a run that ends while the
+| program waits names tios::ReadKey as the place.
+	.globl tios$ReadKey
+tios$ReadKey:
+	movem.l %d1-%d7/%a0-%a6,-(%sp)
+	jsr vx_tios_kept_key
+	tst.l %d0
+	bpl 1f
+	moveq #1,%d1
+	move.l #0x100,%d0		| read key (services.h)
+	trap #0
+1:	movem.l (%sp)+,%d1-%d7/%a0-%a6
+	rts
 	RESULT tios$KeyWaiting, vx_tios_key_waiting
 	KEEP_ALL tios$Wait, vx_tios_wait
 	RESULT tios$Milliseconds, vx_tios_milliseconds
