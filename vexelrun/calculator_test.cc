@@ -230,6 +230,8 @@ TEST_F(CalculatorRun, NoKeyLeftEndsTheRun) {
   EXPECT_EQ(Run("keys", ""), 17);
   EXPECT_NE(err_.find("none can come: no --keys and no terminal"), std::string::npos) << err_;
   EXPECT_NE(out_.find("count: integer = 0\n"), std::string::npos) << out_;
+  // Without a terminal nothing of a live view is drawn.
+  EXPECT_EQ(out_.find('\x1b'), std::string::npos) << out_;
 }
 
 TEST_F(CalculatorRun, BadKeysAndUnwritablePictures) {

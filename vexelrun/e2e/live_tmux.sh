@@ -44,6 +44,18 @@ wait_for "exit=0"
 wait_for "codes: array[1..8] of integer = (104, 105, 340, 344, 264, 0, 0, 0)"
 tm kill-session -t live
 
+# With --keys the keys come from the text, also on a terminal, and no
+# view is drawn.
+tm new-session -d -s live -x 130 -y 40 -c "$work" \
+  "env LANG=C.UTF-8 VEXELPAS='$kit' '$kit/BIN/vexelrun' keys --keys 'k{esc}'; echo \"exit=\$?\"; sleep 60"
+wait_for "exit=0"
+wait_for "codes: array[1..8] of integer = (107, 264, 0, 0, 0, 0, 0, 0)"
+if screen | grep -qF "F12 ends the run"; then
+  echo "FAIL: a live view with --keys"
+  exit 1
+fi
+tm kill-session -t live
+
 # Too small, then large enough; F12 ends the run.
 tm new-session -d -s live -x 100 -y 30 -c "$work" \
   "env LANG=C.UTF-8 VEXELPAS='$kit' '$kit/BIN/vexelrun' keys; echo \"exit=\$?\"; sleep 60"
