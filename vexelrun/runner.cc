@@ -650,6 +650,8 @@ int ReportEnding(const RunResult& run, const std::vector<Symbol>& symbols, const
     std::fprintf(err, "vexelrun: the linked program cannot be loaded into the calculator's memory\n");
     return kExitEmulator;
   }
+  // Output that did not reach its place fails the run, however it ended.
+  if (r.error_number != 0) throw dos::IoError(dos::IoErrorFromErrno(r.error_number, true), "standard output");
   std::string last = "; last program counter " + Place(r.pc, symbols);
   switch (static_cast<MachineEnd>(r.end)) {
     case MachineEnd::kExit:

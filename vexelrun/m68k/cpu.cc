@@ -125,13 +125,13 @@ void Cpu::SlowWrite8(uint32_t address, uint8_t value) {
   BusFault(address, true, false);
 }
 
-inline uint32_t Cpu::Read8(uint32_t address) {
+[[gnu::always_inline]] inline uint32_t Cpu::Read8(uint32_t address) {
   address &= kAddressMask;
   if (pages_[address >> 8] == kRam) return memory_[address];
   return SlowRead8(address);
 }
 
-inline uint32_t Cpu::Read16(uint32_t address) {
+[[gnu::always_inline]] inline uint32_t Cpu::Read16(uint32_t address) {
   if (address & 1) AddressFault(address, false, false);
   address &= kAddressMask;
   if (pages_[address >> 8] == kRam) return static_cast<uint32_t>(memory_[address]) << 8 | memory_[address + 1];
@@ -139,12 +139,12 @@ inline uint32_t Cpu::Read16(uint32_t address) {
   return high << 8 | SlowRead8(address + 1);
 }
 
-inline uint32_t Cpu::Read32(uint32_t address) {
+[[gnu::always_inline]] inline uint32_t Cpu::Read32(uint32_t address) {
   uint32_t high = Read16(address);
   return high << 16 | Read16(address + 2);
 }
 
-inline void Cpu::Write8(uint32_t address, uint32_t value) {
+[[gnu::always_inline]] inline void Cpu::Write8(uint32_t address, uint32_t value) {
   address &= kAddressMask;
   if (pages_[address >> 8] == kRam) {
     memory_[address] = static_cast<uint8_t>(value);
@@ -153,7 +153,7 @@ inline void Cpu::Write8(uint32_t address, uint32_t value) {
   SlowWrite8(address, static_cast<uint8_t>(value));
 }
 
-inline void Cpu::Write16(uint32_t address, uint32_t value) {
+[[gnu::always_inline]] inline void Cpu::Write16(uint32_t address, uint32_t value) {
   if (address & 1) AddressFault(address, true, false);
   address &= kAddressMask;
   if (pages_[address >> 8] == kRam) {
@@ -168,22 +168,22 @@ inline void Cpu::Write16(uint32_t address, uint32_t value) {
   SlowWrite8(address + 1, static_cast<uint8_t>(value));
 }
 
-inline void Cpu::Write32(uint32_t address, uint32_t value) {
+[[gnu::always_inline]] inline void Cpu::Write32(uint32_t address, uint32_t value) {
   Write16(address, value >> 16);
   Write16(address + 2, value & 0xffff);
 }
 
-inline uint32_t Cpu::Read(uint32_t address, int size) {
+[[gnu::always_inline]] inline uint32_t Cpu::Read(uint32_t address, int size) {
   return size == 1 ? Read8(address) : size == 2 ? Read16(address) : Read32(address);
 }
 
-inline void Cpu::Write(uint32_t address, int size, uint32_t value) {
+[[gnu::always_inline]] inline void Cpu::Write(uint32_t address, int size, uint32_t value) {
   if (size == 1) Write8(address, value);
   else if (size == 2) Write16(address, value);
   else Write32(address, value);
 }
 
-inline uint32_t Cpu::Fetch16() {
+[[gnu::always_inline]] inline uint32_t Cpu::Fetch16() {
   uint32_t address = pc;
   if (address & 1) AddressFault(address, false, true);
   pc += 2;
@@ -197,25 +197,25 @@ inline uint32_t Cpu::Fetch16() {
   }
 }
 
-inline uint32_t Cpu::Fetch32() {
+[[gnu::always_inline]] inline uint32_t Cpu::Fetch32() {
   uint32_t high = Fetch16();
   return high << 16 | Fetch16();
 }
 
-inline void Cpu::Push32(uint32_t value) {
+[[gnu::always_inline]] inline void Cpu::Push32(uint32_t value) {
   a[7] -= 4;
   Write32(a[7], value);
 }
-inline void Cpu::Push16(uint32_t value) {
+[[gnu::always_inline]] inline void Cpu::Push16(uint32_t value) {
   a[7] -= 2;
   Write16(a[7], value);
 }
-inline uint32_t Cpu::Pop32() {
+[[gnu::always_inline]] inline uint32_t Cpu::Pop32() {
   uint32_t v = Read32(a[7]);
   a[7] += 4;
   return v;
 }
-inline uint32_t Cpu::Pop16() {
+[[gnu::always_inline]] inline uint32_t Cpu::Pop16() {
   uint32_t v = Read16(a[7]);
   a[7] += 2;
   return v;
@@ -231,7 +231,7 @@ uint32_t Cpu::IndexedAddress(uint32_t base) {
 }
 
 // The caller has checked that the mode is one the instruction takes.
-Cpu::Location Cpu::Resolve(int mode, int reg, int size) {
+[[gnu::always_inline]] inline Cpu::Location Cpu::Resolve(int mode, int reg, int size) {
   switch (mode) {
     case 0: return {Location::kDataRegister, static_cast<uint32_t>(reg)};
     case 1: return {Location::kAddressRegister, static_cast<uint32_t>(reg)};
@@ -266,7 +266,7 @@ Cpu::Location Cpu::Resolve(int mode, int reg, int size) {
   }
 }
 
-inline uint32_t Cpu::Get(const Location& at, int size) {
+[[gnu::always_inline]] inline uint32_t Cpu::Get(const Location& at, int size) {
   switch (at.kind) {
     case Location::kDataRegister: return d[at.address] & Mask(size);
     case Location::kAddressRegister: return a[at.address] & Mask(size);
@@ -275,7 +275,7 @@ inline uint32_t Cpu::Get(const Location& at, int size) {
   }
 }
 
-inline void Cpu::Put(const Location& at, int size, uint32_t value) {
+[[gnu::always_inline]] inline void Cpu::Put(const Location& at, int size, uint32_t value) {
   switch (at.kind) {
     case Location::kDataRegister: {
       uint32_t mask = Mask(size);
@@ -578,7 +578,7 @@ void Cpu::Line4(uint16_t op) {
     case 0x4800: {  // nbcd
       if (!Takes(mode, reg, kDataAlterableModes)) Raise(kIllegal);
       Location at = Resolve(mode, reg, 1);
-      Put(at, 1, Bcd(Get(at, 1), 0, false));
+      Put(at, 1, Bcd(0, Get(at, 1), false));
       return;
     }
     case 0x4840:
