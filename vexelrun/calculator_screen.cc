@@ -1,7 +1,7 @@
 #include "vexelrun/calculator_screen.h"
 
-#include <cerrno>
-#include <cstdio>
+#include <cstring>
+#include <fstream>
 
 #include "platform/dos.h"
 #include "platform/png.h"
@@ -48,12 +48,19 @@ std::string ScreenPng(const ScreenImage& image, int scale) {
 
 void WriteScreenPng(const ScreenImage& image, int scale, const std::string& path) {
   std::string bytes = ScreenPng(image, scale);
-  const std::string host = dos::HostPath(path);
-  std::FILE* f = std::fopen(host.c_str(), "wb");
-  // A file being created is missing only when its folder is.
-  if (f == nullptr) throw dos::IoError(errno == ENOENT ? dos::kPathNotFound : dos::IoErrorFromErrno(errno, true), host);
-  dos::WriteAll(f, bytes.data(), bytes.size(), path);
-  dos::CloseFile(f, path);
+  // Through a temporary file: a failed write leaves an earlier picture whole.
+  dos::ReplacingFile file(dos::HostPath(path));
+  file.Write(bytes.data(), bytes.size());
+  file.Commit();
+}
+
+std::string ScreenPathRefusal(const std::string& path) {
+  std::ifstream in(dos::HostPath(path), std::ios::binary);
+  if (!in) return "";
+  char start[8] = {};
+  in.read(start, sizeof start);
+  if (in.gcount() == 0 || std::memcmp(start, "\x89PNG\r\n\x1a\n", 8) == 0) return "";
+  return path + " is there and is no PNG picture; --screen does not write over it";
 }
 
 }  // namespace vexelrun

@@ -31,8 +31,14 @@ ScreenImage GreyImage(const std::uint8_t* light, const std::uint8_t* dark);
 // as the grey values 255, 170, 85 and 0.
 std::string ScreenPng(const ScreenImage& image, int scale);
 
-// Writes ScreenPng to `path`; throws dos::IoError when that fails.
+// Writes ScreenPng to `path` (a DOS or Linux path), replacing an earlier
+// picture only once the whole new one is written; throws dos::IoError when
+// that fails (kFileAccessDenied for a folder or a device).
 void WriteScreenPng(const ScreenImage& image, int scale, const std::string& path);
+
+// Why `path` must not take the picture: an existing file that is no PNG
+// (the program's source, say) is never written over. Empty when it may.
+std::string ScreenPathRefusal(const std::string& path);
 
 }  // namespace vexelrun
 

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 
 #include "platform/dos.h"
+#include "tests/test_support.h"
 
 namespace vexelrun {
 namespace {
@@ -91,11 +95,34 @@ TEST(CalculatorScreen, UnwritablePictureIsAnIoError) {
   if (std::filesystem::exists("/dev/full")) {
     try {
       WriteScreenPng(image, 1, "/dev/full");
-      FAIL() << "no error on a full disk";
+      FAIL() << "a device was written";
     } catch (const dos::IoError& e) {
-      EXPECT_EQ(e.code, dos::kDiskWriteError);
+      EXPECT_EQ(e.code, dos::kFileAccessDenied);
     }
   }
+}
+
+TEST(CalculatorScreen, PictureReplacesOnlyPicturesAndEmptyFiles) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vexelrun_screen_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string source = (dir / "prog.pas").string(), picture = (dir / "old.png").string(),
+                    empty = (dir / "empty.png").string(), fresh = (dir / "new.png").string();
+  std::ofstream(source) << "program 'prog';\r\n";
+  std::ofstream(empty).flush();
+  ScreenImage image(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
+  WriteScreenPng(image, 1, picture);
+  EXPECT_NE(ScreenPathRefusal(source).find("is no PNG picture"), std::string::npos);
+  EXPECT_EQ(ScreenPathRefusal(picture), "");
+  EXPECT_EQ(ScreenPathRefusal(empty), "");
+  EXPECT_EQ(ScreenPathRefusal(fresh), "");
+  image[0] = 3;
+  WriteScreenPng(image, 2, picture);
+  EXPECT_EQ(Decode(vexel_test::ReadText(picture)).width, 480);
+  // Nothing but the pictures is left behind.
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) files += e.is_regular_file();
+  EXPECT_EQ(files, 3);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -245,6 +245,12 @@ TEST_F(CalculatorRun, BadKeysAndUnwritablePictures) {
   EXPECT_EQ(Run("keys", "--keys '{esc}' --screen missing/keys.png"), 3);
   EXPECT_NE(err_.find("I/O error 3"), std::string::npos) << err_;
   EXPECT_EQ(Run("keys", "--keys '{esc}' --scale 9"), 1);
+  // The program's own source is no picture to write over.
+  const std::string source = ReadText(dir_ / "keys.pas");
+  EXPECT_EQ(Run("keys", "--keys '{esc}' --screen keys.pas"), 1);
+  EXPECT_NE(err_.find("keys.pas is there and is no PNG picture"), std::string::npos) << err_;
+  EXPECT_EQ(out_, "");
+  EXPECT_EQ(ReadText(dir_ / "keys.pas"), source);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "vexelrun/calculator_screen.h"
 #include "vexelrun/contain.h"
 #include "vexelrun/key_notation.h"
 #include "vexelrun/runner.h"
@@ -104,6 +105,13 @@ int main(int argc, char** argv) {
   if (options.program.empty()) {
     std::fputs(kUsage, stderr);
     return vexelrun::kExitUsage;
+  }
+  if (!options.screen_png.empty()) {
+    std::string refusal = vexelrun::ScreenPathRefusal(options.screen_png);
+    if (!refusal.empty()) {
+      std::fprintf(stderr, "vexelrun: %s\n", refusal.c_str());
+      return vexelrun::kExitUsage;
+    }
   }
   std::string bin = ExecutableFolder();
   options.kit_dir = bin + "/..";
