@@ -1,8 +1,10 @@
 #include "vexelrun/contain.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <seccomp.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -55,10 +57,15 @@ std::string Filter() {
   for (scmp_datum_t fd = 1; fd <= 3; fd++) {
     bad |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(write), 1, SCMP_A0(SCMP_CMP_EQ, fd));
   }
-  // The live view asks the terminal on standard output for its size, and
-  // nothing else of it.
-  bad |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(ioctl), 2, SCMP_A0(SCMP_CMP_EQ, 1),
-                          SCMP_A1(SCMP_CMP_EQ, TIOCGWINSZ));
+  // The terminal of the live screen and of the keys: its settings, its
+  // size and what waits to be read, on descriptors 0 to 2 only.
+  for (scmp_datum_t fd = 0; fd <= 2; fd++) {
+    for (scmp_datum_t request : {TCGETS, TCSETS, TCSETSW, TCSETSF, TIOCGWINSZ, FIONREAD}) {
+      bad |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(ioctl), 2, SCMP_A0(SCMP_CMP_EQ, fd),
+                              SCMP_A1(SCMP_CMP_EQ, request));
+    }
+  }
+  for (int call : {SCMP_SYS(poll), SCMP_SYS(ppoll)}) allow(call);
   // Memory for the process itself, never executable.
   bad |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(mmap), 1, SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
   bad |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(mprotect), 1,

@@ -17,8 +17,9 @@ namespace vexelrun {
 // folder becomes `folder`, memory, processor time, descriptors and new
 // processes are limited, and a system call filter leaves reading standard
 // input, writing standard output, standard error and descriptor 3, the
-// clock, sleeping, memory for the process itself and ending. Returns why
-// that failed, or an empty text.
+// terminal's settings and size on descriptors 0 to 2, waiting for input,
+// the clock, sleeping, memory for the process itself and ending. Returns
+// why that failed, or an empty text.
 std::string Confine(const std::string& folder, int& record_fd, const RunOptions& options);
 
 // SIGINT, SIGTERM and SIGHUP are noted (StopRequested) and kill the

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,7 +50,16 @@ TEST(Confine, OnlyTheRunsOwnCallsAreLeft) {
   };
   const Case kCases[] = {
       {"write standard error and end", [] { (void)!write(2, "", 0); }, 0},
+      {"ask the terminal its size", [] {
+         winsize size;
+         ioctl(1, TIOCGWINSZ, &size);
+       }, 0},
       {"open a file", [] { open("/etc/passwd", O_RDONLY); }, SIGSYS},
+      {"ask another descriptor", [] { ioctl(3, FIONREAD, nullptr); }, SIGSYS},
+      {"push input into the terminal", [] {
+         char c = 'x';
+         ioctl(0, TIOCSTI, &c);
+       }, SIGSYS},
       {"create a file", [] { open("made", O_WRONLY | O_CREAT, 0600); }, SIGSYS},
       {"fork", [] { fork(); }, SIGSYS},
       {"open a socket", [] { socket(AF_INET, SOCK_STREAM, 0); }, SIGSYS},

@@ -486,6 +486,31 @@ TEST_F(VexelrunTest, FaultInHandlerOrOutsideTryEndsTheProgram) {
   EXPECT_FALSE(fs::exists(dir_ / "core"));
 }
 
+// Recursion as people write it: 100 levels fit the 1000-byte procedure
+// stack; 700 overrun it, and the run ends at the guard instead of going on
+// with other data overwritten.
+TEST_F(VexelrunTest, DeepRecursionEndsAtTheProcedureStackGuard) {
+  for (int depth : {100, 700, 5000}) {
+    SCOPED_TRACE(depth);
+    WriteText(dir_ / "deep.pas",
+              "program 'deep';\r\nuses vexcon;\r\nvar total: longint;\r\nprocedure down(n: integer);\r\n"
+              "begin\r\n  total := total + 1;\r\n  if n > 0 then down(n - 1);\r\nend;\r\nbegin\r\n"
+              "  total := 0;\r\n  down(" + std::to_string(depth) + ");\r\nend.\r\n");
+    std::string command = "cd '" + dir_.string() + "' && VEXELPAS='" + KitDir() + "' '" + KitDir() +
+                          "/BIN/vexelpas' deep >/dev/null";
+    ASSERT_EQ(0, std::system(command.c_str()));
+    Outcome r = RunOn(dir_ / "deep", "--timeout 5");
+    if (depth == 100) {
+      EXPECT_EQ(0, r.exit_code) << r.err;
+      EXPECT_EQ("total: longint = 101\n", r.out);
+    } else {
+      EXPECT_EQ(11, r.exit_code);
+      EXPECT_EQ(0u, r.err.rfind("vexelrun: the procedure stack ran out (a6 went past its 1000 bytes); last program "
+                                "counter $", 0)) << r.err;
+    }
+  }
+}
+
 // halt() inside a procedure branches to the end label with the
 // procedure's arguments and saved registers still on both stacks.
 TEST_F(VexelrunTest, HaltInsideAProcedureEndsTheProgram) {

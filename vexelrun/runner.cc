@@ -17,6 +17,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -316,12 +317,13 @@ constexpr uint32_t kStackGuard = 512;  // as the translation puts them around st
 
 enum class GuardKind : uint32_t { kNone, kSupervisorStack, kSystemStack, kProcedureStack, kCalculatorStack };
 
-// What the run's process tells vexelrun, on a channel of its own that the
-// program cannot write to; the variables' bytes follow.
 // The live view's time limit when --timeout is not given: the user at the
 // keyboard ends the run, and the day is what --timeout allows at most.
 constexpr double kLiveTimeoutSeconds = 86400;
 
+// What the run's process tells vexelrun, on a channel of its own that the
+// program cannot write to; the variables' bytes and the screen's grey
+// levels follow.
 struct RunRecord {
   uint32_t end = 0;  // MachineEnd
   uint32_t exit_code = 0;
@@ -339,7 +341,7 @@ struct RunRecord {
 };
 
 struct RunResult {
-  enum Kind { kRecord, kTimeLimit, kKilled, kNoRecord } kind = kNoRecord;
+  enum Kind { kRecord, kTimeLimit, kMemoryLimit, kKilled, kNoRecord } kind = kNoRecord;
   RunRecord record;
   std::string variables;  // the dumped bytes
   ScreenImage screen;     // as the run ended
@@ -420,7 +422,11 @@ struct Variable {
     std::fprintf(stderr, "vexelrun: %s\n", confinement.c_str());
     _exit(kExitEmulator);
   }
-  machine->Run(options.timeout_seconds * 1000);
+  try {
+    machine->Run(options.timeout_seconds * 1000);
+  } catch (const std::bad_alloc&) {
+    _exit(kExitMemory);
+  }
   if (options.live) rawterm::WriteAll(devices.FinishView());
 
   record.end = static_cast<uint32_t>(machine->end);
@@ -524,7 +530,9 @@ RunResult Emulate(const std::string& executable, const std::vector<Symbol>& symb
     }
     result.kind = whole ? RunResult::kRecord : RunResult::kNoRecord;
   }
-  if (result.kind != RunResult::kRecord) {
+  if (result.kind != RunResult::kRecord && WIFEXITED(status) && WEXITSTATUS(status) == kExitMemory) {
+    result.kind = RunResult::kMemoryLimit;
+  } else if (result.kind != RunResult::kRecord) {
     result.kind = WIFSIGNALED(status) ? RunResult::kKilled : RunResult::kNoRecord;
     result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   }
@@ -628,6 +636,10 @@ int ReportEnding(const RunResult& run, const std::vector<Symbol>& symbols, const
     case RunResult::kTimeLimit:
       std::fprintf(err, "vexelrun: time limit of %s s exceeded; the program was stopped\n", Seconds(timeout).c_str());
       return kExitTimeLimit;
+    case RunResult::kMemoryLimit:
+      std::fprintf(err, "vexelrun: memory limit of %u MB exceeded; the program was stopped\n",
+                   options.memory_megabytes);
+      return kExitMemory;
     case RunResult::kKilled:
       if (run.signal == SIGSYS) {
         std::fprintf(err, "vexelrun: the program tried to use the PC's system; its confinement stopped it\n");

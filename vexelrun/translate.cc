@@ -312,11 +312,11 @@ class Translator {
     maybe_odd_ = false;
   }
 
-  // The emulator translates code a page at a time and throws a page's
-  // translation away whenever that page is written. Variables sharing a page
-  // with instructions made every store retranslate the code around it, a
-  // hundred times slower, so code and data in the text section get pages of
-  // their own. (PC) distances grow by less than a page each time.
+  // Code and data in the text section get pages of their own, so that no
+  // store of a program lands on a page that holds code: whatever runs the
+  // program may keep work per page of code (a translating emulator made
+  // every such store a hundred times slower). (PC) distances grow by less
+  // than a page each time.
   void PageBoundaryBefore(bool data, const SourcePlace& place) {
     const PageKind kind = data ? PageKind::kData : PageKind::kCode;
     if (t_.in_bss || page_kind_ == kind) return;
@@ -351,6 +351,14 @@ class Translator {
       Emit(label + " " + l.operation + (l.operands.empty() ? "" : " " + l.operands), place);
       // The stacks live here and are written all the time: never beside code.
       if (t_.in_bss) EmitPageAlign(t_, place);
+      return;
+    }
+    // Conditional assembly, with which include files guard themselves
+    // against a second inclusion ("ifnd name" ... "endc"); GNU as spells
+    // the tests out.
+    if (op == "ifd" || op == "ifnd" || op == "endc") {
+      const char* gas = op == "ifd" ? "ifdef" : op == "ifnd" ? "ifndef" : "endc";
+      Emit(label + " " + gas + (l.operands.empty() ? "" : " " + RenameOperands(l.operands, place)), place);
       return;
     }
     if (op == "incbin") {

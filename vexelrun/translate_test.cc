@@ -47,6 +47,8 @@ TEST(Translate, RewritesSpellingButNoInstruction) {
       {"bytes outside ASCII", "s dc.b \"\xe9t\xe9\",0\r\n", {"s$ dc.b 233,'t',233,0"}},
       {"comments go", "; Beginning of a calculation\r\n  rts ; done\r\n", {"", " rts"}},
       {"blank line", "\r\n", {""}},
+      {"conditional assembly", "  ifnd __pascal_mod\r\n  nop\r\n  endc\r\n  ifd x\r\n  endc\r\n",
+       {" ifndef __pascal_mod$", " nop", " endc", " ifdef x$", " endc"}},
       {"exports", "  xdef _main\r\n", {" xdef _main$"}},
       // The stacks are written all the time; they never share a page with
       // code, and guards on both sides make an overflow a fault.
@@ -59,8 +61,7 @@ TEST(Translate, RewritesSpellingButNoInstruction) {
       // Words must not sit at odd addresses behind byte data.
       {"even after odd bytes", "a ds.b 3\r\nb ds.b 4\r\ns dc.b \"x\"\r\nw dc.w 1\r\n",
        {"a$ ds.b 3", " even", "b$ ds.b 4", "s$ dc.b 'x'", " even", "w$ dc.w 1"}},
-      // Stores into a page of code would make the emulator translate that
-      // code again after every store.
+      // No store of a program lands on a page that holds code.
       {"code after data starts a page", "x dc.w 1\r\n  nop\r\n",
        {"x$ dc.w 1", " .mri 0", " .balign 4096", " .mri 1", " nop"}},
       {"data after code starts a page", "  nop\r\nx dc.w 1\r\n",

@@ -362,6 +362,145 @@ inline uint16_t CompareFlags(uint16_t sr, uint32_t s, uint32_t d, int size) {
 
 // --- execution ------------------------------------------------------------
 
+// --- the most frequent forms ------------------------------------------------
+// Register-to-register arithmetic, quick arithmetic, moveq and the branches
+// make up most of what compiled programs run (the run time's division and
+// remainder loops above all); these go straight to a handler of their own,
+// every other instruction through Execute's decoding.
+
+struct Cpu::Fast {
+  // 0 add, 1 sub, 2 cmp, 3 and, 4 or: Dy to Dx.
+  template <int kKind, int kSize>
+  static void DataToData(Cpu& c, uint16_t op) {
+    uint32_t mask = Mask(kSize);
+    uint32_t s = c.d[op & 7] & mask;
+    uint32_t& to = c.d[(op >> 9) & 7];
+    uint32_t v = to & mask, r;
+    switch (kKind) {
+      case 0: r = v + s; c.sr_ = AddFlags(c.sr_, s, v, r, kSize, false); break;
+      case 1: r = v - s; c.sr_ = SubFlags(c.sr_, s, v, r, kSize, false); break;
+      case 2: c.sr_ = CompareFlags(c.sr_, s, v, kSize); return;
+      case 3: r = v & s; c.sr_ = LogicFlags(c.sr_, r, kSize); break;
+      default: r = v | s; c.sr_ = LogicFlags(c.sr_, r, kSize); break;
+    }
+    to = (to & ~mask) | (r & mask);
+  }
+
+  // addx, subx: Dy to Dx.
+  template <bool kAdd, int kSize>
+  static void Extended(Cpu& c, uint16_t op) {
+    uint32_t mask = Mask(kSize);
+    uint32_t s = c.d[op & 7] & mask;
+    uint32_t& to = c.d[(op >> 9) & 7];
+    uint32_t v = to & mask, x = (c.sr_ & kX) ? 1 : 0;
+    uint32_t r = kAdd ? v + s + x : v - s - x;
+    c.sr_ = kAdd ? AddFlags(c.sr_, s, v, r, kSize, true) : SubFlags(c.sr_, s, v, r, kSize, true);
+    to = (to & ~mask) | (r & mask);
+  }
+
+  // addq, subq to Dn.
+  template <bool kAdd, int kSize>
+  static void Quick(Cpu& c, uint16_t op) {
+    uint32_t mask = Mask(kSize);
+    uint32_t s = (op >> 9) & 7;
+    if (s == 0) s = 8;
+    uint32_t& to = c.d[op & 7];
+    uint32_t v = to & mask;
+    uint32_t r = kAdd ? v + s : v - s;
+    c.sr_ = kAdd ? AddFlags(c.sr_, s, v, r, kSize, false) : SubFlags(c.sr_, s, v, r, kSize, false);
+    to = (to & ~mask) | (r & mask);
+  }
+
+  // addq, subq to An: the whole register, no flags.
+  template <bool kAdd>
+  static void QuickAddress(Cpu& c, uint16_t op) {
+    uint32_t s = (op >> 9) & 7;
+    if (s == 0) s = 8;
+    c.a[op & 7] = kAdd ? c.a[op & 7] + s : c.a[op & 7] - s;
+  }
+
+  static void Moveq(Cpu& c, uint16_t op) {
+    uint32_t v = Extend(op & 0xff, 1);
+    c.d[(op >> 9) & 7] = v;
+    c.sr_ = LogicFlags(c.sr_, v, 4);
+  }
+
+  // move Dy to Dx.
+  template <int kSize>
+  static void MoveData(Cpu& c, uint16_t op) {
+    uint32_t mask = Mask(kSize);
+    uint32_t v = c.d[op & 7] & mask;
+    uint32_t& to = c.d[(op >> 9) & 7];
+    to = (to & ~mask) | v;
+    c.sr_ = LogicFlags(c.sr_, v, kSize);
+  }
+
+  static void Branch(Cpu& c, uint16_t op) { c.Branch(op); }
+  static void Line5(Cpu& c, uint16_t op) { c.Line5(op); }
+  static void LineE(Cpu& c, uint16_t op) { c.LineE(op); }
+  static void Move(Cpu& c, uint16_t op) { c.Move(op); }
+  static void Other(Cpu& c, uint16_t op) { c.Execute(op); }
+};
+
+namespace {
+
+using Handler = void (*)(Cpu&, uint16_t);
+
+struct HandlerTable {
+  Handler table[65536];
+  HandlerTable();
+};
+
+}  // namespace
+
+HandlerTable::HandlerTable() {
+  using F = Cpu::Fast;
+  for (uint32_t op = 0; op < 65536; op++) {
+    Handler h = F::Other;
+    uint32_t line = op >> 12, mode = (op >> 3) & 7, opmode = (op >> 6) & 7;
+    if (line == 6) h = F::Branch;
+    if (line == 5) h = F::Line5;
+    if (line == 0xe) h = F::LineE;
+    if (line >= 1 && line <= 3) h = F::Move;
+    if (line == 7 && !(op & 0x100)) h = F::Moveq;
+    if ((line >= 1 && line <= 3) && mode == 0 && ((op >> 6) & 7) == 0) {
+      h = line == 1 ? F::MoveData<1> : line == 3 ? F::MoveData<2> : F::MoveData<4>;
+    }
+    if (mode == 0 && opmode < 3) {
+      static const Handler kByKind[5][3] = {
+          {F::DataToData<0, 1>, F::DataToData<0, 2>, F::DataToData<0, 4>},
+          {F::DataToData<1, 1>, F::DataToData<1, 2>, F::DataToData<1, 4>},
+          {F::DataToData<2, 1>, F::DataToData<2, 2>, F::DataToData<2, 4>},
+          {F::DataToData<3, 1>, F::DataToData<3, 2>, F::DataToData<3, 4>},
+          {F::DataToData<4, 1>, F::DataToData<4, 2>, F::DataToData<4, 4>},
+      };
+      int kind = line == 0xd ? 0 : line == 9 ? 1 : line == 0xb ? 2 : line == 0xc ? 3 : line == 8 ? 4 : -1;
+      if (kind >= 0) h = kByKind[kind][opmode];
+    }
+    if ((line == 0xd || line == 9) && (op & 0x138) == 0x100 && opmode >= 4 && opmode <= 6) {
+      static const Handler kExtended[2][3] = {{F::Extended<false, 1>, F::Extended<false, 2>, F::Extended<false, 4>},
+                                              {F::Extended<true, 1>, F::Extended<true, 2>, F::Extended<true, 4>}};
+      h = kExtended[line == 0xd][opmode - 4];
+    }
+    if (line == 5 && ((op >> 6) & 3) != 3) {
+      int size = (op >> 6) & 3;
+      bool add = !(op & 0x100);
+      if (mode == 0) {
+        static const Handler kQuick[2][3] = {{F::Quick<false, 1>, F::Quick<false, 2>, F::Quick<false, 4>},
+                                             {F::Quick<true, 1>, F::Quick<true, 2>, F::Quick<true, 4>}};
+        h = kQuick[add][size];
+      } else if (mode == 1 && size != 0) {
+        h = add ? F::QuickAddress<true> : F::QuickAddress<false>;
+      }
+    }
+    table[op] = h;
+  }
+}
+
+namespace {
+const HandlerTable kHandlers;
+}  // namespace
+
 Stop Cpu::Run(uint64_t count) {
   if (halted_) return Stop::kHalted;
   if (stopped_) return Stop::kStopped;
@@ -371,7 +510,7 @@ Stop Cpu::Run(uint64_t count) {
       bool trace = (sr_ & 0x8000) != 0;
       uint16_t op = static_cast<uint16_t>(Fetch16());
       ir_ = op;
-      Execute(op);
+      kHandlers.table[op](*this, op);
       instructions++;
       if (service_) {
         service_ = false;

@@ -97,6 +97,8 @@ class Cpu {
   ExceptionRecord last_exception;
   GuardHit guard_hit;
 
+  struct Fast;  // the handlers of single instruction forms, in cpu.cc
+
  private:
   struct Fault {
     int vector;
