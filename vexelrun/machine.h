@@ -23,7 +23,11 @@ enum class MachineEnd {
   kStopped,      // a stop instruction, and nothing would wake it
   kTimeLimit,
   kOutputError,  // writing the program's output failed; see error_number
+  kOutOfKeys,    // the program waits for a key and none can come
+  kUserStopped,  // the user ended the run at the keyboard
 };
+
+class Devices;
 
 class Machine {
  public:
@@ -40,6 +44,10 @@ class Machine {
   // Called about every 16 ms of run time, and once when the run ends (the
   // live screen).
   std::function<void(Machine&)> refresh;
+
+  // The keyboard and display; without them no key ever waits and the
+  // screen is the plain one.
+  Devices* devices = nullptr;
 
   // Runs until the program ends or `timeout_ms` of run time passed.
   MachineEnd Run(double timeout_ms);

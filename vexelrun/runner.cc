@@ -23,8 +23,11 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/raw_terminal.h"
+#include "vexelrun/calculator_screen.h"
 #include "vexelrun/contain.h"
 #include "vexelrun/declarations.h"
+#include "vexelrun/devices.h"
 #include "vexelrun/elf.h"
 #include "vexelrun/machine.h"
 #include "vexelrun/runtime/services.h"
@@ -314,8 +317,13 @@ constexpr uint32_t kStackGuard = 512;  // as the translation puts them around st
 
 enum class GuardKind : uint32_t { kNone, kSupervisorStack, kSystemStack, kProcedureStack, kCalculatorStack };
 
+// The live view's time limit when --timeout is not given: the user at the
+// keyboard ends the run, and the day is what --timeout allows at most.
+constexpr double kLiveTimeoutSeconds = 86400;
+
 // What the run's process tells vexelrun, on a channel of its own that the
-// program cannot write to; the variables' bytes and the screen's follow.
+// program cannot write to; the variables' bytes and the screen's grey
+// levels follow.
 struct RunRecord {
   uint32_t end = 0;  // MachineEnd
   uint32_t exit_code = 0;
@@ -329,13 +337,14 @@ struct RunRecord {
   uint32_t in_supervisor = 0;
   uint32_t setup_failed = 0;  // the program could not be loaded
   uint32_t variables_size = 0;
+  uint32_t screen_size = 0;  // the screen as the run ends, after the variables
 };
 
 struct RunResult {
   enum Kind { kRecord, kTimeLimit, kMemoryLimit, kKilled, kNoRecord } kind = kNoRecord;
   RunRecord record;
   std::string variables;  // the dumped bytes
-  std::string screen;     // VX_SCREEN_SIZE bytes of the screen at the end
+  ScreenImage screen;     // as the run ended
   int signal = 0;         // of a killed run
 };
 
@@ -397,6 +406,16 @@ struct Variable {
   cpu.set_usp(kUserStackTop);
   cpu.pc = loaded.entry;
 
+  Devices devices(options.has_keys ? KeySource::kScript : options.live ? KeySource::kTerminal : KeySource::kNone,
+                  options.keys);
+  machine->devices = &devices;
+  if (options.live) {
+    devices.terminal_size = rawterm::Size;
+    devices.terminal_input = rawterm::ReadWaiting;
+    devices.terminal_output = rawterm::WriteAll;
+    machine->refresh = [&devices](Machine& m) { devices.Refresh(m); };
+  }
+
   std::string confinement = Confine(folder, record_fd, options);
   if (!confinement.empty()) {
     // Nothing of the program has run; vexelrun says why it will not.
@@ -408,6 +427,7 @@ struct Variable {
   } catch (const std::bad_alloc&) {
     _exit(kExitMemory);
   }
+  if (options.live) rawterm::WriteAll(devices.FinishView());
 
   record.end = static_cast<uint32_t>(machine->end);
   record.exit_code = machine->exit_code;
@@ -431,8 +451,9 @@ struct Variable {
     }
   }
   record.variables_size = static_cast<uint32_t>(bytes.size());
-  // The screen as the run left it, for what vexelrun does with it after.
-  bytes.append(reinterpret_cast<const char*>(machine->ram() + VX_SCREEN), VX_SCREEN_SIZE);
+  ScreenImage screen = devices.Image(*machine);
+  record.screen_size = static_cast<uint32_t>(screen.size());
+  bytes.append(reinterpret_cast<const char*>(screen.data()), screen.size());
   bool sent = WriteWhole(record_fd, &record, sizeof record) && WriteWhole(record_fd, bytes.data(), bytes.size());
   _exit(sent ? 0 : kExitEmulator);
 }
@@ -451,6 +472,8 @@ RunResult Emulate(const std::string& executable, const std::vector<Symbol>& symb
   if (pid == 0) {
     close(fds[0]);
     setpgid(0, 0);
+    // The live view reads the keys: only the foreground group may.
+    if (options.live) rawterm::TakeForeground(0);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     RunConfined(image, symbols, variables, options, folder, fds[1]);
   }
@@ -488,6 +511,7 @@ RunResult Emulate(const std::string& executable, const std::vector<Symbol>& symb
   }
   // Nothing of the run may outlive it.
   kill(-pid, SIGKILL);
+  if (options.live) rawterm::TakeForeground(0);
   WatchChild(0);
   if (killed) {
     result.kind = StopRequested() ? RunResult::kKilled : RunResult::kTimeLimit;
@@ -495,12 +519,16 @@ RunResult Emulate(const std::string& executable, const std::vector<Symbol>& symb
   }
   if (bytes.size() >= sizeof(RunRecord)) {
     std::memcpy(&result.record, bytes.data(), sizeof(RunRecord));
-    size_t size = result.record.variables_size;
-    if (bytes.size() == sizeof(RunRecord) + size + VX_SCREEN_SIZE) {
-      result.variables = bytes.substr(sizeof(RunRecord), size);
-      result.screen = bytes.substr(sizeof(RunRecord) + size);
-      result.kind = RunResult::kRecord;
+    const RunRecord& r = result.record;
+    const size_t rest = bytes.size() - sizeof(RunRecord);
+    const bool whole = rest == static_cast<size_t>(r.variables_size) + r.screen_size &&
+                       (r.screen_size == 0 || r.screen_size == static_cast<uint32_t>(kScreenWidth * kScreenHeight));
+    if (whole) {
+      result.variables = bytes.substr(sizeof(RunRecord), r.variables_size);
+      const char* screen = bytes.data() + sizeof(RunRecord) + r.variables_size;
+      result.screen.assign(screen, screen + r.screen_size);
     }
+    result.kind = whole ? RunResult::kRecord : RunResult::kNoRecord;
   }
   if (result.kind != RunResult::kRecord && WIFEXITED(status) && WEXITSTATUS(status) == kExitMemory) {
     result.kind = RunResult::kMemoryLimit;
@@ -686,6 +714,18 @@ int ReportEnding(const RunResult& run, const std::vector<Symbol>& symbols, const
       return kExitTimeLimit;
     case MachineEnd::kOutputError:
       throw dos::IoError(dos::IoErrorFromErrno(r.error_number, true), "standard output");
+    case MachineEnd::kOutOfKeys:
+      if (options.has_keys) {
+        std::fprintf(err, "vexelrun: the program waits for a key, and the keys of --keys are used up%s\n",
+                     last.c_str());
+      } else {
+        std::fprintf(err, "vexelrun: the program waits for a key, and none can come: no --keys and no terminal%s\n",
+                     last.c_str());
+      }
+      return kExitNoKeys;
+    case MachineEnd::kUserStopped:
+      std::fprintf(err, "vexelrun: ended at the keyboard%s\n", last.c_str());
+      return kExitUserStopped;
     case MachineEnd::kRunning:
       break;
   }
@@ -694,7 +734,12 @@ int ReportEnding(const RunResult& run, const std::vector<Symbol>& symbols, const
 }
 }  // namespace
 
-int RunProgram(const RunOptions& options, std::FILE* out, std::FILE* err) {
+int RunProgram(const RunOptions& given, std::FILE* out, std::FILE* err) {
+  RunOptions options = given;
+  // The screen is shown live, and typed keys taken, only on a terminal and
+  // only when --keys does not give the keys. The user then ends the run.
+  options.live = !options.has_keys && !options.translate_only && rawterm::Interactive();
+  if (options.live && !options.timeout_given) options.timeout_seconds = kLiveTimeoutSeconds;
   std::string base = BaseName(options.program);
   std::string asm_path = base + ".asm";
   if (!dos::FileExists(asm_path)) throw dos::IoError(dos::kFileNotFound, asm_path);
@@ -735,7 +780,18 @@ int RunProgram(const RunOptions& options, std::FILE* out, std::FILE* err) {
   }
   std::string folder = work.File("run");
   if (mkdir(folder.c_str(), 0700) != 0) throw dos::IoError(dos::IoErrorFromErrno(errno, true), folder);
-  RunResult run = Emulate(executable, symbols, variables, options, folder);
+  RunResult run;
+  {
+    // Set here, outside the confined run, and given back whatever ends it.
+    std::unique_ptr<rawterm::RawMode> raw = options.live ? rawterm::RawMode::Enter() : nullptr;
+    run = Emulate(executable, symbols, variables, options, folder);
+  }
+  if (options.live) rawterm::WriteAll("\x1b[0m\x1b[?25h\r\n");
+  // The picture of the screen comes before the report: a file that cannot
+  // be written is an input/output error.
+  if (!options.screen_png.empty() && run.kind == RunResult::kRecord && !run.screen.empty()) {
+    WriteScreenPng(run.screen, options.screen_scale, options.screen_png);
+  }
   if (run.kind == RunResult::kKilled && StopRequested()) return kExitEmulator;
   int code = ReportEnding(run, symbols, options, err);
   if (!options.quiet && run.kind == RunResult::kRecord && !run.record.setup_failed) {

@@ -5,7 +5,9 @@
 #define VEXEL_VEXELRUN_RUNNER_H
 
 #include <cstdio>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vexelrun {
 
@@ -19,6 +21,8 @@ enum ExitCode : int {
   kExitForbidden = 14,  // the program tried to use the PC's system
   kExitMemory = 15,     // the run passed its memory limit
   kExitSelf = 16,       // the program ended itself with an exit code of its own
+  kExitNoKeys = 17,     // the program waited for a key when none could come
+  kExitUserStopped = 18,  // the user ended the run at the keyboard (F12)
 };
 
 struct RunOptions {
@@ -30,6 +34,12 @@ struct RunOptions {
   bool translate_only = false;      // write the assembler input to `out` and stop
   std::string kit_dir;              // the kit root: include/ and BIN/ below it
   std::string runtime_object;       // the built calculator-side libraries
+  std::string screen_png;           // --screen: the screen as the run ends, as a PNG
+  int screen_scale = 1;             // pixels of the PNG per pixel of the screen
+  bool has_keys = false;            // --keys given: the keys, and no live view
+  std::vector<uint16_t> keys;
+  bool timeout_given = false;       // --timeout given: it holds in the live view too
+  bool live = false;                // set by the run: the screen shown live on the terminal
 };
 
 // Runs the program; its output goes to stdout, vexelrun's report of the

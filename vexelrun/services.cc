@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "vexelrun/devices.h"
 #include "vexelrun/machine.h"
 #include "vexelrun/runtime/services.h"
 
@@ -43,8 +44,9 @@ void WriteConsole(Machine& m) {
   m.cpu.d[0] = m.WriteConsole(static_cast<int>(m.cpu.d[1]), bytes, size) ? size : kFailed;
 }
 
-// Filled in by the keyboard device; until then no key is ever waiting.
-void ReadKey(Machine& m) { m.cpu.d[0] = kFailed; }
+void ReadKey(Machine& m) {
+  m.cpu.d[0] = m.devices ? static_cast<uint32_t>(m.devices->ReadKey(m, m.cpu.d[1] != 0)) : kFailed;
+}
 
 void Milliseconds(Machine& m) { m.cpu.d[0] = static_cast<uint32_t>(m.Milliseconds()); }
 
@@ -60,8 +62,9 @@ void Sleep(Machine& m) {
   m.cpu.d[0] = 0;
 }
 
-// Filled in by the grey-scale screen; until then the plain screen stays.
-void GreyPlanes(Machine& m) { m.cpu.d[0] = 0; }
+void GreyPlanes(Machine& m) {
+  m.cpu.d[0] = m.devices ? static_cast<uint32_t>(m.devices->SetGreyPlanes(m, m.cpu.d[1], m.cpu.d[2])) : 0;
+}
 
 const Service kServices[] = {
     {VX_SERVICE_EXIT, "exit", Exit},
