@@ -507,6 +507,7 @@ bool Environment::Build() {
     typed_ahead = key;
     return false;
   };
+  host.run_in_terminal = run_in_terminal;
   RunBuild(settings, dos, host);
 
   // The new start saves the screen that the build left, for F7.
