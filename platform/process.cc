@@ -59,7 +59,7 @@ void CloseFd(int& fd) {
 // its own and, when asked, the end that follows its parent's. Only calls
 // that are safe between fork and exec.
 void EnterChild(const StartOptions& options, pid_t parent) {
-  ::setpgid(0, 0);
+  if (!options.use_terminal) ::setpgid(0, 0);
   if (options.die_with_parent) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     // The parent may have ended before the request was in place.
@@ -101,6 +101,7 @@ Child::~Child() { Reset(); }
 
 Child::Child(Child&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),
+      own_group_(other.own_group_),
       output_(std::exchange(other.output_, -1)),
       reaped_(other.reaped_),
       code_(other.code_) {}
@@ -109,6 +110,7 @@ Child& Child::operator=(Child&& other) noexcept {
   if (this != &other) {
     Reset();
     pid_ = std::exchange(other.pid_, -1);
+    own_group_ = other.own_group_;
     output_ = std::exchange(other.output_, -1);
     reaped_ = other.reaped_;
     code_ = other.code_;
@@ -154,14 +156,17 @@ bool Child::Start(const std::string& program, const std::vector<std::string>& ar
     ::close(out[1]);
     return false;
   }
-  int input = options.inherit_input ? -1 : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const bool own_streams = !options.use_terminal;
+  int input = own_streams ? ::open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid == 0) {
     EnterChild(options, parent);
-    if (input >= 0) ::dup2(input, 0);
-    ::dup2(out[1], 1);
-    ::dup2(out[1], 2);
+    if (own_streams) {
+      ::dup2(input, 0);
+      ::dup2(out[1], 1);
+      ::dup2(out[1], 2);
+    }
     ::execve(path.c_str(), argv.data(), envp.data());
     const int why = errno;
     [[maybe_unused]] const ssize_t sent = ::write(report[1], &why, sizeof why);
@@ -177,9 +182,11 @@ bool Child::Start(const std::string& program, const std::vector<std::string>& ar
     *error = std::strerror(fork_error);
     return false;
   }
-  AdoptChild(pid);
+  own_group_ = own_streams;
+  if (own_group_) AdoptChild(pid);
   pid_ = pid;
   output_ = out[0];
+  if (!own_streams) CloseFd(output_);
   int why = 0;
   ssize_t n;
   while ((n = ::read(report[0], &why, sizeof why)) < 0 && errno == EINTR) {
@@ -216,6 +223,7 @@ bool Child::Fork(const std::function<int(int output)>& body, const StartOptions&
     *error = std::strerror(fork_error);
     return false;
   }
+  own_group_ = true;
   AdoptChild(pid);
   pid_ = pid;
   output_ = out[0];
@@ -239,7 +247,7 @@ Child::Output Child::ReadOutput(int timeout_ms, std::string* bytes) {
 }
 
 void Child::KillGroup(int signal) {
-  if (pid_ > 0 && !reaped_) ::kill(-pid_, signal);
+  if (pid_ > 0 && !reaped_) ::kill(own_group_ ? -pid_ : pid_, signal);
 }
 
 int Child::Wait() {
@@ -249,7 +257,7 @@ int Child::Wait() {
   while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
   }
   // The unreaped child still holds the group's number.
-  ::kill(-pid_, SIGKILL);
+  if (own_group_) ::kill(-pid_, SIGKILL);
   int status = 0;
   pid_t done;
   while ((done = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {

@@ -1,11 +1,12 @@
 // Programs the kit starts: the build's compiler and tool chain, the tools
 // vexelrun calls, the process that runs a calculator program.
 //
-// Every child gets a process group of its own, so that stopping it stops
+// A child gets a process group of its own, so that stopping it stops
 // whatever it started as well. A program is started directly with its
 // arguments, never through a shell, so no argument can run a command; it
-// reads its input from /dev/null unless asked otherwise, and its standard
-// output and error arrive together on one pipe, in the order it wrote them.
+// reads its input from /dev/null, and its standard output and error arrive
+// together on one pipe, in the order it wrote them (unless it takes over
+// the terminal: StartOptions::use_terminal).
 #ifndef VEXEL_PLATFORM_PROCESS_H
 #define VEXEL_PLATFORM_PROCESS_H
 
@@ -25,8 +26,12 @@ struct StartOptions {
   // The child gets SIGKILL when the thread that started it ends (with its
   // process, or on its own), so that a killed parent leaves nothing running.
   bool die_with_parent = false;
-  // The child reads the parent's standard input instead of /dev/null.
-  bool inherit_input = false;
+  // The child takes over the caller's terminal: standard input, output and
+  // error stay the caller's, and it stays in the caller's process group,
+  // the terminal's foreground group, which alone may read the keys and set
+  // the terminal's mode. There is no output to read then, and a kill
+  // reaches the child alone.
+  bool use_terminal = false;
 };
 
 // Exit code of a wait status: the program's own code, 128 + n after
@@ -58,7 +63,7 @@ class Child {
   // Runs `body` in a forked copy of this process, in a group of its own,
   // for work that is confined apart from the parent. What it writes to
   // `output` arrives as the child's output; standard input, output and
-  // error stay those of the parent (`extra_env` and `inherit_input` do not
+  // error stay those of the parent (`extra_env` and `use_terminal` do not
   // apply). Its return value is the child's exit code. Other threads of
   // the parent do not exist in the child: `body` must not wait for them or
   // for locks they may hold.
@@ -89,6 +94,7 @@ class Child {
   void Reset();
 
   pid_t pid_ = -1;
+  bool own_group_ = true;
   int output_ = -1;
   bool reaped_ = false;
   int code_ = -1;

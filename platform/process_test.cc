@@ -143,6 +143,21 @@ TEST(ProcessRun, CancellingStopsTheProgramEvenWhenItIgnoresTheRequest) {
   }
 }
 
+TEST(ProcessRun, AProgramOnTheTerminalStaysInTheCallersGroup) {
+  vexel_test::ScratchFolder folder;
+  process::StartOptions options;
+  options.use_terminal = true;
+  // The group of a program of its own, then of one on the terminal.
+  const std::string script = "cut -d' ' -f5 /proc/$$/stat >'" + folder / "group" + "'";
+  const process::RunOutcome own = Shell(script);
+  const std::string own_group = vexel_test::ReadText(folder / "group");
+  const process::RunOutcome shared = Shell(script, {}, options);
+  EXPECT_EQ(own.code, 0);
+  EXPECT_EQ(shared.code, 0);
+  EXPECT_NE(own_group, std::to_string(::getpgrp()) + "\n");
+  EXPECT_EQ(vexel_test::ReadText(folder / "group"), std::to_string(::getpgrp()) + "\n");
+}
+
 TEST(ProcessChild, AForkedBodyReportsThroughItsOutputAndExitCode) {
   process::Child child;
   std::string error;
