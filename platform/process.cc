@@ -67,6 +67,12 @@ void EnterChild(const StartOptions& options, pid_t parent) {
   }
 }
 
+bool Failed(StartFailure* failure, int number, const char* step) {
+  failure->number = number;
+  failure->step = step;
+  return false;
+}
+
 // The parent's half: the child's group is set on both sides, so a signal
 // sent at once reaches it whichever side runs first.
 void AdoptChild(pid_t pid) { ::setpgid(pid, pid); }
@@ -104,7 +110,8 @@ Child::Child(Child&& other) noexcept
       own_group_(other.own_group_),
       output_(std::exchange(other.output_, -1)),
       reaped_(other.reaped_),
-      code_(other.code_) {}
+      code_(other.code_),
+      end_signal_(other.end_signal_) {}
 
 Child& Child::operator=(Child&& other) noexcept {
   if (this != &other) {
@@ -114,6 +121,7 @@ Child& Child::operator=(Child&& other) noexcept {
     output_ = std::exchange(other.output_, -1);
     reaped_ = other.reaped_;
     code_ = other.code_;
+    end_signal_ = other.end_signal_;
   }
   return *this;
 }
@@ -127,16 +135,14 @@ void Child::Reset() {
   pid_ = -1;
   reaped_ = false;
   code_ = -1;
+  end_signal_ = 0;
 }
 
 bool Child::Start(const std::string& program, const std::vector<std::string>& args, const StartOptions& options,
-                  std::string* error) {
+                  StartFailure* failure) {
   Reset();
   const std::string path = FindProgram(program);
-  if (path.empty()) {
-    *error = std::strerror(ENOENT);
-    return false;
-  }
+  if (path.empty()) return Failed(failure, ENOENT, "exec");
   std::vector<std::string> arg_strings{program};
   arg_strings.insert(arg_strings.end(), args.begin(), args.end());
   std::vector<std::string> env_strings = Environment(options.extra_env);
@@ -146,15 +152,12 @@ bool Child::Start(const std::string& program, const std::vector<std::string>& ar
   // The second pipe carries the errno of a failed exec; a successful exec
   // closes it empty.
   int out[2], report[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) {
-    *error = std::strerror(errno);
-    return false;
-  }
+  if (::pipe2(out, O_CLOEXEC) != 0) return Failed(failure, errno, "pipe");
   if (::pipe2(report, O_CLOEXEC) != 0) {
-    *error = std::strerror(errno);
+    const int why = errno;
     ::close(out[0]);
     ::close(out[1]);
-    return false;
+    return Failed(failure, why, "pipe");
   }
   const bool own_streams = !options.use_terminal;
   int input = own_streams ? ::open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
@@ -179,8 +182,7 @@ bool Child::Start(const std::string& program, const std::vector<std::string>& ar
   if (pid < 0) {
     ::close(out[0]);
     ::close(report[0]);
-    *error = std::strerror(fork_error);
-    return false;
+    return Failed(failure, fork_error, "fork");
   }
   own_group_ = own_streams;
   if (own_group_) AdoptChild(pid);
@@ -194,19 +196,15 @@ bool Child::Start(const std::string& program, const std::vector<std::string>& ar
   ::close(report[0]);
   if (n > 0) {
     Reset();
-    *error = std::strerror(why);
-    return false;
+    return Failed(failure, why, "exec");
   }
   return true;
 }
 
-bool Child::Fork(const std::function<int(int output)>& body, const StartOptions& options, std::string* error) {
+bool Child::Fork(const std::function<int(int output)>& body, const StartOptions& options, StartFailure* failure) {
   Reset();
   int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) {
-    *error = std::strerror(errno);
-    return false;
-  }
+  if (::pipe2(out, O_CLOEXEC) != 0) return Failed(failure, errno, "pipe");
   // Output still buffered would otherwise be written twice, once by each.
   std::fflush(nullptr);
   const pid_t parent = ::getpid();
@@ -220,8 +218,7 @@ bool Child::Fork(const std::function<int(int output)>& body, const StartOptions&
   ::close(out[1]);
   if (pid < 0) {
     ::close(out[0]);
-    *error = std::strerror(fork_error);
-    return false;
+    return Failed(failure, fork_error, "fork");
   }
   own_group_ = true;
   AdoptChild(pid);
@@ -264,6 +261,7 @@ int Child::Wait() {
   }
   reaped_ = true;
   code_ = done == pid_ ? ExitCode(status) : -1;
+  end_signal_ = done == pid_ && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return code_;
 }
 
@@ -272,7 +270,11 @@ RunOutcome Run(const std::string& program, const std::vector<std::string>& args,
   using Clock = std::chrono::steady_clock;
   RunOutcome outcome;
   Child child;
-  if (!child.Start(program, args, options, &outcome.error)) return outcome;
+  StartFailure failure;
+  if (!child.Start(program, args, options, &failure)) {
+    outcome.error = std::strerror(failure.number);
+    return outcome;
+  }
   outcome.started = true;
 
   const Clock::time_point start = Clock::now();

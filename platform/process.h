@@ -34,6 +34,13 @@ struct StartOptions {
   bool use_terminal = false;
 };
 
+// Why a child could not be started: the system's error number (errno) and
+// the step that failed: "pipe", "fork" or, for a program, "exec".
+struct StartFailure {
+  int number = 0;
+  const char* step = "";
+};
+
 // Exit code of a wait status: the program's own code, 128 + n after
 // signal n, -1 for anything else.
 int ExitCode(int wait_status);
@@ -55,10 +62,9 @@ class Child {
   Child& operator=(const Child&) = delete;
 
   // Starts `program` (found by FindProgram) with `args` after it. False,
-  // with the system's reason in `error` (e.g. "No such file or
-  // directory"), when it cannot be started.
+  // with the reason in `failure`, when it cannot be started.
   bool Start(const std::string& program, const std::vector<std::string>& args, const StartOptions& options,
-             std::string* error);
+             StartFailure* failure);
 
   // Runs `body` in a forked copy of this process, in a group of its own,
   // for work that is confined apart from the parent. What it writes to
@@ -67,7 +73,7 @@ class Child {
   // apply). Its return value is the child's exit code. Other threads of
   // the parent do not exist in the child: `body` must not wait for them or
   // for locks they may hold.
-  bool Fork(const std::function<int(int output)>& body, const StartOptions& options, std::string* error);
+  bool Fork(const std::function<int(int output)>& body, const StartOptions& options, StartFailure* failure);
 
   enum class Output {
     kData,     // bytes were appended
@@ -86,6 +92,8 @@ class Child {
   // so the group's number cannot pass to an unrelated process meanwhile.
   // Later calls return the same code.
   int Wait();
+  // After Wait: the signal that ended the child, 0 when it exited itself.
+  int end_signal() const { return end_signal_; }
 
   bool started() const { return pid_ > 0; }
   pid_t pid() const { return pid_; }
@@ -98,6 +106,7 @@ class Child {
   int output_ = -1;
   bool reaped_ = false;
   int code_ = -1;
+  int end_signal_ = 0;
 };
 
 // A whole run of a program to its end.
@@ -114,7 +123,7 @@ struct RunLimits {
 
 struct RunOutcome {
   bool started = false;
-  std::string error;  // why it could not be started
+  std::string error;  // why it could not be started: the system's message
   int code = -1;      // ExitCode
   bool timed_out = false;
   bool cancelled = false;

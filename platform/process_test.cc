@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -95,6 +96,12 @@ TEST(ProcessRun, ProgramsThatCannotStartSayWhy) {
     EXPECT_EQ(r.error, k.error);
     EXPECT_EQ(r.code, -1);
   }
+  process::Child child;
+  process::StartFailure failure;
+  EXPECT_FALSE(child.Start(plain, {}, {}, &failure));
+  EXPECT_FALSE(child.started());
+  EXPECT_EQ(failure.number, EACCES);
+  EXPECT_STREQ(failure.step, "exec");
 }
 
 TEST(ProcessRun, TheTimeLimitEndsTheWholeGroup) {
@@ -160,35 +167,43 @@ TEST(ProcessRun, AProgramOnTheTerminalStaysInTheCallersGroup) {
 
 TEST(ProcessChild, AForkedBodyReportsThroughItsOutputAndExitCode) {
   process::Child child;
-  std::string error;
+  process::StartFailure failure;
   ASSERT_TRUE(child.Fork(
       [](int output) {
         // A group of its own, apart from the parent's.
         const std::string text = ::getpgrp() == ::getpid() ? "own group" : "parent's group";
         return ::write(output, text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 7 : 1;
       },
-      {}, &error))
-      << error;
+      {}, &failure))
+      << failure.step;
   std::string bytes;
   while (child.ReadOutput(5000, &bytes) != process::Child::Output::kEnd) {
   }
   EXPECT_EQ(bytes, "own group");
   EXPECT_EQ(child.Wait(), 7);
   EXPECT_EQ(child.Wait(), 7);
+  EXPECT_EQ(child.end_signal(), 0);
 }
 
 TEST(ProcessChild, EndingTheObjectEndsTheChild) {
   pid_t pid = 0;
   {
     process::Child child;
-    std::string error;
-    ASSERT_TRUE(child.Start("sleep", {"30"}, {}, &error)) << error;
+    process::StartFailure failure;
+    ASSERT_TRUE(child.Start("sleep", {"30"}, {}, &failure)) << failure.step;
     pid = child.pid();
     process::Child moved = std::move(child);
     EXPECT_FALSE(child.started());
     EXPECT_TRUE(Running(pid));
   }
   EXPECT_FALSE(Running(pid));
+
+  process::Child child;
+  process::StartFailure failure;
+  ASSERT_TRUE(child.Start("sleep", {"30"}, {}, &failure)) << failure.step;
+  child.KillGroup(SIGTERM);
+  EXPECT_EQ(child.Wait(), 128 + SIGTERM);
+  EXPECT_EQ(child.end_signal(), SIGTERM);
 }
 
 TEST(ProcessFind, FindsExecutableFilesInThePathOnly) {
