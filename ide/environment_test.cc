@@ -150,7 +150,15 @@ TEST_F(EnvironmentTest, KeyTableThroughTheTerminalDecoder) {
       {"Del on the last line's end", kPgDn + kEnd + kDel, {"last", ""}, " Line: 4:5 "},
       {"PgDn near the end", kDown + kPgDn, {"last", "", ""}, " Line: 4:1 "},
       {"PgUp", kPgDn + kPgUp, {"begin end", "x"}, " Line: 1:1 "},
-      {"ignored keys", "{|}~\t\x1b[15~\x1b[17~", {"begin end", "x"}, " Line: 1:1 "},
+      {"braces, bar and tilde", "{|}~", {"{|}~begin end", "x"}, " Line: 1:5 "},
+      {"a pasted comment arrives whole", "{ comment }", {"{ comment }begin end"}, " Line: 1:12 "},
+      {"Tab", "\t", {"        begin end"}, " Line: 1:9 "},
+      {"Backspace at column 1 joins", kDown + "\x7f", {"begin endx", "", "last", ""}, " Line: 1:10 "},
+      {"Del at the end joins", kEnd + kDel, {"begin endx", "", "last", ""}, " Line: 1:10 "},
+      {"Ctrl+Z takes back, Ctrl+Y gives again", "ab\x1a", {"begin end"}, " Line: 1:1 "},
+      {"Ctrl+Y", "ab\x1a\x19", {"abbegin end"}, " Line: 1:3 "},
+      {"Ctrl+End", "\x1b[1;5F", {"begin end"}, " Line: 4:5 "},
+      {"Ctrl+Home", kDown + kEnd + "\x1b[1;5H", {"begin end"}, " Line: 1:1 "},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -180,10 +188,49 @@ TEST_F(EnvironmentTest, ArgumentNamesAPascalSource) {
   EXPECT_EQ(Cells(Shown(), 2, 3, 1), "x");
 }
 
-TEST_F(EnvironmentTest, MissingFileAtStartEndsWithFileNotFound) {
-  EXPECT_EQ(Run({"nothing"}), 2);
-  EXPECT_EQ(env_->farewell(), " File not found ");
-  EXPECT_EQ(keys_.pending_keys(), 0u);
+// A name that does not exist yet opens a new text under that name; it is
+// written only when saved.
+TEST_F(EnvironmentTest, NewNameOpensANewText) {
+  struct Case {
+    const char* name;
+    bool local_template, kit_template;
+    std::string first_row, message;
+  };
+  const Case kCases[] = {
+      {"from the template of the folder", true, false, "program 'local';",
+       " New file NEWPROG.PAS, started from the template; F2 saves it"},
+      {"from the kit's template", false, true, "program 'kit';",
+       " New file NEWPROG.PAS, started from the template; F2 saves it"},
+      {"empty without a template", false, false, "", " New file NEWPROG.PAS; F2 saves it"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ::unlink("PREDEF.PAS");
+    if (c.local_template) Put("PREDEF.PAS", "program 'local';\r\n");
+    options_.template_file.clear();
+    if (c.kit_template) {
+      WriteFile(dir_ + "/BIN/PREDEF.PAS", "program 'kit';\r\n");
+      options_.template_file = dir_ + "/BIN/PREDEF.PAS";
+    }
+    screen::ScreenBuffer start, question;
+    SnapHere(&start);
+    Keys({kF10});
+    SnapHere(&question);
+    Keys({Char('N')});
+    EXPECT_EQ(Run({"newprog"}), 0);
+    EXPECT_EQ(env_->file_name(), "NEWPROG.PAS");
+    EXPECT_EQ(Cells(start, 2, 2, 26), " File: NEWPROG.PAS        ");
+    EXPECT_EQ(Cells(start, 2, 3, static_cast<int>(c.first_row.size())), c.first_row);
+    EXPECT_EQ(screen::RowText(start, 25).substr(0, c.message.size()), c.message);
+    EXPECT_EQ(Cells(start, 50, 2, 9), " Changed ");
+    EXPECT_EQ(Cells(question, 21, 5, 16), " Unsaved changes");  // it exists only here
+    EXPECT_EQ(::access("NEWPROG.PAS", F_OK), -1);
+    EXPECT_EQ(::access("newprog.pas", F_OK), -1);
+    snaps_.clear();
+  }
+  // A folder that does not exist is no new name: the start ends, as before.
+  EXPECT_EQ(Run({"no/such/x"}), 3);
+  EXPECT_EQ(env_->farewell(), " Error 3: path not found: NO/SUCH/X.PAS");
 }
 
 TEST_F(EnvironmentTest, TypedProgramIsSavedWithF2) {
@@ -338,8 +385,8 @@ TEST_F(EnvironmentTest, FailedLoadKeepsTextAndName) {
   EXPECT_EQ(Cells(after_f3, 2, 2, 20), " File: T.PAS        ");
   EXPECT_EQ(screen::RowText(after_f4, 25).substr(0, 27), " File not found: PREDEF.PAS");
   EXPECT_EQ(Cells(after_f4, 2, 3, 4), "mine");
-  // The message goes with the next key.
-  EXPECT_EQ(screen::RowText(Shown(), 25), std::string(80, ' '));
+  // The message goes with the next key; the key hints come back.
+  EXPECT_EQ(screen::RowText(Shown(), 25).substr(0, 17), " F1 Help F2 Save ");
 }
 
 TEST_F(EnvironmentTest, LoadAsksFirstOverUnsavedChanges) {
@@ -426,14 +473,28 @@ TEST_F(EnvironmentTest, FailedSaveKeepsTheTextAndSays) {
   Keys({kF2});
   Type("no/such/x");
   Keys({kEnterKey});
+  screen::ScreenBuffer offer;
+  SnapHere(&offer);
+  Keys({Char('N')});
   SnapHere(&after);
-  Keys({kF10, Char('N')});
+  // Once more, taking the offer of another name.
+  Keys({kF2});
+  Type("no/such/y");
+  Keys({kEnterKey, Char('Y')});
+  Type("saved");
+  Keys({kEnterKey});
+  screen::ScreenBuffer done;
+  SnapHere(&done);
+  Keys({kF10});
   EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Cells(offer, 21, 5, 12), " Save failed");
   EXPECT_EQ(screen::RowText(after, 25).substr(0, 70),
             " Error 3: path not found: no/such/x.PAS is not saved; the text is kept");
   EXPECT_EQ(Cells(after, 2, 3, 2), "qt");
-  EXPECT_EQ(env_->file_name(), "PREDEF.PAS");
   EXPECT_EQ(ReadFile("PREDEF.PAS"), "t\r\n");
+  EXPECT_EQ(ReadFile("saved.PAS"), "qt\r\n");
+  EXPECT_EQ(env_->file_name(), "saved.PAS");
+  EXPECT_EQ(screen::RowText(done, 25).substr(0, 24), " Saved saved.PAS: 1 line");
 }
 
 TEST_F(EnvironmentTest, F1WithoutHelpFileSaysSoAndKeepsEditing) {
@@ -476,11 +537,16 @@ TEST_F(EnvironmentTest, F7ShowsTheBuildScreenInStandardCharacters) {
   EXPECT_EQ(Cells(Shown(), 2, 3, 1), "x");
 }
 
-TEST_F(EnvironmentTest, F7WithoutBuildScreenDoesNothing) {
+TEST_F(EnvironmentTest, F7WithoutBuildScreenSaysSo) {
   Put("t.pas", "x\r\n");
-  Keys({kF7, kF10});
+  screen::ScreenBuffer after;
+  Keys({kF7});
+  SnapHere(&after);
+  Keys({kF10});
   EXPECT_EQ(Run({"t"}), 0);
   EXPECT_EQ(keys_.pending_keys(), 0u);
+  EXPECT_EQ(screen::RowText(after, 25).substr(0, 16), " No build screen");
+  EXPECT_EQ(Cells(after, 2, 3, 1), "x");
 }
 
 TEST_F(EnvironmentTest, ToolsMenuAndPortMenu) {
@@ -795,21 +861,21 @@ TEST_F(RealBuildTest, CorrectProgram) {
 }
 
 // The source disappears after it was loaded: the compiler refuses with a
-// non-zero exit code, so the build stops there, and the restart cannot load
-// the file either.
+// non-zero exit code, so the build stops there; the editor still holds the
+// text.
 TEST_F(RealBuildTest, VanishedSourceStopsTheBuild) {
   Put("gone.pas", "program 'gone';\r\n");
   screen::ScreenBuffer pause;
   Keys({kF9});
   SnapHere(&pause);
-  Keys({Char(' ')});
+  Keys({Char(' '), kF10});
   Environment env(screen_, options_);
   keys_.on_read_key = [&, inner = keys_.on_read_key](const crt::TextScreen& s) {
     if (::access("gone.pas", F_OK) == 0 && pushed_ - keys_.pending_keys() == 0) ::unlink("gone.pas");
     inner(s);
   };
-  EXPECT_EQ(env.Run({"gone"}), 2);
-  EXPECT_EQ(env.farewell(), " File not found ");
+  EXPECT_EQ(env.Run({"gone"}), 0);
+  EXPECT_EQ(Cells(Shown(), 2, 3, 15), "program 'gone';");
   const auto rows = BuildRows(pause);
   ASSERT_GE(rows.size(), 3u);
   EXPECT_EQ(rows[rows.size() - 3], " File not found");
