@@ -46,7 +46,7 @@ bool HasDot(const std::string& name) { return name.find('.') != std::string::npo
 
 // The status line while nothing else is said there.
 constexpr char kKeyHints[] =
-    " F1 Help F2 Save F5 Save as F9 Build F10 Quit ^Z Undo ^Y Redo ^F Find F6 Next ^G Line";
+    " F1 Help F2 Save F5 Save as F9 Build F10 Quit ^Z Undo ^Y Redo ^F Find ^G Line";
 
 // Attributes of build-screen lines that report a fault, and a warning.
 constexpr std::uint8_t kErrorLine = 0x0C;
@@ -219,6 +219,7 @@ bool Environment::Start(const std::vector<std::string>& args) {
 void Environment::OfferRecovery() {
   const std::string rcv = RecoveryName(file_name_);
   if (!dos::FileExists(rcv)) return;
+  RedrawView();  // the file as it is on disk, behind the question
   const char answer = Ask(" Recovery",
                           rcv + " holds unsaved text of " + file_name_ +
                               " from a session that was ended. Open it? (Y/N, D deletes it)",
