@@ -18,6 +18,11 @@ std::string TooLong(std::size_t length) {
          std::to_string(kLineLength);
 }
 
+// A blank typed at `at` right after a non-blank.
+bool StartsWord(const std::string& line, int at) {
+  return at >= 1 && static_cast<std::size_t>(at) < line.size() && line[at] == ' ' && line[at - 1] != ' ';
+}
+
 }  // namespace
 
 std::string Editor::TakeMessage() {
@@ -164,13 +169,12 @@ void Editor::Change(int first, int count, std::vector<std::string> lines, Place 
   history_.resize(position_);
   if (saved_ && *saved_ > position_) saved_.reset();  // that text is gone from the history
   Edit* last = history_.empty() ? nullptr : &history_.back();
-  // A run of typing on one line is one step; a blank starts the next one,
-  // so undo takes back about a word at a time.
+  // A run of typing on one line is one step; a blank after a word starts
+  // the next one, so undo takes back about a word at a time.
   const bool grows = typing && last != nullptr && last->typing && last->first == first &&
                      last->cursor_after.line == edit.cursor_before.line &&
                      last->cursor_after.col == edit.cursor_before.col && saved_ != position_ &&
-                     !(edit.after[0].size() > edit.before[0].size() && edit.cursor_before.col >= 1 &&
-                       edit.after[0][edit.cursor_before.col - 1] == ' ');
+                     !StartsWord(edit.after[0], edit.cursor_before.col - 1);
   if (grows) {
     last->after = std::move(edit.after);
     last->cursor_after = after;
