@@ -195,8 +195,10 @@ int Keys(const char* vexelide, int count) {
   const double per_key = static_cast<double>(bytes) / static_cast<double>(times.size());
   std::printf("keystroke bytes to the terminal vs the first whole screen\t%.0f B\t%zu B\t%.3f\t<= 0.1\n", per_key,
               first.size(), per_key / static_cast<double>(first.size()));
-  std::printf("keystroke with 10000 undo steps to updated screen, median of %zu\t%.6f s\t0.016667 s\t%.3f\t<= 0.1 (one 60 Hz frame)\n",
-              times.size(), median, median / 0.016667);
+  std::printf(
+      "keystroke to updated screen, 10000 undo steps, median of %zu\t%.6f s\t0.016667 s\t%.3f\t"
+      "<= 0.1 (one 60 Hz frame)\n",
+      times.size(), median, median / 0.016667);
   return 0;
 }
 

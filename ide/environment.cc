@@ -602,10 +602,7 @@ bool Environment::SaveFile(const std::string& name) {
 bool Environment::SaveAs() {
   std::string answer;
   if (!FileNameDialog(" Save as...", answer)) return false;
-  if (answer.empty()) {
-    if (file_name_ == kTemplate) file_name_ = kTemplate;
-    return false;
-  }
+  if (answer.empty()) return false;
   if (!HasDot(answer)) answer += ".PAS";
   if (answer == kTemplate) {
     Message(" The template is not overwritten; give another name");
