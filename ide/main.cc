@@ -37,7 +37,7 @@ void Farewell(const std::string& message) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int RunIde(int argc, char** argv) {
   ide::Options options;
   options.kit_bin = ide::ProgramFolder();
   // The help and the template come from the kit, whatever the working folder.
@@ -113,3 +113,5 @@ int main(int argc, char** argv) {
   Farewell(environment.farewell());
   return code;
 }
+
+int main(int argc, char** argv) { return dos::CloseStandardOutput(RunIde(argc, argv)); }
