@@ -176,7 +176,7 @@ bool Environment::Start(const std::vector<std::string>& args) {
   const std::string name = file_name_;
   if (!LoadFile(name == kTemplate ? TemplatePath() : name, name)) {
     if (last_load_error_ == dos::kFileNotFound && !FolderExists(name)) last_load_error_ = dos::kPathNotFound;
-    if (last_load_error_ == dos::kFileNotFound && !args.empty() && !dos::FileExists(RecoveryName(name))) {
+    if (last_load_error_ == dos::kFileNotFound && !args.empty() && FindRecovery(name).empty()) {
       // A name that does not exist yet is a new program: it starts from the
       // template and exists only here until it is saved.
       const std::string templ = TemplatePath();
@@ -197,7 +197,7 @@ bool Environment::Start(const std::vector<std::string>& args) {
               "; F2 saves it");
       return true;
     }
-    if (last_load_error_ == dos::kFileNotFound && dos::FileExists(RecoveryName(name))) {
+    if (last_load_error_ == dos::kFileNotFound && !FindRecovery(name).empty()) {
       // Only the recovery file is left of it: offer that.
       editor_.store().Clear();
       file_name_ = name;
@@ -216,12 +216,35 @@ bool Environment::Start(const std::vector<std::string>& args) {
   return true;
 }
 
+std::vector<std::string> Environment::RecoveryPlaces(const std::string& file_name) const {
+  std::vector<std::string> places = {RecoveryName(file_name)};
+  if (!options_.recovery_folder.empty()) {
+    // The source's whole path names the file there, so sources of the
+    // same name in two folders do not meet.
+    std::string host = dos::HostPath(file_name);
+    if (host.empty() || host[0] != '/') host = dos::CurrentDirectory() + "/" + host;
+    for (char& c : host) {
+      if (c == '/') c = '!';
+    }
+    places.push_back(options_.recovery_folder + "/" + RecoveryName(host));
+  }
+  return places;
+}
+
+std::string Environment::FindRecovery(const std::string& file_name) const {
+  for (const auto& place : RecoveryPlaces(file_name)) {
+    if (dos::FileExists(place)) return place;
+  }
+  return "";
+}
+
 void Environment::OfferRecovery() {
-  const std::string rcv = RecoveryName(file_name_);
-  if (!dos::FileExists(rcv)) return;
+  const std::string rcv = FindRecovery(file_name_);
+  if (rcv.empty()) return;
   RedrawView();  // the file as it is on disk, behind the question
+  const bool beside = rcv == RecoveryName(file_name_);
   const char answer = Ask(" Recovery",
-                          rcv + " holds unsaved text of " + file_name_ +
+                          (beside ? rcv : std::string("A recovery file")) + " holds unsaved text of " + file_name_ +
                               " from a session that was ended. Open it? (Y/N, D deletes it)",
                           "YND");
   if (answer == 'D') {
@@ -248,9 +271,12 @@ void Environment::OfferRecovery() {
 
 std::string Environment::WriteRecovery() {
   if (!editor_.modified()) return "";
-  const std::string rcv = RecoveryName(file_name_);
   const std::string bytes = SavedBytes(editor_.store(), line_end_);
-  return ReplaceFile(rcv, bytes.data(), bytes.size()).ok ? rcv : "";
+  for (const auto& place : RecoveryPlaces(file_name_)) {
+    if (place != RecoveryName(file_name_)) ::mkdir(dos::HostPath(options_.recovery_folder).c_str(), 0700);
+    if (ReplaceFile(place, bytes.data(), bytes.size()).ok) return place;
+  }
+  return "";
 }
 
 void Environment::AfterBuild() {
@@ -629,8 +655,9 @@ bool Environment::WriteText(const std::string& target) {
   }
   // The recovery file of an earlier session is not needed once the text
   // is safe under its own name.
-  const std::string rcv = RecoveryName(target);
-  if (dos::FileExists(rcv)) ::unlink(dos::HostPath(rcv).c_str());
+  for (const auto& rcv : RecoveryPlaces(target)) {
+    if (dos::FileExists(rcv)) ::unlink(dos::HostPath(rcv).c_str());
+  }
   if (target != file_name_) {
     file_name_ = target;
     shown_name_ = target;

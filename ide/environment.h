@@ -29,6 +29,9 @@ struct Options {
   // The kit's template, used when the current folder has no PREDEF.PAS;
   // empty for none.
   std::string template_file;
+  // Where a recovery file goes when the source's own folder cannot take
+  // it (read-only); empty for nowhere else.
+  std::string recovery_folder;
 };
 
 // The kit's root: VEXELPAS, or else the folder above `kit_bin` (the
@@ -106,6 +109,11 @@ class Environment {
   int StatusRow() const { return rows_; }
   void CheckRows();
   void OfferRecovery();
+  // The places of the recovery file of `file_name`: beside it, then in the
+  // recovery folder.
+  std::vector<std::string> RecoveryPlaces(const std::string& file_name) const;
+  // The first of them that holds a file, or empty.
+  std::string FindRecovery(const std::string& file_name) const;
   void Find(bool ask);
   void GoToLine();
   std::string TemplatePath() const;

@@ -968,6 +968,28 @@ TEST_F(EnvironmentTest, RecoveryFileIsWrittenAndOffered) {
   EXPECT_EQ(env_->WriteRecovery(), "");
 }
 
+// A folder that cannot take the recovery file (here a folder of that name
+// stands in the way) has it kept in the recovery folder, and it is offered
+// from there.
+TEST_F(EnvironmentTest, RecoveryFileGoesElsewhereWhenTheFolderRefusesIt) {
+  options_.recovery_folder = dir_ + "/rescue";
+  Put("hello.pas", "old\r\n");
+  ASSERT_EQ(::mkdir("HELLO.RCV", 0755), 0);
+  Type("new ");
+  EXPECT_THROW(Run({"hello"}), crt::NoKeyboard);
+  const std::string place = env_->WriteRecovery();
+  ASSERT_EQ(place.rfind(dir_ + "/rescue/", 0), 0u) << place;
+  EXPECT_NE(place.find("hello.RCV"), std::string::npos);
+  EXPECT_EQ(ReadFile(place), "new old\r\n");
+  screen::ScreenBuffer question;
+  SnapHere(&question);
+  Keys({Char('Y'), kF2, kF10});
+  EXPECT_EQ(Run({"hello"}), 0);
+  EXPECT_EQ(Cells(question, 21, 6, 16), " A recovery file");
+  EXPECT_EQ(ReadFile("hello.pas"), "new old\r\n");
+  EXPECT_EQ(::access(place.c_str(), F_OK), -1);
+}
+
 // A terminal of 24 rows: the same screen with one text row fewer and the
 // status line on row 24.
 TEST_F(EnvironmentTest, TwentyFourRows) {

@@ -42,6 +42,8 @@ static int RunIde(int argc, char** argv) {
   options.kit_bin = ide::ProgramFolder();
   // The help and the template come from the kit, whatever the working folder.
   ide::FindKitFiles(ide::KitRoot(dos::GetEnv("VEXELPAS"), options.kit_bin), options);
+  // A source in a folder that cannot take its recovery file has it kept here.
+  if (const std::string home = dos::GetEnv("HOME"); !home.empty()) options.recovery_folder = home + "/.vexelide";
   // DOS names its variables in any case; the batch file says %vexel%.
   options.vexel = dos::GetEnv("vexel");
   if (options.vexel.empty()) options.vexel = dos::GetEnv("VEXEL");
