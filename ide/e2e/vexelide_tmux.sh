@@ -17,7 +17,7 @@ sock=vexel-ide-$$
 tm() { tmux -L "$sock" -f /dev/null "$@"; }
 cleanup() {
   tm kill-server 2>/dev/null || true
-  [ -n "${KEEP:-}" ] || rm -rf "$work"
+  rm -rf "$work"
 }
 trap cleanup EXIT
 
@@ -119,6 +119,13 @@ expect "$(screen | sed -n 24p)" "F1 Help"
 tm send-keys -t ide F9
 wait_for "Press any key to continue"
 expect "$(screen)" "There was an error during Pascalcompiling"
+# The error lines stand out in colour (bright red; the colour is set where
+# the compiler's error line begins), the others do not.
+colours=$(tm capture-pane -p -e -t ide)
+grep -F "Error [4]" <<<"$colours" | grep -qE $'^\e\\[(91|38;5;9)m' ||
+  { echo "FAIL: the error line is not in colour:"; grep -F "Error [4]" <<<"$colours" | od -c | head; exit 1; }
+grep -F "Compiling, Pass 1" <<<"$colours" | grep -qE $'\e\\[(91|38;5;9)m' &&
+  { echo "FAIL: a line without an error is coloured"; exit 1; }
 tm send-keys -t ide Space
 wait_for "Line: 4:1"
 expect "$(screen | sed -n 24p)" "Error [4]"
