@@ -17,7 +17,8 @@ sock=vexel-ide-$$
 tm() { tmux -L "$sock" -f /dev/null "$@"; }
 cleanup() {
   tm kill-server 2>/dev/null || true
-  rm -rf "$work"
+  # A program of the killed session may still be writing its last file.
+  rm -rf "$work" 2>/dev/null || { sleep 0.5; rm -rf "$work"; } || true
 }
 trap cleanup EXIT
 
