@@ -40,7 +40,9 @@ void Farewell(const std::string& message) {
 static int RunIde(int argc, char** argv) {
   ide::Options options;
   options.kit_bin = ide::ProgramFolder();
-  // The help and the template come from the kit, whatever the working folder.
+  // The help and the template come from the kit, whatever the working
+  // folder: VEXELPAS names it; the folder above BIN fills in what it lacks.
+  ide::FindKitFiles(ide::KitRoot("", options.kit_bin), options);
   ide::FindKitFiles(ide::KitRoot(dos::GetEnv("VEXELPAS"), options.kit_bin), options);
   // A source in a folder that cannot take its recovery file has it kept here.
   if (const std::string home = dos::GetEnv("HOME"); !home.empty()) options.recovery_folder = home + "/.vexelide";
