@@ -813,13 +813,15 @@ bool Environment::Build() {
   // A key typed while a program runs is Esc, which stops it, or a key for
   // the pause, kept for it as a DOS keyboard buffer would keep it.
   std::optional<Key> typed_ahead;
+  // A signal that ends the environment while a program runs stops that
+  // program first; the end follows once the build has let go of it, at
+  // the latest where it would wait for a key.
+  std::optional<crt::Terminated> ended;
   host.wait_key = [&] {
+    if (ended) throw *ended;
     if (!typed_ahead) screen_.ReadWholeKey();
     typed_ahead.reset();
   };
-  // A signal that ends the environment while a program runs stops that
-  // program first; the end follows once the build has let go of it.
-  std::optional<crt::Terminated> ended;
   host.cancelled = [&] {
     if (ended) return true;
     try {

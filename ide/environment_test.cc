@@ -19,6 +19,7 @@
 #include "ide/virtual_cable.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
+#include "platform/terminal.h"
 
 namespace ide {
 namespace {
@@ -966,6 +967,33 @@ TEST_F(EnvironmentTest, RecoveryFileIsWrittenAndOffered) {
   EXPECT_EQ(::access("HELLO.RCV", F_OK), -1);
   // An unchanged text leaves no recovery file.
   EXPECT_EQ(env_->WriteRecovery(), "");
+}
+
+// SIGTERM while a program of the build runs: that program is stopped,
+// and the end reaches the caller, which puts the unsaved text aside.
+TEST_F(EnvironmentTest, SignalDuringTheBuildStopsItsProgramFirst) {
+  struct SignalledKeyboard : crt::HeadlessBackend {
+    bool KeyPressed() override { throw crt::Terminated(SIGTERM); }
+  } keyboard;
+  screen_.set_backend(&keyboard);
+  Put("hello.pas", "x\r\n");
+  Program("vexelpas", "echo compiling\nsleep 60\necho still running >late.txt\n");
+  keyboard.PushKey(Char('a'));
+  keyboard.PushKey(kF9);
+  keyboard.PushKey(Char('N'));
+  env_ = std::make_unique<Environment>(screen_, options_);
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    env_->Run({"hello"});
+    ADD_FAILURE() << "the build did not end the environment";
+  } catch (const crt::Terminated& e) {
+    EXPECT_EQ(e.signal, SIGTERM);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_EQ(env_->WriteRecovery(), "HELLO.RCV");
+  EXPECT_EQ(ReadFile("HELLO.RCV"), "ax\r\n");
+  ::sleep(1);
+  EXPECT_EQ(::access("late.txt", F_OK), -1);  // the compiler was stopped, not left running
 }
 
 // A folder that cannot take the recovery file (here a folder of that name
