@@ -602,7 +602,7 @@ bool Environment::LoadFile(const std::string& name, const std::string& as) {
 
 bool Environment::SaveFile(const std::string& name) {
   // The template is not overwritten silently.
-  if (name == kTemplate) return SaveAs();
+  if (UpperCase(name) == kTemplate) return SaveAs();
   if (name == file_name_) {
     if (text_cut_ &&
         Ask(" Save...", "The text was cut when it was loaded. Save it over " + name + "? (Y/N)", "YN") != 'Y') {
@@ -630,7 +630,7 @@ bool Environment::SaveAs() {
   if (!FileNameDialog(" Save as...", answer)) return false;
   if (answer.empty()) return false;
   if (!HasDot(answer)) answer += ".PAS";
-  if (answer == kTemplate) {
+  if (UpperCase(answer) == kTemplate) {
     Message(" The template is not overwritten; give another name");
     return false;
   }

@@ -1080,6 +1080,29 @@ TEST_F(EnvironmentTest, FindAndGoToLineDialogs) {
   EXPECT_EQ(Cells(bad, 60, 2, 10), " Line: 5:1");
 }
 
+// F5 saves under another name at any time; the text then has that name.
+// The template is refused as a name, and Esc saves nothing.
+TEST_F(EnvironmentTest, F5SavesUnderAnotherName) {
+  Put("t.pas", "a\r\n");
+  screen::ScreenBuffer dialog, refused;
+  Keys({Extended(0x3F)});
+  SnapHere(&dialog);
+  Type("predef");
+  Keys({kEnterKey});
+  SnapHere(&refused);
+  Keys({Extended(0x3F), kEscKey, Char('b'), Extended(0x3F)});
+  Type("u");
+  Keys({kEnterKey, kF10});
+  EXPECT_EQ(Run({"t"}), 0);
+  EXPECT_EQ(Cells(dialog, 21, 5, 11), " Save as...");
+  EXPECT_EQ(screen::RowText(refused, 25).substr(0, 30), " The template is not overwritt");
+  EXPECT_EQ(::access("PREDEF.PAS", F_OK), -1);
+  EXPECT_EQ(ReadFile("u.PAS"), "ba\r\n");
+  EXPECT_EQ(ReadFile("t.pas"), "a\r\n");
+  EXPECT_EQ(env_->file_name(), "u.PAS");
+  EXPECT_EQ(Cells(Shown(), 2, 2, 20), " File: u.PAS        ");
+}
+
 TEST_F(EnvironmentTest, ChangedMarkerAndSaveConfirmation) {
   Put("t.pas", "a\r\n");
   screen::ScreenBuffer start, typed, saved;
