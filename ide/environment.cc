@@ -317,7 +317,7 @@ bool Environment::EditorLoop() {
         if (!FileNameDialog(" Load...", answer)) break;
         if (answer.empty()) answer = kTemplate;
         if (!HasDot(answer)) answer += ".PAS";
-        if (answer == kTemplate) {
+        if (UpperCase(answer) == kTemplate) {
           LoadFile(TemplatePath(), kTemplate);
         } else {
           LoadFile(answer);
