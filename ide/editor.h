@@ -27,8 +27,6 @@ namespace ide {
 // Rows of text in the view of an 80 x 25 screen; a 24-row terminal shows
 // one row fewer.
 inline constexpr int kViewRows = 21;
-// Tab stops are every this many columns (1, 9, 17, ...).
-inline constexpr int kTabWidth = 8;
 // Undo steps kept; the oldest go first.
 inline constexpr std::size_t kUndoSteps = 20000;
 

@@ -102,7 +102,7 @@ LoadResult LoadText(std::string_view dos_name, LineStore& store) {
     }
     std::string line(bytes, start, len);
     if (line.find('\t') != std::string::npos) {
-      line = ExpandTabs(line, 8);
+      line = ExpandTabs(line, kTabWidth);
       ++result.tab_lines;
     }
     if (line.size() > kLineLength) ++result.long_lines;
