@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "compiler/asm_writer.h"
 #include "compiler/diagnostics.h"
 #include "compiler/driver_test_util.h"
 #include "compiler/text.h"
+#include "platform/dos.h"
 
 namespace vexelpas {
 namespace {
@@ -60,6 +63,12 @@ TEST_F(DriverTest, CompilesAndSummarises) {
   const auto lines = ReadLines("hello.asm");
   EXPECT_TRUE(ConsoleHas(" Lines in output: " + RightAligned(static_cast<long>(lines.size()), 6))) << console_;
   EXPECT_EQ("  END", lines.back());
+}
+
+TEST_F(DriverTest, CountsLinesPast65535) {
+  Write("p.pas", "program 'p';\nuses x;\nbegin\n" + std::string(70000, '\n') + "end.\n");
+  EXPECT_EQ(0, Run({"p"}));
+  EXPECT_TRUE(ConsoleHas("Processed lines: 70004")) << console_;
 }
 
 TEST_F(DriverTest, WarnsWithoutRootAndUsesTheCurrentFolder) {
@@ -128,12 +137,15 @@ TEST_F(DriverTest, ErrorsStopWithTheirNumber) {
       {"assembly part without end", "program 'p';\nuses x;\nbegin\nasm\nnop\n", kErrEndNotFound, 5},
       {"try without else", "program 'p';\nuses x;\nbegin\ntry\nasm\nnop\nend;\nend.", kErrTryWithoutElse, 8},
       {"bad declaration", "program 'p';\nuses x;\nvar 1x: integer;\nbegin\nend.", 22, 3},
+      // Lines are counted past 65535.
+      {"error on line 70004", "program 'p';\nuses x;\nbegin\n" + std::string(70000, '\n') + "halt;\nend.",
+       kErrUnknownInstruction, 70004},
   };
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.name);
     Write("p.pas", k.source);
     EXPECT_EQ(k.error, Run({"p"}));
-    EXPECT_TRUE(ConsoleHas(ErrorText({k.error, static_cast<uint16_t>(k.line)}))) << console_;
+    EXPECT_TRUE(ConsoleHas(ErrorText({k.error, static_cast<uint32_t>(k.line)}))) << console_.substr(0, 2000);
   }
 }
 
@@ -168,6 +180,47 @@ TEST_F(DriverTest, NineLibrariesFit) {
   EXPECT_EQ("  include \"i.h\"", lines[23]);
   EXPECT_EQ("  include \"paslib.h\"", lines[24]);
   EXPECT_EQ("  include \"ffp68343.h\"", lines[25]);
+}
+
+struct IncludeCase {
+  const char* uses;
+  std::vector<std::string> includes;
+};
+
+// Every include line once, in the order of the uses clause: the kit's
+// include files define labels, which must not come twice.
+TEST_F(DriverTest, IncludesEachFileOnce) {
+  const IncludeCase kCases[] = {
+      {"uses paslib;", {"paslib", "ffp68343"}},
+      {"uses ffp68343;", {"ffp68343", "paslib"}},
+      {"uses vexcon, paslib, vexcon, tios;", {"vexcon", "paslib", "tios", "ffp68343"}},
+      {"uses tios, ffp68343, paslib;", {"tios", "ffp68343", "paslib"}},
+  };
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.uses);
+    Write("p.pas", std::string("program 'p';\n") + k.uses + "\nbegin\nend.");
+    ASSERT_EQ(0, Run({"p"})) << console_;
+    std::vector<std::string> includes;
+    for (const std::string& line : ReadLines("p.asm"))
+      if (line.rfind("  include \"", 0) == 0) includes.push_back(Between(line, "\"", ".h\""));
+    EXPECT_EQ(k.includes, includes);
+  }
+}
+
+// A source that is there but cannot be read is reported as the input/output
+// error it is, not as a missing file.
+TEST_F(DriverTest, ASourceThatCannotBeReadIsAnInputOutputError) {
+  std::filesystem::create_directory("folder.pas");
+  EXPECT_EQ(dos::kFileAccessDenied, Run({"folder"}));
+  EXPECT_FALSE(ConsoleHas(" File not found")) << console_;
+  EXPECT_FALSE(std::filesystem::exists("folder.asm"));
+  // Root reads any file, whatever its permissions.
+  if (::geteuid() != 0) {
+    Write("locked.pas", kHello);
+    std::filesystem::permissions("locked.pas", std::filesystem::perms::none);
+    EXPECT_EQ(dos::kFileAccessDenied, Run({"locked"}));
+    EXPECT_FALSE(std::filesystem::exists("locked.asm"));
+  }
 }
 
 const char kMacros[] =
