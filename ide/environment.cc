@@ -686,6 +686,7 @@ void Environment::Help() {
     Message(" Help file not found: " + options_.help_file);
     return;
   }
+  StatusLine("");  // the editor's key hints do not hold in the help window
   try {
     help::ShowHelp(screen_, options_.help_file, 1);
   } catch (const dos::IoError& error) {
