@@ -836,6 +836,7 @@ bool Environment::Build() {
     typed_ahead = key;
     return false;
   };
+  host.run_in_terminal = run_in_terminal;
   const BuildOutcome outcome = RunBuild(settings, dos, host);
   if (ended) throw *ended;
 

@@ -86,6 +86,9 @@ class Environment {
   std::function<bool(crt::TextScreen&, std::vector<std::string>& lines, std::string& message)> receive;
   // Called when the port menu selects a port (0x378 or 0x3BC).
   std::function<void(int port)> select_port;
+  // Lends the terminal to a program run by the build (BuildHost).
+  std::function<int(const std::string&, const std::vector<std::string>&, const std::vector<std::string>&)>
+      run_in_terminal;
 
   // --- Parts of the screen, for the loop and for tests ---
   void DrawIdeScreen();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -753,8 +755,12 @@ TEST_F(EnvironmentTest, RunOptionRunsTheCompiledProgram) {
   Keys({Char(' '), kF10});
   EXPECT_EQ(Run({"hello"}), 0);
   EXPECT_EQ(screen::RowText(pause, 8).substr(0, 8), "compiled");
-  EXPECT_EQ(screen::RowText(pause, 9).substr(0, 13), "running HELLO");
-  EXPECT_EQ(screen::RowText(pause, 10).substr(0, 10), "count = 42");
+  // Without a tool chain the run on the simulated calculator is the run:
+  // the program runs once.
+  EXPECT_EQ(screen::RowText(pause, 9).substr(0, std::strlen(kNoToolChain)), kNoToolChain);
+  EXPECT_EQ(screen::RowText(pause, 10).substr(0, 13), "running HELLO");
+  EXPECT_EQ(screen::RowText(pause, 11).substr(0, 10), "count = 42");
+  EXPECT_EQ(screen::RowText(pause, 12).substr(0, 7), "Press a");
 }
 
 // Keys typed while the build runs: Esc stops the program, any other key
@@ -1182,7 +1188,10 @@ class RealBuildTest : public EnvironmentTest {
 };
 
 TEST_F(RealBuildTest, CorrectProgram) {
-  Put("hello.pas", "program 'hello';\r\nuses tios;\r\nvar i: integer;\r\nbegin\r\n  i := 1;\r\nend.\r\n");
+  // The variable comes from the simulated calculator's screen.
+  Put("hello.pas",
+      "program 'hello';\r\nuses tios;\r\nvar i: integer;\r\nbegin\r\n  tios::PixelOn(3, 3);\r\n"
+      "  i := tios::PixelTest(3, 3);\r\nend.\r\n");
   screen::ScreenBuffer pause;
   Keys({kF9});
   SnapHere(&pause);
@@ -1191,8 +1200,10 @@ TEST_F(RealBuildTest, CorrectProgram) {
   const auto rows = BuildRows(pause);
   ASSERT_GE(rows.size(), 4u);
   EXPECT_NE(std::find(rows.begin(), rows.end(), "Programm compiled without any errors"), rows.end());
-  EXPECT_EQ(rows[rows.size() - 3], "Program not found: %vexel%\\bin\\a68k (the variable vexel is not set)");
-  EXPECT_EQ(rows[rows.size() - 2], "There was an error during assemblercompiling");
+  // Without a tool chain the program runs on the simulated calculator and
+  // vexelrun's report of its variables follows.
+  EXPECT_EQ(rows[rows.size() - 3], kNoToolChain);
+  EXPECT_EQ(rows[rows.size() - 2], "i: integer = 1");
   EXPECT_EQ(rows.back(), "Press any key to continue . . .");
   EXPECT_TRUE(dos::FileExists("HELLO.asm"));
   EXPECT_EQ(ReadFile("oldscr.idf"), AfterPauseKey(pause));

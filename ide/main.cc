@@ -77,6 +77,13 @@ static int RunIde(int argc, char** argv) {
   crt::TextScreen screen(terminal.get());
   ide::Environment environment(screen, options);
   environment.select_port = [&cable](int port) { cable.SelectPort(static_cast<std::uint16_t>(port)); };
+  environment.run_in_terminal = [&terminal](const std::string& program, const std::vector<std::string>& args,
+                                            const std::vector<std::string>& env) {
+    terminal->Suspend();
+    const int code = ide::RunWithTerminal(program, args, env);
+    terminal->Resume();
+    return code;
+  };
   environment.receive = [&cable](crt::TextScreen& s, std::vector<std::string>& lines, std::string& message) {
     const ide::OpenLink open = [&cable](std::string* why) { return cable.Open(why) ? &cable.link() : nullptr; };
     return ide::ReceiveText(s, open, [&cable] { cable.Close(); }, lines, message);

@@ -347,6 +347,21 @@ void TerminalBackend::Close() {
   if (g_open == this) g_open = nullptr;
 }
 
+void TerminalBackend::Suspend() {
+  if (!state_ || state_->term == nullptr) return;
+  def_prog_mode();
+  endwin();
+  std::fflush(stdout);
+}
+
+void TerminalBackend::Resume() {
+  if (!state_ || state_->term == nullptr) return;
+  reset_prog_mode();
+  state_->full_redraw = true;
+  clearok(curscr, TRUE);
+  refresh();
+}
+
 void RestoreTerminal() {
   if (g_open) g_open->Close();
 }

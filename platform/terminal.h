@@ -30,6 +30,11 @@ class TerminalBackend : public Backend {
   // Gives the terminal back now; later calls do nothing.
   void Close();
 
+  // Lends the terminal to another program: as it was found until Resume,
+  // which takes it again and draws the whole screen anew.
+  void Suspend();
+  void Resume();
+
   void Present(const TextScreen& screen) override;
   keys::Key ReadKey() override;
   bool KeyPressed() override;
