@@ -83,7 +83,8 @@ TEST(CalculatorScreen, PngShowsLevelsAsGreyAtAnyScale) {
 
 TEST(CalculatorScreen, UnwritablePictureIsAnIoError) {
   ScreenImage image(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
-  std::string missing = (std::filesystem::temp_directory_path() / "no-such-folder-vexelrun/x.png").string();
+  const vexel_test::ScratchFolder folder;
+  const std::string missing = folder / "no-such-folder/x.png";
   try {
     WriteScreenPng(image, 1, missing);
     FAIL() << "no error";
