@@ -161,6 +161,11 @@ bool Child::Start(const std::string& program, const std::vector<std::string>& ar
   }
   const bool own_streams = !options.use_terminal;
   int input = own_streams ? ::open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
+  if (own_streams && input < 0) {
+    const int why = errno;
+    for (int fd : {out[0], out[1], report[0], report[1]}) ::close(fd);
+    return Failed(failure, why, "open");
+  }
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -207,10 +212,12 @@ bool Child::Fork(const std::function<int(int output)>& body, const StartOptions&
   if (::pipe2(out, O_CLOEXEC) != 0) return Failed(failure, errno, "pipe");
   // Output still buffered would otherwise be written twice, once by each.
   std::fflush(nullptr);
+  StartOptions own_group = options;
+  own_group.use_terminal = false;
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid == 0) {
-    EnterChild(options, parent);
+    EnterChild(own_group, parent);
     ::close(out[0]);
     ::_exit(body(out[1]));
   }

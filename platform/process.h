@@ -35,7 +35,8 @@ struct StartOptions {
 };
 
 // Why a child could not be started: the system's error number (errno) and
-// the step that failed: "pipe", "fork" or, for a program, "exec".
+// the step that failed: "pipe", "fork" or, for a program, "open" (of
+// /dev/null) or "exec".
 struct StartFailure {
   int number = 0;
   const char* step = "";
