@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -12,8 +13,8 @@ namespace {
 constexpr uint16_t kC = 1, kV = 2, kZ = 4, kN = 8, kX = 16;
 constexpr uint32_t kAddressMask = 0xffffff;
 
-inline uint32_t Mask(int size) { return size == 1 ? 0xffu : size == 2 ? 0xffffu : 0xffffffffu; }
-inline uint32_t Msb(int size) { return size == 1 ? 0x80u : size == 2 ? 0x8000u : 0x80000000u; }
+constexpr uint32_t Mask(int size) { return size == 1 ? 0xffu : size == 2 ? 0xffffu : 0xffffffffu; }
+constexpr uint32_t Msb(int size) { return size == 1 ? 0x80u : size == 2 ? 0x8000u : 0x80000000u; }
 inline uint32_t Extend(uint32_t v, int size) {
   return size == 1 ? static_cast<uint32_t>(static_cast<int8_t>(v))
                    : size == 2 ? static_cast<uint32_t>(static_cast<int16_t>(v)) : v;
@@ -37,6 +38,28 @@ inline bool Takes(int mode, int reg, uint32_t modes) {
 
 // Sizes in the two-bit field of most instructions: byte, word, long.
 inline int SizeField(int bits) { return bits == 0 ? 1 : bits == 1 ? 2 : bits == 2 ? 4 : 0; }
+
+// The host's order to the 68000's and back.
+inline uint16_t Swap16(uint16_t v) { return std::endian::native == std::endian::little ? __builtin_bswap16(v) : v; }
+inline uint32_t Swap32(uint32_t v) { return std::endian::native == std::endian::little ? __builtin_bswap32(v) : v; }
+inline uint32_t BigEndian16(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return Swap16(v);
+}
+inline uint32_t BigEndian32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return Swap32(v);
+}
+inline void StoreBigEndian16(uint8_t* p, uint32_t value) {
+  uint16_t v = Swap16(static_cast<uint16_t>(value));
+  std::memcpy(p, &v, 2);
+}
+inline void StoreBigEndian32(uint8_t* p, uint32_t value) {
+  uint32_t v = Swap32(value);
+  std::memcpy(p, &v, 4);
+}
 
 struct GuardTouch {
   int guard;
@@ -75,6 +98,7 @@ int Cpu::AddGuard(uint32_t start, uint32_t size) {
 void Cpu::Reset() {
   sr_ = 0x2700;
   halted_ = stopped_ = false;
+  events_ = 0;
   a[7] = Read32(0);
   pc = Read32(4);
 }
@@ -125,42 +149,22 @@ void Cpu::SlowWrite8(uint32_t address, uint8_t value) {
   BusFault(address, true, false);
 }
 
-[[gnu::always_inline]] inline uint32_t Cpu::Read8(uint32_t address) {
-  address &= kAddressMask;
-  if (pages_[address >> 8] == kRam) return memory_[address];
-  return SlowRead8(address);
-}
+// The slow halves of the accesses are out of line, so that the handlers
+// that inline the fast halves keep their registers.
 
-[[gnu::always_inline]] inline uint32_t Cpu::Read16(uint32_t address) {
-  if (address & 1) AddressFault(address, false, false);
-  address &= kAddressMask;
-  if (pages_[address >> 8] == kRam) return static_cast<uint32_t>(memory_[address]) << 8 | memory_[address + 1];
+[[gnu::noinline]] uint32_t Cpu::SlowRead16(uint32_t address) {
   uint32_t high = SlowRead8(address);
   return high << 8 | SlowRead8(address + 1);
 }
 
-[[gnu::always_inline]] inline uint32_t Cpu::Read32(uint32_t address) {
+// A longword that straddles two pages, or lies outside plain RAM, is two
+// words, as the bus does it.
+[[gnu::noinline]] uint32_t Cpu::SlowRead32(uint32_t address) {
   uint32_t high = Read16(address);
   return high << 16 | Read16(address + 2);
 }
 
-[[gnu::always_inline]] inline void Cpu::Write8(uint32_t address, uint32_t value) {
-  address &= kAddressMask;
-  if (pages_[address >> 8] == kRam) {
-    memory_[address] = static_cast<uint8_t>(value);
-    return;
-  }
-  SlowWrite8(address, static_cast<uint8_t>(value));
-}
-
-[[gnu::always_inline]] inline void Cpu::Write16(uint32_t address, uint32_t value) {
-  if (address & 1) AddressFault(address, true, false);
-  address &= kAddressMask;
-  if (pages_[address >> 8] == kRam) {
-    memory_[address] = static_cast<uint8_t>(value >> 8);
-    memory_[address + 1] = static_cast<uint8_t>(value);
-    return;
-  }
+[[gnu::noinline]] void Cpu::SlowWrite16(uint32_t address, uint32_t value) {
   // Both bytes are checked before either is written.
   uint8_t kind = pages_[address >> 8];
   if (kind == kUnmapped || (kind == kSupervisorRam && !supervisor())) BusFault(address, true, false);
@@ -168,9 +172,66 @@ void Cpu::SlowWrite8(uint32_t address, uint8_t value) {
   SlowWrite8(address + 1, static_cast<uint8_t>(value));
 }
 
-[[gnu::always_inline]] inline void Cpu::Write32(uint32_t address, uint32_t value) {
+[[gnu::noinline]] void Cpu::SlowWrite32(uint32_t address, uint32_t value) {
   Write16(address, value >> 16);
   Write16(address + 2, value & 0xffff);
+}
+
+[[gnu::noinline]] uint32_t Cpu::SlowFetch16(uint32_t address) {
+  try {
+    return SlowRead16(address);
+  } catch (const Fault& f) {
+    throw Fault{f.vector, f.address, false, true};
+  }
+}
+
+[[gnu::always_inline]] inline uint32_t Cpu::Read8(uint32_t address) {
+  address &= kAddressMask;
+  if (pages_[address >> 8] == kRam) [[likely]] return memory_[address];
+  return SlowRead8(address);
+}
+
+[[gnu::always_inline]] inline uint32_t Cpu::Read16(uint32_t address) {
+  if (address & 1) [[unlikely]] AddressFault(address, false, false);
+  address &= kAddressMask;
+  if (pages_[address >> 8] == kRam) [[likely]] return BigEndian16(memory_.get() + address);
+  return SlowRead16(address);
+}
+
+[[gnu::always_inline]] inline uint32_t Cpu::Read32(uint32_t address) {
+  if (address & 1) [[unlikely]] AddressFault(address, false, false);
+  uint32_t at = address & kAddressMask;
+  if (pages_[at >> 8] == kRam && (at & 0xff) != 0xfe) [[likely]] return BigEndian32(memory_.get() + at);
+  return SlowRead32(address);
+}
+
+[[gnu::always_inline]] inline void Cpu::Write8(uint32_t address, uint32_t value) {
+  address &= kAddressMask;
+  if (pages_[address >> 8] == kRam) [[likely]] {
+    memory_[address] = static_cast<uint8_t>(value);
+    return;
+  }
+  SlowWrite8(address, static_cast<uint8_t>(value));
+}
+
+[[gnu::always_inline]] inline void Cpu::Write16(uint32_t address, uint32_t value) {
+  if (address & 1) [[unlikely]] AddressFault(address, true, false);
+  address &= kAddressMask;
+  if (pages_[address >> 8] == kRam) [[likely]] {
+    StoreBigEndian16(memory_.get() + address, value);
+    return;
+  }
+  SlowWrite16(address, value);
+}
+
+[[gnu::always_inline]] inline void Cpu::Write32(uint32_t address, uint32_t value) {
+  if (address & 1) [[unlikely]] AddressFault(address, true, false);
+  uint32_t at = address & kAddressMask;
+  if (pages_[at >> 8] == kRam && (at & 0xff) != 0xfe) [[likely]] {
+    StoreBigEndian32(memory_.get() + at, value);
+    return;
+  }
+  SlowWrite32(address, value);
 }
 
 [[gnu::always_inline]] inline uint32_t Cpu::Read(uint32_t address, int size) {
@@ -185,16 +246,11 @@ void Cpu::SlowWrite8(uint32_t address, uint8_t value) {
 
 [[gnu::always_inline]] inline uint32_t Cpu::Fetch16() {
   uint32_t address = pc;
-  if (address & 1) AddressFault(address, false, true);
+  if (address & 1) [[unlikely]] AddressFault(address, false, true);
   pc += 2;
   address &= kAddressMask;
-  if (pages_[address >> 8] == kRam) return static_cast<uint32_t>(memory_[address]) << 8 | memory_[address + 1];
-  try {
-    uint32_t high = SlowRead8(address);
-    return high << 8 | SlowRead8(address + 1);
-  } catch (const Fault& f) {
-    throw Fault{f.vector, f.address, false, true};
-  }
+  if (pages_[address >> 8] == kRam) [[likely]] return BigEndian16(memory_.get() + address);
+  return SlowFetch16(address);
 }
 
 [[gnu::always_inline]] inline uint32_t Cpu::Fetch32() {
@@ -366,6 +422,73 @@ inline uint16_t CompareFlags(uint16_t sr, uint32_t s, uint32_t d, int size) {
 
 }  // namespace
 
+namespace {
+
+// kKind: 0 arithmetic, 1 logical, 2 rotate through X, 3 rotate. Every
+// count at once; `sr` gets the flags.
+template <int kKind, bool kLeft, int kSize>
+[[gnu::always_inline]] inline uint32_t ShiftBy(uint16_t& sr, uint32_t value, unsigned count) {
+  constexpr uint32_t mask = Mask(kSize), msb = Msb(kSize);
+  constexpr unsigned bits = kSize * 8;
+  uint32_t v = value & mask, r;
+  bool c = false, overflow = false, x = sr & kX;
+  if (count == 0) {
+    r = v;
+    c = kKind == 2 && x;
+  } else if (kKind == 2) {
+    // X and the operand rotate together as one value of bits + 1 bits.
+    uint64_t wide = static_cast<uint64_t>(x) << bits | v;
+    unsigned n = count % (bits + 1);
+    if (!kLeft && n != 0) n = bits + 1 - n;
+    constexpr uint64_t wide_mask = (uint64_t{1} << (bits + 1)) - 1;
+    if (n != 0) wide = ((wide << n) | (wide >> (bits + 1 - n))) & wide_mask;
+    r = static_cast<uint32_t>(wide) & mask;
+    x = c = (wide >> bits) & 1;
+  } else if (kKind == 3) {
+    unsigned n = count % bits;
+    r = n == 0 ? v : kLeft ? ((v << n) | (v >> (bits - n))) & mask : ((v >> n) | (v << (bits - n))) & mask;
+    c = kLeft ? (r & 1) != 0 : (r & msb) != 0;
+  } else if (kLeft) {
+    if (count > bits) {
+      r = 0;
+    } else {
+      uint64_t wide = static_cast<uint64_t>(v) << count;
+      r = static_cast<uint32_t>(wide) & mask;
+      c = ((wide >> bits) & 1) != 0;
+    }
+    if (kKind == 0) {
+      // V: the bits that pass through the msb are not all alike.
+      if (count >= bits) {
+        overflow = v != 0;
+      } else {
+        uint32_t top = v >> (bits - count - 1);
+        overflow = top != 0 && top != (1u << (count + 1)) - 1;
+      }
+    }
+    x = c;
+  } else if (kKind == 0) {
+    int64_t signed_value = (v & msb) ? static_cast<int64_t>(v) - (static_cast<int64_t>(mask) + 1) : v;
+    unsigned n = count >= bits ? bits : count;
+    c = ((signed_value >> (n - 1)) & 1) != 0;
+    r = static_cast<uint32_t>(signed_value >> n) & mask;
+    x = c;
+  } else {
+    c = count <= bits && ((static_cast<uint64_t>(v) >> (count - 1)) & 1) != 0;
+    r = count >= bits ? 0 : v >> count;
+    x = c;
+  }
+  uint16_t flags = static_cast<uint16_t>(sr & ~(kN | kZ | kV | kC | kX));
+  if (r == 0) flags |= kZ;
+  if (r & msb) flags |= kN;
+  if (c) flags |= kC;
+  if (overflow) flags |= kV;
+  if (x) flags |= kX;  // a plain rotate and a count of 0 leave X as it was
+  sr = flags;
+  return r;
+}
+
+}  // namespace
+
 // --- execution ------------------------------------------------------------
 
 // --- the most frequent forms ------------------------------------------------
@@ -466,6 +589,16 @@ struct Cpu::Fast {
   }
   static void Line5(Cpu& c, uint16_t op) { c.Line5(op); }
   static void LineE(Cpu& c, uint16_t op) { c.LineE(op); }
+
+  // Shifts and rotates of Dn, by an immediate count or by a register.
+  template <int kKind, bool kLeft, int kSize, bool kByRegister>
+  static void ShiftData(Cpu& c, uint16_t op) {
+    unsigned field = (op >> 9) & 7;
+    unsigned count = kByRegister ? c.d[field] & 63 : (field == 0 ? 8 : field);
+    uint32_t& to = c.d[op & 7];
+    uint32_t r = ShiftBy<kKind, kLeft, kSize>(c.sr_, to, count);
+    to = (to & ~Mask(kSize)) | r;
+  }
   static void Move(Cpu& c, uint16_t op) { c.Move(op); }
   static void Other(Cpu& c, uint16_t op) { c.Execute(op); }
 };
@@ -478,6 +611,39 @@ struct HandlerTable {
   Handler table[65536];
   HandlerTable();
 };
+
+}  // namespace
+
+namespace {
+
+template <int kKind, bool kLeft, int kSize>
+Handler ShiftHandlerOf(uint32_t op) {
+  return (op & 0x20) ? Cpu::Fast::ShiftData<kKind, kLeft, kSize, true> : Cpu::Fast::ShiftData<kKind, kLeft, kSize, false>;
+}
+
+template <int kKind, bool kLeft>
+Handler ShiftHandlerSized(uint32_t op) {
+  switch ((op >> 6) & 3) {
+    case 0: return ShiftHandlerOf<kKind, kLeft, 1>(op);
+    case 1: return ShiftHandlerOf<kKind, kLeft, 2>(op);
+    default: return ShiftHandlerOf<kKind, kLeft, 4>(op);
+  }
+}
+
+template <int kKind>
+Handler ShiftHandlerKind(uint32_t op) {
+  return (op & 0x100) ? ShiftHandlerSized<kKind, true>(op) : ShiftHandlerSized<kKind, false>(op);
+}
+
+// A register shift or rotate: 1110 ccc d ss i tt rrr.
+Handler ShiftHandler(uint32_t op) {
+  switch ((op >> 3) & 3) {
+    case 0: return ShiftHandlerKind<0>(op);
+    case 1: return ShiftHandlerKind<1>(op);
+    case 2: return ShiftHandlerKind<2>(op);
+    default: return ShiftHandlerKind<3>(op);
+  }
+}
 
 }  // namespace
 
@@ -494,7 +660,7 @@ HandlerTable::HandlerTable() {
       h = kBranches[(op >> 8) & 15];
     }
     if (line == 5) h = F::Line5;
-    if (line == 0xe) h = F::LineE;
+    if (line == 0xe) h = ((op >> 6) & 3) == 3 ? F::LineE : ShiftHandler(op);
     if (line >= 1 && line <= 3) h = F::Move;
     if (line == 7 && !(op & 0x100)) h = F::Moveq;
     if ((line >= 1 && line <= 3) && mode == 0 && ((op >> 6) & 7) == 0) {
@@ -548,24 +714,31 @@ const HandlerTable kHandlers;
 Stop Cpu::Run(uint64_t count) {
   if (halted_) return Stop::kHalted;
   if (stopped_) return Stop::kStopped;
-  for (uint64_t i = 0; i < count; i++) {
+  // `done` counts in a register; every way out adds it to `instructions`.
+  uint64_t done = 0;
+  struct Count {
+    uint64_t& total;
+    const uint64_t& done;
+    ~Count() { total += done; }
+  } counted{instructions, done};
+  while (done < count) {
     try {
       instruction_pc = pc;
       uint32_t trace = sr_ & 0x8000u;
       uint16_t op = static_cast<uint16_t>(Fetch16());
       ir_ = op;
       kHandlers.table[op](*this, op);
-      instructions++;
-      if (__builtin_expect((trace | service_ | stopped_) != 0, 0)) {
-        if (service_) {
-          service_ = false;
+      done++;
+      if (__builtin_expect((trace | events_) != 0, 0)) {
+        if (events_ & kServiceEvent) {
+          events_ = 0;
           return Stop::kService;
         }
         if (stopped_) return Stop::kStopped;
         TakeException(kTrace, pc, nullptr);
       }
     } catch (const Fault& f) {
-      instructions++;
+      done++;
       bool group0 = f.vector == kBusError || f.vector == kAddressError;
       bool at_instruction = f.vector == kIllegal || f.vector == kPrivilege || f.vector == kLineA ||
                             f.vector == kLineF;
@@ -579,7 +752,7 @@ Stop Cpu::Run(uint64_t count) {
       }
       if (halted_) return Stop::kHalted;
     } catch (const GuardTouch& g) {
-      instructions++;
+      done++;
       guard_hit = {g.guard, g.address, instruction_pc, a[7]};
       return Stop::kGuard;
     }
@@ -862,7 +1035,7 @@ void Cpu::Line4(uint16_t op) {
   }
   if ((op & 0xfff0) == 0x4e40) {  // trap
     if ((op & 15) == 0) {
-      service_ = true;
+      events_ |= kServiceEvent;
       return;
     }
     Raise(kTrap0 + (op & 15));
@@ -896,6 +1069,7 @@ void Cpu::Line4(uint16_t op) {
       uint32_t v = Fetch16();
       SetSr(static_cast<uint16_t>(v));
       stopped_ = true;
+      events_ |= kStopEvent;
       return;
     }
     case 0x4e73: {  // rte
@@ -1170,92 +1344,24 @@ void Cpu::LineC(uint16_t op) {
   Put({Location::kDataRegister, static_cast<uint32_t>(dn)}, size, r);
 }
 
-// kind: 0 arithmetic, 1 logical, 2 rotate through X, 3 rotate.
-uint32_t Cpu::Shift(int kind, bool left, int size, uint32_t value, unsigned count) {
-  uint32_t mask = Mask(size), msb = Msb(size);
-  uint32_t v = value & mask;
-  bool x = sr_ & kX, c = false, overflow = false;
-  if (count == 0) {
-    c = kind == 2 && x;
-  }
-  // Shifts and plain rotates at once; a rotate through X bit by bit below.
-  unsigned bits = static_cast<unsigned>(size) * 8;
-  if (count != 0 && kind != 2) {
-    uint32_t r;
-    if (kind == 3) {
-      unsigned n = count % bits;
-      r = n == 0 ? v : left ? ((v << n) | (v >> (bits - n))) & mask : ((v >> n) | (v << (bits - n))) & mask;
-      c = left ? (r & 1) != 0 : (r & msb) != 0;
-    } else if (left) {
-      if (count > bits) {
-        r = 0;
-        c = false;
-      } else {
-        uint64_t wide = static_cast<uint64_t>(v) << count;
-        r = static_cast<uint32_t>(wide) & mask;
-        c = ((wide >> bits) & 1) != 0;
-      }
-      if (kind == 0) {
-        // V: the bits that pass through the msb are not all alike.
-        if (count >= bits) {
-          overflow = v != 0;
-        } else {
-          uint32_t top = v >> (bits - count - 1);
-          overflow = top != 0 && top != (1u << (count + 1)) - 1;
-        }
-      }
-    } else if (kind == 0) {
-      int64_t signed_value = (v & msb) ? static_cast<int64_t>(v) - (static_cast<int64_t>(mask) + 1) : v;
-      unsigned n = count >= bits ? bits : count;
-      c = ((signed_value >> (n - 1)) & 1) != 0;
-      r = static_cast<uint32_t>(signed_value >> n) & mask;
-    } else {
-      c = count <= bits && ((static_cast<uint64_t>(v) >> (count - 1)) & 1) != 0;
-      r = count >= bits ? 0 : v >> count;
-    }
-    uint16_t sr = LogicFlags(sr_, r, size);
-    if (c) sr |= kC;
-    if (overflow) sr |= kV;
-    if (kind != 3) sr = static_cast<uint16_t>(c ? sr | kX : sr & ~kX);
-    sr_ = sr;
-    return r;
-  }
-  for (unsigned i = 0; i < count; i++) {
-    bool out = left ? (v & msb) != 0 : (v & 1) != 0;
-    uint32_t before = v;
-    switch (kind) {
-      case 0: v = left ? (v << 1) & mask : (v >> 1) | (v & msb); break;
-      case 1: v = left ? (v << 1) & mask : v >> 1; break;
-      case 2: v = left ? ((v << 1) | (x ? 1 : 0)) & mask : (v >> 1) | (x ? msb : 0); break;
-      default: v = left ? ((v << 1) | (out ? 1 : 0)) & mask : (v >> 1) | (out ? msb : 0); break;
-    }
-    if (kind == 0 && left && ((before ^ v) & msb)) overflow = true;
-    c = out;
-    if (kind != 3) x = out;
-  }
-  uint16_t sr = LogicFlags(sr_, v, size);
-  if (c) sr |= kC;
-  if (overflow) sr |= kV;
-  if (kind != 3 && count != 0) sr = static_cast<uint16_t>(x ? sr | kX : sr & ~kX);
-  sr_ = sr;
-  return v;
-}
-
 void Cpu::LineE(uint16_t op) {
   int mode = (op >> 3) & 7, reg = op & 7;
   bool left = op & 0x100;
   if (((op >> 6) & 3) == 3) {  // memory, by one
     if ((op & 0x800) || !Takes(mode, reg, kMemoryAlterableModes)) Raise(kIllegal);
     Location at = Resolve(mode, reg, 2);
-    uint32_t v = Get(at, 2);
-    Put(at, 2, Shift((op >> 9) & 3, left, 2, v, 1));
+    uint32_t v = Get(at, 2), r;
+    switch ((op >> 9) & 3) {
+      case 0: r = left ? ShiftBy<0, true, 2>(sr_, v, 1) : ShiftBy<0, false, 2>(sr_, v, 1); break;
+      case 1: r = left ? ShiftBy<1, true, 2>(sr_, v, 1) : ShiftBy<1, false, 2>(sr_, v, 1); break;
+      case 2: r = left ? ShiftBy<2, true, 2>(sr_, v, 1) : ShiftBy<2, false, 2>(sr_, v, 1); break;
+      default: r = left ? ShiftBy<3, true, 2>(sr_, v, 1) : ShiftBy<3, false, 2>(sr_, v, 1); break;
+    }
+    Put(at, 2, r);
     return;
   }
-  int size = SizeField((op >> 6) & 3);
-  unsigned count = (op & 0x20) ? d[(op >> 9) & 7] & 63 : (((op >> 9) & 7) == 0 ? 8 : (op >> 9) & 7);
-  uint32_t r = Shift((op >> 3) & 3, left, size, d[reg], count);
-  uint32_t mask = Mask(size);
-  d[reg] = (d[reg] & ~mask) | r;
+  // The register forms all have handlers of their own (Fast::ShiftData).
+  Raise(kIllegal);
 }
 
 }  // namespace vexelrun::m68k
