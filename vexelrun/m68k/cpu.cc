@@ -24,7 +24,6 @@ inline uint32_t Extend(uint32_t v, int size) {
 // (An)+, -(An), d(An), d(An,Xi), abs.w, abs.l, d(PC), d(PC,Xi), #imm.
 constexpr uint32_t kAllModes = 0xfff;
 constexpr uint32_t kDataModes = 0xffd;
-constexpr uint32_t kMemoryModes = 0xffc;
 constexpr uint32_t kControlModes = 0x7e4;
 constexpr uint32_t kAlterableModes = 0x1ff;
 constexpr uint32_t kDataAlterableModes = 0x1fd;
@@ -487,6 +486,32 @@ template <int kKind, bool kLeft, int kSize>
   return r;
 }
 
+// The same flags for a size known at compile time, from the host's own
+// carry and overflow: the operands are moved to the top of 32 bits, where
+// the host's carry and overflow are the 68000's for that size.
+template <int kSize>
+[[gnu::always_inline]] inline uint16_t FastSubFlags(uint16_t sr, uint32_t s, uint32_t d, bool keep_x) {
+  constexpr int shift = 32 - 8 * kSize;
+  uint32_t high_d = d << shift, high_s = s << shift;
+  int32_t r;
+  bool v = __builtin_sub_overflow(static_cast<int32_t>(high_d), static_cast<int32_t>(high_s), &r);
+  bool c = high_d < high_s;
+  uint32_t flags = (c ? kC : 0) | (v ? kV : 0) | (r == 0 ? kZ : 0) | (r < 0 ? kN : 0);
+  if (keep_x) return static_cast<uint16_t>((sr & ~(kN | kZ | kV | kC)) | flags);
+  return static_cast<uint16_t>((sr & ~(kX | kN | kZ | kV | kC)) | flags | (c ? kX : 0));
+}
+
+template <int kSize>
+[[gnu::always_inline]] inline uint16_t FastAddFlags(uint16_t sr, uint32_t s, uint32_t d) {
+  constexpr int shift = 32 - 8 * kSize;
+  uint32_t high_d = d << shift, high_s = s << shift;
+  int32_t r;
+  bool v = __builtin_add_overflow(static_cast<int32_t>(high_d), static_cast<int32_t>(high_s), &r);
+  bool c = static_cast<uint32_t>(r) < high_d;
+  uint32_t flags = (c ? kC | kX : 0) | (v ? kV : 0) | (r == 0 ? kZ : 0) | (r < 0 ? kN : 0);
+  return static_cast<uint16_t>((sr & ~(kX | kN | kZ | kV | kC)) | flags);
+}
+
 }  // namespace
 
 // --- execution ------------------------------------------------------------
@@ -506,9 +531,9 @@ struct Cpu::Fast {
     uint32_t& to = c.d[(op >> 9) & 7];
     uint32_t v = to & mask, r;
     switch (kKind) {
-      case 0: r = v + s; c.sr_ = AddFlags(c.sr_, s, v, r, kSize, false); break;
-      case 1: r = v - s; c.sr_ = SubFlags(c.sr_, s, v, r, kSize, false); break;
-      case 2: c.sr_ = CompareFlags(c.sr_, s, v, kSize); return;
+      case 0: r = v + s; c.sr_ = FastAddFlags<kSize>(c.sr_, s, v); break;
+      case 1: r = v - s; c.sr_ = FastSubFlags<kSize>(c.sr_, s, v, false); break;
+      case 2: c.sr_ = FastSubFlags<kSize>(c.sr_, s, v, true); return;
       case 3: r = v & s; c.sr_ = LogicFlags(c.sr_, r, kSize); break;
       default: r = v | s; c.sr_ = LogicFlags(c.sr_, r, kSize); break;
     }
@@ -536,7 +561,7 @@ struct Cpu::Fast {
     uint32_t& to = c.d[op & 7];
     uint32_t v = to & mask;
     uint32_t r = kAdd ? v + s : v - s;
-    c.sr_ = kAdd ? AddFlags(c.sr_, s, v, r, kSize, false) : SubFlags(c.sr_, s, v, r, kSize, false);
+    c.sr_ = kAdd ? FastAddFlags<kSize>(c.sr_, s, v) : FastSubFlags<kSize>(c.sr_, s, v, false);
     to = (to & ~mask) | (r & mask);
   }
 
@@ -587,6 +612,47 @@ struct Cpu::Fast {
     counter = (counter & 0xffff0000u) | count;
     if (count != 0xffff) c.pc = base + displacement;
   }
+  // move and movea with both modes known: the table sends only legal forms
+  // here, so nothing is checked; the order of fetches and accesses is
+  // Move's.
+  template <int kSize, int kFrom, int kTo>
+  static void MoveForm(Cpu& c, uint16_t op) {
+    uint32_t v = c.Get(c.Resolve(kFrom, op & 7, kSize), kSize);
+    int to_reg = (op >> 9) & 7;
+    if constexpr (kTo == 1) {
+      c.a[to_reg] = Extend(v, kSize);
+    } else {
+      c.Put(c.Resolve(kTo, to_reg, kSize), kSize, v);
+      c.sr_ = LogicFlags(c.sr_, v, kSize);
+    }
+  }
+
+  static void Line4(Cpu& c, uint16_t op) { c.Line4(op); }
+
+  // The calls, returns, frames and address loads of compiled code; the
+  // table sends only the legal forms (control modes) here.
+  static void Rts(Cpu& c, uint16_t) { c.pc = c.Pop32(); }
+  template <bool kCall>
+  static void Jump(Cpu& c, uint16_t op) {
+    uint32_t to = c.Address((op >> 3) & 7, op & 7);
+    if (kCall) c.Push32(c.pc);
+    c.pc = to;
+  }
+  static void Lea(Cpu& c, uint16_t op) { c.a[(op >> 9) & 7] = c.Address((op >> 3) & 7, op & 7); }
+  static void Link(Cpu& c, uint16_t op) {
+    int reg = op & 7;
+    uint32_t v = c.a[reg];
+    uint32_t displacement = Extend(c.Fetch16(), 2);
+    c.Push32(v);
+    c.a[reg] = c.a[7];
+    c.a[7] += displacement;
+  }
+  static void Unlk(Cpu& c, uint16_t op) {
+    int reg = op & 7;
+    c.a[7] = c.a[reg];
+    c.a[reg] = c.Pop32();
+  }
+  static void Movem(Cpu& c, uint16_t op) { c.Movem(op); }
   static void Line5(Cpu& c, uint16_t op) { c.Line5(op); }
   static void LineE(Cpu& c, uint16_t op) { c.LineE(op); }
 
@@ -647,6 +713,44 @@ Handler ShiftHandler(uint32_t op) {
 
 }  // namespace
 
+template <int kSize, int kFrom>
+Handler MoveTo(uint32_t to) {
+  switch (to) {
+    case 0: return Cpu::Fast::MoveForm<kSize, kFrom, 0>;
+    case 1: return Cpu::Fast::MoveForm<kSize, kFrom, 1>;
+    case 2: return Cpu::Fast::MoveForm<kSize, kFrom, 2>;
+    case 3: return Cpu::Fast::MoveForm<kSize, kFrom, 3>;
+    case 4: return Cpu::Fast::MoveForm<kSize, kFrom, 4>;
+    case 5: return Cpu::Fast::MoveForm<kSize, kFrom, 5>;
+    case 6: return Cpu::Fast::MoveForm<kSize, kFrom, 6>;
+    default: return Cpu::Fast::MoveForm<kSize, kFrom, 7>;
+  }
+}
+
+template <int kSize>
+Handler MoveFrom(uint32_t from, uint32_t to) {
+  switch (from) {
+    case 0: return MoveTo<kSize, 0>(to);
+    case 1: return MoveTo<kSize, 1>(to);
+    case 2: return MoveTo<kSize, 2>(to);
+    case 3: return MoveTo<kSize, 3>(to);
+    case 4: return MoveTo<kSize, 4>(to);
+    case 5: return MoveTo<kSize, 5>(to);
+    case 6: return MoveTo<kSize, 6>(to);
+    default: return MoveTo<kSize, 7>(to);
+  }
+}
+
+// A move whose modes are all legal gets its own handler; the rest go to
+// Move, which raises what the processor raises.
+Handler MoveHandler(uint32_t op) {
+  uint32_t line = op >> 12, from = (op >> 3) & 7, from_reg = op & 7, to = (op >> 6) & 7, to_reg = (op >> 9) & 7;
+  bool byte = line == 1;
+  if ((from == 1 && byte) || (from == 7 && from_reg > 4)) return Cpu::Fast::Move;
+  if ((to == 1 && byte) || (to == 7 && to_reg > 1)) return Cpu::Fast::Move;
+  return line == 1 ? MoveFrom<1>(from, to) : line == 3 ? MoveFrom<2>(from, to) : MoveFrom<4>(from, to);
+}
+
 HandlerTable::HandlerTable() {
   using F = Cpu::Fast;
   for (uint32_t op = 0; op < 65536; op++) {
@@ -661,7 +765,18 @@ HandlerTable::HandlerTable() {
     }
     if (line == 5) h = F::Line5;
     if (line == 0xe) h = ((op >> 6) & 3) == 3 ? F::LineE : ShiftHandler(op);
-    if (line >= 1 && line <= 3) h = F::Move;
+    if (line >= 1 && line <= 3) h = MoveHandler(op);
+    if (line == 4) {
+      bool control = (mode >= 2 && mode != 3 && mode != 4 && mode != 7) || (mode == 7 && (op & 7) <= 3);
+      h = F::Line4;
+      if (op == 0x4e75) h = F::Rts;
+      if ((op & 0xffc0) == 0x4e80 && control) h = F::Jump<true>;
+      if ((op & 0xffc0) == 0x4ec0 && control) h = F::Jump<false>;
+      if ((op & 0xf1c0) == 0x41c0 && control) h = F::Lea;
+      if ((op & 0xfff8) == 0x4e50) h = F::Link;
+      if ((op & 0xfff8) == 0x4e58) h = F::Unlk;
+      if ((op & 0xfb80) == 0x4880 && mode != 0) h = F::Movem;
+    }
     if (line == 7 && !(op & 0x100)) h = F::Moveq;
     if ((line >= 1 && line <= 3) && mode == 0 && ((op >> 6) & 7) == 0) {
       h = line == 1 ? F::MoveData<1> : line == 3 ? F::MoveData<2> : F::MoveData<4>;
@@ -890,8 +1005,8 @@ void Cpu::Movem(uint16_t op) {
   uint32_t list = Fetch16();
   if (mode == 4) {
     uint32_t at = a[reg];
-    for (int i = 15; i >= 0; i--) {
-      if (!(list & (1u << (15 - i)))) continue;
+    for (uint32_t left = list; left != 0; left &= left - 1) {
+      int i = 15 - std::countr_zero(left);
       at -= size;
       Write(at, size, i < 8 ? d[i] : a[i - 8]);
     }
@@ -899,8 +1014,8 @@ void Cpu::Movem(uint16_t op) {
     return;
   }
   uint32_t at = mode == 3 ? a[reg] : Address(mode, reg);
-  for (int i = 0; i < 16; i++) {
-    if (!(list & (1u << i))) continue;
+  for (uint32_t left = list; left != 0; left &= left - 1) {
+    int i = std::countr_zero(left);
     if (to_registers) {
       uint32_t v = Extend(Read(at, size), size);
       if (i < 8) d[i] = v;

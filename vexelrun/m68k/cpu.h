@@ -174,7 +174,6 @@ class Cpu {
   // What the latest instruction asks of the run loop, besides its work.
   static constexpr uint8_t kServiceEvent = 1, kStopEvent = 2;
   uint8_t events_ = 0;
-  bool guarded_ = false;
 };
 
 }  // namespace vexelrun::m68k
