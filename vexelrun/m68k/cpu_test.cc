@@ -514,6 +514,30 @@ TEST(Cpu, StopHaltsAndFaultsWhileTakingAFaultHalt) {
   EXPECT_EQ(Stop::kHalted, halted.Run(10));
 }
 
+// A longword is read and written at once where it lies in one page of
+// RAM; one that straddles two pages is two words, and where the second
+// word is not mapped the first is written and the second faults.
+TEST(Cpu, LongwordsAcrossPages) {
+  Cpu cpu;
+  Prepare(cpu, {0x2880, 0x2214, 0x4e40});  // move.l d0,(a4); move.l (a4),d1; trap #0
+  cpu.a[4] = 0x120fe;
+  cpu.d[0] = 0x11223344;
+  ASSERT_EQ(Stop::kService, cpu.Run(10));
+  EXPECT_EQ(0x11223344u, Long(cpu.memory(), 0x120fe));
+  EXPECT_EQ(0x11223344u, cpu.d[1]);
+  for (uint16_t op : {uint16_t{0x2880}, uint16_t{0x2214}}) {
+    SCOPED_TRACE(op);
+    Cpu end;
+    Prepare(end, {op});
+    end.a[4] = 0x1fffe;  // the last word of RAM
+    end.d[0] = 0x55667788;
+    ASSERT_EQ(Stop::kService, end.Run(10));
+    EXPECT_EQ(2, end.last_exception.vector);
+    EXPECT_EQ(0x20000u, end.last_exception.address);
+    EXPECT_EQ(op == 0x2880 ? 0x5566 : 0, Word(end.memory(), 0x1fffe));
+  }
+}
+
 TEST(Cpu, GuardsStopTheRunAtTheAccess) {
   Cpu cpu;
   Prepare(cpu, {0x2f00, 0x2f00, 0x2f00});  // move.l d0,-(a7) three times
