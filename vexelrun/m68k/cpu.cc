@@ -60,6 +60,13 @@ inline void StoreBigEndian32(uint8_t* p, uint32_t value) {
   std::memcpy(p, &v, 4);
 }
 
+inline uint32_t Reverse16(uint32_t v) {
+  v = ((v >> 1) & 0x5555) | ((v & 0x5555) << 1);
+  v = ((v >> 2) & 0x3333) | ((v & 0x3333) << 2);
+  v = ((v >> 4) & 0x0f0f) | ((v & 0x0f0f) << 4);
+  return ((v >> 8) & 0x00ff) | ((v & 0x00ff) << 8);
+}
+
 struct GuardTouch {
   int guard;
   uint32_t address;
@@ -523,11 +530,11 @@ template <int kSize>
 // every other instruction through Execute's decoding.
 
 struct Cpu::Fast {
-  // 0 add, 1 sub, 2 cmp, 3 and, 4 or: Dy to Dx.
-  template <int kKind, int kSize>
+  // 0 add, 1 sub, 2 cmp, 3 and, 4 or: <ea> to Dx, for the legal modes.
+  template <int kKind, int kSize, int kMode>
   static void DataToData(Cpu& c, uint16_t op) {
     uint32_t mask = Mask(kSize);
-    uint32_t s = c.d[op & 7] & mask;
+    uint32_t s = c.Get(c.Resolve(kMode, op & 7, kSize), kSize);
     uint32_t& to = c.d[(op >> 9) & 7];
     uint32_t v = to & mask, r;
     switch (kKind) {
@@ -628,6 +635,62 @@ struct Cpu::Fast {
   }
 
   static void Line4(Cpu& c, uint16_t op) { c.Line4(op); }
+  static void Line0(Cpu& c, uint16_t op) { c.Line0(op); }
+  static void Line8(Cpu& c, uint16_t op) { c.Line8(op); }
+  static void Line9(Cpu& c, uint16_t op) { c.Line9D(op, false); }
+  static void LineB(Cpu& c, uint16_t op) { c.LineB(op); }
+  static void LineC(Cpu& c, uint16_t op) { c.LineC(op); }
+  static void LineD(Cpu& c, uint16_t op) { c.Line9D(op, true); }
+
+  // mulu, muls from a legal mode.
+  template <bool kSigned, int kMode>
+  static void Multiply(Cpu& c, uint16_t op) {
+    uint32_t s = c.Get(c.Resolve(kMode, op & 7, 2), 2);
+    uint32_t& to = c.d[(op >> 9) & 7];
+    uint32_t r = kSigned ? static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(s)) *
+                                                 static_cast<int16_t>(to))
+                         : s * (to & 0xffff);
+    to = r;
+    c.sr_ = LogicFlags(c.sr_, r, 4);
+  }
+
+  // negx, clr, neg, not, tst of Dn.
+  template <int kWhich, int kSize>
+  static void Unary(Cpu& c, uint16_t op) {
+    constexpr uint32_t mask = Mask(kSize);
+    uint32_t& at = c.d[op & 7];
+    uint32_t v = at & mask, r;
+    switch (kWhich) {
+      case 0: {
+        uint32_t x = (c.sr_ & kX) ? 1 : 0;
+        r = 0 - v - x;
+        c.sr_ = SubFlags(c.sr_, v, 0, r, kSize, true);
+        break;
+      }
+      case 1:
+        r = 0;
+        c.sr_ = static_cast<uint16_t>((c.sr_ & ~(kN | kV | kC)) | kZ);
+        break;
+      case 2:
+        r = 0 - v;
+        c.sr_ = FastSubFlags<kSize>(c.sr_, v, 0, false);
+        break;
+      case 3:
+        r = ~v;
+        c.sr_ = LogicFlags(c.sr_, r, kSize);
+        break;
+      default:
+        c.sr_ = LogicFlags(c.sr_, v, kSize);
+        return;
+    }
+    at = (at & ~mask) | (r & mask);
+  }
+
+  static void Swap(Cpu& c, uint16_t op) {
+    uint32_t& r = c.d[op & 7];
+    r = r << 16 | r >> 16;
+    c.sr_ = LogicFlags(c.sr_, r, 4);
+  }
 
   // The calls, returns, frames and address loads of compiled code; the
   // table sends only the legal forms (control modes) here.
@@ -681,6 +744,53 @@ struct HandlerTable {
 }  // namespace
 
 namespace {
+
+template <int kKind, int kSize>
+Handler DataToDataOf(int mode) {
+  using F = Cpu::Fast;
+  static const Handler kModes[8] = {F::DataToData<kKind, kSize, 0>, F::DataToData<kKind, kSize, 1>,
+                                    F::DataToData<kKind, kSize, 2>, F::DataToData<kKind, kSize, 3>,
+                                    F::DataToData<kKind, kSize, 4>, F::DataToData<kKind, kSize, 5>,
+                                    F::DataToData<kKind, kSize, 6>, F::DataToData<kKind, kSize, 7>};
+  return kModes[mode];
+}
+
+template <int kKind>
+Handler DataToDataSized(uint32_t size_field, int mode) {
+  return size_field == 0 ? DataToDataOf<kKind, 1>(mode) : size_field == 1 ? DataToDataOf<kKind, 2>(mode)
+                                                                          : DataToDataOf<kKind, 4>(mode);
+}
+
+Handler DataToDataHandler(int kind, uint32_t size_field, int mode) {
+  switch (kind) {
+    case 0: return DataToDataSized<0>(size_field, mode);
+    case 1: return DataToDataSized<1>(size_field, mode);
+    case 2: return DataToDataSized<2>(size_field, mode);
+    case 3: return DataToDataSized<3>(size_field, mode);
+    default: return DataToDataSized<4>(size_field, mode);
+  }
+}
+
+template <bool kSigned>
+Handler MultiplyOf(int mode) {
+  using F = Cpu::Fast;
+  static const Handler kModes[8] = {F::Multiply<kSigned, 0>, F::Multiply<kSigned, 1>, F::Multiply<kSigned, 2>,
+                                    F::Multiply<kSigned, 3>, F::Multiply<kSigned, 4>, F::Multiply<kSigned, 5>,
+                                    F::Multiply<kSigned, 6>, F::Multiply<kSigned, 7>};
+  return kModes[mode];
+}
+
+Handler MultiplyHandler(bool is_signed, int mode) { return is_signed ? MultiplyOf<true>(mode) : MultiplyOf<false>(mode); }
+
+Handler UnaryHandler(int which, uint32_t size_field) {
+  using F = Cpu::Fast;
+  static const Handler kUnary[5][3] = {{F::Unary<0, 1>, F::Unary<0, 2>, F::Unary<0, 4>},
+                                       {F::Unary<1, 1>, F::Unary<1, 2>, F::Unary<1, 4>},
+                                       {F::Unary<2, 1>, F::Unary<2, 2>, F::Unary<2, 4>},
+                                       {F::Unary<3, 1>, F::Unary<3, 2>, F::Unary<3, 4>},
+                                       {F::Unary<4, 1>, F::Unary<4, 2>, F::Unary<4, 4>}};
+  return kUnary[which][size_field];
+}
 
 template <int kKind, bool kLeft, int kSize>
 Handler ShiftHandlerOf(uint32_t op) {
@@ -781,17 +891,24 @@ HandlerTable::HandlerTable() {
     if ((line >= 1 && line <= 3) && mode == 0 && ((op >> 6) & 7) == 0) {
       h = line == 1 ? F::MoveData<1> : line == 3 ? F::MoveData<2> : F::MoveData<4>;
     }
-    if (mode == 0 && opmode < 3) {
-      static const Handler kByKind[5][3] = {
-          {F::DataToData<0, 1>, F::DataToData<0, 2>, F::DataToData<0, 4>},
-          {F::DataToData<1, 1>, F::DataToData<1, 2>, F::DataToData<1, 4>},
-          {F::DataToData<2, 1>, F::DataToData<2, 2>, F::DataToData<2, 4>},
-          {F::DataToData<3, 1>, F::DataToData<3, 2>, F::DataToData<3, 4>},
-          {F::DataToData<4, 1>, F::DataToData<4, 2>, F::DataToData<4, 4>},
-      };
+    static const Handler kLines[16] = {F::Line0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                       F::Line8, F::Line9,  nullptr, F::LineB, F::LineC, F::LineD, nullptr, nullptr};
+    if (kLines[line] != nullptr) h = kLines[line];
+    if (opmode < 3) {
       int kind = line == 0xd ? 0 : line == 9 ? 1 : line == 0xb ? 2 : line == 0xc ? 3 : line == 8 ? 4 : -1;
-      if (kind >= 0) h = kByKind[kind][opmode];
+      // Address registers are sources of add, sub and cmp of words and
+      // longwords only; mode 7 has five sources.
+      bool legal = (mode != 1 || (kind <= 2 && opmode != 0)) && (mode != 7 || (op & 7) <= 4);
+      if (kind >= 0 && legal) h = DataToDataHandler(kind, opmode, mode);
     }
+    if (line == 0xc && (op & 0xc0) == 0xc0 && mode != 1 && (mode != 7 || (op & 7) <= 4)) {
+      h = MultiplyHandler((op & 0x100) != 0, mode);
+    }
+    if (line == 4 && mode == 0 && opmode < 3 && ((op & 0xf900) == 0x4000 || (op & 0xff00) == 0x4a00)) {
+      int which = (op & 0xff00) == 0x4a00 ? 4 : (op >> 9) & 3;
+      h = UnaryHandler(which, opmode);
+    }
+    if ((op & 0xfff8) == 0x4840) h = F::Swap;
     if ((line == 0xd || line == 9) && (op & 0x138) == 0x100 && opmode >= 4 && opmode <= 6) {
       static const Handler kExtended[2][3] = {{F::Extended<false, 1>, F::Extended<false, 2>, F::Extended<false, 4>},
                                               {F::Extended<true, 1>, F::Extended<true, 2>, F::Extended<true, 4>}};
@@ -1003,8 +1120,33 @@ void Cpu::Movem(uint16_t op) {
   uint32_t modes = to_registers ? (kControlModes | 0x8) : (kControlAlterableModes | 0x10);
   if (!Takes(mode, reg, modes)) Raise(kIllegal);
   uint32_t list = Fetch16();
+  uint32_t at = mode == 3 || mode == 4 ? a[reg] : Address(mode, reg);
+  // A list that lies in RAM at an even address, as register saves on the
+  // stack do, goes at once; anything else access by access, for the
+  // faults.
+  uint32_t bytes = static_cast<uint32_t>(std::popcount(list)) * static_cast<uint32_t>(size);
+  uint32_t low = (mode == 4 ? at - bytes : at) & kAddressMask;
+  if (bytes != 0 && (low & 1) == 0 && low + bytes <= kAddressSpace && pages_[low >> 8] == kRam &&
+      pages_[(low + bytes - 1) >> 8] == kRam) {
+    uint8_t* m = memory_.get() + low;
+    // From the lowest address up; -(An) takes the list in reverse.
+    uint32_t order = mode == 4 ? Reverse16(list) : list;
+    for (uint32_t left = order; left != 0; left &= left - 1, m += size) {
+      int i = std::countr_zero(left);
+      uint32_t& r = i < 8 ? d[i] : a[i - 8];
+      if (to_registers) {
+        r = size == 4 ? BigEndian32(m) : Extend(BigEndian16(m), 2);
+      } else if (size == 4) {
+        StoreBigEndian32(m, r);
+      } else {
+        StoreBigEndian16(m, r);
+      }
+    }
+    if (mode == 4) a[reg] = at - bytes;
+    if (mode == 3) a[reg] = at + bytes;
+    return;
+  }
   if (mode == 4) {
-    uint32_t at = a[reg];
     for (uint32_t left = list; left != 0; left &= left - 1) {
       int i = 15 - std::countr_zero(left);
       at -= size;
@@ -1013,7 +1155,6 @@ void Cpu::Movem(uint16_t op) {
     a[reg] = at;
     return;
   }
-  uint32_t at = mode == 3 ? a[reg] : Address(mode, reg);
   for (uint32_t left = list; left != 0; left &= left - 1) {
     int i = std::countr_zero(left);
     if (to_registers) {
