@@ -81,7 +81,7 @@ struct Cpu::Location {
 
 // The address space comes from the system untouched: pages of it that the
 // program never uses cost nothing.
-Cpu::Cpu() : pages_(new uint8_t[kAddressSpace >> 8]()) {
+Cpu::Cpu() {
   void* p = mmap(nullptr, kAddressSpace, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
   memory_.reset(static_cast<uint8_t*>(p));
@@ -112,6 +112,7 @@ void Cpu::Reset() {
 void Cpu::SetSr(uint16_t value) {
   value &= 0xa71f;
   if ((value ^ sr_) & 0x2000) std::swap(a[7], other_sp_);
+  if (value & 0x8000) events_ |= kTraceEvent;
   sr_ = value;
 }
 
@@ -955,20 +956,40 @@ Stop Cpu::Run(uint64_t count) {
   } counted{instructions, done};
   while (done < count) {
     try {
+      if (!(sr_ & 0x8000u)) {
+        // Without the trace bit, until an instruction asks for the loop:
+        // a service, a stop, or a status register that may trace (the
+        // trace then starts with the instruction after).
+        while (done < count) {
+          instruction_pc = pc;
+          uint32_t op = Fetch16();
+          ir_ = static_cast<uint16_t>(op);
+          kHandlers.table[op](*this, static_cast<uint16_t>(op));
+          done++;
+          if (events_ != 0) [[unlikely]] {
+            if (events_ & kServiceEvent) {
+              events_ = 0;
+              return Stop::kService;
+            }
+            if (stopped_) return Stop::kStopped;
+            events_ = 0;
+            break;
+          }
+        }
+        continue;
+      }
       instruction_pc = pc;
-      uint32_t trace = sr_ & 0x8000u;
       uint16_t op = static_cast<uint16_t>(Fetch16());
       ir_ = op;
       kHandlers.table[op](*this, op);
       done++;
-      if (__builtin_expect((trace | events_) != 0, 0)) {
-        if (events_ & kServiceEvent) {
-          events_ = 0;
-          return Stop::kService;
-        }
-        if (stopped_) return Stop::kStopped;
-        TakeException(kTrace, pc, nullptr);
+      if (events_ & kServiceEvent) {
+        events_ = 0;
+        return Stop::kService;
       }
+      if (stopped_) return Stop::kStopped;
+      events_ = 0;
+      TakeException(kTrace, pc, nullptr);
     } catch (const Fault& f) {
       done++;
       bool group0 = f.vector == kBusError || f.vector == kAddressError;

@@ -161,7 +161,8 @@ class Cpu {
     void operator()(uint8_t* p) const;
   };
   std::unique_ptr<uint8_t[], Unmap> memory_;
-  std::unique_ptr<uint8_t[]> pages_;
+  // Inside the object, one load nearer to every access than a pointer.
+  uint8_t pages_[kAddressSpace >> 8] = {};
   struct Range {
     uint32_t start, size;
   };
@@ -172,7 +173,7 @@ class Cpu {
   bool halted_ = false;
   bool stopped_ = false;
   // What the latest instruction asks of the run loop, besides its work.
-  static constexpr uint8_t kServiceEvent = 1, kStopEvent = 2;
+  static constexpr uint8_t kServiceEvent = 1, kStopEvent = 2, kTraceEvent = 4;
   uint8_t events_ = 0;
 };
 

@@ -514,6 +514,33 @@ TEST(Cpu, StopHaltsAndFaultsWhileTakingAFaultHalt) {
   EXPECT_EQ(Stop::kHalted, halted.Run(10));
 }
 
+// The trace bit makes an exception after each instruction that began with
+// it set: not after the one that sets it.
+TEST(Cpu, TraceFollowsTheInstructionThatBeganWithTheBit) {
+  struct TraceCase {
+    const char* name;
+    std::vector<uint16_t> code;  // moveq #1,d0 then moveq #2,d0 at the end
+    uint16_t sr_before;
+    int pushed_pc;
+  };
+  const TraceCase kCases[] = {
+      {"set by move to sr", {0x46fc, 0xa000, 0x7001, 0x7002}, 0x2000, 6},
+      {"set before the run", {0x7001, 0x7002}, 0xa000, 2},
+  };
+  for (const TraceCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Cpu cpu;
+    Prepare(cpu, c.code);
+    cpu.SetSr(c.sr_before);
+    ASSERT_EQ(Stop::kService, cpu.Run(10));
+    EXPECT_EQ(9, cpu.last_exception.vector);
+    EXPECT_EQ(1u, cpu.d[0]);
+    EXPECT_EQ(kStack - 6, cpu.a[7]);
+    EXPECT_EQ(0xa000, Word(cpu.memory(), kStack - 6));
+    EXPECT_EQ(kCode + static_cast<uint32_t>(c.pushed_pc), Long(cpu.memory(), kStack - 4));
+  }
+}
+
 // A longword is read and written at once where it lies in one page of
 // RAM; one that straddles two pages is two words, and where the second
 // word is not mapped the first is written and the second faults.
