@@ -159,8 +159,8 @@ TEST_F(DriverTest, NeverLoopsOrCrashes) {
       "program 'p';\nuses x;\nbegin\n{ unclosed",
       "program 'p';\nuses x;\nbegin\n((((",
       "program 'p';\nuses x;\nbegin\n}}}} end.",
-      "program 'p';\nuses x;\nbegin try try try try try try try try try try try try try try try try try try try "
-      "try try try try try try try try try try try",
+      ("program 'p';\nuses x;\nbegin try try try try try try try try try try try try try try try try try try try "
+       "try try try try try try try try try try try"),
       "program 'p';\nuses x;\nvar r: record\nx: integer;",
       "program 'p';\nuses x;\nprocedure p(a: integer);\nbegin\n",
   };
