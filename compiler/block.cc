@@ -45,6 +45,23 @@ constexpr StatementKeyword kStatementKeywords[] = {
 
 void CloseSingleBodies(Compilation& c);
 
+// A statement without any keyword: Pascal the compiler does not take is
+// named, everything else is an unknown instruction.
+[[noreturn]] void RefuseStatement(Compilation& c, const std::string& statement) {
+  struct Refused {
+    const char* word;
+    int error;
+  };
+  static constexpr Refused kRefused[] = {
+      {"with", kErrWith},       {"finally", kErrTryFinally}, {"except", kErrTryFinally},
+      {"raise", kErrTryFinally}, {"unit", kErrUnit},          {"interface", kErrUnit},
+      {"implementation", kErrUnit},
+  };
+  for (const Refused& r : kRefused)
+    if (FindKeyword(statement, r.word) == 1) ReportError(c, r.error);
+  ReportError(c, kErrUnknownInstruction);
+}
+
 // Writes the false label of a finished if that waits for a possible else.
 void PlacePendingIfLabel(Compilation& c) {
   const std::string pending = c.stacks.PopItem(kIfStack);
@@ -56,24 +73,85 @@ void EmitAll(Compilation& c, std::initializer_list<std::string_view> lines) {
   for (std::string_view line : lines) c.writer.EmitLine(line);
 }
 
-// procedure <name>(<parameters>);
-void CompileProcedureHeading(Compilation& c, const std::string& full, const std::string& reduced) {
+// The text of a declaration's type after its ":", without the ";".
+std::string TypeAfterColon(const std::string& text) {
+  std::string type = Trim(After(text, ":"));
+  if (!type.empty() && type.back() == ';') type.pop_back();
+  return Trim(type);
+}
+
+// The result of a function: a value the caller's slot holds, a word for the
+// word-sized types, a longword for the others. Calculations take no chars,
+// so no function gives one.
+void SetResultType(Compilation& c, ProcedureEntry& entry, const std::string& type_text) {
+  struct ResultType {
+    const char* word;
+    uint8_t code;
+    uint16_t bytes;
+  };
+  static constexpr ResultType kResultTypes[] = {
+      {"integer", kTypeInteger, 2}, {"word", kTypeWord, 2},       {"byte", kTypeInteger, 2},
+      {"longint", kTypeLongint, 4}, {"pointer", kTypePointer, 4}, {"real", kTypeReal, 4},
+  };
+  for (const ResultType& t : kResultTypes) {
+    if (type_text == t.word) {
+      entry.result_type = t.code;
+      entry.result_bytes = t.bytes;
+      return;
+    }
+  }
+  // Refused types name themselves; anything else is no result type.
+  RecordList scratch;
+  ParseParamList(c, "(r: " + type_text + ");", scratch);
+  ReportError(c, 9);
+}
+
+// procedure <name>(<parameters>);  procedure <name>;
+// function <name>(<parameters>): <type>;  function <name>: <type>;
+void CompileRoutineHeading(Compilation& c, const std::string& full, const std::string& reduced, bool function) {
   if (c.block.main_started && c.block.inside_procedure) ReportError(c, kErrUnknownInstruction);
   if (c.tables.procedure_count >= kMaxProcedures) ReportError(c, kErrTooManyProcedures);
   ProcedureEntry& entry = c.tables.procedures[c.tables.procedure_count];
-  const std::string name = Trim(Before(reduced, "("));
+  entry.result_type = kTypeUnknown;
+  entry.result_bytes = 0;
+  const bool has_list = Contains(reduced, "(");
+  std::string name = Trim(Before(reduced, has_list ? "(" : (function ? ":" : ";")));
+  if (function) name = Trim(After(name, "function "));
   entry.name = name;
   // "_" + name becomes a label of the output: a second procedure of that
   // name, or one named like the program's own labels, would not assemble.
   if (c.tables.FindProcedure(entry.name.str()) >= 0 || name == "main" || name == "comment")
     ReportError(c, kErrWrongProcedureEntry);
-  EmitAll(c, {StarLine(), ";* Procedure " + name, ";* Pascalsource line number " + IntToStr(c.reader.line_number),
-              StarLine()});
-  ParseParamList(c, full, entry.parameters);
+  EmitAll(c, {StarLine(), std::string(function ? ";* Function " : ";* Procedure ") + name,
+              ";* Pascalsource line number " + IntToStr(c.reader.line_number), StarLine()});
+  if (function) {
+    const std::size_t close = reduced.rfind(')');
+    const std::string list = has_list ? reduced.substr(reduced.find('('), close == std::string::npos ? std::string::npos
+                                                                           : close - reduced.find('(') + 1)
+                                      : std::string("()");
+    if (has_list && close == std::string::npos) ReportError(c, 1);
+    const std::string tail = has_list ? reduced.substr(close + 1) : After(reduced, name);
+    if (!Contains(tail, ":")) ReportError(c, 9);
+    ParseParamList(c, list + ";", entry.parameters);
+    SetResultType(c, entry, TypeAfterColon(tail));
+  } else {
+    ParseParamList(c, has_list ? std::string_view(full) : std::string_view("();"), entry.parameters);
+  }
   c.writer.EmitLine(Label("_" + name));
   c.block.parameter_bytes = entry.parameters[0].accumulated_size;
-  for (int k = 0; k < kMaxListRecords && !(entry.parameters[static_cast<std::size_t>(k)].name == kEndMark); ++k)
+  int k = 0;
+  for (; k < kMaxListRecords && !(entry.parameters[static_cast<std::size_t>(k)].name == kEndMark); ++k)
     c.tables.variables[static_cast<std::size_t>(kParameterBase + k)] = entry.parameters[static_cast<std::size_t>(k)];
+  if (function) {
+    // The result lives in the caller's slot, just above the arguments.
+    VarRecord result;
+    result.name = "result";
+    result.type = entry.result_type;
+    result.accumulated_size = entry.result_bytes;
+    result.offset = c.block.parameter_bytes;
+    c.tables.variables[static_cast<std::size_t>(kParameterBase + k)] = result;
+    c.block.current_function = c.tables.procedure_count;
+  }
   EmitAll(c, {kSaveAll, Instr("move.l", "a6,a5"), ""});
   c.block.inside_procedure = true;
   ++c.tables.procedure_count;
@@ -153,6 +231,8 @@ void CompileTry(Compilation& c) {
   const std::string next = c.reader.ReadStatement();
   // Without its else the handler could never be closed, and the statement
   // read here would be lost.
+  // A line break ends no statement text: "finally" runs into what follows.
+  if (next.rfind("finally", 0) == 0 || next.rfind("except", 0) == 0) ReportError(c, kErrTryFinally);
   if (next != "else") ReportError(c, kErrTryWithoutElse);
   c.writer.EmitLine(Instr("tst.w", "paslib::exception_code"));
   NewLabel(c, "try");
@@ -289,6 +369,7 @@ void CloseConstruct(Compilation& c) {
     c.writer.EmitLine(kRestoreAll);
     if (c.block.parameter_bytes != 0) c.writer.EmitLine(Instr("lea", IntToStr(c.block.parameter_bytes) + "(a6),a6"));
     for (int k = kParameterBase; k < kVariableRecords; ++k) c.tables.variables[static_cast<std::size_t>(k)].name.clear();
+    c.block.current_function = -1;
   } else {
     EmitAll(c, {Label("__end_vexel_pascal_program"), "; Unregister the pascalprogram from the library and",
                 "; deinstall all handlers and memory", Instr("jsr", "paslib::handle_exceptions"),
@@ -317,7 +398,19 @@ void CompileStatement(Compilation& c, std::string_view statement) {
       }
     }
   }
-  if (chosen == nullptr) ReportError(c, kErrUnknownInstruction);
+  if (chosen == nullptr) {
+    // A function heading holds no keyword of the table; neither does a call
+    // of a routine without parameters written without "()".
+    if (FindKeyword(full, "function ") == 1) {
+      CompileRoutineHeading(c, full, full, /*function=*/true);
+      return;
+    }
+    const std::string name = Trim(full.substr(0, full.size() - (!full.empty() && full.back() == ';' ? 1 : 0)));
+    if (c.tables.FindProcedure(name) < 0 || c.tables.FindVariable(name) != nullptr) RefuseStatement(c, full);
+    CompileOwnCall(c, name + "();");
+    CloseSingleBodies(c);
+    return;
+  }
   const std::size_t keyword_length = std::string_view(chosen->keyword).size();
   // The statement without its keyword, wanted by few statements only.
   auto reduced = [&]() {
@@ -326,7 +419,7 @@ void CompileStatement(Compilation& c, std::string_view statement) {
 
   switch (chosen->code) {
     case kProcedure:
-      CompileProcedureHeading(c, full, reduced());
+      CompileRoutineHeading(c, full, reduced(), /*function=*/false);
       break;
     case kIf:
       CompileIf(c, full);

@@ -166,7 +166,9 @@ TEST(Block, ProcedureHeadingInsideAnOpenProcedureOfTheMainProgram) {
   TestCompilation t("begin procedure p(); procedure q();");
   EXPECT_EQ(kErrUnknownInstruction, ErrorNumberOf([&] { t.CompileAll(); }));
   TestCompilation u, v;
-  EXPECT_EQ(7, ErrorNumberOf([&] { CompileStatement(u.c, "procedure p;"); }));
+  // A heading without a parameter list declares a procedure without
+  // parameters.
+  EXPECT_EQ(0, ErrorNumberOf([&] { CompileStatement(u.c, "procedure p;"); }));
   EXPECT_EQ(1, ErrorNumberOf([&] { CompileStatement(v.c, "procedure p(a: integer) begin"); }));
 }
 

@@ -165,6 +165,58 @@ std::string ComputeValue(Compilation& c, std::string_view expression, uint8_t ty
   return name;
 }
 
+namespace {
+
+void PushArguments(Compilation& c, const ProcedureEntry& entry, std::string_view text) {
+  const RecordList& parameters = entry.parameters;
+  const std::vector<std::string> arguments =
+      Contains(text, "(") ? SplitArguments(c, ArgumentText(text)) : std::vector<std::string>();
+  std::size_t count = 0;
+  while (count < parameters.size() && !(parameters[count].name == kEndMark)) ++count;
+  // A call that passes fewer arguments than the procedure takes would let
+  // it read and remove bytes that were never pushed.
+  if (arguments.size() > count) ReportError(c, 24);
+  if (arguments.size() < count) ReportError(c, 25);
+  for (std::size_t k = 0; k < count; ++k) PushArgument(c, arguments[k], parameters[k]);
+}
+
+// The caller keeps the slot of a function's value above its arguments.
+std::string ResultSlot(const ProcedureEntry& entry) { return "#" + IntToStr(entry.result_bytes) + ",a6"; }
+
+}  // namespace
+
+int CalledFunction(const Compilation& c, std::string_view text) {
+  const std::size_t open = text.find('(');
+  const std::string_view name = TrimmedView(text.substr(0, open));
+  if (name.empty()) return -1;
+  for (char ch : name)
+    if (!IsNameChar(ch)) return -1;
+  if (open != std::string_view::npos && TrimmedView(text).back() != ')') return -1;
+  if (c.tables.FindVariable(name) != nullptr) return -1;
+  const int index = c.tables.FindProcedure(name);
+  return index >= 0 && c.tables.procedures[static_cast<std::size_t>(index)].IsFunction() ? index : -1;
+}
+
+uint8_t CompileFunctionCall(Compilation& c, int index, std::string_view text, const std::string& into) {
+  const ProcedureEntry& entry = c.tables.procedures[static_cast<std::size_t>(index)];
+  c.writer.EmitLine("; Calling an own function");
+  // a6 is not saved: the value waits at its top after the registers are
+  // back, and is moved from there to wherever it is wanted.
+  const std::string saved = "d0-d7/a0-a5";
+  c.writer.EmitLine(Instr("movem.l", saved + ",-(a7)"));
+  c.writer.EmitLine(Instr("subq.l", ResultSlot(entry)));
+  // The arguments are calculations of their own; the registers of the
+  // calculation around the call are saved meanwhile.
+  const CalculationState outer = c.calc;
+  c.calc = CalculationState{};
+  PushArguments(c, entry, text);
+  c.calc = outer;
+  c.writer.EmitLine(Instr("bsr", "_" + entry.name.str()));
+  c.writer.EmitLine(Instr("movem.l", "(a7)+," + saved));
+  c.writer.EmitLine(Instr(entry.result_bytes == 4 ? "move.l" : "move.w", "(a6)+," + into));
+  return entry.result_type;
+}
+
 void CompileOwnCall(Compilation& c, std::string_view statement) {
   if (CompileBuiltin(c, statement)) return;
   c.writer.EmitLine("");
@@ -173,16 +225,12 @@ void CompileOwnCall(Compilation& c, std::string_view statement) {
   const std::string name = Trim(Before(statement, "("));
   const int index = c.tables.FindProcedure(name);
   if (index < 0) ReportError(c, 23);
-  const RecordList& parameters = c.tables.procedures[static_cast<std::size_t>(index)].parameters;
-  const std::vector<std::string> arguments = SplitArguments(c, ArgumentText(statement));
-  std::size_t count = 0;
-  while (count < parameters.size() && !(parameters[count].name == kEndMark)) ++count;
-  // A call that passes fewer arguments than the procedure takes would let
-  // it read and remove bytes that were never pushed.
-  if (arguments.size() > count) ReportError(c, 24);
-  if (arguments.size() < count) ReportError(c, 25);
-  for (std::size_t k = 0; k < count; ++k) PushArgument(c, arguments[k], parameters[k]);
+  const ProcedureEntry& entry = c.tables.procedures[static_cast<std::size_t>(index)];
+  // A function called as a statement: its value is dropped.
+  if (entry.IsFunction()) c.writer.EmitLine(Instr("subq.l", ResultSlot(entry)));
+  PushArguments(c, entry, statement);
   c.writer.EmitLine(Instr("bsr", "_" + name));
+  if (entry.IsFunction()) c.writer.EmitLine(Instr("addq.l", ResultSlot(entry)));
   c.writer.EmitLine("; Return of the procedure");
   c.writer.EmitLine("");
 }

@@ -42,6 +42,9 @@ struct BlockState {
   bool simple_statement = false;
   // Try sections whose protected statement is being compiled.
   uint16_t try_nesting = 0;
+  // Procedure-table index of the function being compiled, or -1: its name
+  // as a destination is its result.
+  int current_function = -1;
 };
 
 // Libraries of the uses clause, then "ffp68343", then "paslib".

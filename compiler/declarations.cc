@@ -79,7 +79,38 @@ void ParseArray(Compilation& c, const std::string& type_text, ParsedType& type) 
   type.index_formula = formula + ";";
 }
 
+struct RefusedTypeWord {
+  const char* word;
+  int error;
+};
+
+// Types the type words would otherwise take by a part of their name
+// ("longword" as a word, "shortstring" as a string) or that no type word
+// covers: refused by name so that no program gets storage of another type.
+constexpr RefusedTypeWord kRefusedTypeWords[] = {
+    {"int64", kErrWideInteger},    {"uint64", kErrWideInteger},    {"qword", kErrWideInteger},
+    {"longword", kErrWideInteger}, {"dword", kErrWideInteger},     {"cardinal", kErrWideInteger},
+    {"uint32", kErrWideInteger},   {"nativeuint", kErrWideInteger}, {"double", kErrWideReal},
+    {"single", kErrWideReal},      {"extended", kErrWideReal},     {"comp", kErrWideReal},
+    {"currency", kErrWideReal},    {"set", kErrSet},               {"class", kErrClass},
+    {"object", kErrClass},         {"interface", kErrClass},       {"procedure", kErrRoutinePointer},
+    {"function", kErrRoutinePointer}, {"file", 9},                 {"text", 9},
+    {"shortstring", 9},            {"ansistring", 9},              {"widestring", 9},
+    {"unicodestring", 9},          {"pchar", 9},                   {"ansichar", 9},
+    {"widechar", 9},               {"bytebool", 9},                {"wordbool", 9},
+    {"longbool", 9},
+};
+
+void RefuseUnsupportedType(Compilation& c, const std::string& type_text) {
+  if (Contains(type_text, "=")) ReportError(c, kErrInitialisedVariable);
+  if (Contains(type_text, "^")) ReportError(c, kErrTypedPointer);
+  for (const RefusedTypeWord& t : kRefusedTypeWords)
+    if (HasKeyword(type_text, t.word)) ReportError(c, t.error);
+  if (HasKeyword(type_text, "array") && !Contains(type_text, "[")) ReportError(c, kErrDynamicArray);
+}
+
 ParsedType ParseType(Compilation& c, const std::string& type_text) {
+  RefuseUnsupportedType(c, type_text);
   ParsedType type;
   for (const TypeWord& t : kTypeWords) {
     if (Contains(type_text, t.word)) {
@@ -266,7 +297,8 @@ void CompileVarSection(Compilation& c, std::string_view statement) {
     CompileDeclaration(c, declaration);
     std::string next = Trim(c.reader.ReadStatement());
     if (next == "end;") return;
-    if (next == "begin" || HasKeyword(next, "procedure ") || next == kEndOfInput) {
+    if (next == "begin" || HasKeyword(next, "procedure ") || FindKeyword(next, "function ") == 1 ||
+        next == kEndOfInput) {
       c.reader.PutBackStatement(next);
       return;
     }

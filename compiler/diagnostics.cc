@@ -72,12 +72,26 @@ const char* const kErrors[kLastError] = {
     "'try' without 'else'",
     "Expression too long (at most 255 characters)",
     "Division by zero in a constant expression",
+    // Pascal that is not compiled.
+    "Dynamic arrays are not supported (give the bounds)",
+    "Sets are not supported",
+    "'with' is not supported",
+    "Pointers to procedures and functions are not supported",
+    "int64 and unsigned 32-bit integers are not supported",
+    "double, single and extended are not supported (use real)",
+    "Classes and objects are not supported",
+    "'finally' and 'except' are not supported (try ... else)",
+    "Units are not supported (a program begins with 'program')",
+    "Initialised variables are not supported",
+    "Typed pointers are not supported (use pointer)",
+    "$else or $endif without $ifdef, or $ifdef without $endif",
 };
 
 const char* const kWarnings[kLastWarning] = {
     "Using of a real will be changed into a longint/integer",
     "Unknown Warning",
     "Using of a float will be converted to a non-float",
+    "Unknown compiler directive ignored",
 };
 
 }  // namespace

@@ -177,6 +177,7 @@ int Compile(const std::string& name, const std::string& root, const Options& opt
   for (;;) {
     statement = c.reader.ReadStatement();
     if (HasKeyword(statement, "program ")) break;
+    if (FindKeyword(statement, "unit") == 1 || FindKeyword(statement, "library") == 1) ReportError(c, kErrUnit);
     if (!statement.empty()) ReportError(c, kErrProgramNotFound);
   }
   if (!Contains(statement, "';")) ReportError(c, 39);
@@ -203,6 +204,7 @@ int Compile(const std::string& name, const std::string& root, const Options& opt
   c.reader.string_flag = false;
   c.writer.ClearPending();
   c.reader.line_number_output = options.line_numbers;
+  c.reader.warn_directives = true;
   console.WriteLn("Compiling, Pass 2");
   c.block.pending_if_label = 0;
   for (;;) {

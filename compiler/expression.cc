@@ -3,6 +3,7 @@
 #include <array>
 
 #include "compiler/arith.h"
+#include "compiler/calls.h"
 #include "compiler/compilation.h"
 #include "compiler/literals.h"
 #include "compiler/operand.h"
@@ -224,7 +225,21 @@ void ScanOperands(Compilation& c, std::string_view expr, bool* has_real, bool* h
             if (entry.fields[static_cast<std::size_t>(f)].name == name) type = entry.fields[static_cast<std::size_t>(f)].type;
         }
       } else if (!library) {
-        if (const VarRecord* record = c.tables.FindVariable(name)) type = record->type;
+        if (const VarRecord* record = c.tables.FindVariable(name)) {
+          type = record->type;
+        } else if (const int f = c.tables.FindProcedure(name);
+                   f >= 0 && c.tables.procedures[static_cast<std::size_t>(f)].IsFunction()) {
+          // A function's arguments are calculations of their own; only
+          // its value takes part here.
+          type = c.tables.procedures[static_cast<std::size_t>(f)].result_type;
+          if (j < expr.size() && expr[j] == '(') {
+            std::string closers;
+            std::size_t k = j;
+            for (; k < expr.size(); ++k)
+              if (StepBrackets(c, closers, expr[k]) && closers.empty()) break;
+            j = k < expr.size() ? k + 1 : k;
+          }
+        }
       }
       if (type == kTypeReal || type == kTypeArrayOfReal) *has_real = true;
       if (TypeSizeLetter(type) == 'l') *has_long = true;
@@ -420,9 +435,22 @@ std::string CompileExpression(Compilation& c, std::string_view text) {
 
   if (!HasTopLevelOperator(c, t, false) && !Contains(t, "[") && IsNumberText(c, t)) return Trim(t);
 
-  // Indexes that hold operators.
+  // Indexes that hold operators; those among the arguments of an own
+  // function belong to the calculations of its arguments.
+  int in_function_call = 0;
+  std::vector<bool> groups;
   for (std::size_t i = 0; i < t.size(); ++i) {
-    if (t[i] != '[') continue;
+    if (t[i] == '(') {
+      std::size_t k = i;
+      while (k > 0 && IsNameChar(t[k - 1])) --k;
+      const bool call = k < i && CalledFunction(c, t.substr(k, i - k)) >= 0;
+      groups.push_back(call);
+      if (call) ++in_function_call;
+    } else if (t[i] == ')' && !groups.empty()) {
+      if (groups.back()) --in_function_call;
+      groups.pop_back();
+    }
+    if (t[i] != '[' || in_function_call > 0) continue;
     std::string inner = BracketContent(c, std::string_view(t).substr(i));
     if (!HasTopLevelOperator(c, inner, true)) continue;
     t.replace(i + 1, inner.size(), CompileIndexList(c, inner));
@@ -449,6 +477,11 @@ void CompileCalculation(Compilation& c, std::string_view statement, std::string_
   if (!expr.empty() && expr.back() == ';') expr.pop_back();
   expr = Trim(expr);
   c.calc.destination_dereferenced = Contains(destination, "^");
+  // Inside a function its name as a destination is its result.
+  if (c.block.current_function >= 0 &&
+      c.tables.procedures[static_cast<std::size_t>(c.block.current_function)].name == destination &&
+      c.tables.FindVariable(destination) == nullptr)
+    destination = "result";
 
   const bool outermost = c.calc.calculation_size.empty();
   if (outermost) {

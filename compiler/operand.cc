@@ -1,5 +1,6 @@
 #include "compiler/operand.h"
 
+#include "compiler/calls.h"
 #include "compiler/compilation.h"
 #include "compiler/expression.h"
 #include "compiler/literals.h"
@@ -246,6 +247,17 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
   }
   if (address_of && dereference) ReportError(c, 38);
 
+  if (const int function = dereference ? -1 : CalledFunction(c, a); function >= 0) {
+    if (address_of) ReportError(c, kErrRoutinePointer);
+    if (store) ReportError(c, 35);
+    const uint8_t type = CompileFunctionCall(c, function, a, b);
+    const char letter = TypeSizeLetter(type) == 'l' ? 'l' : 'w';
+    c.calc.last_access_size = letter;
+    ExtendLoad(c, b, letter, type == kTypeWord);
+    MarkRegister(c, b, type == kTypeReal);
+    return;
+  }
+
   if (IsNumberText(c, a)) {
     if (store || address_of) ReportError(c, 35);
     if (Contains(a, ".")) {
@@ -328,12 +340,24 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
     if (!record || !IsArrayType(record->type)) ReportError(c, 16);
     std::string formula = record->index_formula;
     std::string result;
-    while (Contains(index_list, ",")) {
+    // Indexes are split at the commas outside brackets: a call's
+    // arguments stay inside its index.
+    auto index_end = [&index_list]() {
+      int depth = 0;
+      for (std::size_t k = 0; k < index_list.size(); ++k) {
+        const char ch = index_list[k];
+        if (ch == '(' || ch == '[') ++depth;
+        if (ch == ')' || ch == ']') --depth;
+        if (ch == ',' && depth == 0) return k;
+      }
+      return std::string::npos;
+    };
+    for (std::size_t comma = index_end(); comma != std::string::npos; comma = index_end()) {
       // More indexes than dimensions would leave text behind the ";".
       if (!Contains(formula, "%var")) ReportError(c, 5);
-      result += Before(formula, "%var") + Before(index_list, ",");
+      result += Before(formula, "%var") + index_list.substr(0, comma);
       formula = After(formula, "%var");
-      index_list = After(index_list, ",");
+      index_list = index_list.substr(comma + 1);
     }
     if (Contains(formula, "%var")) ReportError(c, 5);
     result += formula;

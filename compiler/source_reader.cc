@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <algorithm>
+
 #include "compiler/asm_writer.h"
+#include "compiler/diagnostics.h"
 #include "compiler/text.h"
 #include "platform/dos.h"
 
@@ -46,6 +49,10 @@ std::string FileSource::ReadLine() {
 void SourceReader::Attach(std::unique_ptr<LineSource> source) {
   source_ = std::move(source);
   ClearCurrentLine();
+  // Every pass reads the file from its start: conditions and symbols are
+  // those of this file alone, defined again as it is read.
+  conditions_.clear();
+  defines_ = {"vexelpas"};
 }
 
 void SourceReader::ClearCurrentLine() {
@@ -94,6 +101,42 @@ bool IsCuttingKeyword(std::string_view w) {
 
 }  // namespace
 
+bool SourceReader::DirectiveFollows() const {
+  if (!pushed_chars_.empty()) return pushed_chars_.front() == '$';
+  return read_position <= current_line.size() && current_line[read_position - 1u] == '$';
+}
+
+void SourceReader::HandleDirective() {
+  std::string text;
+  for (char c = NextChar(); c != '}'; c = NextChar()) {
+    if (c == '\0') throw CompileError{kErrDirective, line_number};
+    text += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  std::string_view rest = TrimmedView(std::string_view(text).substr(1));
+  std::size_t end = 0;
+  while (end < rest.size() && IsNameChar(rest[end])) ++end;
+  const std::string_view name = rest.substr(0, end);
+  const std::string symbol(TrimmedView(rest.substr(end)));
+  const bool defined = std::find(defines_.begin(), defines_.end(), symbol) != defines_.end();
+  if (name == "ifdef" || name == "ifndef") {
+    conditions_.push_back({!Skipping(), defined == (name == "ifdef"), false});
+  } else if (name == "else") {
+    if (conditions_.empty() || conditions_.back().in_else) throw CompileError{kErrDirective, line_number};
+    conditions_.back().in_else = true;
+  } else if (name == "endif") {
+    if (conditions_.empty()) throw CompileError{kErrDirective, line_number};
+    conditions_.pop_back();
+  } else if (Skipping()) {
+    return;
+  } else if (name == "define") {
+    if (!defined) defines_.push_back(symbol);
+  } else if (name == "undef") {
+    if (defined) defines_.erase(std::find(defines_.begin(), defines_.end(), symbol));
+  } else if (warn_directives && on_unknown_directive) {
+    on_unknown_directive();
+  }
+}
+
 bool SourceReader::AtWordEnd() const {
   if (!pushed_chars_.empty()) return !IsNameChar(pushed_chars_.front());
   if (current_line.size() < read_position) return true;
@@ -124,6 +167,7 @@ std::string SourceReader::ReadStatement() {
   for (;;) {
     char c = NextChar();
     if (c == '\0') {
+      if (!conditions_.empty()) throw CompileError{kErrDirective, line_number};
       statement = kEndOfInput;
       break;
     }
@@ -132,15 +176,21 @@ std::string SourceReader::ReadStatement() {
       continue;
     }
     if (c == '{') {
+      if (comment_depth == 0 && !string_flag && DirectiveFollows()) {
+        HandleDirective();
+        continue;
+      }
       ++comment_depth;
       continue;
     }
-    if (c == '(' && comment_depth == 0) ++paren_depth;
-    if (c == ')' && comment_depth == 0) --paren_depth;
-    if (c >= 'A' && c <= 'Z' && paren_depth == 0 && !string_flag && comment_depth == 0)
+    // Text that a condition leaves out counts as a comment.
+    const bool hidden = comment_depth != 0 || Skipping();
+    if (c == '(' && !hidden) ++paren_depth;
+    if (c == ')' && !hidden) --paren_depth;
+    if (c >= 'A' && c <= 'Z' && paren_depth == 0 && !string_flag && !hidden)
       c = static_cast<char>(c - 'A' + 'a');
-    if (c == '\'' && comment_depth == 0) string_flag = !string_flag;
-    if (comment_depth != 0) continue;
+    if (c == '\'' && !hidden) string_flag = !string_flag;
+    if (hidden) continue;
     statement += c;
     if (paren_depth != 0) continue;
     if (c == ';') break;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -106,8 +107,26 @@ class SourceReader {
   int16_t paren_depth = 0;
   bool string_flag = false;
   bool line_number_output = false;
+  // Called for a compiler directive that the reader does not know, while
+  // warn_directives is set (once per directive: the driver sets it for the
+  // pass that compiles).
+  std::function<void()> on_unknown_directive;
+  bool warn_directives = false;
 
  private:
+  // Conditional compilation: one entry per open {$ifdef}/{$ifndef}.
+  struct Condition {
+    bool outer_taken;  // the text around the directive is compiled
+    bool holds;        // the directive's own test
+    bool in_else;
+  };
+  bool Skipping() const { return !conditions_.empty() && !ConditionTaken(conditions_.back()); }
+  static bool ConditionTaken(const Condition& k) { return k.outer_taken && (k.holds != k.in_else); }
+  // True when the character after a "{" just read is "$" on the same line.
+  bool DirectiveFollows() const;
+  // Reads a directive after its "{" up to its "}" and acts on it.
+  void HandleDirective();
+
   // NextChar when characters were put back or the line is used up.
   char NextCharRefilled();
   // True when the character that NextChar would return next cannot continue
@@ -118,6 +137,8 @@ class SourceReader {
   std::unique_ptr<LineSource> source_;
   std::string pushed_chars_;
   std::vector<std::string> pushed_statements_;
+  std::vector<Condition> conditions_;
+  std::vector<std::string> defines_;
 };
 
 }  // namespace vexelpas

@@ -66,6 +66,11 @@ constexpr int kMaxRecordFields = 16;
 struct ProcedureEntry {
   ShortString<40> name;
   RecordList parameters;
+  // A function's result type; kTypeUnknown for a procedure. The caller
+  // keeps a slot of result_bytes for the value above the arguments.
+  uint8_t result_type = kTypeUnknown;
+  uint16_t result_bytes = 0;
+  bool IsFunction() const { return result_type != kTypeUnknown; }
 };
 
 // Kinds of data entries: the first letter of the text.

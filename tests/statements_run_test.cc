@@ -304,9 +304,60 @@ const RunCase kLibraries[] = {
      "gcd: 12"},
 };
 
+// Values worked out by hand and checked with Free Pascal (-Mobjfpc, for
+// Result) on the same programs.
+const RunCase kFunctions[] = {
+    {"FunctionsInExpressionsAndRecursion", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar x, y, z, w: integer; l: longint; r: real;\n"
+     "function sq(a: integer): integer;\nbegin\n  sq := a * a;\nend;\n"
+     "function fact(n: integer): longint;\nbegin\n  if n <= 1 then\n    fact := 1;\n  else\n"
+     "    fact := n * fact(n - 1);\nend;\n"
+     "function fib(n: integer): integer;\nbegin\n  if n < 2 then result := n;\n"
+     "  else result := fib(n - 1) + fib(n - 2);\nend;\n"
+     "function half(x: real): real;\nbegin\n  half := x / 2;\nend;\n"
+     "function seven: integer;\nbegin\n  seven := 7;\nend;\n"
+     "procedure setw;\nbegin\n  w := 11;\nend;\n"
+     "begin\n  x := sq(5) + 1;\n  y := sq(sq(2)) * seven;\n  l := fact(10);\n  z := fib(10);\n"
+     "  r := half(3.0) + sq(2);\n  setw;\n  sq(3);\nend.\n",
+     {{"x", "26"}, {"y", "112"}, {"l", "3628800"}, {"z", "55"}, {"r", "5.5"}, {"w", "11"}}, ""},
+    {"FunctionsAsArgumentsConditionsAndIndexes", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar a, b, c, n, i, cnt: integer; l: longint; arr: array[1..5] of integer;\n"
+     "function max(x, y: integer): integer;\nbegin\n  if x > y then\n    result := x;\n  else\n"
+     "    result := y;\nend;\n"
+     "function big(x: integer): longint;\nbegin\n  big := x * 100000;\nend;\n"
+     // Called twice in one expression: each call runs, in order.
+     "function calls: integer;\nbegin\n  inc(cnt);\n  calls := cnt * 10;\nend;\n"
+     "procedure store(v: integer);\nbegin\n  b := v;\nend;\n"
+     "function gcd(x, y: integer): integer;\nbegin\n  if y = 0 then\n    gcd := x;\n  else\n"
+     "    gcd := gcd(y, x mod y);\nend;\n"
+     "begin\n  cnt := 0;\n  for i := 1 to 5 do arr[i] := i * i;\n"
+     "  a := max(arr[2], arr[3] - 1) + max(3, 2) * 2;\n  store(max(a, 100));\n"
+     "  if max(a, 2) > 10 then c := 1;\n  n := 0;\n  for i := 1 to max(2, 4) do inc(n);\n"
+     "  l := big(3) + 1;\n  i := calls + calls;\n  vexcon::WriteInt(gcd(84, 36));\n  vexcon::WriteLn();\n"
+     "  arr[max(1, 2)] := gcd(10, 4) * 7;\nend.\n",
+     {{"a", "14"}, {"b", "100"}, {"c", "1"}, {"n", "4"}, {"l", "300001"}, {"i", "30"}, {"cnt", "2"},
+      {"arr", "(1, 14, 9, 16, 25)"}},
+     "12\n"},
+};
+
+// Directives decide what is compiled; an unknown one is warned about and
+// the compilation goes on.
+const RunCase kDirectives[] = {
+    {"ConditionsAndDefines", Root::kKit,
+     "program 'p';\n{$R+}\nuses vexcon;\nvar a, b, c, d, e: integer;\nbegin\n  a := 0; b := 0; c := 0; d := 0; e := 0;\n"
+     "{$ifdef debug}\n  a := 1;\n{$else}\n  a := 2;\n{$endif}\n"
+     "{$define Debug}\n{$IFDEF DEBUG} b := 3; {$ENDIF}\n"
+     "{$ifndef debug}\n  c := 4;\n  {$ifdef vexelpas} c := 5; {$endif}\n{$else}\n"
+     "  {$ifdef nothing} d := 6; {$else} d := 7; {$endif}\n{$endif}\n"
+     "{$undef debug}{$ifndef debug} e := 8; {$endif}\n  { an ordinary comment {$ifdef x} nested }\nend.\n",
+     {{"a", "2"}, {"b", "3"}, {"c", "0"}, {"d", "7"}, {"e", "8"}}, ""},
+};
+
 INSTANTIATE_TEST_SUITE_P(Loops, StatementRun, ::testing::ValuesIn(kLoops), CaseName);
 INSTANTIATE_TEST_SUITE_P(Procedures, StatementRun, ::testing::ValuesIn(kProcedures), CaseName);
 INSTANTIATE_TEST_SUITE_P(Libraries, StatementRun, ::testing::ValuesIn(kLibraries), CaseName);
+INSTANTIATE_TEST_SUITE_P(Directives, StatementRun, ::testing::ValuesIn(kDirectives), CaseName);
+INSTANTIATE_TEST_SUITE_P(Functions, StatementRun, ::testing::ValuesIn(kFunctions), CaseName);
 
 // Statements the compiler refuses: it stops with the error's number as exit
 // code and shows its message with the line (the statements stand on line 8).
@@ -354,6 +405,53 @@ const RefusedCase kRefused[] = {
 
 INSTANTIATE_TEST_SUITE_P(Errors, StatementRefused, ::testing::ValuesIn(kRefused),
                          [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+// Pascal that the compiler does not compile is refused by name, never
+// compiled into something else: whole sources, the error on line 4.
+struct RefusedSource {
+  const char* name;
+  const char* lines;  // lines 3 on
+  int error;
+};
+
+void PrintTo(const RefusedSource& k, std::ostream* out) { *out << k.name; }
+
+class SourceRefused : public ::testing::TestWithParam<RefusedSource> {};
+
+TEST_P(SourceRefused, StopsWithItsErrorOnItsLine) {
+  const RefusedSource& k = GetParam();
+  const std::string source = std::string("program 'p';\nuses vexcon;\n") + k.lines;
+  const fs::path dir = fs::temp_directory_path() / ("vexel_refused_" + std::string(k.name) + "_" +
+                                                    std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "prog.pas", std::ios::binary) << source;
+  std::string output;
+  const int status =
+      RunCommand("cd '" + dir.string() + "' && VEXELPAS='" + KitDir() + "' '" + KitDir() + "/BIN/vexelpas' prog", &output);
+  fs::remove_all(dir);
+  EXPECT_EQ(k.error, status) << output;
+  EXPECT_NE(std::string::npos, output.find("Error [4] " + std::to_string(k.error) + ": ")) << output;
+}
+
+const RefusedSource kRefusedSources[] = {
+    {"InitialisedVariable", "var i: integer;\n  x: integer = 5;\nbegin\nend.\n", 74},
+    {"DynamicArray", "var i: integer;\n  a: array of integer;\nbegin\nend.\n", 65},
+    {"Set", "var i: integer;\n  s: set of char;\nbegin\nend.\n", 66},
+    {"LongWord", "var i: integer;\n  w: longword;\nbegin\nend.\n", 69},
+    {"QWordField", "var r: record\n  q: qword;\nend;\nbegin\nend.\n", 69},
+    {"Int64Parameter", "var i: integer;\nprocedure p(a: int64);\nbegin\nend;\nbegin\nend.\n", 69},
+    {"Double", "var i: integer;\n  d: double;\nbegin\nend.\n", 70},
+    {"RoutinePointer", "var i: integer;\n  f: function: integer;\nbegin\nend.\n", 68},
+    {"TypedPointer", "var i: integer;\n  p: ^integer;\nbegin\nend.\n", 75},
+    {"ShortString", "var i: integer;\n  s: shortstring;\nbegin\nend.\n", 9},
+    {"With", "var i: integer;\nbegin with r do\n  i := 1;\nend.\n", 67},
+    {"TryFinally", "var i: integer; begin\ntry i := 1; finally i := 2; end;\nend.\n", 72},
+    {"IfdefNeverClosed", "var i: integer;\n{$ifdef vexelpas} begin end.", 76},
+    {"EndifWithoutIfdef", "var i: integer;\n{$endif}\nbegin\nend.\n", 76},
+};
+
+INSTANTIATE_TEST_SUITE_P(Errors, SourceRefused, ::testing::ValuesIn(kRefusedSources),
+                         [](const ::testing::TestParamInfo<RefusedSource>& info) { return std::string(info.param.name); });
 
 // The examples compile and run from the kit as it is built, and print what
 // they promise.
