@@ -182,6 +182,12 @@ void CompileFor(Compilation& c, std::string_view statement) {
     }
   }
   const uint16_t loop = c.labels.serial;
+  // A loop over an empty range ("for i := 1 to 0 do") runs its body not at
+  // all: the first pass is tested like every later one.
+  c.writer.EmitLine(Instr(move, "(a6),d5"));
+  c.writer.EmitLine(Instr(std::string("cmp.") + size, counter + ",d5"));
+  const char* empty = step == 1 ? (is_unsigned ? "bcs" : "blt") : (is_unsigned ? "bhi" : "bgt");
+  c.writer.EmitLine(Instr(empty, "__label_for_end_" + IntToStr(loop)));
   NewLabel(c, "for");
   PlaceLabel(c);
   NewLabel(c, "for_" + counter + "_" + IntToStr(step) + "_" + IntToStr(loop) + "_" + (is_unsigned ? "u" : "") +

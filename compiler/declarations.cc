@@ -41,6 +41,24 @@ uint8_t ArrayTypeOf(Compilation& c, uint8_t element) {
   }
 }
 
+// "array [1..3]", "string [8]": Pascal allows blanks before the bracket; the
+// declaration is read as if there were none.
+std::string JoinBrackets(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    const std::size_t last = out.find_last_not_of(' ');
+    if (ch == '[' && last != std::string::npos && last + 1 < out.size()) {
+      std::size_t start = last + 1;
+      while (start > 0 && IsNameChar(out[start - 1])) --start;
+      const std::string_view word = std::string_view(out).substr(start, last + 1 - start);
+      if (word == "array" || word == "string") out.resize(last + 1);
+    }
+    out += ch;
+  }
+  return out;
+}
+
 // "array[1..3,1..4] of integer": the size in bytes and the index formula.
 void ParseArray(Compilation& c, const std::string& type_text, ParsedType& type) {
   std::string dims = Between(type_text, "[", "]");
@@ -210,7 +228,8 @@ void CompileRecord(Compilation& c, const std::string& statement) {
 }
 
 // One declaration statement of a var section.
-void CompileDeclaration(Compilation& c, const std::string& statement) {
+void CompileDeclaration(Compilation& c, const std::string& written) {
+  const std::string statement = JoinBrackets(written);
   // The section's words count only as words of their own, so a variable
   // named "mystring" or "recordcount" is an ordinary declaration.
   const bool is_string = HasKeyword(statement, "string");
@@ -249,7 +268,7 @@ void CompileDeclaration(Compilation& c, const std::string& statement) {
 void ParseParamList(Compilation& c, std::string_view text, RecordList& records) {
   if (!Contains(text, "(")) ReportError(c, 7);
   if (!Contains(text, ");")) ReportError(c, 1);
-  std::string list = After(text, "(");
+  std::string list = After(JoinBrackets(text), "(");
   // The list runs to the closing ");" at the end of the text.
   list = list.size() >= 2 ? list.substr(0, list.size() - 2) : std::string();
   records = RecordList{};

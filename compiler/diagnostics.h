@@ -62,7 +62,7 @@ const char* WarningMessage(int n);
 
 struct CompileError {
   int number;
-  uint16_t line;
+  uint32_t line;
 };
 
 // The line the console shows for an error: "Error [12] 4: Unknown variable".

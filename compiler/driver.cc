@@ -1,5 +1,6 @@
 #include "compiler/driver.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "compiler/block.h"
@@ -69,6 +70,7 @@ void OpenInput(Compilation& c, const std::string& dos_path) {
   // A source with unbalanced braces or brackets must not leak its count into
   // the next file or pass.
   c.reader.comment_depth = 0;
+  c.reader.star_comment = false;
   c.reader.paren_depth = 0;
 }
 
@@ -83,10 +85,17 @@ void BuildLibraryList(Compilation& c, std::string uses) {
     if (c.library_count >= kMaxUsedLibraries) ReportError(c, kErrTooManyLibraries);
     c.libraries[c.library_count++] = name;
   };
-  std::vector<std::string> names;
+  // Each include line once, in the order of the uses clause: a file
+  // included twice defines its labels twice and does not assemble.
+  std::vector<std::string> included;
+  auto include = [&c, &included](const std::string& name) {
+    if (name.empty() || std::find(included.begin(), included.end(), name) != included.end()) return;
+    included.push_back(name);
+    c.writer.EmitLine("  include \"" + name + ".h\"");
+  };
   while (Contains(uses, ",")) {
     const std::string name = Trim(Before(uses, ","));
-    if (!name.empty()) c.writer.EmitLine("  include \"" + name + ".h\"");
+    include(name);
     add(name);
     uses = Trim(After(uses, ","));
   }
@@ -94,9 +103,10 @@ void BuildLibraryList(Compilation& c, std::string uses) {
   add(last);
   c.libraries[c.library_count++] = "ffp68343";
   c.libraries[c.library_count] = "paslib";
-  if (!last.empty()) c.writer.EmitLine("  include \"" + last + ".h\"");
-  for (const char* line : {"  include \"paslib.h\"", "  include \"ffp68343.h\"", "  xdef _main", "  xdef _comment", ""})
-    c.writer.EmitLine(line);
+  include(last);
+  include("paslib");
+  include("ffp68343");
+  for (const char* line : {"  xdef _main", "  xdef _comment", ""}) c.writer.EmitLine(line);
   c.writer.Flush();
 }
 
@@ -273,6 +283,9 @@ int RunVexelpas(const std::vector<std::string>& args, crt::Console& console) {
       return kExitExtensionGiven;
     }
     if (!dos::FileExists(name + ".pas")) {
+      // A source that is there but cannot be read is no missing file: the
+      // user must learn why it cannot be read.
+      if (dos::PathExists(name + ".pas")) throw dos::IoError(dos::kFileAccessDenied, name + ".pas");
       console.WriteLn(" File not found");
       return kExitFileNotFound;
     }

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "compiler/asm_writer.h"
 #include "compiler/diagnostics.h"
 #include "compiler/driver_test_util.h"
 #include "compiler/text.h"
+#include "platform/dos.h"
 
 namespace vexelpas {
 namespace {
@@ -168,6 +171,47 @@ TEST_F(DriverTest, NineLibrariesFit) {
   EXPECT_EQ("  include \"i.h\"", lines[23]);
   EXPECT_EQ("  include \"paslib.h\"", lines[24]);
   EXPECT_EQ("  include \"ffp68343.h\"", lines[25]);
+}
+
+struct IncludeCase {
+  const char* uses;
+  std::vector<std::string> includes;
+};
+
+// Every include line once, in the order of the uses clause: the kit's
+// include files define labels, which must not come twice.
+TEST_F(DriverTest, IncludesEachFileOnce) {
+  const IncludeCase kCases[] = {
+      {"uses paslib;", {"paslib", "ffp68343"}},
+      {"uses ffp68343;", {"ffp68343", "paslib"}},
+      {"uses vexcon, paslib, vexcon, tios;", {"vexcon", "paslib", "tios", "ffp68343"}},
+      {"uses tios, ffp68343, paslib;", {"tios", "ffp68343", "paslib"}},
+  };
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.uses);
+    Write("p.pas", std::string("program 'p';\n") + k.uses + "\nbegin\nend.");
+    ASSERT_EQ(0, Run({"p"})) << console_;
+    std::vector<std::string> includes;
+    for (const std::string& line : ReadLines("p.asm"))
+      if (line.rfind("  include \"", 0) == 0) includes.push_back(Between(line, "\"", ".h\""));
+    EXPECT_EQ(k.includes, includes);
+  }
+}
+
+// A source that is there but cannot be read is reported as the input/output
+// error it is, not as a missing file.
+TEST_F(DriverTest, ASourceThatCannotBeReadIsAnInputOutputError) {
+  std::filesystem::create_directory("folder.pas");
+  EXPECT_EQ(dos::kFileAccessDenied, Run({"folder"}));
+  EXPECT_FALSE(ConsoleHas(" File not found")) << console_;
+  EXPECT_FALSE(std::filesystem::exists("folder.asm"));
+  // Root reads any file, whatever its permissions.
+  if (::geteuid() != 0) {
+    Write("locked.pas", kHello);
+    std::filesystem::permissions("locked.pas", std::filesystem::perms::none);
+    EXPECT_EQ(dos::kFileAccessDenied, Run({"locked"}));
+    EXPECT_FALSE(std::filesystem::exists("locked.asm"));
+  }
 }
 
 const char kMacros[] =

@@ -17,6 +17,15 @@ void Join(std::string* out, std::initializer_list<std::string_view> parts) {
     if (!part.empty()) out->append(part);
 }
 
+// a0 to a7 and sp: a 68000 has no clr or tst on an address register.
+// Assembly parts keep their case, so "A0" and "SP" count too.
+bool IsAddressRegister(std::string_view operand) {
+  if (operand.size() != 2) return false;
+  const char first = static_cast<char>(operand[0] | 0x20);
+  const char second = static_cast<char>(operand[1] | 0x20);
+  return (first == 'a' && second >= '0' && second <= '7') || (first == 's' && second == 'p');
+}
+
 }  // namespace
 
 std::string OptimizeLine(std::string_view line) {
@@ -45,7 +54,7 @@ void OptimizeLine(std::string_view line, std::string* out) {
     // A mnemonic without a size suffix (possible only in an assembly part,
     // "moveq #0,d0") has no size to hand on; such lines are only re-indented.
     const std::size_t dot = mnemonic.find('.');
-    if (dot != std::string_view::npos) {
+    if (dot != std::string_view::npos && !IsAddressRegister(destination)) {
       const std::string_view size = mnemonic.substr(dot);
       constexpr std::string_view kTail = "                    ; Optimized";
       if (mnemonic.find("move") != std::string_view::npos) return Join(out, {"  clr", size, " ", destination, kTail});

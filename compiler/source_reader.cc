@@ -77,6 +77,7 @@ char SourceReader::NextCharRefilled() {
         current_line = std::string(1, '\0');
       } else {
         ++line_number;
+        ++lines_started_;
         if (line_number_output) writer_.EmitLine("; Line number " + RightAligned(line_number, 4));
         current_line = source_->ReadLine();
       }
@@ -101,10 +102,12 @@ bool IsCuttingKeyword(std::string_view w) {
 
 }  // namespace
 
-bool SourceReader::DirectiveFollows() const {
-  if (!pushed_chars_.empty()) return pushed_chars_.front() == '$';
-  return read_position <= current_line.size() && current_line[read_position - 1u] == '$';
+char SourceReader::PeekChar() const {
+  if (!pushed_chars_.empty()) return pushed_chars_.front();
+  return read_position <= current_line.size() ? current_line[read_position - 1u] : '\0';
 }
+
+void SourceReader::SkipRestOfLine() { read_position = static_cast<uint16_t>(current_line.size() + 1); }
 
 void SourceReader::HandleDirective() {
   std::string text;
@@ -164,65 +167,136 @@ std::string SourceReader::ReadStatement() {
   }
   Text statement;
   string_flag = false;
+  // A word never reaches back over the start of a line or over a comment:
+  // "x := 1" at the end of one line and "end." on the next are two words.
+  std::size_t word_floor = 0;
+  uint32_t line_seen = lines_started_;
+  // Inside a number literal ("$FF", "1E5"). Its letters keep their case
+  // inside brackets, where they always did, so such programs compile to the
+  // same bytes.
+  bool in_number = false;
+  // Text put back after a statement that was ended before end, else or
+  // until; empty when the statement ended as written.
+  std::string split_word;
   for (;;) {
     char c = NextChar();
+    if (lines_started_ != line_seen) {
+      line_seen = lines_started_;
+      word_floor = statement.size();
+    }
     if (c == '\0') {
       if (!conditions_.empty()) throw CompileError{kErrDirective, line_number};
       statement = kEndOfInput;
       break;
     }
+    if (star_comment) {
+      if (c == '*' && PeekChar() == ')') {
+        NextChar();
+        star_comment = false;
+        word_floor = statement.size();
+      }
+      continue;
+    }
+    if (comment_depth == 0 && !string_flag) {
+      if (c == '(' && PeekChar() == '*') {
+        NextChar();
+        star_comment = true;
+        continue;
+      }
+      if (c == '/' && PeekChar() == '/') {
+        SkipRestOfLine();
+        word_floor = statement.size();
+        continue;
+      }
+    }
     if (c == '}') {
       --comment_depth;
+      word_floor = statement.size();
       continue;
     }
     if (c == '{') {
-      if (comment_depth == 0 && !string_flag && DirectiveFollows()) {
+      if (comment_depth == 0 && !string_flag && PeekChar() == '$') {
         HandleDirective();
+        word_floor = statement.size();
         continue;
       }
       ++comment_depth;
       continue;
     }
     // Text that a condition leaves out counts as a comment.
-    const bool hidden = comment_depth != 0 || Skipping();
-    if (c == '(' && !hidden) ++paren_depth;
-    if (c == ')' && !hidden) --paren_depth;
-    if (c >= 'A' && c <= 'Z' && paren_depth == 0 && !string_flag && !hidden)
-      c = static_cast<char>(c - 'A' + 'a');
-    if (c == '\'' && !hidden) string_flag = !string_flag;
-    if (hidden) continue;
+    if (comment_depth != 0 || Skipping()) continue;
+    if (c == '(') ++paren_depth;
+    if (c == ')') --paren_depth;
+    if (c == '\'') string_flag = !string_flag;
+    if (!string_flag) {
+      if (c == '\t') c = ' ';
+      if (c == '$' || (c >= '0' && c <= '9' && (statement.size() == word_floor || !IsNameChar(statement[statement.size() - 1]))))
+        in_number = true;
+      else if (!IsNameChar(c))
+        in_number = false;
+      if (c >= 'A' && c <= 'Z' && !(in_number && paren_depth != 0)) c = static_cast<char>(c - 'A' + 'a');
+    }
     statement += c;
     if (paren_depth != 0) continue;
     if (c == ';') break;
-    // Every cutting keyword ends in a lower-case letter, and a statement that
-    // ends in one has no trailing blank: only then can its last word be a
-    // keyword, and the word is the text after the last blank.
-    if (c < 'a' || c > 'z') continue;
+    // Every cutting keyword ends in a lower-case letter; words inside a
+    // string literal are its text.
+    if (c < 'a' || c > 'z' || string_flag) continue;
     const std::string_view text = statement;
-    const std::size_t blank = text.rfind(' ');
-    const std::string_view w = blank == std::string_view::npos ? text : text.substr(blank + 1);
+    std::size_t start = text.size();
+    while (start > word_floor && IsNameChar(text[start - 1])) --start;
+    const std::string_view w = text.substr(start);
     // A keyword ends the statement only as a whole word: "downto" is no "do",
-    // "end_macro_file" no "end".
-    if (!IsCuttingKeyword(w)) continue;
+    // "end_macro_file" no "end", "1then" no "then".
+    const bool until = w == "until";
+    if (!until && !IsCuttingKeyword(w)) continue;
     if (!AtWordEnd()) continue;
+    const bool text_before = text.find_first_not_of(' ') < start;
+    // "until" ends nothing; it only begins the until statement.
+    if (until && !text_before) continue;
+    std::string word(w);
     if (w == "end") {
-      char next = NextChar();
-      if (next == ';') {
-        statement += next;
-      } else {
-        PutBackChars(std::string(1, next));
+      // The ";" after an end belongs to it, also after blanks ("end ;").
+      std::size_t at = read_position - 1u;
+      if (pushed_chars_.empty()) {
+        while (at < current_line.size() && (current_line[at] == ' ' || current_line[at] == '\t')) ++at;
       }
+      if (pushed_chars_.empty() && at < current_line.size()) {
+        if (current_line[at] == ';') {
+          read_position = static_cast<uint16_t>(at + 2);
+          statement += ';';
+          word += ';';
+        }
+      } else {
+        char next = NextChar();
+        if (next == ';') {
+          statement += next;
+          word += next;
+        } else {
+          PutBackChars(std::string(1, next));
+        }
+      }
+    }
+    // In Pascal ";" separates statements: the one before end, else or until
+    // needs none. It is ended here as if it had its ";", and the word is
+    // read again as the next statement.
+    if (text_before && (until || w == "end" || w == "else")) {
+      // A blank keeps a character put back from the next line from running
+      // into the word when it is read again.
+      split_word = word == "end" ? "end " : word;
+      statement = std::string(text.substr(0, start));
     }
     break;
   }
+  if (!split_word.empty()) {
+    PutBackChars(split_word);
+    return Trim(statement) + ";";
+  }
   std::string result = Trim(statement);
-  // The statement is trimmed: its last word is what follows its last blank.
-  const std::size_t blank = result.rfind(' ');
-  const std::string_view last_word = std::string_view(result).substr(blank == std::string::npos ? 0 : blank + 1);
-  if (last_word == "end;" && result.size() > 4) {
-    // "x := 1 end;" is two statements: "x := 1;" now, "end;" next.
-    PutBackChars("end;");
-    result = Trim(result.substr(0, result.size() - 4)) + ";";
+  // "p(3) ;": the blanks before a statement's ";" belong to nothing.
+  if (result.size() > 1 && result.back() == ';' && result[result.size() - 2] == ' ' && !string_flag) {
+    result.pop_back();
+    result = TrimRight(result) + ";";
   }
   return result;
 }

@@ -1,10 +1,13 @@
 // The source reader: cuts Pascal source into statements.
 //
-// There is no tokenizer. The reader drops comments, lower-cases letters
-// outside quotes and parentheses, and ends a statement at ";" or right after
-// one of the words begin, asm, record, do, then, repeat, end, else and try,
-// each taken only as a word of its own. A line break is no character: the
-// end of one line runs straight into the next, but it does end a word.
+// There is no tokenizer. The reader drops comments ({ }, (* *) and // to the
+// end of the line), turns tabs into blanks and lower-cases letters outside
+// quotes, and ends a statement at ";" or right after one of the words begin,
+// asm, record, do, then, repeat, end, else and try, each taken only as a word
+// of its own. A statement written directly before end, else or until without
+// its ";" is ended there, as if the ";" had been written. A line break is no
+// character: the end of one line runs straight into the next, but it does
+// end a word.
 #ifndef VEXEL_COMPILER_SOURCE_READER_H
 #define VEXEL_COMPILER_SOURCE_READER_H
 
@@ -102,8 +105,10 @@ class SourceReader {
   // State the driver resets when it changes files or passes.
   Text current_line;
   uint16_t read_position = 1;
-  uint16_t line_number = 0;
+  uint32_t line_number = 0;
   int16_t comment_depth = 0;
+  // Inside a (* *) comment, which does not nest and knows no braces.
+  bool star_comment = false;
   int16_t paren_depth = 0;
   bool string_flag = false;
   bool line_number_output = false;
@@ -122,8 +127,6 @@ class SourceReader {
   };
   bool Skipping() const { return !conditions_.empty() && !ConditionTaken(conditions_.back()); }
   static bool ConditionTaken(const Condition& k) { return k.outer_taken && (k.holds != k.in_else); }
-  // True when the character after a "{" just read is "$" on the same line.
-  bool DirectiveFollows() const;
   // Reads a directive after its "{" up to its "}" and acts on it.
   void HandleDirective();
 
@@ -132,10 +135,18 @@ class SourceReader {
   // True when the character that NextChar would return next cannot continue
   // a word: the line or the input ends there, or it is no name character.
   bool AtWordEnd() const;
+  // The character NextChar would return next when it lies in the current
+  // line (or was put back); code 0 at the line's end. Two-character comment
+  // marks are never split over lines.
+  char PeekChar() const;
+  // Drops what is left of the current line.
+  void SkipRestOfLine();
 
   AsmWriter& writer_;
   std::unique_ptr<LineSource> source_;
   std::string pushed_chars_;
+  // Lines read so far, so that a statement knows where a new line began.
+  uint32_t lines_started_ = 0;
   std::vector<std::string> pushed_statements_;
   std::vector<Condition> conditions_;
   std::vector<std::string> defines_;

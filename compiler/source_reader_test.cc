@@ -36,7 +36,7 @@ TEST(SourceReader, CutsStatements) {
       {"stray closing brace", "} a := 1; { b := 2;", {"b := 2;", kEnd}},
       {"lower case outside quotes", "A := B;", {"a := b;", kEnd}},
       {"semicolon in quotes", "s := 'AB;CD';", {"s := 'AB;", "cd';", kEnd}},
-      {"semicolon in parentheses", "f(X; Y);", {"f(X; Y);", kEnd}},
+      {"semicolon in parentheses", "f(X; Y);", {"f(x; y);", kEnd}},
       {"then", "if a = 1 then x := 2;", {"if a = 1 then", "x := 2;", kEnd}},
       {"end after a statement", "begin x := 1 end;", {"begin", "x := 1;", "end;", kEnd}},
       {"end with a dot", "end. x;", {"end", ". x;", kEnd}},
@@ -52,6 +52,39 @@ TEST(SourceReader, CutsStatements) {
       {"end_macro_file", "end_macro_file;", {"end_macro_file;", kEnd}},
       {"begins, thence, asmx", "begins := thence + asmx;", {"begins := thence + asmx;", kEnd}},
       {"end of input after end", "end", {"end", kEnd}},
+  };
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(k.statements, Statements(k.source));
+  }
+}
+
+// Pascal as people write it: names in any case, tabs, every kind of
+// comment, and no ";" before end, else or until.
+TEST(SourceReader, ReadsPascalAsPeopleWriteIt) {
+  const CutCase kCases[] = {
+      {"names in brackets in any case", "P(Count, N: Integer);", {"p(count, n: integer);", kEnd}},
+      {"number literals keep their case in brackets", "f($FF, 1E5, x1B); Y := $FF;",
+       {"f($FF, 1E5, x1b);", "y := $ff;", kEnd}},
+      {"string literals keep their text", "s := 'The End (* x *) // y';", {"s := 'The End (* x *) // y';", kEnd}},
+      {"tabs are blanks", "if\ta = 1\tthen\n\tx := 2;\n\tend;", {"if a = 1 then", "x := 2;", "end;", kEnd}},
+      {"a tab in a string stays", "s := 'a\tb';", {"s := 'a\tb';", kEnd}},
+      {"star comment", "(* a\n b *) x := (* c *) 1;", {"x :=  1;", kEnd}},
+      {"line comment", "x := 1; // a; b\ny := 2; //", {"x := 1;", "y := 2;", kEnd}},
+      {"comment kinds inside each other", "{ (* } x; (* { *) y; { // } z;", {"x;", "y;", "z;", kEnd}},
+      {"a blank before the semicolon", "p(3) ;\nx := 1 ;", {"p(3);", "x := 1;", kEnd}},
+      {"a blank between end and its semicolon", "end ;", {"end;", kEnd}},
+      {"end right after a statement", "begin a := 1 end else b := 2;",
+       {"begin", "a := 1;", "end", "else", "b := 2;", kEnd}},
+      {"else right after a statement", "if n = 0 then inc(n) else inc(m);",
+       {"if n = 0 then", "inc(n);", "else", "inc(m);", kEnd}},
+      {"end on the next line", "inc(a); inc(b)\nend;\nx := 1\nend. y;",
+       {"inc(a);", "inc(b);", "end;", "x := 1;", "end", ". y;", kEnd}},
+      {"else on the next line", "begin a := 1 end\nelse b := 2 end;",
+       {"begin", "a := 1;", "end", "else", "b := 2;", "end;", kEnd}},
+      {"until right after a statement", "repeat x := x + 1 until x > 3;",
+       {"repeat", "x := x + 1;", "until x > 3;", kEnd}},
+      {"keyword after a bracket", "if (a)then x;", {"if (a)then", "x;", kEnd}},
   };
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.name);

@@ -92,6 +92,11 @@ bool FileExists(std::string_view dos_path) {
   return ::access(host.c_str(), R_OK) == 0;
 }
 
+bool PathExists(std::string_view dos_path) {
+  struct stat st;
+  return ::stat(HostPath(dos_path).c_str(), &st) == 0;
+}
+
 std::string GetEnv(const char* name) {
   const char* value = std::getenv(name);
   return value == nullptr ? std::string() : std::string(value);

@@ -28,6 +28,9 @@ std::vector<std::string> SplitLines(std::string_view text);
 
 // True when the path names a regular file that can be opened for reading.
 bool FileExists(std::string_view dos_path);
+// True when anything (a file of any kind, readable or not, or a folder) is
+// at the path.
+bool PathExists(std::string_view dos_path);
 
 // The value of an environment variable, or empty when it is unset.
 std::string GetEnv(const char* name);

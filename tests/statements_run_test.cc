@@ -162,9 +162,16 @@ const RunCase kLoops[] = {
      "  for i := 32760 to 32767 do begin inc(top); last := i; end;\n"
      "  for i := -32767 downto -32768 do inc(bottom);\nend.\n",
      {{"top", "8"}, {"last", "32767"}, {"bottom", "2"}}, ""},
-    {"ForRunsAtLeastOnce", Root::kKit,
-     "program 'p';\nuses vexcon;\nvar i, n: integer;\nbegin\n  n := 0;\n  for i := 5 to 1 do inc(n);\nend.\n",
-     {{"n", "1"}, {"i", "6"}}, ""},
+    // An empty range runs the body not at all, for every counter size and
+    // both directions, and leaves the counter at its start value.
+    {"ForOverAnEmptyRange", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i, n, k, f: integer; w: word; l: longint;\nbegin\n  n := 0; k := 0;\n"
+     "  for i := 5 to 1 do inc(n);\n  for i := 5 downto 6 do inc(n);\n  for w := 1 to 0 do inc(n);\n"
+     "  for w := 65534 downto 65535 do inc(n);\n  for l := 100000 to 99999 do inc(n);\n"
+     "  for l := -1 downto 0 do inc(n);\n  for i := k + 1 to k do inc(n);\n"
+     // The factorial of 0 is the empty product.
+     "  f := 1;\n  for k := 1 to 0 do f := f * k;\nend.\n",
+     {{"n", "0"}, {"i", "1"}, {"w", "65534"}, {"l", "-1"}, {"f", "1"}, {"k", "1"}}, ""},
     {"ForLongintWordAndExpressionLimits", Root::kKit,
      "program 'p';\nuses vexcon;\nvar l, nl: longint; w: word; j, nw, ne, my_i, nu: integer;\nbegin\n"
      "  nl := 0; nw := 0; ne := 0; nu := 0; j := 3;\n"
