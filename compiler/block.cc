@@ -3,6 +3,7 @@
 #include "compiler/builtins.h"
 #include "compiler/calls.h"
 #include "compiler/compilation.h"
+#include "compiler/constants.h"
 #include "compiler/control.h"
 #include "compiler/declarations.h"
 #include "compiler/expression.h"
@@ -384,12 +385,22 @@ void CompileStatement(Compilation& c, std::string_view statement) {
   const std::string full(statement);
   if (c.block.pending_if_label != 0 && full != "else") PlacePendingIfLabel(c);
   c.block.simple_statement = false;
+  // A constant's value may hold any keyword: the section is taken before
+  // the keywords are looked for.
+  if (FindKeyword(full, "const") == 1 && full.size() > 6 && IsNameChar(Trim(full.substr(5))[0])) {
+    CompileConstSection(c, full.substr(5));
+    return;
+  }
 
   // The keyword found first wins: one pass over the statement, every
   // keyword tried at each position in the table's order.
   std::size_t best_position = 0;
   const StatementKeyword* chosen = nullptr;
+  // Words inside a string literal are its text ("show('the end');").
+  bool quoted = false;
   for (std::size_t at = 0; at < full.size() && chosen == nullptr; ++at) {
+    if (full[at] == '\'') quoted = !quoted;
+    if (quoted) continue;
     for (const StatementKeyword& k : kStatementKeywords) {
       if (k.keyword[0] == full[at] && IsKeywordAt(full, at, k.keyword)) {
         best_position = at + 1;

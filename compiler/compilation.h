@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "compiler/asm_writer.h"
 #include "compiler/calc_state.h"
@@ -68,6 +70,9 @@ struct Compilation {
 
   std::array<ShortString<10>, kLibrarySlots> libraries;
   uint16_t library_count = 0;  // slot number of "paslib"
+
+  // Declared constants: names and the literals that replace them.
+  std::vector<std::pair<std::string, std::string>> constants;
 
   // Serial of the next hidden string constant "_apv_<n>"; starts at 0.
   uint16_t hidden_constants = 0;

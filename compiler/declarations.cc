@@ -317,7 +317,7 @@ void CompileVarSection(Compilation& c, std::string_view statement) {
     std::string next = Trim(c.reader.ReadStatement());
     if (next == "end;") return;
     if (next == "begin" || HasKeyword(next, "procedure ") || FindKeyword(next, "function ") == 1 ||
-        next == kEndOfInput) {
+        FindKeyword(next, "const") == 1 || FindKeyword(next, "type") == 1 || next == kEndOfInput) {
       c.reader.PutBackStatement(next);
       return;
     }

@@ -85,6 +85,7 @@ const char* const kErrors[kLastError] = {
     "Initialised variables are not supported",
     "Typed pointers are not supported (use pointer)",
     "$else or $endif without $ifdef, or $ifdef without $endif",
+    "Constant expected",
 };
 
 const char* const kWarnings[kLastWarning] = {

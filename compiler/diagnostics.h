@@ -49,9 +49,10 @@ enum ErrorNumber : int {
   kErrInitialisedVariable = 74,
   kErrTypedPointer = 75,
   kErrDirective = 76,
+  kErrNotConstant = 77,
 };
 
-constexpr int kLastError = 76;
+constexpr int kLastError = 77;
 constexpr int kLastWarning = 4;
 constexpr int kWarnDirective = 4;
 

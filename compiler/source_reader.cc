@@ -160,6 +160,12 @@ bool SourceReader::ReadRawLine(std::string* line) {
 }
 
 std::string SourceReader::ReadStatement() {
+  std::string statement = ReadStatementText();
+  if (rewrite_statement) rewrite_statement(statement);
+  return statement;
+}
+
+std::string SourceReader::ReadStatementText() {
   if (!pushed_statements_.empty()) {
     std::string statement = std::move(pushed_statements_.back());
     pushed_statements_.pop_back();

@@ -117,6 +117,9 @@ class SourceReader {
   // pass that compiles).
   std::function<void()> on_unknown_directive;
   bool warn_directives = false;
+  // Applied to every statement read, once it is whole (constants become
+  // their values).
+  std::function<void(std::string&)> rewrite_statement;
 
  private:
   // Conditional compilation: one entry per open {$ifdef}/{$ifndef}.
@@ -130,6 +133,8 @@ class SourceReader {
   // Reads a directive after its "{" up to its "}" and acts on it.
   void HandleDirective();
 
+  // ReadStatement before the statement is rewritten.
+  std::string ReadStatementText();
   // NextChar when characters were put back or the line is used up.
   char NextCharRefilled();
   // True when the character that NextChar would return next cannot continue

@@ -360,10 +360,26 @@ const RunCase kDirectives[] = {
      {{"a", "2"}, {"b", "3"}, {"c", "0"}, {"d", "7"}, {"e", "8"}}, ""},
 };
 
+// m = 11, twice = 11 div 2 - (-3) = 8, mask = 255 and not 15 = 240.
+const RunCase kConstants[] = {
+    {"ConstantsAndConstantExpressions", Root::kKit,
+     "program 'p';\nuses vexcon;\nconst\n  n = 5;\n  m = n * 2 + 1;\n  neg = -3;\n  big = 100000;\n"
+     "  half = 1.5;\n  quarter = 1 / 4;\n  greet = 'Hello, end begin';\n  mask = $ff and not 15;\n"
+     "  twice = m div 2 - neg;\n"
+     "var\n  a: array[1..n] of integer;\n  i, x, y, z, k, last: integer; l: longint; r: real;\n"
+     "const top = m - 1;\n"
+     "procedure show(t: string);\nbegin\n  vexcon::WriteStr(t);\n  vexcon::WriteLn();\nend;\n"
+     "begin\n  for i := 1 to n do a[i] := i * m;\n  last := a[n];\n  x := m - neg;\n  y := -neg + twice;\n"
+     "  l := big * 3;\n  r := half * 2 + quarter;\n  z := mask;\n  k := top;\n  show(greet);\nend.\n",
+     {{"last", "55"}, {"x", "14"}, {"y", "11"}, {"l", "300000"}, {"r", "3.25"}, {"z", "240"}, {"k", "10"}},
+     "Hello, end begin\n"},
+};
+
 INSTANTIATE_TEST_SUITE_P(Loops, StatementRun, ::testing::ValuesIn(kLoops), CaseName);
 INSTANTIATE_TEST_SUITE_P(Procedures, StatementRun, ::testing::ValuesIn(kProcedures), CaseName);
 INSTANTIATE_TEST_SUITE_P(Libraries, StatementRun, ::testing::ValuesIn(kLibraries), CaseName);
 INSTANTIATE_TEST_SUITE_P(Directives, StatementRun, ::testing::ValuesIn(kDirectives), CaseName);
+INSTANTIATE_TEST_SUITE_P(Constants, StatementRun, ::testing::ValuesIn(kConstants), CaseName);
 INSTANTIATE_TEST_SUITE_P(Functions, StatementRun, ::testing::ValuesIn(kFunctions), CaseName);
 
 // Statements the compiler refuses: it stops with the error's number as exit
@@ -454,6 +470,8 @@ const RefusedSource kRefusedSources[] = {
     {"With", "var i: integer;\nbegin with r do\n  i := 1;\nend.\n", 67},
     {"TryFinally", "var i: integer; begin\ntry i := 1; finally i := 2; end;\nend.\n", 72},
     {"IfdefNeverClosed", "var i: integer;\n{$ifdef vexelpas} begin end.", 76},
+    {"TypedConstant", "var i: integer;\nconst n: integer = 5;\nbegin\nend.\n", 74},
+    {"ConstantOfAVariable", "var i: integer;\nconst n = i + 1;\nbegin\nend.\n", 77},
     {"EndifWithoutIfdef", "var i: integer;\n{$endif}\nbegin\nend.\n", 76},
 };
 
