@@ -94,8 +94,9 @@ void SetResultType(Compilation& c, ProcedureEntry& entry, const std::string& typ
       {"integer", kTypeInteger, 2}, {"word", kTypeWord, 2},       {"byte", kTypeInteger, 2},
       {"longint", kTypeLongint, 4}, {"pointer", kTypePointer, 4}, {"real", kTypeReal, 4},
   };
+  entry.result_boolean = type_text == "boolean";
   for (const ResultType& t : kResultTypes) {
-    if (type_text == t.word) {
+    if (type_text == t.word || (entry.result_boolean && t.code == kTypeInteger)) {
       entry.result_type = t.code;
       entry.result_bytes = t.bytes;
       return;
@@ -150,6 +151,7 @@ void CompileRoutineHeading(Compilation& c, const std::string& full, const std::s
     result.type = entry.result_type;
     result.accumulated_size = entry.result_bytes;
     result.offset = c.block.parameter_bytes;
+    result.boolean = entry.result_boolean;
     c.tables.variables[static_cast<std::size_t>(kParameterBase + k)] = result;
     c.block.current_function = c.tables.procedure_count;
   }

@@ -23,6 +23,7 @@ struct ParsedType {
   uint16_t size = 0;  // of one element for arrays
   uint16_t array_size = 0;
   std::string index_formula;
+  bool boolean = false;
 };
 
 uint8_t ArrayTypeOf(Compilation& c, uint8_t element) {
@@ -135,6 +136,12 @@ ParsedType ParseType(Compilation& c, const std::string& type_text) {
       type.code = t.code;
       type.size = t.size;
     }
+  }
+  // A boolean is an integer holding 1 or 0, which relations give.
+  if (HasKeyword(type_text, "boolean") && type.code == kTypeUnknown) {
+    type.code = kTypeInteger;
+    type.size = 2;
+    type.boolean = true;
   }
   if (Contains(type_text, "array[")) ParseArray(c, type_text, type);
   if (type.code == kTypeUnknown) ReportError(c, 9);
@@ -290,6 +297,7 @@ void ParseParamList(Compilation& c, std::string_view text, RecordList& records) 
         record.type = type.code;
         record.array_size = type.array_size;
         record.index_formula = type.index_formula;
+        record.boolean = type.boolean;
         sizes[i] = type.size;
         for (int j = 0; j <= i; ++j) records[static_cast<std::size_t>(j)].accumulated_size += type.size;
         uint16_t later = 0;

@@ -253,7 +253,118 @@ void ScanOperands(Compilation& c, std::string_view expr, bool* has_real, bool* h
   }
 }
 
+// The end of the operand that starts at `i` (blanks skipped before it): a
+// bracketed group, or a name or literal with its indexes, arguments,
+// fields and dereferences.
+std::size_t OperandEnd(Compilation& c, std::string_view t, std::size_t i) {
+  std::string closers;
+  if (i < t.size() && t[i] == '(') {
+    for (std::size_t k = i; k < t.size(); ++k)
+      if (StepBrackets(c, closers, t[k]) && closers.empty()) return k + 1;
+    ReportError(c, 30);
+  }
+  std::size_t k = i;
+  if (k < t.size() && t[k] == '$') ++k;
+  while (k < t.size()) {
+    if (IsNameChar(t[k]) || t[k] == '^' || t[k] == ':' || (t[k] == '.' && k + 1 < t.size() && t[k + 1] != '.')) {
+      ++k;
+    } else if (t[k] == '[' || t[k] == '(') {
+      for (; k < t.size(); ++k)
+        if (StepBrackets(c, closers, t[k]) && closers.empty()) break;
+      if (k == t.size()) ReportError(c, 30);
+      ++k;
+    } else {
+      break;
+    }
+  }
+  if (k == i) ReportError(c, 5);
+  return k;
+}
+
+bool IsBooleanName(const Compilation& c, std::string_view text) {
+  if (text == "true" || text == "false") return true;
+  const std::string_view name = TrimmedView(text.substr(0, text.find_first_of("[(.")));
+  if (Contains(text, ".") && !Contains(text, "(")) {
+    const int r = c.tables.FindRecord(TrimmedView(name));
+    if (r < 0) return false;
+    std::string_view field = text.substr(text.find('.') + 1);
+    field = TrimmedView(field.substr(0, field.find('[')));
+    const RecordEntry& entry = c.tables.records[static_cast<std::size_t>(r)];
+    for (int f = 0; f < entry.field_count && f < kMaxRecordFields; ++f)
+      if (entry.fields[static_cast<std::size_t>(f)].name == field) return entry.fields[static_cast<std::size_t>(f)].boolean;
+    return false;
+  }
+  if (const VarRecord* v = c.tables.FindVariable(name)) return v->boolean;
+  if (name == "odd") return true;
+  const int f = c.tables.FindProcedure(name);
+  return f >= 0 && c.tables.procedures[static_cast<std::size_t>(f)].result_boolean;
+}
+
 }  // namespace
+
+bool IsBooleanExpression(Compilation& c, std::string_view text) {
+  std::string_view t = TrimmedView(text);
+  if (t.empty()) return false;
+  if (t[0] == '(' && OperandEnd(c, t, 0) == t.size()) {
+    t = TrimmedView(t.substr(1, t.size() - 2));
+  } else if (OperandEnd(c, t, 0) == t.size()) {
+    return IsBooleanName(c, t);
+  }
+  // A relation anywhere outside brackets gives a boolean; so do and, or
+  // and xor of booleans.
+  int depth = 0;
+  std::size_t start = 0;
+  bool all_boolean = true;
+  for (std::size_t i = 0; i <= t.size(); ++i) {
+    const char ch = i < t.size() ? t[i] : ' ';
+    if (ch == '(' || ch == '[') ++depth;
+    if (ch == ')' || ch == ']') --depth;
+    if (depth != 0 || ch == '\'') continue;
+    if (i < t.size() && (ch == '=' || ch == '<' || ch == '>')) return true;
+    std::size_t length = 0;
+    for (std::string_view op : {" and ", " or ", " xor "})
+      if (t.substr(i, op.size()) == op) length = op.size();
+    if (i == t.size() || length != 0) {
+      std::string_view part = TrimmedView(t.substr(start, i - start));
+      if (part.substr(0, 4) == "not ") part = TrimmedView(part.substr(4));
+      if (part.empty() || !IsBooleanExpression(c, part)) all_boolean = false;
+      start = i + length;
+      if (length != 0) i += length - 1;
+    }
+  }
+  return all_boolean;
+}
+
+std::string RewriteBooleans(Compilation& c, std::string_view text) {
+  std::string t(text);
+  // "not x": the innermost, rightmost first. A boolean's not is the test
+  // for 0, an integer's the complement of its bits.
+  for (;;) {
+    std::size_t at = std::string::npos;
+    bool quoted = false;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      if (t[i] == '\'') quoted = !quoted;
+      if (!quoted && IsKeywordAt(t, i, "not")) at = i;
+    }
+    if (at == std::string::npos) break;
+    std::size_t begin = at + 3;
+    while (begin < t.size() && t[begin] == ' ') ++begin;
+    if (begin >= t.size()) ReportError(c, 5);
+    const std::size_t end = OperandEnd(c, t, begin);
+    const std::string operand = t.substr(begin, end - begin);
+    const bool boolean = IsBooleanExpression(c, operand);
+    t.replace(at, end - at, boolean ? "(" + operand + "=0)" : "(" + operand + " xor -1)");
+    CheckLength(c, t);
+  }
+  // true and false, where no variable takes the name.
+  for (const char* word : {"true", "false"}) {
+    for (std::size_t at = FindKeyword(t, word); at != 0; at = FindKeyword(t, word)) {
+      if (c.tables.FindVariable(word) != nullptr) break;
+      t.replace(at - 1, std::string_view(word).size(), word[0] == 't' ? "1" : "0");
+    }
+  }
+  return t;
+}
 
 bool StepBrackets(Compilation& c, std::string& expected, char ch) {
   if (ch == '(' || ch == '[') {
@@ -476,6 +587,7 @@ void CompileCalculation(Compilation& c, std::string_view statement, std::string_
   std::string expr = s.substr(assign + 2);
   if (!expr.empty() && expr.back() == ';') expr.pop_back();
   expr = Trim(expr);
+  if (Contains(expr, "true") || Contains(expr, "false") || Contains(expr, "not")) expr = RewriteBooleans(c, expr);
   c.calc.destination_dereferenced = Contains(destination, "^");
   // Inside a function its name as a destination is its result.
   if (c.block.current_function >= 0 &&

@@ -50,6 +50,14 @@ std::string AllocDataRegister(Compilation& c);
 // Frees a register named exactly "d0" to "d7"; other texts are ignored.
 void FreeDataRegister(Compilation& c, std::string_view text);
 
+// True when `text` gives a boolean: a relation, true or false, a boolean
+// variable, element, field or function, and, or, xor or not of booleans.
+bool IsBooleanExpression(Compilation& c, std::string_view text);
+
+// `text` with true and false as 1 and 0 and every "not" worked out: the
+// test for 0 of a boolean, the complement of an integer's bits.
+std::string RewriteBooleans(Compilation& c, std::string_view text);
+
 }  // namespace vexelpas
 
 #endif

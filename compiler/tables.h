@@ -48,6 +48,9 @@ struct VarRecord {
   uint16_t offset = 0;
   // Arrays: one term per dimension, "4*(%var-1)+1*(%var-1);".
   Text index_formula;
+  // Declared boolean (stored as an integer, 1 or 0): "not" of it is the
+  // logical one, not the complement of its bits.
+  bool boolean = false;
 };
 
 // Records of one parameter list or one declaration statement, closed by a
@@ -70,6 +73,7 @@ struct ProcedureEntry {
   // keeps a slot of result_bytes for the value above the arguments.
   uint8_t result_type = kTypeUnknown;
   uint16_t result_bytes = 0;
+  bool result_boolean = false;
   bool IsFunction() const { return result_type != kTypeUnknown; }
 };
 

@@ -375,11 +375,39 @@ const RunCase kConstants[] = {
      "Hello, end begin\n"},
 };
 
+// Booleans are 1 and 0: "not" of a boolean is the logical one, of an
+// integer the complement of its bits (not 5 = -6, not 70000 = -70001).
+const RunCase kBooleans[] = {
+    {"BooleanVariablesOperatorsAndFunctions", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar b, c, d, e, f, g, h: boolean; i, j, k, n, m: integer; l: longint;\n"
+     "  flags: array[1..5] of boolean;\n"
+     "function even(x: integer): boolean;\nbegin\n  even := x mod 2 = 0;\nend;\n"
+     "function bigger(x, y: integer): boolean;\nbegin\n  result := x > y;\nend;\n"
+     "begin\n  b := true;\n  c := not b;\n  d := (3 > 2) and not c;\n  e := b xor d;\n"
+     "  f := not (1 = 2) or false;\n  i := not 0;\n  j := not 5;\n  l := not 70000;\n"
+     "  for k := 1 to 5 do flags[k] := even(k);\n  n := 0;\n"
+     "  for k := 1 to 5 do if not flags[k] then inc(n);\n"
+     "  g := not even(3) and bigger(5, 2);\n  h := not not true;\n  m := 0;\n"
+     "  while not bigger(m, 3) do inc(m);\n  if b and not c then m := m + 100;\nend.\n",
+     {{"b", "true"}, {"c", "false"}, {"d", "true"}, {"e", "false"}, {"f", "true"}, {"g", "true"}, {"h", "true"},
+      {"i", "-1"}, {"j", "-6"}, {"l", "-70001"}, {"n", "3"}, {"m", "104"},
+      {"flags", "(false, true, false, true, false)"}},
+     ""},
+    {"BooleanParametersAndFields", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar r: record\n  on: boolean;\n  n: integer;\nend;\n"
+     "var got, flipped: boolean; count: integer;\n"
+     "procedure take(v: boolean; w: integer);\nbegin\n  got := v;\n  flipped := not v;\n  count := w;\nend;\n"
+     "begin\n  r.on := false;\n  r.n := 4;\n  take(not r.on, r.n + 1);\n"
+     "  if got = true then count := count * 10;\n  repeat\n    dec(count);\n  until not (count > 45);\nend.\n",
+     {{"got", "true"}, {"flipped", "false"}, {"count", "45"}}, ""},
+};
+
 INSTANTIATE_TEST_SUITE_P(Loops, StatementRun, ::testing::ValuesIn(kLoops), CaseName);
 INSTANTIATE_TEST_SUITE_P(Procedures, StatementRun, ::testing::ValuesIn(kProcedures), CaseName);
 INSTANTIATE_TEST_SUITE_P(Libraries, StatementRun, ::testing::ValuesIn(kLibraries), CaseName);
 INSTANTIATE_TEST_SUITE_P(Directives, StatementRun, ::testing::ValuesIn(kDirectives), CaseName);
 INSTANTIATE_TEST_SUITE_P(Constants, StatementRun, ::testing::ValuesIn(kConstants), CaseName);
+INSTANTIATE_TEST_SUITE_P(Booleans, StatementRun, ::testing::ValuesIn(kBooleans), CaseName);
 INSTANTIATE_TEST_SUITE_P(Functions, StatementRun, ::testing::ValuesIn(kFunctions), CaseName);
 
 // Statements the compiler refuses: it stops with the error's number as exit
