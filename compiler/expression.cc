@@ -227,6 +227,22 @@ void ScanOperands(Compilation& c, std::string_view expr, bool* has_real, bool* h
       } else if (!library) {
         if (const VarRecord* record = c.tables.FindVariable(name)) {
           type = record->type;
+        } else if (const StandardFunction std_function =
+                       j < expr.size() && expr[j] == '(' ? CalledStandardFunction(c, name + "()") : StandardFunction::kNone;
+                   std_function != StandardFunction::kNone) {
+          // abs and sqr are of their argument's type, which the scan goes on
+          // to find; the others' arguments are reals of their own.
+          if (std_function == StandardFunction::kSqrt || std_function == StandardFunction::kSin ||
+              std_function == StandardFunction::kCos)
+            type = kTypeReal;
+          if (std_function == StandardFunction::kTrunc || std_function == StandardFunction::kRound) type = kTypeLongint;
+          if (type != kTypeUnknown) {
+            std::string closers;
+            std::size_t k = j;
+            for (; k < expr.size(); ++k)
+              if (StepBrackets(c, closers, expr[k]) && closers.empty()) break;
+            j = k < expr.size() ? k + 1 : k;
+          }
         } else if (const int f = c.tables.FindProcedure(name);
                    f >= 0 && c.tables.procedures[static_cast<std::size_t>(f)].IsFunction()) {
           // A function's arguments are calculations of their own; only
@@ -364,6 +380,118 @@ std::string RewriteBooleans(Compilation& c, std::string_view text) {
     }
   }
   return t;
+}
+
+namespace {
+
+// The lower bound and the length of an array's first dimension, from its
+// index formula "m*(%var-l)+...": m is the product of the later lengths.
+void FirstDimension(Compilation& c, const VarRecord& v, long* lower, long* length) {
+  const std::string formula = v.index_formula;
+  long multiplier = 0;
+  if (!ParseDecimal(Before(formula, "*"), &multiplier) || multiplier <= 0) ReportError(c, 16);
+  const std::string bound = Before(After(formula, "%var"), ")");
+  long value = 0;
+  if (bound.size() < 2 || !ParseDecimal(bound.substr(1), &value)) ReportError(c, 16);
+  *lower = bound[0] == '-' ? value : -value;
+  const long element = TypeSizeLetter(v.type) == 'l' ? 4 : TypeSizeLetter(v.type) == 'w' ? 2 : 1;
+  *length = v.array_size / element / multiplier;
+}
+
+// low() or high() of an array or an ordinal type, as a literal.
+std::string Bound(Compilation& c, const std::string& argument, bool high) {
+  struct Range {
+    const char* type;
+    const char* low;
+    const char* high;
+  };
+  static constexpr Range kRanges[] = {
+      {"integer", "(-32768)", "32767"}, {"word", "0", "65535"},   {"byte", "0", "255"},
+      {"longint", "(-2147483648)", "2147483647"}, {"char", "0", "255"}, {"boolean", "0", "1"},
+  };
+  const VarRecord* v = c.tables.FindVariable(argument);
+  if (v == nullptr) {
+    for (const Range& r : kRanges)
+      if (argument == r.type) return high ? r.high : r.low;
+    ReportError(c, 16);
+  }
+  if (!IsArrayType(v->type)) ReportError(c, 16);
+  long lower = 0, length = 0;
+  FirstDimension(c, *v, &lower, &length);
+  const long bound = high ? lower + length - 1 : lower;
+  return bound < 0 ? "(" + IntToStr(bound) + ")" : IntToStr(bound);
+}
+
+// A standard function that is worked out on the text: its call replaced.
+bool RewriteOne(Compilation& c, std::string& t) {
+  static constexpr const char* kNames[] = {"low", "high", "ord", "chr", "succ", "pred", "odd"};
+  bool quoted = false;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i] == '\'') quoted = !quoted;
+    if (quoted || !IsNameChar(t[i]) || (i > 0 && (IsNameChar(t[i - 1]) || t[i - 1] == '.' || t[i - 1] == ':'))) continue;
+    std::size_t end = i;
+    while (end < t.size() && IsNameChar(t[end])) ++end;
+    std::size_t open = end;
+    while (open < t.size() && t[open] == ' ') ++open;
+    if (open >= t.size() || t[open] != '(') continue;
+    const std::string name = t.substr(i, end - i);
+    const char* const* found = nullptr;
+    for (const char* const& n : kNames)
+      if (name == n) found = &n;
+    if (found == nullptr || c.tables.FindVariable(name) != nullptr || c.tables.FindProcedure(name) >= 0) continue;
+    const std::string argument = BracketContent(c, std::string_view(t).substr(open));
+    const std::string a = Trim(argument);
+    std::string replacement;
+    if (name == "low" || name == "high") {
+      replacement = Bound(c, a, name == "high");
+    } else if (name == "ord" && a.size() == 3 && a[0] == '\'' && a[2] == '\'') {
+      replacement = IntToStr(static_cast<unsigned char>(a[1]));
+    } else if (name == "ord" || name == "chr") {
+      replacement = "(" + a + ")";
+    } else if (name == "succ") {
+      replacement = "((" + a + ")+1)";
+    } else if (name == "pred") {
+      replacement = "((" + a + ")-1)";
+    } else {
+      replacement = "((" + a + ") and 1)";
+    }
+    t.replace(i, open + argument.size() + 2 - i, replacement);
+    CheckLength(c, t);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string RewriteStandardFunctions(Compilation& c, std::string_view text) {
+  std::string t(text);
+  while (RewriteOne(c, t)) {
+  }
+  return t;
+}
+
+StandardFunction CalledStandardFunction(const Compilation& c, std::string_view text) {
+  static constexpr std::pair<const char*, StandardFunction> kFunctions[] = {
+      {"abs", StandardFunction::kAbs},     {"sqr", StandardFunction::kSqr},   {"sqrt", StandardFunction::kSqrt},
+      {"sin", StandardFunction::kSin},     {"cos", StandardFunction::kCos},   {"trunc", StandardFunction::kTrunc},
+      {"round", StandardFunction::kRound},
+  };
+  const std::size_t open = text.find('(');
+  if (open == std::string_view::npos || text.back() != ')') return StandardFunction::kNone;
+  const std::string_view name = TrimmedView(text.substr(0, open));
+  for (const auto& [word, function] : kFunctions) {
+    if (name != word) continue;
+    if (c.tables.FindVariable(name) != nullptr || c.tables.FindProcedure(name) >= 0) return StandardFunction::kNone;
+    return function;
+  }
+  return StandardFunction::kNone;
+}
+
+uint8_t CalculationType(Compilation& c, std::string_view expression) {
+  bool has_real = false, has_long = false;
+  ScanOperands(c, expression, &has_real, &has_long);
+  return has_real ? kTypeReal : has_long ? kTypeLongint : kTypeInteger;
 }
 
 bool StepBrackets(Compilation& c, std::string& expected, char ch) {
@@ -588,6 +716,7 @@ void CompileCalculation(Compilation& c, std::string_view statement, std::string_
   if (!expr.empty() && expr.back() == ';') expr.pop_back();
   expr = Trim(expr);
   if (Contains(expr, "true") || Contains(expr, "false") || Contains(expr, "not")) expr = RewriteBooleans(c, expr);
+  if (Contains(expr, "(")) expr = RewriteStandardFunctions(c, expr);
   c.calc.destination_dereferenced = Contains(destination, "^");
   // Inside a function its name as a destination is its result.
   if (c.block.current_function >= 0 &&

@@ -1,8 +1,10 @@
 #include "compiler/operand.h"
 
 #include "compiler/calls.h"
+#include "compiler/arith.h"
 #include "compiler/compilation.h"
 #include "compiler/expression.h"
+#include "compiler/label_stack.h"
 #include "compiler/literals.h"
 #include "compiler/units.h"
 
@@ -115,6 +117,92 @@ char PlainSizeLetter(Compilation& c, std::string_view text, uint8_t type) {
   char letter = TypeSizeLetter(type);
   if (letter == 0) ReportError(c, 17);
   return letter;
+}
+
+// A movem list of d0-d7/a0-a5 without the data register `left_out`.
+std::string RegistersExcept(std::string_view left_out) {
+  const int n = left_out[1] - '0';
+  std::string list;
+  auto range = [&list](int from, int to) {
+    if (from > to) return;
+    if (!list.empty()) list += "/";
+    list += "d" + IntToStr(from);
+    if (to > from) list += "-d" + IntToStr(to);
+  };
+  range(0, n - 1);
+  range(n + 1, 7);
+  return list + "/a0-a5";
+}
+
+// The value of `argument`, a calculation of its own in `type`, moved into
+// `into`; every other register keeps its value.
+void ComputeInto(Compilation& c, const std::string& argument, uint8_t type, const std::string& into) {
+  const std::string saved = IsDataRegister(into) ? RegistersExcept(into) : "d0-d7/a0-a5";
+  c.writer.EmitLine("  movem.l " + saved + ",-(a7)");
+  const CalculationState outer = c.calc;
+  c.calc = CalculationState{};
+  const std::string scratch = ComputeValue(c, argument, type);
+  c.calc = outer;
+  c.writer.EmitLine(std::string(type == kTypeInteger ? "  move.w " : "  move.l ") + scratch + "," + into);
+  c.writer.EmitLine("  movem.l (a7)+," + saved);
+}
+
+// abs, sqr, sqrt, sin, cos, trunc and round of `argument` into `b`.
+void CompileStandardFunction(Compilation& c, StandardFunction function, const std::string& argument,
+                             const std::string& b) {
+  if (!IsDataRegister(b)) ReportError(c, 5);
+  c.writer.EmitLine("; Standard function");
+  if (function == StandardFunction::kAbs || function == StandardFunction::kSqr) {
+    const uint8_t type = CalculationType(c, argument);
+    const bool real = type == kTypeReal;
+    if (real && !c.calc.float_flag) ReportError(c, 17);
+    ComputeInto(c, argument, type, b);
+    if (!real) ExtendLoad(c, b, type == kTypeInteger ? 'w' : 'l');
+    MarkRegister(c, b, real);
+    c.calc.last_access_size = type == kTypeInteger ? 'w' : 'l';
+    const std::string size = real ? "l" : std::string(1, Calc(c));
+    if (function == StandardFunction::kAbs) {
+      if (real) {
+        c.writer.EmitLine("  bclr #7," + b);  // the sign bit of a real
+        return;
+      }
+      NewLabel(c, "abs");
+      c.writer.EmitLine("  tst." + size + " " + b);
+      c.writer.EmitLine(Instr("bpl", TopLabel(c)));
+      c.writer.EmitLine("  neg." + size + " " + b);
+      PlaceLabel(c);
+      return;
+    }
+    // The square is the product with a copy.
+    const std::string copy = AllocDataRegister(c);
+    c.writer.EmitLine("  move.l " + b + "," + copy);
+    MarkRegister(c, copy, real);
+    const std::string product = EmitOperation(c, b, copy, "*");
+    if (product != b) c.writer.EmitLine("  move.l " + product + "," + b);
+    MarkRegister(c, b, real);
+    FreeDataRegister(c, copy);
+    FreeDataRegister(c, product == b ? copy : product);
+    return;
+  }
+  // The others take a real (an integer is converted) and call the
+  // floating-point library, whose routines keep every register but d7.
+  const char* routine = function == StandardFunction::kSqrt ? "ffpsqrt"
+                        : function == StandardFunction::kSin ? "ffpsin"
+                        : function == StandardFunction::kCos ? "ffpcos"
+                        : function == StandardFunction::kTrunc ? "ffpfpi"
+                                                               : "ffpround";
+  const bool gives_real = function == StandardFunction::kSqrt || function == StandardFunction::kSin ||
+                          function == StandardFunction::kCos;
+  const bool keep_d7 = b != "d7";
+  if (keep_d7) c.writer.EmitLine("  move.l d7,-(a7)");
+  ComputeInto(c, argument, kTypeReal, "d7");
+  c.writer.EmitLine(std::string("  jsr ffp68343::") + routine);
+  if (keep_d7) {
+    c.writer.EmitLine("  move.l d7," + b);
+    c.writer.EmitLine("  move.l (a7)+,d7");
+  }
+  MarkRegister(c, b, gives_real);
+  c.calc.last_access_size = 'l';
 }
 
 }  // namespace
@@ -255,6 +343,14 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
     c.calc.last_access_size = letter;
     ExtendLoad(c, b, letter, type == kTypeWord);
     MarkRegister(c, b, type == kTypeReal);
+    return;
+  }
+
+  if (const StandardFunction function = dereference ? StandardFunction::kNone : CalledStandardFunction(c, a);
+      function != StandardFunction::kNone) {
+    if (store || address_of) ReportError(c, 35);
+    const std::size_t open = a.find('(');
+    CompileStandardFunction(c, function, a.substr(open + 1, a.size() - open - 2), b);
     return;
   }
 

@@ -402,12 +402,45 @@ const RunCase kBooleans[] = {
      {{"got", "true"}, {"flipped", "false"}, {"count", "45"}}, ""},
 };
 
+// Checked with Free Pascal -Mtp but for round, which rounds halves away from
+// zero as ISO Pascal does (round(-2.5) = -3, round(-0.5) = -1) where Free
+// Pascal rounds them to even.
+const RunCase kStandardFunctions[] = {
+    {"IntegerAndOrdinalFunctions", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i, j, k, ab1, ab2, s1, s2: integer; o1, o2, su, pr, lo, hi, n: integer;\n"
+     "  l, l2: longint; b1, b2: boolean;\n  arr: array[-2..7] of integer; m: array[1..3, 0..4] of real;\n"
+     "function twice(v: integer): integer;\nbegin\n  twice := v * 2;\nend;\n"
+     "begin\n  i := -7; l := -100000;\n  ab1 := abs(i); ab2 := abs(twice(i) + 1);\n  l2 := abs(l) + 1;\n"
+     "  s1 := sqr(i); s2 := sqr(twice(3));\n  l := sqr(l2 div 1000);\n"
+     "  b1 := odd(i); b2 := not odd(twice(i));\n  o1 := ord('A'); o2 := ord(b1);\n"
+     "  su := succ(i); pr := pred(pred(i));\n  lo := low(arr); hi := high(arr);\n  n := 0;\n"
+     "  for k := low(arr) to high(arr) do inc(n);\n  k := high(m) + low(integer);\n  j := chr(66) - 1;\nend.\n",
+     {{"ab1", "7"}, {"ab2", "13"}, {"l2", "100001"}, {"s1", "49"}, {"s2", "36"}, {"l", "10000"}, {"b1", "true"},
+      {"b2", "true"}, {"o1", "65"}, {"o2", "1"}, {"su", "-6"}, {"pr", "-9"}, {"lo", "-2"}, {"hi", "7"}, {"n", "10"},
+      {"k", "-32765"}, {"j", "65"}},
+     ""},
+    {"RealFunctions", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i, j, code: integer; t1, t2, r1, r2, r3: longint;\n"
+     "  x, y, z, q, sn, cs, ax, big: real;\n"
+     "begin\n  i := -7; x := -2.5;\n  ax := abs(x);\n  y := sqr(x);\n"
+     "  t1 := trunc(x); t2 := trunc(1000000.75);\n  r1 := round(x); r2 := round(2.4999); r3 := round(-0.5);\n"
+     "  z := sqrt(2.0); q := sqrt(i * i);\n  sn := sin(3.14159265 / 6);\n  cs := cos(0.0) + sin(x) * 0;\n"
+     "  j := trunc(sqrt(50)) + round(cos(0) * 10);\n  big := 3000000000.0;\n  code := 0;\n"
+     "  try\n    t2 := trunc(big);\n  else\n    code := paslib::exception_code;\n  end;\nend.\n",
+     // sqrt(2) and sin(pi/6) are the reals nearest to them; a trunc beyond
+     // 32 bits is the overflow trap, 7.
+     {{"ax", "2.5"}, {"y", "6.25"}, {"t1", "-2"}, {"t2", "1000000"}, {"r1", "-3"}, {"r2", "2"}, {"r3", "-1"},
+      {"z", "1.414214"}, {"q", "7"}, {"sn", "0.5"}, {"cs", "1"}, {"j", "17"}, {"code", "7"}},
+     ""},
+};
+
 INSTANTIATE_TEST_SUITE_P(Loops, StatementRun, ::testing::ValuesIn(kLoops), CaseName);
 INSTANTIATE_TEST_SUITE_P(Procedures, StatementRun, ::testing::ValuesIn(kProcedures), CaseName);
 INSTANTIATE_TEST_SUITE_P(Libraries, StatementRun, ::testing::ValuesIn(kLibraries), CaseName);
 INSTANTIATE_TEST_SUITE_P(Directives, StatementRun, ::testing::ValuesIn(kDirectives), CaseName);
 INSTANTIATE_TEST_SUITE_P(Constants, StatementRun, ::testing::ValuesIn(kConstants), CaseName);
 INSTANTIATE_TEST_SUITE_P(Booleans, StatementRun, ::testing::ValuesIn(kBooleans), CaseName);
+INSTANTIATE_TEST_SUITE_P(StandardFunctions, StatementRun, ::testing::ValuesIn(kStandardFunctions), CaseName);
 INSTANTIATE_TEST_SUITE_P(Functions, StatementRun, ::testing::ValuesIn(kFunctions), CaseName);
 
 // Statements the compiler refuses: it stops with the error's number as exit
