@@ -203,6 +203,18 @@ void CompileEnd(Compilation& c) {
   if (Contains(action, "action") && c.block.block_depth != 0) CloseSingleBodies(c);
 }
 
+// The line that ends an assembly part: "end;" in any case, also indented
+// with tabs and with blanks before its ";", as the rest of the program may
+// be written.
+bool IsAssemblyPartEnd(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return false;
+  const std::string_view text = line.substr(first, line.find_last_not_of(" \t") - first + 1);
+  if (text.size() < 4 || text.back() != ';') return false;
+  const std::string_view word = text.substr(0, text.find_last_not_of(" \t", text.size() - 2) + 1);
+  return LowerCase(word) == "end";
+}
+
 // asm <lines of assembly text> end;
 // The lines are taken straight from the file, letters in their case.
 void CompileAssemblyPart(Compilation& c) {
@@ -211,7 +223,7 @@ void CompileAssemblyPart(Compilation& c) {
   for (;;) {
     if (!c.reader.ReadRawLine(&line)) ReportError(c, kErrEndNotFound);
     line = Trim(line);
-    if (line == "end;") break;
+    if (IsAssemblyPartEnd(line)) break;
     c.writer.EmitLine(!line.empty() && line.back() == ':' ? line : "  " + line);
   }
   c.writer.EmitLine("; Assemblypart ends");

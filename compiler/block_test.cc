@@ -109,6 +109,14 @@ TEST(Block, AssemblyPart) {
             Prefix(Compiled("begin asm\n  loop:\n move.l d0,d1\n\n  MOVE.W D1,(A0)  \n end;\nend."), expected.size()));
   TestCompilation t("begin asm\n move.l d0,d1\n");
   EXPECT_EQ(kErrEndNotFound, ErrorNumberOf([&] { t.CompileAll(); }));
+  // The end line as the rest of a program may be written: tabs, any case,
+  // a blank before its ";". Tab-indented instructions are written as read.
+  for (const char* end : {"\tend;", "End;", "  END ;\t"}) {
+    SCOPED_TRACE(end);
+    const Lines tabbed = Join({{""}, kMainPrologue,
+                               {"; Assemblypart", "  \tnop", "; Assemblypart ends", "", "__end_vexel_pascal_program:"}});
+    EXPECT_EQ(tabbed, Prefix(Compiled(std::string("begin\n\tasm\n\tnop\n") + end + "\nend."), tabbed.size()));
+  }
 }
 
 TEST(Block, TrySection) {

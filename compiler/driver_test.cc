@@ -65,6 +65,12 @@ TEST_F(DriverTest, CompilesAndSummarises) {
   EXPECT_EQ("  END", lines.back());
 }
 
+TEST_F(DriverTest, CountsLinesPast65535) {
+  Write("p.pas", "program 'p';\nuses x;\nbegin\n" + std::string(70000, '\n') + "end.\n");
+  EXPECT_EQ(0, Run({"p"}));
+  EXPECT_TRUE(ConsoleHas("Processed lines: 70004")) << console_;
+}
+
 TEST_F(DriverTest, WarnsWithoutRootAndUsesTheCurrentFolder) {
   ::unsetenv("VEXELPAS");
   Write("hello.pas", kHello);
@@ -131,12 +137,15 @@ TEST_F(DriverTest, ErrorsStopWithTheirNumber) {
       {"assembly part without end", "program 'p';\nuses x;\nbegin\nasm\nnop\n", kErrEndNotFound, 5},
       {"try without else", "program 'p';\nuses x;\nbegin\ntry\nasm\nnop\nend;\nend.", kErrTryWithoutElse, 8},
       {"bad declaration", "program 'p';\nuses x;\nvar 1x: integer;\nbegin\nend.", 22, 3},
+      // Lines are counted past 65535.
+      {"error on line 70004", "program 'p';\nuses x;\nbegin\n" + std::string(70000, '\n') + "halt;\nend.",
+       kErrUnknownInstruction, 70004},
   };
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.name);
     Write("p.pas", k.source);
     EXPECT_EQ(k.error, Run({"p"}));
-    EXPECT_TRUE(ConsoleHas(ErrorText({k.error, static_cast<uint16_t>(k.line)}))) << console_;
+    EXPECT_TRUE(ConsoleHas(ErrorText({k.error, static_cast<uint32_t>(k.line)}))) << console_.substr(0, 2000);
   }
 }
 

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "compiler/driver.h"
+#include "platform/dos.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   const int code = vexelpas::RunVexelpas(args, crt::Console::Standard());
-  crt::Console::Standard().Flush();
-  return code;
+  return dos::CloseStandardOutput(code);
 }

@@ -100,6 +100,15 @@ bool IsCuttingKeyword(std::string_view w) {
   return false;
 }
 
+// True when `text` ends with `word` as a word of its own that does not reach
+// back over `floor`.
+bool EndsWithWord(std::string_view text, std::size_t floor, std::string_view word) {
+  if (text.size() < word.size() || text.size() - word.size() < floor) return false;
+  const std::size_t start = text.size() - word.size();
+  if (text.substr(start) != word) return false;
+  return start == floor || !IsNameChar(text[start - 1]);
+}
+
 }  // namespace
 
 char SourceReader::PeekChar() const {
@@ -231,15 +240,21 @@ std::string SourceReader::ReadStatementText() {
     }
     // Text that a condition leaves out counts as a comment.
     if (comment_depth != 0 || Skipping()) continue;
+    if (c == '(' && paren_depth == 0 && !string_flag && EndsWithWord(statement, word_floor, "if")) {
+      // "if(a > b)then" is "if (a > b)then".
+      statement += ' ';
+    }
     if (c == '(') ++paren_depth;
     if (c == ')') --paren_depth;
     if (c == '\'') string_flag = !string_flag;
     if (!string_flag) {
       if (c == '\t') c = ' ';
-      if (c == '$' || (c >= '0' && c <= '9' && (statement.size() == word_floor || !IsNameChar(statement[statement.size() - 1]))))
+      const bool word_starts = statement.size() == word_floor || !IsNameChar(statement[statement.size() - 1]);
+      if (c == '$' || (c >= '0' && c <= '9' && word_starts)) {
         in_number = true;
-      else if (!IsNameChar(c))
+      } else if (!IsNameChar(c)) {
         in_number = false;
+      }
       if (c >= 'A' && c <= 'Z' && !(in_number && paren_depth != 0)) c = static_cast<char>(c - 'A' + 'a');
     }
     statement += c;
@@ -260,8 +275,12 @@ std::string SourceReader::ReadStatementText() {
     const bool text_before = text.find_first_not_of(' ') < start;
     // "until" ends nothing; it only begins the until statement.
     if (until && !text_before) continue;
+    // Appending to the statement below may move its text: no view of it is
+    // used after this.
     std::string word(w);
-    if (w == "end") {
+    const std::size_t word_start = start;
+    const bool is_end = w == "end";
+    if (is_end) {
       // The ";" after an end belongs to it, also after blanks ("end ;").
       std::size_t at = read_position - 1u;
       if (pushed_chars_.empty()) {
@@ -286,11 +305,11 @@ std::string SourceReader::ReadStatementText() {
     // In Pascal ";" separates statements: the one before end, else or until
     // needs none. It is ended here as if it had its ";", and the word is
     // read again as the next statement.
-    if (text_before && (until || w == "end" || w == "else")) {
+    if (text_before && (until || is_end || word == "else")) {
       // A blank keeps a character put back from the next line from running
       // into the word when it is read again.
       split_word = word == "end" ? "end " : word;
-      statement = std::string(text.substr(0, start));
+      statement = std::string(statement.str(), 0, word_start);
     }
     break;
   }

@@ -85,6 +85,7 @@ TEST(SourceReader, ReadsPascalAsPeopleWriteIt) {
       {"until right after a statement", "repeat x := x + 1 until x > 3;",
        {"repeat", "x := x + 1;", "until x > 3;", kEnd}},
       {"keyword after a bracket", "if (a)then x;", {"if (a)then", "x;", kEnd}},
+      {"if right before a bracket", "if(a>4)then x; elif(b);", {"if (a>4)then", "x;", "elif(b);", kEnd}},
   };
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.name);

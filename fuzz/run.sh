@@ -25,8 +25,12 @@ run_target() {
   "$bin" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 "${dict[@]}" \
     -artifact_prefix="$findings/" "$corpus" >"$log" 2>&1
   local execs found
-  execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
-  [ -n "$execs" ] || execs=$(grep -oE '#[0-9]+' "$log" | tail -1 | tr -d '#')
+  # libFuzzer's closing line, "Done <n> runs in <s> second(s)". Elsewhere in
+  # the log a "#<n>" may be anything, a dictionary entry for one.
+  execs=$(sed -n 's/^Done \([0-9][0-9]*\) runs in .*/\1/p' "$log" | tail -1)
+  # A run that stopped on a finding has no closing line; its last status
+  # line ("#<n>", a tab, the event) says how far it got.
+  [ -n "$execs" ] || execs=$(grep -E $'^#[0-9]+\t' "$log" | tail -1 | grep -oE '^#[0-9]+' | tr -d '#')
   found=$(find "$findings" -type f | wc -l)
   printf '%-16s %12s %9s\n' "$name" "${execs:-?}" "$found" >"$build/fuzz_$name.row"
 }

@@ -52,13 +52,17 @@ KeySource KeysFromEnvironment() {
 
 HelpSource ScanHelp(const std::vector<std::string>& lines, const std::string& source_name,
                     std::vector<std::string>* warnings) {
-  for (std::size_t i = 0; i < lines.size(); ++i)
+  if (lines.empty()) throw HelpSourceError("Error in " + source_name + ": the help source is empty");
+  // Only the lines up to END_HELPFILE are the source's; notes after it may
+  // be as long as they like.
+  auto checked = [&](std::size_t i) -> const std::string& {
     if (lines[i].size() > kMaxSourceLine)
       Fail(source_name, static_cast<int>(i + 1), "the line is longer than 255 characters");
-  if (lines.empty()) throw HelpSourceError("Error in " + source_name + ": the help source is empty");
+    return lines[i];
+  };
 
   HelpSource src;
-  src.output_name = lines[0];
+  src.output_name = checked(0);
   if (src.output_name.empty()) Fail(source_name, 1, "line 1 must name the compiled help file");
 
   std::size_t i = 1;
@@ -70,7 +74,7 @@ HelpSource ScanHelp(const std::vector<std::string>& lines, const std::string& so
       Fail(source_name, static_cast<int>(i + 1), "more than " + std::to_string(kMaxTopics) + " topics");
 
     SourceTopic topic;
-    topic.name = lines[i];
+    topic.name = checked(i);
     topic.line = static_cast<int>(i + 1);
     for (++i; i < lines.size() && lines[i] != "_stop"; ++i) {
       const int n = static_cast<int>(i + 1);
@@ -78,7 +82,7 @@ HelpSource ScanHelp(const std::vector<std::string>& lines, const std::string& so
         Fail(source_name, n, "topic " + Quoted(topic.name) + " (line " + std::to_string(topic.line) + ") has no _stop line");
       if (topic.text.size() == kPageLines)
         Fail(source_name, n, "topic " + Quoted(topic.name) + " has more than " + std::to_string(kPageLines) + " lines");
-      std::string text = lines[i];
+      std::string text = checked(i);
       if (text.size() > kLineLength) {
         warnings->push_back("Warning in " + Where(source_name, n) + "only the first 60 characters are kept");
         text.resize(kLineLength);
@@ -177,10 +181,14 @@ std::string CompileHelp(const std::string& source_path, const KeySource& keys, c
   const std::vector<HelpPage> pages = BuildPages(source, keys, source_path, &warnings, &out);
   out.WriteLn();
 
-  HelpFile file;
-  file.OpenHelp(source.output_name, /*create=*/true);
-  for (const auto& page : pages) file.WritePage(page);
-  file.CloseHelp();
+  // A failure halfway (a full disk) must not leave half a help file where
+  // a whole one was.
+  dos::ReplacingFile file(dos::HostPath(source.output_name));
+  for (const auto& page : pages) {
+    const Record record = EncodePage(page);
+    file.Write(record.data(), record.size());
+  }
+  file.Commit();
   for (const auto& w : warnings) out.WriteLn(w);
   return source.output_name;
 }

@@ -8,7 +8,8 @@
 // index page. A link is "^*", the exact name of its topic, "^~".
 //
 // Faults that leave no sound file (no END_HELPFILE, a topic without
-// "_stop", too many topics, lines or links, an over-long line) stop the
+// "_stop", too many topics, lines or links, an over-long line before
+// END_HELPFILE) stop the
 // compiler with a HelpSourceError naming the line. Links to unknown topics
 // and text that does not fit the window are warnings; an unknown link gets
 // no target and the viewer does not follow it.
@@ -60,8 +61,10 @@ std::vector<HelpPage> BuildPages(const HelpSource& source, const KeySource& keys
                                  std::vector<std::string>* warnings, crt::Console* progress);
 
 // Reads the source file, compiles it and writes the compiled file named on
-// its line 1; returns that name. Messages go to `out`. Throws
-// HelpSourceError or dos::IoError.
+// its line 1; returns that name. The file is written beside its place and
+// renamed into it when whole (through a symbolic link; a folder, device or
+// FIFO is refused), so a failure leaves an earlier file as it was. Messages
+// go to `out`. Throws HelpSourceError or dos::IoError.
 std::string CompileHelp(const std::string& source_path, const KeySource& keys, crt::Console& out);
 
 }  // namespace help

@@ -1,11 +1,18 @@
 #include "help/help_compiler.h"
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 
 #include "platform/dos.h"
@@ -148,6 +155,8 @@ TEST(HelpCompiler, RefusesSourcesThatDoNotFit) {
       {"17 links", {"OUT.HLP", "Index", seventeen_links, "_stop", "END_HELPFILE"}, "17 links"},
       {"a line of 256 characters", {"OUT.HLP", "Index", std::string(256, 'x'), "_stop", "END_HELPFILE"},
        "line 3: the line is longer than 255"},
+      {"a topic name of 256 characters", {"OUT.HLP", std::string(256, 'T'), "_stop", "END_HELPFILE"},
+       "line 2: the line is longer than 255"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -175,6 +184,16 @@ TEST(HelpCompiler, ToleratesTheLimits) {
   EXPECT_EQ(16, pages[0].link_count);
   EXPECT_EQ(1, pages[0].targets[15]);
   EXPECT_EQ(60u, pages[0].lines[2].size());
+}
+
+TEST(HelpCompiler, IgnoresEverythingAfterEndHelpfile) {
+  std::vector<std::string> warnings;
+  const HelpSource src = ScanHelp({"OUT.HLP", "Index", "a", "_stop", "END_HELPFILE", std::string(300, 'x'),
+                                   "_stop", "^*Nowhere"},
+                                  "t.src", &warnings);
+  ASSERT_EQ(1u, src.topics.size());
+  EXPECT_EQ(0, src.topics[0].link_count);
+  EXPECT_TRUE(warnings.empty());
 }
 
 class CompileHelpTest : public ::testing::Test {
@@ -280,6 +299,91 @@ TEST_F(CompileHelpTest, MissingSourceIsAnIoError) {
     ADD_FAILURE() << "no error";
   } catch (const dos::IoError& e) {
     EXPECT_EQ(dos::kFileNotFound, e.code);
+  }
+}
+
+// Every regular file of the test's folder, so a leftover temporary file
+// shows.
+std::set<std::string> Files() {
+  std::set<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    if (e.is_regular_file()) files.insert(e.path().filename().string());
+  return files;
+}
+
+// A source of `topics` topics writing OUT.HLP.
+std::string SourceOf(int topics) {
+  std::string text = "OUT.HLP\n";
+  for (int i = 1; i <= topics; ++i) text += "T" + std::to_string(i) + "\nSome text.\n_stop\n";
+  return text + "END_HELPFILE\n";
+}
+
+// The disk fills up after 56 of 80 topics, here through a limit on the size
+// of the files this process writes: the error is reported and the earlier
+// help file stays whole.
+TEST_F(CompileHelpTest, AFullDiskKeepsTheEarlierHelpFile) {
+  WriteFile("old.src", SourceOf(3));
+  Run("old.src", FixedKey(1));
+  const std::string old = ReadFile("OUT.HLP");
+  WriteFile("new.src", SourceOf(80));
+  rlimit limit;
+  ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &limit));
+  const rlimit saved = limit;
+  limit.rlim_cur = 56 * kRecordSize;
+  // Past the limit a write fails with EFBIG instead of ending the process.
+  const sighandler_t handler = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &limit));
+  int code = 0;
+  try {
+    Run("new.src", FixedKey(2));
+  } catch (const dos::IoError& e) {
+    code = e.code;
+  }
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, handler);
+  EXPECT_EQ(dos::kDiskWriteError, code);
+  EXPECT_EQ(old, ReadFile("OUT.HLP"));
+  EXPECT_EQ((std::set<std::string>{"OUT.HLP", "new.src", "old.src"}), Files());
+}
+
+// A compiled file named through a link is written where the link leads; a
+// FIFO, a folder or a device is no help file and stays what it was.
+TEST_F(CompileHelpTest, WritesOnlyRegularFiles) {
+  WriteFile("help.src", SourceOf(2));
+  std::filesystem::create_directory("real");
+  WriteFile("real/target.hlp", "old");
+  std::filesystem::create_symlink("real/target.hlp", "OUT.HLP");
+  Run("help.src", FixedKey(0));
+  EXPECT_TRUE(std::filesystem::is_symlink("OUT.HLP"));
+  EXPECT_EQ(2u * kRecordSize, ReadFile("real/target.hlp").size());
+
+  struct Case {
+    const char* name;
+    std::function<bool()> make;  // false: cannot be made here
+  };
+  const Case kCases[] = {
+      {"a FIFO", [] { return ::mkfifo("OUT.HLP", 0666) == 0; }},
+      {"a folder", [] { return std::filesystem::create_directory("OUT.HLP"); }},
+      // The numbers of /dev/full; making it needs root.
+      {"a device", [] { return ::mknod("OUT.HLP", S_IFCHR | 0666, makedev(1, 7)) == 0; }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("OUT.HLP");
+    if (!c.make()) {
+      std::printf("not run as root: the case of %s is left out\n", c.name);
+      continue;
+    }
+    const auto type = std::filesystem::symlink_status("OUT.HLP").type();
+    int code = 0;
+    try {
+      Run("help.src", FixedKey(0));
+    } catch (const dos::IoError& e) {
+      code = e.code;
+    }
+    EXPECT_EQ(dos::kFileAccessDenied, code);
+    EXPECT_EQ(type, std::filesystem::symlink_status("OUT.HLP").type());
+    EXPECT_EQ((std::set<std::string>{"help.src"}), Files());
   }
 }
 

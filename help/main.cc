@@ -83,7 +83,7 @@ int Show(const std::string& name, crt::Console& out) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int RunDocview(int argc, char** argv) {
   crt::Console& out = crt::Console::Standard();
   if (argc < 2) {
     Usage(out);
@@ -115,3 +115,5 @@ int main(int argc, char** argv) {
     return 1;
   }
 }
+
+int main(int argc, char** argv) { return dos::CloseStandardOutput(RunDocview(argc, argv)); }

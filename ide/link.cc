@@ -1,5 +1,7 @@
 #include "ide/link.h"
 
+#include <algorithm>
+
 namespace calclink {
 
 using lpt::kBothWires;
@@ -22,6 +24,23 @@ bool Link::WaitLines(uint8_t mask, uint8_t value) {
   return matched;
 }
 
+bool Link::WaitAnswer(uint8_t mask, uint8_t value) {
+  const bool matched = WaitLines(mask, value);
+  if (matched) NoteAnswer(ms_counter_.load());
+  return matched;
+}
+
+void Link::NoteAnswer(uint16_t ticks) { slowest_answer_ = std::max(slowest_answer_, ticks); }
+
+void Link::Turnaround() {
+  const uint32_t hold = std::min<uint32_t>(
+      kTimeoutTicks, std::max<uint32_t>(kTurnaroundTicks, 2u * slowest_answer_ + 2));
+  ReleaseLines();
+  ms_counter_.store(0);
+  // Reading keeps the virtual cable's clock going; a real port just polls.
+  while (ms_counter_.load() < hold) GetLines();
+}
+
 WaitResult Link::Fail(WaitResult result) {
   // A wire left pulled would read as the first bit of the next byte.
   ReleaseLines();
@@ -29,16 +48,21 @@ WaitResult Link::Fail(WaitResult result) {
 }
 
 bool Link::SendByte(uint8_t byte) {
+  if (received_last_) Turnaround();
+  received_last_ = false;
   for (int bit = 0; bit < 8; ++bit) {
     // A 0 bit pulls wire B and the calculator answers on wire A; a 1 bit
     // the other way round.
     bool one = (byte >> bit) & 1;
     uint8_t answer = one ? kWireB : kWireA;
     ReleaseLines();
+    // A wire the calculator still holds would make this bit's start and
+    // its answer one and the same.
+    if (!WaitAnswer(kBothWires, kBothWires)) return false;
     PutLines(one ? kPullA : kPullB);
-    bool answered = WaitLines(answer, 0);
+    bool answered = WaitAnswer(answer, 0);
     ReleaseLines();
-    if (!answered || !WaitLines(answer, answer)) {
+    if (!answered || !WaitAnswer(answer, answer)) {
       ReleaseLines();
       return false;
     }
@@ -68,24 +92,30 @@ WaitResult Link::WaitBitStart(uint8_t* reading, const CancelCheck* cancel) {
 }
 
 WaitResult Link::ReceiveBits(uint8_t* byte, int first_bit_wait, const CancelCheck* cancel) {
+  // Until the byte is whole, a failure leaves the line to the calculator.
+  received_last_ = false;
   uint8_t value = 0;
   for (int bit = 0; bit < 8; ++bit) {
     uint8_t s = 0;
     WaitResult r = WaitBitStart(&s, bit == first_bit_wait ? cancel : nullptr);
     if (r != WaitResult::kOk) return Fail(r);
+    // Within a byte, the start of a bit is the calculator's answer to the
+    // release of the last; before a byte it may also be busy elsewhere.
+    if (bit > 0) NoteAnswer(ms_counter_.load());
     if (s == kWireB) {
       // Wire A low alone: a 1 bit, answered on wire B.
       value |= static_cast<uint8_t>(1u << bit);
       PutLines(kPullB);
-      if (!WaitLines(kWireA, kWireA)) return Fail(WaitResult::kTimeout);
+      if (!WaitAnswer(kWireA, kWireA)) return Fail(WaitResult::kTimeout);
     } else {
       // Wire B low, or both: a 0 bit, answered on wire A.
       PutLines(kPullA);
-      if (!WaitLines(kWireB, kWireB)) return Fail(WaitResult::kTimeout);
+      if (!WaitAnswer(kWireB, kWireB)) return Fail(WaitResult::kTimeout);
     }
     ReleaseLines();
   }
   *byte = value;
+  received_last_ = true;
   return WaitResult::kOk;
 }
 

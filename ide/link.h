@@ -7,6 +7,17 @@
 // milliseconds; a failed wait releases both of the PC's wires, so a failed
 // byte never leaves a wire pulled that the next byte would read as a bit.
 //
+// The calculator looks at the wires far more slowly than the PC, and not
+// always at the same pace, so the PC never moves on before it has seen the
+// calculator's answer: a bit starts only once both wires read released.
+// One step has no answer: the release of the PC's last answer when it has
+// received a byte. The calculator, as sender, waits for it before its next
+// bit; when the PC sends next instead, pulling a wire at once could hide
+// that release and leave the calculator waiting for ever. So before the
+// first bit it sends after receiving, the PC holds both wires released for
+// kTurnaroundTicks, or twice the longest the calculator has taken to answer
+// within a byte so far if that is longer (at most kTimeoutTicks).
+//
 // `Link` runs on any `lpt::LinePort` and a millisecond counter that some
 // other party advances: the timer thread for a real cable, the virtual cable
 // in tests. `CalculatorLink` is the environment's side: the timer feeding the
@@ -29,6 +40,9 @@ namespace calclink {
 constexpr uint16_t kTimeoutTicks = 1000;
 // How often a wait without a time limit asks whether the user cancelled.
 constexpr uint16_t kCancelPollTicks = 20;
+// The least time both wires stay released when the PC turns from receiving
+// to sending: at least 2 ms, many times what the calculator takes to look.
+constexpr uint16_t kTurnaroundTicks = 3;
 
 // True when the user asked to stop (Esc). Called from the link's wait loops,
 // so it must return at once.
@@ -50,10 +64,17 @@ class Link {
   bool WaitLines(uint8_t mask, uint8_t value);
 
   // Sends one byte; false when a handshake failed (both wires released).
+  // Right after a received byte it first holds the wires released (see
+  // above).
   bool SendByte(uint8_t byte);
 
   // Receives one byte; every wait is limited to kTimeoutTicks.
   WaitResult ReceiveByte(uint8_t* byte);
+
+  // Forgets how slowly the calculator has answered, at the start of an
+  // exchange: one slow moment in an earlier one should not slow every
+  // turnaround after it.
+  void ForgetPace() { slowest_answer_ = 0; }
 
   // Receives one byte whose first bit may take any time to come: the wait
   // for it ends only when a bit starts or `cancel` returns true. The rest of
@@ -65,9 +86,20 @@ class Link {
   // Waits until a wire goes low; the reading, or 0 on failure.
   WaitResult WaitBitStart(uint8_t* reading, const CancelCheck* cancel);
   WaitResult Fail(WaitResult result);
+  // Waits as WaitLines does; a match counts as an answer of the calculator
+  // for the turnaround's length.
+  bool WaitAnswer(uint8_t mask, uint8_t value);
+  void NoteAnswer(uint16_t ticks);
+  // Holds both wires released long enough for the calculator to see the
+  // end of the PC's last answer.
+  void Turnaround();
 
   lpt::LinePort& port_;
   std::atomic<uint16_t>& ms_counter_;
+  // The last byte was received, so the next send must turn the line round.
+  bool received_last_ = false;
+  // The longest answer within a byte so far, in ticks.
+  uint16_t slowest_answer_ = 0;
 };
 
 // The environment's link: created when the environment starts, it registers

@@ -226,6 +226,35 @@ TEST(Link, FailedSendDoesNotShiftTheNextByte) {
   EXPECT_EQ(0x01, second);
 }
 
+// The calculator looks at the wires much more slowly than the PC. When the
+// PC turns from receiving to sending, its first pull must not hide the
+// release of its last answer: a received 1 bit is answered on wire B and a
+// sent 0 bit pulls wire B, a received 0 bit and a sent 1 bit share wire A.
+TEST(Link, TurnsTheLineRoundForASlowCalculator) {
+  const struct {
+    uint8_t received, sent;
+  } kPairs[] = {{0x80, 0x00}, {0x00, 0x01}, {0xFF, 0xFE}, {0x7F, 0xFF}};
+  for (int delay : {0, 1, 2, 5, 40, 400}) {
+    for (const auto& p : kPairs) {
+      SCOPED_TRACE(testing::Message() << "delay " << delay << ", received " << int(p.received) << ", sent "
+                                      << int(p.sent));
+      CableFaults slow;
+      slow.answer_delay = delay;
+      VirtualCable cable({{CalcOp::kSend, {p.received}}, {CalcOp::kReceive, {}, 1}, {CalcOp::kSend, {0x5A}}},
+                         slow);
+      Link link(cable, cable.ms_counter());
+      uint8_t got = 0;
+      ASSERT_EQ(WaitResult::kOk, link.ReceiveByte(&got));
+      EXPECT_EQ(p.received, got);
+      ASSERT_TRUE(link.SendByte(p.sent));
+      EXPECT_EQ(std::vector<uint8_t>{p.sent}, cable.received());
+      // And back: the calculator sends again once the PC has let go.
+      ASSERT_EQ(WaitResult::kOk, link.ReceiveByte(&got));
+      EXPECT_EQ(0x5A, got);
+    }
+  }
+}
+
 TEST(CalculatorLink, PortMenuAndOpenErrors) {
   setenv("VEXEL_PARPORT_378", "/nonexistent/first", 1);
   setenv("VEXEL_PARPORT_3BC", "/nonexistent/second", 1);

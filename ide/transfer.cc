@@ -1,7 +1,9 @@
 #include "ide/transfer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/dos.h"
 
@@ -38,11 +40,30 @@ std::vector<uint8_t> GroupHeader() {
   return header;
 }
 
+std::string Hex(uint8_t b) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02Xh", b);
+  return text;
+}
+
+// A command as the user reads it in a message.
+std::string CommandName(uint8_t command) {
+  switch (command) {
+    case kCmdVarHeader: return "a variable header (06h)";
+    case kCmdData: return "a data packet (15h)";
+    case kCmdSkip: return "a refusal (36h)";
+    case kCmdAcknowledge: return "an acknowledge (56h)";
+    case kCmdChecksumError: return "a checksum error (5Ah)";
+    case kCmdEndOfTransmission: return "the end of transmission (92h)";
+  }
+  return "command " + Hex(command);
+}
+
 // One reception: the packet layer over the byte layer, failing at the first
 // fault with a message.
 class Reception {
  public:
-  Reception(Link& link, const CancelCheck& cancel) : link_(link), cancel_(cancel) {}
+  Reception(Link& link, const CancelCheck& cancel) : link_(link), cancel_(cancel) { link_.ForgetPace(); }
 
   const std::string& error() const { return error_; }
 
@@ -89,6 +110,22 @@ class Reception {
     uint8_t lo, hi;
     if (!Byte(&h->machine_id) || !Byte(&h->command) || !Byte(&lo) || !Byte(&hi)) return false;
     h->length = static_cast<uint16_t>(lo | hi << 8);
+    if (h->machine_id != kCalcMachineId)
+      return Fail("Damaged transfer: machine id " + Hex(h->machine_id) + " is not the calculator's (" +
+                  Hex(kCalcMachineId) + ")");
+    return true;
+  }
+
+  // The next packet's header, which must be `what` (one of `commands`).
+  // Packets without data must say so: their length is 0.
+  bool ExpectHeader(PacketHeader* h, std::initializer_list<uint8_t> commands, const char* what) {
+    if (!ReadHeader(h)) return false;
+    if (std::find(commands.begin(), commands.end(), h->command) == commands.end())
+      return Fail("Damaged transfer: " + std::string(what) + " was expected, the calculator sent " +
+                  CommandName(h->command));
+    if ((h->command == kCmdAcknowledge || h->command == kCmdEndOfTransmission) && h->length != 0)
+      return Fail("Damaged transfer: " + CommandName(h->command) + " with a length of " +
+                  std::to_string(h->length));
     return true;
   }
 
@@ -157,12 +194,23 @@ bool ReceiveVariable(Reception& rx, const PacketHeader& header, std::vector<uint
                    std::to_string(kReceiveBufferSize - kDataPrefix) + ")");
   if (!rx.SendHeader(kCmdAcknowledge, 0) || !rx.SendHeader(kCmdContinue, 0)) return false;
   PacketHeader ack, data;
-  if (!rx.ReadHeader(&ack) || !rx.ReadHeader(&data)) return false;
+  if (!rx.ExpectHeader(&ack, {kCmdAcknowledge}, "an acknowledge (56h)") ||
+      !rx.ExpectHeader(&data, {kCmdData}, "a data packet (15h)"))
+    return false;
   std::size_t n = data.length;
   if (n != record.size + kDataPrefix)
     return rx.Fail("Data length " + std::to_string(n) + " does not match the size " +
                    std::to_string(record.size));
   if (!rx.ReadData(n, buffer, out)) return false;
+  // The group file keeps the data without its last byte; a text's
+  // characters end with a 0 byte before that, or the editor could not tell
+  // where the text ends.
+  if (record.type == kTextType) {
+    const auto text_begin = buffer.begin() + static_cast<long>(std::min(n - 1, kTextOffset));
+    const auto text_end = buffer.begin() + static_cast<long>(n - 1);
+    if (n - 1 <= kTextOffset || std::find(text_begin, text_end, 0) == text_end)
+      return rx.Fail("Damaged transfer: the text \"" + shown + "\" has no end byte");
+  }
   std::vector<uint8_t> bytes = VarRecordBytes(record);
   group.insert(group.end(), bytes.begin(), bytes.end());
   // The size check above makes n at least 4.
@@ -171,28 +219,16 @@ bool ReceiveVariable(Reception& rx, const PacketHeader& header, std::vector<uint
 }
 
 // Writes the group beside its final place and moves it there only when
-// complete, so a failed write keeps the previous file.
+// complete, so a failed write keeps the previous file; a link is written
+// through, and a device or FIFO is no group file.
 bool WriteGroupFile(const std::string& file, const std::vector<uint8_t>& group,
                     std::string* error) {
-  std::string host = dos::HostPath(file);
-  std::string part = host + ".part";
   try {
-    std::FILE* f = dos::OpenFile(part, "wb");
-    try {
-      dos::WriteAll(f, group.data(), group.size(), part);
-    } catch (...) {
-      std::fclose(f);
-      throw;
-    }
-    dos::CloseFile(f, part);
+    dos::ReplacingFile out(dos::HostPath(file));
+    out.Write(group.data(), group.size());
+    out.Commit();
   } catch (const dos::IoError& e) {
-    std::remove(part.c_str());
     *error = "I/O error " + std::to_string(e.code) + ": " + dos::IoErrorMessage(e.code);
-    return false;
-  }
-  if (std::rename(part.c_str(), host.c_str()) != 0) {
-    std::remove(part.c_str());
-    *error = "I/O error 5: " + std::string(dos::IoErrorMessage(dos::kFileAccessDenied));
     return false;
   }
   return true;
@@ -229,13 +265,18 @@ ReceiveResult ReceiveGroup(Link& link, const std::string& file, ReceiveOutput& o
   Reception rx(link, cancel);
   out.Write("Waiting");
   PacketHeader header;
-  bool ok = rx.ReadHeader(&header);
+  const char* const kNext = "a variable header (06h) or the end of transmission (92h)";
+  bool ok = rx.ExpectHeader(&header, {kCmdVarHeader, kCmdEndOfTransmission}, kNext);
   while (ok && header.command != kCmdEndOfTransmission) {
     ok = ReceiveVariable(rx, header, buffer, group, out);
     if (ok) ++result.count;
-    ok = ok && rx.SendHeader(kCmdAcknowledge, 0) && rx.ReadHeader(&header);
+    ok = ok && rx.SendHeader(kCmdAcknowledge, 0) &&
+         rx.ExpectHeader(&header, {kCmdVarHeader, kCmdEndOfTransmission}, kNext);
   }
   ok = ok && rx.SendHeader(kCmdAcknowledge, 0);
+  // The exchange ended as it should, but a group without a variable holds
+  // nothing for the editor and must not replace an earlier one.
+  if (ok && result.count == 0) ok = rx.Fail("The calculator sent no variables");
   if (ok) {
     PutWord(group, kCountOffset, static_cast<uint16_t>(result.count));
     std::string error;

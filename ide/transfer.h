@@ -46,8 +46,15 @@ constexpr std::size_t kTextOffset = 9;
 constexpr uint8_t kTextType = 0x0B;
 
 constexpr uint8_t kPcMachineId = 0x09;
-constexpr uint8_t kCmdAcknowledge = 0x56;
+// The TI-92's machine id in every packet it sends; a packet with any other
+// id is not the calculator's and fails the transfer.
+constexpr uint8_t kCalcMachineId = 0x89;
+constexpr uint8_t kCmdVarHeader = 0x06;
 constexpr uint8_t kCmdContinue = 0x09;
+constexpr uint8_t kCmdData = 0x15;
+constexpr uint8_t kCmdSkip = 0x36;
+constexpr uint8_t kCmdAcknowledge = 0x56;
+constexpr uint8_t kCmdChecksumError = 0x5A;
 constexpr uint8_t kCmdEndOfTransmission = 0x92;
 
 // Where ReceiveGroup writes its messages: the environment's receive window,
@@ -95,9 +102,13 @@ struct ReceiveResult {
 // Receives variables until the end of transmission into the group file
 // `file` (a DOS path), showing progress on `out`. Waits for the first packet
 // until it comes or `cancel` returns true; after that every wait has the
-// link's time limit. The file is replaced only when every variable came
-// whole with correct checksums; on any failure it is left as it was and the
-// result says why.
+// link's time limit. Every packet must carry the calculator's machine id
+// and the command its place in the exchange asks for (a variable header,
+// an acknowledge of length 0, a data packet, the end of transmission), every
+// checksum must be right and every text variable must hold its end byte;
+// a transfer of no variables is refused too. The file is replaced only when
+// all of that holds; on any failure it is left as it was and the result
+// says why.
 ReceiveResult ReceiveGroup(Link& link, const std::string& file, ReceiveOutput& out,
                            const CancelCheck& cancel);
 

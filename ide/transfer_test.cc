@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -139,6 +140,47 @@ TEST_F(TransferTest, ReceivesSeveralVariablesAndReadsTheFirstText) {
   EXPECT_EQ((std::vector<std::string>{"program p;", " begin"}), text.lines);
 }
 
+// Every step waits for the calculator's answer, however slowly it comes
+// within the time limit: the same file as from a calculator that answers at
+// once, and the PC's packets as the exchange asks for them.
+TEST_F(TransferTest, ASlowCalculatorIsWaitedFor) {
+  const std::vector<CalcVariable> kVars = {TextVariable("first", {"program 'p';", "begin", "end."}),
+                                           {"prog", 0x12, {0x00, 0x02, 0xAB, 0xE5}}};
+  VirtualCable fast(SendScript(kVars));
+  ASSERT_TRUE(Receive(fast).ok);
+  const std::vector<uint8_t> kFile = ReadBytes(file_);
+
+  std::vector<std::pair<std::string, CableFaults>> calculators;
+  for (int delay : {1, 2, 3, 5, 10, 30, 100, 400}) {
+    CableFaults f;
+    f.answer_delay = delay;
+    calculators.emplace_back("answer delay " + std::to_string(delay), f);
+  }
+  // Mostly quick, now and then slow, in an irregular pattern.
+  for (int slow : {5, 40, 300}) {
+    for (uint32_t seed : {1u, 2u, 3u}) {
+      CableFaults f;
+      f.answer_delay = 1;
+      f.slow_delay = slow;
+      f.slow_one_in = 7;
+      f.slow_seed = seed;
+      calculators.emplace_back("slow " + std::to_string(slow) + " now and then, pattern " + std::to_string(seed), f);
+    }
+  }
+  for (const auto& [name, faults] : calculators) {
+    SCOPED_TRACE(name);
+    fs::remove(file_);
+    out_ = ScreenOutput();
+    VirtualCable cable(SendScript(kVars), faults);
+    ReceiveResult r = Receive(cable);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(2, r.count);
+    EXPECT_EQ(ExpectedPcBytes(2), cable.received());
+    EXPECT_TRUE(cable.finished());
+    EXPECT_EQ(kFile, ReadBytes(file_));
+  }
+}
+
 TEST_F(TransferTest, WaitingLastsUntilTheCalculatorSends) {
   CableFaults late;
   late.start_after_reads = 20 * kTimeoutTicks;
@@ -239,6 +281,59 @@ TEST_F(TransferTest, FaultsFailTheTransferAndKeepTheOldFile) {
     c.faults.noise_at_read = 50;
     cases.push_back(c);
   }
+  // Every packet must be the calculator's and the one its place in the
+  // exchange asks for. Script 0 is the variable header, script 2 the
+  // acknowledge (bytes 0 to 3) and the data packet (from byte 4), script 4
+  // the end of transmission.
+  const struct {
+    const char* name;
+    std::size_t op, at;
+    uint8_t value;
+    std::string message;
+  } kDamaged[] = {
+      {"a data packet with command 92h", 2, 5, 0x92,
+       "Damaged transfer: a data packet (15h) was expected, the calculator sent the end of transmission (92h)"},
+      {"a data packet with command 56h", 2, 5, 0x56,
+       "Damaged transfer: a data packet (15h) was expected, the calculator sent an acknowledge (56h)"},
+      {"a variable header with command 2Dh", 0, 1, 0x2D,
+       "Damaged transfer: a variable header (06h) or the end of transmission (92h) was expected, the "
+       "calculator sent command 2Dh"},
+      {"a refusal (36h) for an acknowledge", 2, 1, 0x36,
+       "Damaged transfer: an acknowledge (56h) was expected, the calculator sent a refusal (36h)"},
+      {"a checksum error (5Ah) for an acknowledge", 2, 1, 0x5A,
+       "Damaged transfer: an acknowledge (56h) was expected, the calculator sent a checksum error (5Ah)"},
+      {"an acknowledge with a length", 2, 2, 0x01,
+       "Damaged transfer: an acknowledge (56h) with a length of 1"},
+      {"a data packet for the end of transmission", 4, 1, 0x15,
+       "Damaged transfer: a variable header (06h) or the end of transmission (92h) was expected, the "
+       "calculator sent a data packet (15h)"},
+      {"machine id 00h in the variable header", 0, 0, 0x00,
+       "Damaged transfer: machine id 00h is not the calculator's (89h)"},
+      {"machine id 09h (the PC's) in the data packet", 2, 4, 0x09,
+       "Damaged transfer: machine id 09h is not the calculator's (89h)"},
+      {"machine id 00h in the end of transmission", 4, 0, 0x00,
+       "Damaged transfer: machine id 00h is not the calculator's (89h)"},
+  };
+  for (const auto& d : kDamaged) {
+    Case c{d.name, kGood, {}, d.message};
+    c.script[d.op].bytes[d.at] = d.value;
+    cases.push_back(c);
+  }
+  // A text must end with a 0 byte before the byte that the group file
+  // drops; the editor could not read one without it.
+  const CalcVariable kNoEnd{"open", kTextType, {0x00, 0x06, 0x00, 0x01, ' ', 'h', 'i', 0xE0}};
+  const CalcVariable kEndDropped{"last", kTextType, {0x00, 0x06, 0x00, 0x01, ' ', 'h', 'i', 0x00}};
+  const CalcVariable kTooShort{"short", kTextType, {0x00, 0x01, 0x00}};
+  cases.push_back({"a text without its end byte", SendScript({kNoEnd}), {},
+                   "Damaged transfer: the text \"open\" has no end byte"});
+  cases.push_back({"a text whose end byte is its last", SendScript({kEndDropped}), {},
+                   "Damaged transfer: the text \"last\" has no end byte"});
+  cases.push_back({"a text too short for its end byte", SendScript({kTooShort}), {},
+                   "Damaged transfer: the text \"short\" has no end byte"});
+  cases.push_back({"a second text without its end byte", SendScript({TextVariable("good", {"x"}), kNoEnd}),
+                   {}, "Damaged transfer: the text \"open\" has no end byte"});
+  cases.push_back({"a transfer of no variables", SendScript({}), {}, "The calculator sent no variables"});
+
   const std::string kOld = "the previous group file";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -255,7 +350,8 @@ TEST_F(TransferTest, FaultsFailTheTransferAndKeepTheOldFile) {
     EXPECT_EQ(lpt::kReleaseBoth, cable.pc_lines());
     std::vector<uint8_t> kept = ReadBytes(file_);
     EXPECT_EQ(kOld, std::string(kept.begin(), kept.end()));
-    EXPECT_FALSE(fs::exists(file_ + ".part"));
+    // No temporary file is left beside it.
+    EXPECT_EQ(1, std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
   }
 }
 
@@ -369,7 +465,26 @@ TEST_F(TransferTest, WriteFailureIsReported) {
   VirtualCable cable(SendScript({TextVariable("a", {"x"})}));
   ReceiveResult r = Receive(cable);
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ("I/O error 2: file not found", r.message);
+  EXPECT_EQ("I/O error 3: path not found", r.message);
+}
+
+// The group file named through a link is written where the link leads; a
+// FIFO there is refused and stays one.
+TEST_F(TransferTest, WritesTheGroupFileOnlyToARegularFile) {
+  fs::create_directory(dir_ / "real");
+  fs::create_symlink(dir_ / "real" / "group.tmp", file_);
+  VirtualCable cable(SendScript({TextVariable("a", {"x"})}));
+  ASSERT_TRUE(Receive(cable).ok);
+  EXPECT_TRUE(fs::is_symlink(file_));
+  EXPECT_TRUE(GroupTextLines(file_, 4001, 80).ok);
+
+  fs::remove(file_);
+  ASSERT_EQ(0, ::mkfifo(file_.c_str(), 0666));
+  VirtualCable again(SendScript({TextVariable("a", {"x"})}));
+  ReceiveResult r = Receive(again);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ("I/O error 5: file access denied", r.message);
+  EXPECT_TRUE(fs::is_fifo(file_));
 }
 
 TEST_F(TransferTest, ReceiveTextLinesEndToEnd) {

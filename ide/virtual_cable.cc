@@ -72,7 +72,16 @@ std::vector<uint8_t> ExpectedPcBytes(std::size_t variables) {
 }
 
 VirtualCable::VirtualCable(std::vector<CalcOp> script, CableFaults faults)
-    : ops_(script.begin(), script.end()), faults_(faults) {}
+    : ops_(script.begin(), script.end()), faults_(faults), slow_state_(faults.slow_seed | 1) {}
+
+int VirtualCable::NextDelay() {
+  if (faults_.slow_one_in <= 0) return faults_.answer_delay;
+  // xorshift32: the same irregular pattern on every run.
+  slow_state_ ^= slow_state_ << 13;
+  slow_state_ ^= slow_state_ >> 17;
+  slow_state_ ^= slow_state_ << 5;
+  return slow_state_ % static_cast<uint32_t>(faults_.slow_one_in) == 0 ? faults_.slow_delay : faults_.answer_delay;
+}
 
 bool VirtualCable::WireLow(uint8_t wire) const {
   uint8_t pc_bit = wire == kWireA ? 1 : 2;
@@ -203,7 +212,7 @@ void VirtualCable::Step() {
       changed = false;
       break;
   }
-  if (changed) delay_left_ = faults_.answer_delay;
+  if (changed) delay_left_ = NextDelay();
 }
 
 }  // namespace calclink

@@ -8,9 +8,13 @@
 //
 // The calculator runs a script of byte operations (send these bytes, receive
 // so many) on its side of the bit handshake. It moves one step each time the
-// PC reads or writes the wires, so a run is deterministic and the calculator
-// never misses a wire change, as a real one polling fast would not. Faults make it stop, hold a
-// wire, or put noise on a wire at chosen moments.
+// PC reads or writes the wires, so a run is deterministic. By default it
+// looks at every access and never misses a wire change; a real calculator
+// is much slower than the PC, which the answer delays model: after each of
+// its own wire changes it lets some accesses pass unseen, always or only
+// some of the time, and misses whatever the PC did and undid meanwhile.
+// Other faults make it stop, hold a wire, or put noise on a wire at chosen
+// moments.
 #ifndef VEXEL_IDE_VIRTUAL_CABLE_H
 #define VEXEL_IDE_VIRTUAL_CABLE_H
 
@@ -20,14 +24,10 @@
 #include <string>
 #include <vector>
 
+#include "ide/transfer.h"
 #include "platform/lpt.h"
 
 namespace calclink {
-
-// The calculator's machine id in the packets it sends.
-constexpr uint8_t kCalcMachineId = 0x89;
-constexpr uint8_t kCmdVarHeader = 0x06;
-constexpr uint8_t kCmdData = 0x15;
 
 struct CalcOp {
   enum Kind { kSend, kReceive } kind;
@@ -74,8 +74,14 @@ struct CableFaults {
   // yet).
   long start_after_reads = 0;
   // Accesses of the PC (reads and writes) that the calculator lets pass
-  // before each of its wire changes.
+  // unseen after each of its wire changes.
   int answer_delay = 0;
+  // A calculator slow only some of the time: after a change, with a chance
+  // of one in `slow_one_in` (a fixed sequence drawn from `slow_seed`), it
+  // lets `slow_delay` accesses pass instead.
+  int slow_delay = 0;
+  int slow_one_in = 0;
+  uint32_t slow_seed = 1;
 };
 
 class VirtualCable : public lpt::LinePort {
@@ -131,7 +137,11 @@ class VirtualCable : public lpt::LinePort {
   // ended. A calculator that pulled sooner could hide the release that ends
   // the PC's last handshake.
   bool pc_saw_idle_ = false;
+  // The accesses to let pass after a change.
+  int NextDelay();
+
   int delay_left_ = 0;
+  uint32_t slow_state_ = 1;
   long reads_ = 0;
   long bits_ = 0;
   uint16_t ticks_per_read_ = 1;

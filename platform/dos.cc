@@ -1,12 +1,15 @@
 #include "platform/dos.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 namespace dos {
@@ -166,6 +169,95 @@ void CloseFile(std::FILE* file, const std::string& path) {
   const int err = errno;
   const bool closed = std::fclose(file) == 0;
   if (!flushed || !closed) throw IoError(IoErrorFromErrno(flushed ? errno : err, true), path);
+}
+
+std::string WriteTarget(const std::string& host_path) {
+  std::string path = host_path;
+  // A loop of links ends here and fails at the open, as the system's own
+  // lookup would.
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::vector<char> link(PATH_MAX + 1);
+    const ssize_t n = ::readlink(path.c_str(), link.data(), PATH_MAX);
+    if (n <= 0) return path;
+    const std::string to(link.data(), static_cast<std::size_t>(n));
+    const std::size_t slash = path.rfind('/');
+    path = to[0] == '/' || slash == std::string::npos ? to : path.substr(0, slash + 1) + to;
+  }
+  return path;
+}
+
+ReplacingFile::ReplacingFile(const std::string& host_path, std::size_t buffer_size)
+    : shown_(host_path), target_(WriteTarget(host_path)), buffer_(buffer_size) {
+  struct stat st;
+  if (::stat(target_.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) throw IoError(kFileAccessDenied, shown_);
+    exists_ = true;
+    mode_ = st.st_mode & 07777;
+    owner_ = st.st_uid;
+    group_ = st.st_gid;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode_ = 0666 & ~mask;
+  }
+  std::random_device random;
+  int fd = -1;
+  int err = EEXIST;
+  for (int attempt = 0; attempt < 100 && fd < 0 && err == EEXIST; ++attempt) {
+    temporary_ = target_ + "." + std::to_string(random() % 1000000) + ".tmp";
+    fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    err = errno;
+  }
+  if (fd < 0) {
+    // Creating fails with "no such entry" only when the folder is missing.
+    throw IoError(err == ENOENT ? kPathNotFound : IoErrorFromErrno(err, true), shown_);
+  }
+  file_ = ::fdopen(fd, "wb");
+  if (file_ == nullptr) {
+    ::close(fd);
+    ::unlink(temporary_.c_str());
+    throw IoError(kTooManyOpenFiles, shown_);
+  }
+  std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
+}
+
+ReplacingFile::~ReplacingFile() {
+  if (committed_) return;
+  if (file_ != nullptr) std::fclose(file_);
+  ::unlink(temporary_.c_str());
+}
+
+void ReplacingFile::Write(const void* data, std::size_t size) {
+  if (file_ == nullptr) throw IoError(kFileNotOpen, shown_);
+  WriteAll(file_, data, size, shown_);
+}
+
+void ReplacingFile::Commit() {
+  if (file_ == nullptr) throw IoError(kFileNotOpen, shown_);
+  // Keeping the old owner is a courtesy that only some users may do.
+  if (exists_ && ::fchown(::fileno(file_), owner_, group_) != 0) errno = 0;
+  if (::fchmod(::fileno(file_), mode_) != 0) errno = 0;
+  std::FILE* f = file_;
+  file_ = nullptr;
+  CloseFile(f, shown_);
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) throw IoError(IoErrorFromErrno(errno, true), shown_);
+  committed_ = true;
+}
+
+int CloseStandardOutput(int code) {
+  int err = 0;
+  if (std::fflush(stdout) != 0) {
+    err = errno;
+  } else if (std::ferror(stdout)) {
+    // An earlier write failed and emptied the buffer; its errno is gone.
+    err = EIO;
+  }
+  if (std::fclose(stdout) != 0 && err == 0) err = errno;
+  if (err == 0) return code;
+  const int failure = ReportIoError(IoError(IoErrorFromErrno(err, true), "standard output"));
+  return code != 0 ? code : failure;
 }
 
 }  // namespace dos

@@ -80,6 +80,61 @@ void WriteAll(std::FILE* file, const void* data, std::size_t size, const std::st
 // written (a full disk shows here).
 void CloseFile(std::FILE* file, const std::string& path);
 
+// A file written in place of another, or created anew. The bytes go to a
+// temporary file beside the target ("<target>.<digits>.tmp"), and Commit
+// renames it over the target only once every byte is written, so a failed
+// run (a full disk, an error in the input) leaves an earlier file whole.
+// A target that is a symbolic link is written through it: the file it leads
+// to is replaced and the link stays. Only regular files are replaced: a
+// target that is a folder, device, FIFO or socket is refused before
+// anything is written, since renaming over it would put a plain file in
+// its place (or, for a FIFO opened to look at it, wait for ever).
+class ReplacingFile {
+ public:
+  // `host_path` is a host path. Throws IoError: kFileAccessDenied for a
+  // target that is not a regular file, kPathNotFound for a missing folder.
+  explicit ReplacingFile(const std::string& host_path, std::size_t buffer_size = BUFSIZ);
+  // Removes the temporary file unless committed.
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  // The path that Commit replaces: the link's target for a link.
+  const std::string& target() const { return target_; }
+  const std::string& temporary() const { return temporary_; }
+
+  // Throws IoError(kDiskWriteError, ...) when the bytes cannot be written.
+  void Write(const void* data, std::size_t size);
+  // Closes the temporary file and renames it over the target; a replaced
+  // file's permissions (and owner, where allowed) carry over.
+  void Commit();
+
+ private:
+  std::string shown_;  // the path as the caller named it, for messages
+  std::string target_;
+  std::string temporary_;
+  std::vector<char> buffer_;  // outlives file_
+  std::FILE* file_ = nullptr;
+  bool exists_ = false;
+  unsigned mode_ = 0;
+  unsigned owner_ = 0;
+  unsigned group_ = 0;
+  bool committed_ = false;
+};
+
+// The file a host path names for writing: a symbolic link (or a chain of
+// them) is followed to where its bytes live, also when that file does not
+// exist yet.
+std::string WriteTarget(const std::string& host_path);
+
+// The last step of every program: flushes and closes standard output. Text
+// that never reached its file (a full disk, /dev/full) must not end in exit
+// code 0, so a failure is reported as "I/O error 101: disk write error
+// (standard output)" and its number returned. An earlier failure's `code`
+// stands, since it names the first thing that went wrong; the report is
+// written all the same.
+int CloseStandardOutput(int code);
+
 }  // namespace dos
 
 #endif

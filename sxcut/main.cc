@@ -11,6 +11,5 @@ int main(int argc, char** argv) {
     console.Flush();
     code = dos::ReportIoError(error);
   }
-  console.Flush();
-  return code;
+  return dos::CloseStandardOutput(code);
 }

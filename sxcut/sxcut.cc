@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <random>
 
 #include "platform/dos.h"
 #include "platform/dos_find.h"
@@ -19,6 +18,18 @@ namespace fs = std::filesystem;
 constexpr std::size_t kBlockSize = 64 * 1024;
 // Bodies are often small; a larger output buffer saves a write per picture.
 constexpr std::size_t kOutputBufferSize = 256 * 1024;
+
+// What a non-regular output is, for the refusal.
+const char* KindOf(const fs::file_status& status) {
+  switch (status.type()) {
+    case fs::file_type::directory: return "a folder";
+    case fs::file_type::character:
+    case fs::file_type::block: return "a device";
+    case fs::file_type::fifo: return "a FIFO";
+    case fs::file_type::socket: return "a socket";
+    default: return "not a regular file";
+  }
+}
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -44,58 +55,6 @@ std::string BaseName(const std::string& host_path) {
   const std::size_t slash = host_path.find_last_of('/');
   return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
 }
-
-// The output under construction: a temporary file in the output's folder,
-// renamed over the output by Commit and removed if the run ends otherwise.
-class TempOutput {
- public:
-  explicit TempOutput(const std::string& target) : target_(target) {
-    std::random_device random;
-    int err = EEXIST;
-    for (int attempt = 0; attempt < 100 && !file_ && err == EEXIST; ++attempt) {
-      path_ = target_ + "." + std::to_string(random() % 1000000) + ".tmp";
-      file_.reset(std::fopen(path_.c_str(), "wbx"));
-      err = errno;
-    }
-    if (!file_) {
-      // Creating fails with "no such entry" only when the folder is missing.
-      throw dos::IoError(err == ENOENT ? dos::kPathNotFound : dos::IoErrorFromErrno(err, true), target_);
-    }
-    std::setvbuf(file_.get(), buffer_.data(), _IOFBF, buffer_.size());
-    id_ = dos::IdentifyFile(path_).value_or(dos::FileId{});
-  }
-  ~TempOutput() {
-    if (committed_) return;
-    file_.reset();
-    std::remove(path_.c_str());
-  }
-  TempOutput(const TempOutput&) = delete;
-  TempOutput& operator=(const TempOutput&) = delete;
-
-  const dos::FileId& id() const { return id_; }
-
-  void Write(const char* data, std::size_t size) { dos::WriteAll(file_.get(), data, size, target_); }
-
-  void Commit() {
-    dos::CloseFile(file_.release(), target_);
-    // A replaced output keeps its permissions; a new one has the usual ones
-    // already.
-    std::error_code ec;
-    const fs::file_status old = fs::status(target_, ec);
-    if (!ec && fs::exists(old)) fs::permissions(path_, old.permissions(), ec);
-    fs::rename(path_, target_, ec);
-    if (ec) throw dos::IoError(dos::IoErrorFromErrno(ec.value(), true), target_);
-    committed_ = true;
-  }
-
- private:
-  std::string target_;
-  std::string path_;
-  std::vector<char> buffer_ = std::vector<char>(kOutputBufferSize);  // outlives file_
-  File file_;
-  dos::FileId id_;
-  bool committed_ = false;
-};
 
 // Reads one line without its line end (LF or CR LF) and without trailing
 // blanks, which DOS names cannot end in but edited lists often do. False at
@@ -136,7 +95,8 @@ class Cutter {
   bool IsOutputOrList(const dos::FileId& id) const;
 
   crt::Console& console_;
-  std::unique_ptr<TempOutput> output_;
+  std::unique_ptr<dos::ReplacingFile> output_;
+  dos::FileId temporary_id_;
   std::string output_host_;
   std::string list_host_;
   std::optional<dos::FileId> list_id_;
@@ -155,7 +115,7 @@ void Cutter::Report(const std::string& text) {
   console_.WriteLn(text);
 }
 
-bool Cutter::IsOutput(const dos::FileId& id) const { return id == output_->id() || id == output_id_; }
+bool Cutter::IsOutput(const dos::FileId& id) const { return id == temporary_id_ || id == output_id_; }
 
 bool Cutter::IsOutputOrList(const dos::FileId& id) const { return IsOutput(id) || id == list_id_; }
 
@@ -166,6 +126,14 @@ int Cutter::CheckOutputName(const std::string& name) {
   }
   output_host_ = dos::HostPath(name);
   output_id_ = dos::IdentifyFile(output_host_);
+  // Replacing a device by a file, or waiting on a FIFO for ever, is no way
+  // to write the bodies; only regular files are written (through a link).
+  std::error_code ec;
+  const fs::file_status status = fs::status(output_host_, ec);
+  if (output_id_ && !fs::is_regular_file(status) && !fs::is_directory(status)) {
+    Report("Output file " + name + " is " + KindOf(status) + ": sxcut writes only to regular files");
+    return kOutputRefused;
+  }
   if (output_id_ && output_id_ == list_id_) {
     Report("Output file " + name + " is the list file");
     return kOutputRefused;
@@ -190,7 +158,8 @@ int Cutter::Run(const std::string& list_name) {
   std::string line;
   ReadLine(list.get(), list_host_, line);
   if (const int code = CheckOutputName(line); code != kFinished) return code;
-  output_ = std::make_unique<TempOutput>(output_host_);
+  output_ = std::make_unique<dos::ReplacingFile>(output_host_, kOutputBufferSize);
+  temporary_id_ = dos::IdentifyFile(output_->temporary()).value_or(dos::FileId{});
 
   while (ReadLine(list.get(), list_host_, line)) {
     if (line == "END") break;

@@ -10,7 +10,9 @@
 //
 // The output is written to a temporary file beside it and renamed into place
 // only when the whole list has been processed, so a failed run leaves an
-// earlier output as it was.
+// earlier output as it was. Only regular files are written: an output that
+// is a symbolic link is written through it, and one that is a device, FIFO
+// or socket is refused before anything is read.
 #ifndef VEXEL_SXCUT_SXCUT_H
 #define VEXEL_SXCUT_SXCUT_H
 
@@ -32,7 +34,8 @@ enum ExitCode : int {
   kUsage = 1,           // not exactly one argument
   kListNotFound = 10,   // the list file cannot be opened
   kNoShadixFile = 11,   // a picture without "SX" at its start
-  kOutputRefused = 12,  // line 1 names no file, the list file or a picture
+  kOutputRefused = 12,  // line 1 names no file, the list file, a picture,
+                        // a device, a FIFO or a socket
   kOutputListed = 13,   // a list line names the output file as a picture
 };
 

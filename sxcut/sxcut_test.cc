@@ -1,7 +1,14 @@
 #include "sxcut/sxcut.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -198,11 +205,12 @@ TEST_F(Cutter, CutsTheListedPictures) {
        dos::kPathNotFound,
        kBanner,
        std::nullopt},
+      // Refused before any picture is read.
       {"an output that is a folder",
        {{"a.sx", kA}, {"sub/c.sx", kC}},
        "sub\na.sx\n",
        dos::kFileAccessDenied,
-       kBanner + "\rProcessing a.sx       \n",
+       kBanner,
        std::nullopt},
       {"line 1 names a picture",
        {{"a.sx", kA}, {"b.sx", kB}},
@@ -296,6 +304,115 @@ TEST_F(Cutter, ReplacedOutputKeepsItsPermissions) {
   EXPECT_EQ(0, Cut({"list.txt"}).code);
   EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
             fs::status("out.bin").permissions());
+}
+
+// Special files made in the test's folder. A device needs root; false
+// without it.
+bool MakeDevice(const std::string& path) {
+  // The numbers of /dev/full: a write fails, a read gives zeros.
+  return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+}
+
+void MakeSocket(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(0, ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address));
+  ::close(fd);
+}
+
+// Replacing a device by a plain file (as root), or opening a FIFO to look
+// at it, must not happen: such an output ("special", made by the caller) is
+// refused before anything is written, and stays what it was.
+class SpecialOutput : public Cutter {
+ protected:
+  static void ExpectRefusedOutput(const std::string& kind, fs::file_type type) {
+    Put("a.sx", kA);
+    Put("list.txt", "special\na.sx\n");
+    const Outcome run = Cut({"list.txt"});
+    EXPECT_EQ(sxcut::kOutputRefused, run.code);
+    EXPECT_EQ(kBanner + "Output file special is " + kind + ": sxcut writes only to regular files\n",
+              run.messages);
+    EXPECT_EQ(type, fs::symlink_status("special").type());
+    EXPECT_EQ((std::set<std::string>{"a.sx", "list.txt"}), Files());
+  }
+};
+
+TEST_F(SpecialOutput, RefusesAFifoOrASocketAsOutput) {
+  {
+    SCOPED_TRACE("a FIFO");
+    ASSERT_EQ(0, ::mkfifo("special", 0666));
+    ExpectRefusedOutput("a FIFO", fs::file_type::fifo);
+  }
+  fs::remove("special");
+  {
+    SCOPED_TRACE("a socket");
+    MakeSocket("special");
+    ExpectRefusedOutput("a socket", fs::file_type::socket);
+  }
+}
+
+TEST_F(SpecialOutput, RefusesADeviceAsOutput) {
+  if (!MakeDevice("special")) GTEST_SKIP() << "making a device node needs root";
+  ExpectRefusedOutput("a device", fs::file_type::character);
+}
+
+// A link is written through: the file it leads to gets the bodies, the link
+// stays. A link to something that is not a regular file is refused.
+TEST_F(Cutter, WritesThroughASymbolicLink) {
+  Put("a.sx", kA);
+  Put("real/target.bin", "old");
+  fs::create_symlink("real/target.bin", "out.bin");
+  fs::create_symlink("real/new.bin", "dangling.bin");
+  Put("list.txt", "out.bin\na.sx\n");
+  EXPECT_EQ(0, Cut({"list.txt"}).code);
+  EXPECT_TRUE(fs::is_symlink("out.bin"));
+  EXPECT_EQ(kA.substr(9), Get("real/target.bin"));
+
+  Put("list.txt", "dangling.bin\na.sx\n");
+  EXPECT_EQ(0, Cut({"list.txt"}).code);
+  EXPECT_TRUE(fs::is_symlink("dangling.bin"));
+  EXPECT_EQ(kA.substr(9), Get("real/new.bin"));
+
+  // The link's target named as a picture is the output itself.
+  Put("list.txt", "out.bin\nreal\\target.bin\n");
+  EXPECT_EQ(sxcut::kOutputListed, Cut({"list.txt"}).code);
+  EXPECT_EQ(kA.substr(9), Get("real/target.bin"));
+
+  // Root could rename over /dev/null itself; it gets a device of its own.
+  const std::string device = ::geteuid() == 0 ? (MakeDevice("real/full") ? "real/full" : "") : "/dev/null";
+  ASSERT_FALSE(device.empty());
+  fs::create_symlink(device[0] == '/' ? device : "real/full", "device.bin");
+  Put("list.txt", "device.bin\na.sx\n");
+  const Outcome run = Cut({"list.txt"});
+  EXPECT_EQ(sxcut::kOutputRefused, run.code);
+  EXPECT_EQ(kBanner + "Output file device.bin is a device: sxcut writes only to regular files\n", run.messages);
+  EXPECT_TRUE(fs::is_symlink("device.bin"));
+  EXPECT_TRUE(fs::is_character_file(device));
+  EXPECT_EQ((std::set<std::string>{"a.sx", "list.txt", "real/new.bin", "real/target.bin"}), Files());
+}
+
+// A full disk, made by a limit on the size of the files this process
+// writes: the earlier output stays whole and no temporary file is left.
+TEST_F(Cutter, AFullDiskKeepsTheEarlierOutput) {
+  Put("out.bin", "earlier output");
+  Put("a.sx", Picture(std::string(600 * 1024, 'a')));
+  Put("list.txt", "out.bin\na.sx\n");
+  rlimit old;
+  ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &old));
+  rlimit small = old;
+  small.rlim_cur = 300 * 1024;
+  // Past the limit a write fails with EFBIG instead of ending the process.
+  const sighandler_t old_handler = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
+  const Outcome run = Cut({"list.txt"});
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(dos::kDiskWriteError, run.code);
+  EXPECT_EQ("earlier output", Get("out.bin"));
+  EXPECT_EQ((std::set<std::string>{"a.sx", "list.txt", "out.bin"}), Files());
 }
 
 }  // namespace

@@ -434,7 +434,75 @@ const RunCase kStandardFunctions[] = {
      ""},
 };
 
+// Pascal as people write it, each value as Free Pascal computes it for the
+// same program: no ";" before end, else or until, names in any case, tabs,
+// every kind of comment, blanks where Pascal allows them.
+const RunCase kPascalAsWritten[] = {
+    {"NoSemicolonBeforeEndElseOrUntil", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar a, b, n, m, c, d, e, f: integer;\nbegin\n"
+     "  if a = 0 then begin inc(a) end else inc(b);\n  if n = 0 then inc(n) else inc(m);\n"
+     "  begin\n    inc(c); inc(d)\n  end;\n  if c = 1 then begin e := 1 end else e := 2;\n"
+     "  if c = 5 then e := e + 10 else begin f := 3 end;\n  repeat inc(f) until f = 6;\n"
+     "  if c = 0 then\n    m := 100\n  else if d = 0 then\n    m := 200\n  else\n    m := 300\nend.\n",
+     {{"a", "1"}, {"b", "0"}, {"n", "1"}, {"m", "300"}, {"c", "1"}, {"d", "1"}, {"e", "1"}, {"f", "6"}}, ""},
+    {"NamesInAnyCase", Root::kKit,
+     "PROGRAM 'p';\nUses VexCon;\nVAR Total, N: Integer; Big: LongInt;\n"
+     "Procedure AddTo(Amount: Integer; Times: INTEGER);\nVar K: integer;\nBEGIN\n"
+     "  For K := 1 To Times Do\n    Total := Total + Amount;\nEND;\n"
+     "Begin\n  N := 3;\n  ADDTO(N, 4);\n  addto(N * 2, TOTAL div 6);\n  Big := (TOTAL Mod 7) * 100000;\n"
+     "  VexCon::WriteInt(TOTAL);\n  VexCon::WriteLn()\nEnd.\n",
+     {{"total", "24"}, {"big", "300000"}}, "24\n"},
+    {"TabsAndComments", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar\ti, s: integer; (* the sum *)\n\tt: integer; // and twice it\n"
+     "begin\n\ts := 0; { braces }\n\tfor i := 1 to 4 do\n\t\ts := s + i; (* a (* b *)\n"
+     "\tt := s * 2; // t := 0;\n\t(* s := 0;\n\t   t := 0; *)\n"
+     "\tvexcon::WriteStr('(* kept *) // too');\n\tvexcon::WriteLn()\nend.\n",
+     {{"s", "10"}, {"t", "20"}}, "(* kept *) // too\n"},
+    {"BlanksBeforeBracketsAndSemicolons", Root::kKit,
+     "program 'p';\nuses vexcon;\n"
+     "var x: array [1..3] of integer; m: array [0..1, 1..2] of longint; i, sum: integer; l: longint;\n"
+     "procedure put(k, v: integer) ;\nbegin\n  x [k] := v ;\nend ;\n"
+     "begin\n  put(1, 10) ;\n  put(2, 20) ;\n  put(3, 30) ;\n  m[1, 2] := 70000 ;\n  l := m[1, 2] ;\n"
+     "  sum := 0 ;\n  for i := 1 to 3 do sum := sum + x[i] ;\nend .\n",
+     {{"x", "(10, 20, 30)"}, {"sum", "60"}, {"l", "70000"}}, ""},
+    {"RecursionWithCapitalisedParameters", Root::kKit,
+     "program 'Hanoi';\nuses vexcon;\nvar Moves: integer;\n"
+     "procedure Hanoi(N: Integer; From, Onto, Via: Integer);\nbegin\n\tif N > 0 then\n\tbegin\n"
+     "\t\tHanoi(N - 1, From, Via, Onto);\n\t\tMoves := Moves + 1;\n\t\tHanoi(N - 1, Via, Onto, From)\n\tend\nend;\n"
+     "begin\n\tMoves := 0;\n\tHanoi(6, 1, 3, 2)\nend.\n",
+     {{"moves", "63"}}, ""},
+    {"ClassicTasksIndentedWithTabs", Root::kKit,
+     "program 'Classic';\nuses vexcon;\nvar\n\tSieve: array [2..50] of integer;\n\tI, J, Primes: integer;\n"
+     "\tFib, A, B, T: longint;\n\tSteps, X: integer;\n\tGrade: integer;\n"
+     "procedure Classify(Score: Integer);\nbegin\n\tif Score >= 90 then\n\t\tGrade := 1\n"
+     "\telse if Score >= 75 then\n\t\tGrade := 2\n\telse if Score >= 50 then\n\t\tGrade := 3\n\telse\n"
+     "\t\tGrade := 4\nend;\n"
+     "begin\n\t{ the sieve of Eratosthenes }\n\tfor I := 2 to 50 do Sieve[I] := 1;\n\tfor I := 2 to 7 do\n"
+     "\t\tif Sieve[I] = 1 then\n\t\tbegin\n\t\t\tJ := I * I;\n\t\t\twhile J <= 50 do\n\t\t\tbegin\n"
+     "\t\t\t\tSieve[J] := 0;\n\t\t\t\tJ := J + I\n\t\t\tend\n\t\tend;\n\tPrimes := 0;\n"
+     "\tfor I := 2 to 50 do\n\t\tif Sieve[I] = 1 then Primes := Primes + 1;\n"
+     "\t(* Fibonacci by iteration *)\n\tA := 0; B := 1;\n\tfor I := 1 to 30 do\n\tbegin\n"
+     "\t\tT := A + B;\n\t\tA := B;\n\t\tB := T\n\tend;\n\tFib := A;\n"
+     "\t// Collatz steps from 27\n\tX := 27; Steps := 0;\n\twhile X <> 1 do\n\tbegin\n"
+     "\t\tif X mod 2 = 0 then X := X div 2\n\t\telse X := 3 * X + 1;\n\t\tSteps := Steps + 1\n\tend;\n"
+     "\tClassify(80)\nend.\n",
+     {{"primes", "15"}, {"fib", "832040"}, {"steps", "111"}, {"grade", "2"}}, ""},
+    // paslib named in the uses clause and included once more by an assembly
+    // part: its routine for mod must be there once.
+    {"PaslibInUsesAndIncludedAgain", Root::kKit,
+     "program 'p';\nuses paslib, vexcon;\nvar a, b: integer;\nbegin\n  a := 17 mod 5;\n"
+     "  asm\n  include \"paslib.h\"\n  end;\n  b := -17 mod 5\nend.\n",
+     {{"a", "2"}, {"b", "-2"}}, ""},
+    // A 68000 has no clr or tst on an address register: these lines must
+    // reach the assembler as written.
+    {"ZeroIntoAnAddressRegister", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar z: integer;\nbegin\n  asm\n  move.l #5,a0\n  move.l #0,a0\n"
+     "  cmp.l #0,a0\n  bne skip\n  move.w #1,z\nskip:\n  end;\nend.\n",
+     {{"z", "1"}}, ""},
+};
+
 INSTANTIATE_TEST_SUITE_P(Loops, StatementRun, ::testing::ValuesIn(kLoops), CaseName);
+INSTANTIATE_TEST_SUITE_P(PascalAsWritten, StatementRun, ::testing::ValuesIn(kPascalAsWritten), CaseName);
 INSTANTIATE_TEST_SUITE_P(Procedures, StatementRun, ::testing::ValuesIn(kProcedures), CaseName);
 INSTANTIATE_TEST_SUITE_P(Libraries, StatementRun, ::testing::ValuesIn(kLibraries), CaseName);
 INSTANTIATE_TEST_SUITE_P(Directives, StatementRun, ::testing::ValuesIn(kDirectives), CaseName);

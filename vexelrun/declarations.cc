@@ -13,7 +13,8 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(b, e - b + 1));
 }
 
-// The source without comments, lower case outside quotes, cut at ";".
+// The source without comments ({ }, (* *), //), lower case outside quotes,
+// cut at ";".
 std::vector<std::string> Statements(std::string_view source) {
   std::vector<std::string> statements;
   std::string current;
@@ -37,6 +38,14 @@ std::vector<std::string> Statements(std::string_view source) {
       current += ' ';
       continue;
     }
+    if (c == '/' && i + 1 < source.size() && source[i + 1] == '/') {
+      size_t end = source.find('\n', i);
+      i = end == std::string_view::npos ? source.size() : end;
+      current += ' ';
+      continue;
+    }
+    // "array [1..3]" is "array[1..3]".
+    if (c == '[') current = Trim(current);
     if (c == '\'') quoted = true;
     if (c == ';') {
       statements.push_back(Trim(current));

@@ -11,7 +11,8 @@ TEST(Declarations, ReadsEveryVarSection) {
       "var i, J: Integer; { a comment; with a semicolon }\r\n"
       "  w: word; b: byte; l: longint; p: pointer; r: real; c: char;\r\n"
       "  s: string[10]; t: string = 'a;b'; f: external = 'x.bin';\r\n"
-      "  a: array[1..3,0..1] of real;\r\n"
+      "  a: array[1..3,0..1] of real; // a comment; to the line's end\r\n"
+      "\tv: array [1..2] of word; (* a comment; in stars *)\r\n"
       "  rec: record\r\n    field: integer;\r\n  end;\r\n"
       "procedure q(arg: integer);\r\nvar local: longint;\r\nbegin\r\nend;\r\n"
       "begin\r\n  x := 1;\r\nend.\r\n");
@@ -20,7 +21,7 @@ TEST(Declarations, ReadsEveryVarSection) {
     const char* type;
   } kWant[] = {{"i", "integer"},   {"j", "integer"}, {"w", "word"},      {"b", "byte"},
                {"l", "longint"},   {"p", "pointer"}, {"r", "real"},      {"c", "char"},
-               {"s", "string"},    {"t", "string"},  {"f", "external"},  {"a", "array[1..3,0..1] of real"},
+               {"s", "string"},    {"t", "string"},  {"f", "external"},  {"a", "array[1..3,0..1] of real"}, {"v", "array[1..2] of word"},
                {"rec", "record"},  {"local", "longint"}};
   for (const auto& w : kWant) {
     SCOPED_TRACE(w.name);

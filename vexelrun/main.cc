@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
       }
     } else if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
-      return 0;
+      return dos::CloseStandardOutput(0);
     } else if (arg.empty() || arg[0] == '-' || !options.program.empty()) {
       std::fputs(kUsage, stderr);
       return vexelrun::kExitUsage;
@@ -68,9 +68,12 @@ int main(int argc, char** argv) {
   std::string bin = ExecutableFolder();
   options.kit_dir = bin + "/..";
   options.runtime_object = bin + "/vexelrun.rt";
+  int code;
   try {
-    return vexelrun::RunProgram(options, stdout, stderr);
+    code = vexelrun::RunProgram(options, stdout, stderr);
   } catch (const dos::IoError& e) {
-    return dos::ReportIoError(e);
+    code = dos::ReportIoError(e);
   }
+  // What is still buffered (all of --translate's text) is written only here.
+  return dos::CloseStandardOutput(code);
 }

@@ -352,6 +352,14 @@ class Translator {
       if (t_.in_bss) EmitPageAlign(t_, place);
       return;
     }
+    // Conditional assembly, with which include files guard themselves
+    // against a second inclusion ("ifnd name" ... "endc"); GNU as spells
+    // the tests out.
+    if (op == "ifd" || op == "ifnd" || op == "endc") {
+      const char* gas = op == "ifd" ? "ifdef" : op == "ifnd" ? "ifndef" : "endc";
+      Emit(label + " " + gas + (l.operands.empty() ? "" : " " + RenameOperands(l.operands, place)), place);
+      return;
+    }
     if (op == "incbin") {
       PageBoundaryBefore(true, place);
       IncludeBinary(l, label, place);

@@ -47,6 +47,8 @@ TEST(Translate, RewritesSpellingButNoInstruction) {
       {"bytes outside ASCII", "s dc.b \"\xe9t\xe9\",0\r\n", {"s$ dc.b 233,'t',233,0"}},
       {"comments go", "; Beginning of a calculation\r\n  rts ; done\r\n", {"", " rts"}},
       {"blank line", "\r\n", {""}},
+      {"conditional assembly", "  ifnd __pascal_mod\r\n  nop\r\n  endc\r\n  ifd x\r\n  endc\r\n",
+       {" ifndef __pascal_mod$", " nop", " endc", " ifdef x$", " endc"}},
       {"exports", "  xdef _main\r\n", {" xdef _main$"}},
       // The stacks are written all the time; they never share a page with code.
       {"sections", " BSS\r\nstack ds.b 1000\r\n", {" BSS", " .mri 0", " .balign 4096", " .mri 1", "stack$ ds.b 1000"}},

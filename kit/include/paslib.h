@@ -16,6 +16,9 @@
 ; removes its arguments and keeps every register. A divisor of 0 raises the
 ; division-by-zero exception, as divs does.
 
+; A file may include paslib.h again (an assembly part that names it): the
+; routine is assembled only once.
+  ifnd __pascal_mod
 __pascal_mod:
   movem.l d0-d4,-(a7)
   move.l 28(a7),d0
@@ -50,4 +53,5 @@ __pascal_mod_done:
   movem.l (a7)+,d0-d4
   addq.l #8,a7
   rts
+  endc
 
