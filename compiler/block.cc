@@ -134,10 +134,11 @@ void CompileRoutineHeading(Compilation& c, const std::string& full, const std::s
     if (has_list && close == std::string::npos) ReportError(c, 1);
     const std::string tail = has_list ? reduced.substr(close + 1) : After(reduced, name);
     if (!Contains(tail, ":")) ReportError(c, 9);
-    ParseParamList(c, list + ";", entry.parameters);
+    ParseParamList(c, list + ";", entry.parameters, /*parameters=*/true);
     SetResultType(c, entry, TypeAfterColon(tail));
   } else {
-    ParseParamList(c, has_list ? std::string_view(full) : std::string_view("();"), entry.parameters);
+    ParseParamList(c, has_list ? std::string_view(full) : std::string_view("();"), entry.parameters,
+                   /*parameters=*/true);
   }
   c.writer.EmitLine(Label("_" + name));
   c.block.parameter_bytes = entry.parameters[0].accumulated_size;

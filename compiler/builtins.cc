@@ -21,6 +21,12 @@ void CheckTarget(Compilation& c, std::string target) {
   if (IsNumber(c, target)) ReportError(c, 9);
 }
 
+// inport and deref write to the variable's own storage directly.
+void CheckDirectTarget(Compilation& c, const std::string& target) {
+  CheckTarget(c, target);
+  if (AddressedParameter(c, target) != nullptr) ReportError(c, 26);
+}
+
 // inc(x) / inc(x, n), dec likewise: x := x + 1, x := x + (n).
 void CompileStep(Compilation& c, const std::vector<std::string>& a, char op) {
   CheckCount(c, a, 1, 2);
@@ -48,13 +54,13 @@ bool CompileBuiltin(Compilation& c, std::string_view statement) {
     c.writer.EmitLine(Instr("move.w", "d0,(a0)"));
   } else if (name == "inport") {
     CheckCount(c, a, 2, 2);
-    CheckTarget(c, a[1]);
+    CheckDirectTarget(c, a[1]);
     CompileCalculation(c, "a0:=" + a[0] + ";", "00000000");
     c.writer.EmitLine("; Reading from a port");
     c.writer.EmitLine(Instr(std::string("move.") + SizeLetter(c, a[1]), "(a0)," + OperandAddress(c, a[1])));
   } else if (name == "deref") {
     CheckCount(c, a, 2, 2);
-    CheckTarget(c, a[1]);
+    CheckDirectTarget(c, a[1]);
     c.writer.EmitLine("; Converting handle to a pointer");
     std::string handle = a[0];
     if (IsNumber(c, handle)) {

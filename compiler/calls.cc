@@ -66,7 +66,75 @@ void PushText(Compilation& c, std::string argument, uint8_t parameter) {
   Push(c, 'l', "a3");
 }
 
+// Integers, longints and pointers, reals, chars: a var parameter takes
+// only a variable stored as its own type.
+char StorageClass(uint8_t type) {
+  switch (type) {
+    case kTypeWord:
+    case kTypeInteger:
+    case kTypeArrayOfWord:
+      return 'w';
+    case kTypeLongint:
+    case kTypePointer:
+    case kTypeArrayOfLongint:
+      return 'l';
+    case kTypeReal:
+    case kTypeArrayOfReal:
+      return 'r';
+    case kTypeChar:
+    case kTypeArrayOfChar:
+      return 'c';
+    default:
+      return 0;
+  }
+}
+
+// The argument of a parameter that takes its address: a variable, element
+// or field of the parameter's type, or an array.
+void PushAddress(Compilation& c, const std::string& argument, const VarRecord& parameter) {
+  const std::string name = Trim(Before(argument, "["));
+  const VarRecord* variable = c.tables.FindVariable(name);
+  const VarRecord* passed_on = AddressedParameter(c, name);
+  if (IsArrayType(parameter.type)) {
+    // The whole array: the element types must agree, and a fixed array
+    // parameter takes an array of its size.
+    if (variable == nullptr || Contains(argument, "[") || variable->type != parameter.type) ReportError(c, 26);
+    if (!parameter.open_array && (variable->open_array || variable->array_size != parameter.array_size))
+      ReportError(c, 26);
+    if (passed_on != nullptr) {
+      Push(c, 'l', PointerOperand(*passed_on));
+    } else {
+      c.writer.EmitLine(Instr("lea", name + ",a3"));
+      Push(c, 'l', "a3");
+    }
+    if (!parameter.open_array) return;
+    if (variable->open_array) {
+      Push(c, 'w', IntToStr(variable->offset) + "(a5)");
+    } else {
+      const char letter = TypeSizeLetter(variable->type);
+      const int element = letter == 'l' ? 4 : letter == 'w' ? 2 : 1;
+      Push(c, 'w', "#" + IntToStr(variable->array_size / element - 1));
+    }
+    return;
+  }
+  std::string number = argument;
+  if (IsNumber(c, number) || argument.empty() || !IsNameChar(argument[0]) || variable == nullptr ||
+      HasTopLevelOperator(c, argument, /*index_set=*/true) || CalledFunction(c, argument) >= 0)
+    ReportError(c, 26);
+  if (StorageClass(VariableType(c, argument)) != StorageClass(parameter.type)) ReportError(c, 26);
+  if (passed_on != nullptr && !Contains(argument, "[")) {
+    Push(c, 'l', PointerOperand(*passed_on));
+    return;
+  }
+  MoveOperand(c, "@" + argument, Direction::kLoad, "a3");
+  Push(c, 'l', "a3");
+}
+
 void PushArgument(Compilation& c, std::string argument, const VarRecord& parameter) {
+  if (parameter.by_address) {
+    PushAddress(c, Trim(argument), parameter);
+    return;
+  }
   const uint8_t p = parameter.type;
   const bool literal = TakeStringLiteral(c, argument);
   if (IsTextType(p)) {
@@ -78,7 +146,7 @@ void PushArgument(Compilation& c, std::string argument, const VarRecord& paramet
     PushNumber(c, argument, p);
     return;
   }
-  const bool computed = IsComputed(c, argument);
+  const bool computed = IsComputed(c, argument) || AddressedParameter(c, argument) != nullptr;
   const VarRecord* variable = computed ? nullptr : c.tables.FindVariable(argument);
   if (!computed && variable == nullptr) ReportError(c, 26);
   if (variable != nullptr && IsTextType(variable->type)) ReportError(c, 26);

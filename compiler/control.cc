@@ -129,6 +129,8 @@ void CompileFor(Compilation& c, std::string_view statement) {
   if (IsNumber(c, variable)) ReportError(c, 21);
   const uint8_t type = VariableType(c, variable);
   if (type == kTypeReal || type == kTypeArrayOfReal) ReportError(c, 49);
+  // The loop's closing code works on the counter's own storage.
+  if (AddressedParameter(c, variable) != nullptr) ReportError(c, kErrParameterCounter);
   const char size = SizeLetter(c, variable);
   if (size != 'w' && size != 'l') ReportError(c, 17);
   // A word counter counts without sign, so its loop can reach 65535.

@@ -272,7 +272,7 @@ void CompileDeclaration(Compilation& c, const std::string& written) {
 
 }  // namespace
 
-void ParseParamList(Compilation& c, std::string_view text, RecordList& records) {
+void ParseParamList(Compilation& c, std::string_view text, RecordList& records, bool parameters) {
   if (!Contains(text, "(")) ReportError(c, 7);
   if (!Contains(text, ");")) ReportError(c, 1);
   std::string list = After(JoinBrackets(text), "(");
@@ -284,9 +284,29 @@ void ParseParamList(Compilation& c, std::string_view text, RecordList& records) 
   if (!Trim(list).empty()) {
     for (;;) {
       const std::string group = Before(list, ";");
-      const std::string names = Trim(Before(group, ":"));
+      std::string names = Trim(Before(group, ":"));
       const std::string type_text = Trim(After(group, ":"));
-      const ParsedType type = ParseType(c, type_text);
+      bool by_var = false, by_const = false;
+      if (parameters && FindKeyword(names, "var") == 1) {
+        by_var = true;
+        names = Trim(names.substr(3));
+      } else if (parameters && FindKeyword(names, "const") == 1) {
+        by_const = true;
+        names = Trim(names.substr(5));
+      }
+      const bool open = parameters && HasKeyword(type_text, "array") && !Contains(type_text, "[");
+      ParsedType type;
+      if (open) {
+        // Indexed from 0 to the high bound that the caller passes.
+        type = ParseType(c, Trim(After(type_text, " of ")));
+        type.code = ArrayTypeOf(c, type.code);
+        type.index_formula = "1*(%var+0);";
+      } else {
+        type = ParseType(c, type_text);
+      }
+      // Strings are passed by their address already.
+      const bool by_address = parameters && type.code != kTypeString && (by_var || IsArrayType(type.code));
+      if (by_address) type.size = open ? 6 : 4;
       std::string rest = names;
       for (;;) {
         const std::string name = Trim(Before(rest, ","));
@@ -298,6 +318,9 @@ void ParseParamList(Compilation& c, std::string_view text, RecordList& records) 
         record.array_size = type.array_size;
         record.index_formula = type.index_formula;
         record.boolean = type.boolean;
+        record.by_address = by_address;
+        record.read_only = by_const || (by_address && !by_var);
+        record.open_array = open;
         sizes[i] = type.size;
         for (int j = 0; j <= i; ++j) records[static_cast<std::size_t>(j)].accumulated_size += type.size;
         uint16_t later = 0;

@@ -16,7 +16,9 @@ struct Compilation;
 // accumulated size is the sum of its own and the later records' sizes; its
 // offset the sum of the later ones. Errors 7, 1, 9, 22, 8, 29, 51, 52, and
 // kErrTooManyNames beyond kMaxListRecords - 1 names.
-void ParseParamList(Compilation& c, std::string_view text, RecordList& records);
+// `parameters`: a routine's heading, where var and const parameters and
+// open arrays ("array of integer") may stand.
+void ParseParamList(Compilation& c, std::string_view text, RecordList& records, bool parameters = false);
 
 // var <declaration>; <declaration>; ...
 // `statement` is the first declaration (without "var "). Reads further

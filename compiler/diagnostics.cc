@@ -86,6 +86,8 @@ const char* const kErrors[kLastError] = {
     "Typed pointers are not supported (use pointer)",
     "$else or $endif without $ifdef, or $ifdef without $endif",
     "Constant expected",
+    "A const or array value parameter takes no assignment",
+    "A var or array parameter can't be a for counter",
 };
 
 const char* const kWarnings[kLastWarning] = {

@@ -50,9 +50,11 @@ enum ErrorNumber : int {
   kErrTypedPointer = 75,
   kErrDirective = 76,
   kErrNotConstant = 77,
+  kErrReadOnlyParameter = 78,
+  kErrParameterCounter = 79,
 };
 
-constexpr int kLastError = 77;
+constexpr int kLastError = 79;
 constexpr int kLastWarning = 4;
 constexpr int kWarnDirective = 4;
 

@@ -416,6 +416,8 @@ std::string Bound(Compilation& c, const std::string& argument, bool high) {
     ReportError(c, 16);
   }
   if (!IsArrayType(v->type)) ReportError(c, 16);
+  // An open array's high bound is the word its caller passed.
+  if (v->open_array) return high ? IntToStr(v->offset) + "(a5)" : "0";
   long lower = 0, length = 0;
   FirstDimension(c, *v, &lower, &length);
   const long bound = high ? lower + length - 1 : lower;

@@ -269,6 +269,15 @@ char ElementSizeLetter(Compilation& c, std::string_view name) {
   }
 }
 
+const VarRecord* AddressedParameter(const Compilation& c, std::string_view name) {
+  const VarRecord* record = LookUp(c, TrimmedView(name));
+  return record != nullptr && record->by_address && SlotOf(c, record) >= kParameterBase ? record : nullptr;
+}
+
+std::string PointerOperand(const VarRecord& parameter) {
+  return IntToStr(static_cast<int16_t>(parameter.offset + (parameter.open_array ? 2 : 0))) + "(a5)";
+}
+
 std::string OperandAddress(const Compilation& c, std::string_view text) {
   if (Contains(text, "(a")) return std::string(text);
   const std::string_view name = text.substr(0, text.find('['));
@@ -459,7 +468,13 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
     result += formula;
     real_ready();
     c.writer.EmitLine("; Building arrayindex!");
-    c.writer.EmitLine("  lea " + name + ",a0");
+    if (record->by_address && SlotOf(c, record) >= kParameterBase) {
+      // An array parameter holds the address of the caller's array.
+      if (store && record->read_only) ReportError(c, kErrReadOnlyParameter);
+      c.writer.EmitLine("  move.l " + PointerOperand(*record) + ",a0");
+    } else {
+      c.writer.EmitLine("  lea " + name + ",a0");
+    }
     c.writer.EmitLine("  movem.l d0/a0,-(a7)");
     IndexCalculation(c, "d6:=" + result, "00000010");
     c.writer.EmitLine("  movem.l (a7)+,d0/a0");
@@ -537,6 +552,21 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
 
   // A plain operand: a variable, a register or an address form.
   std::string address = OperandAddress(c, a);
+  if (const VarRecord* parameter = AddressedParameter(c, a)) {
+    if (IsArrayType(parameter->type)) ReportError(c, 16);
+    if (address_of) {
+      c.writer.EmitLine("  move.l " + PointerOperand(*parameter) + "," + b);
+      c.calc.last_access_size = 'l';
+      MarkRegister(c, b, false);
+      return;
+    }
+    if (store && parameter->read_only) ReportError(c, kErrReadOnlyParameter);
+    // A var parameter is the variable whose address it holds.
+    c.writer.EmitLine("  move.l " + PointerOperand(*parameter) + ",a2");
+    address = "(a2)";
+  } else if (store && LookUp(c, a) != nullptr && LookUp(c, a)->read_only && SlotOf(c, LookUp(c, a)) >= kParameterBase) {
+    ReportError(c, kErrReadOnlyParameter);
+  }
   if (address_of) {
     if (store) ReportError(c, 35);
     c.writer.EmitLine("  lea " + address + ",a3");

@@ -51,6 +51,13 @@ struct VarRecord {
   // Declared boolean (stored as an integer, 1 or 0): "not" of it is the
   // logical one, not the complement of its bits.
   bool boolean = false;
+  // Parameters: the argument's address is passed (var parameters, and
+  // arrays of every kind), at offset(a5) - for an open array at
+  // offset + 2, with its high bound in the word at offset. A read-only one
+  // (const, or an array passed by value) takes no assignment.
+  bool by_address = false;
+  bool read_only = false;
+  bool open_array = false;
 };
 
 // Records of one parameter list or one declaration statement, closed by a

@@ -434,6 +434,33 @@ const RunCase kStandardFunctions[] = {
      ""},
 };
 
+// Checked with Free Pascal -Mtp on the same programs.
+const RunCase kParameters[] = {
+    {"VarConstAndOpenArrayParameters", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar x, y, z, total, n, hi1, hi2, cnt: integer; l: longint; r: real; b: boolean;\n"
+     "  arr: array[1..5] of integer; big: array[0..9] of longint;\n"
+     "procedure swap(var a, b: integer);\nvar t: integer;\nbegin\n  t := a;\n  a := b;\n  b := t;\nend;\n"
+     "procedure bump(var v: longint; const by: integer);\nbegin\n  v := v + by;\n  inc(v);\nend;\n"
+     "procedure scale(var q: real);\nbegin\n  q := q * 2;\nend;\n"
+     "function sum(const a: array of integer): integer;\nvar i, s: integer;\nbegin\n  s := 0;\n"
+     "  for i := 0 to high(a) do s := s + a[i];\n  sum := s;\nend;\n"
+     "procedure fill(var a: array of longint; v: longint);\nvar j: integer;\nbegin\n"
+     "  for j := low(a) to high(a) do a[j] := v + j;\n  hi2 := high(a);\nend;\n"
+     // A var parameter passed on as a var argument: the same variable.
+     "procedure twice(var k: integer);\nbegin\n  k := k * 2;\n  swap(k, y);\nend;\n"
+     "procedure setb(var f: boolean);\nbegin\n  f := not f;\nend;\n"
+     "function count(a: array of integer): integer;\nbegin\n  count := high(a) + 1;\nend;\n"
+     "function total2(const a: array of integer): integer;\nbegin\n  total2 := sum(a) * 2;\nend;\n"
+     "begin\n  x := 1; y := 2;\n  swap(x, y);\n  l := 10;\n  bump(l, 5);\n  r := 1.25;\n  scale(r);\n"
+     "  for n := 1 to 5 do arr[n] := n * n;\n  total := sum(arr) + total2(arr);\n  fill(big, 100);\n  z := 7;\n"
+     "  twice(z);\n  swap(arr[1], arr[5]);\n  b := false;\n  setb(b);\n  cnt := count(arr);\n"
+     "  hi1 := high(big);\nend.\n",
+     {{"x", "2"}, {"y", "14"}, {"z", "1"}, {"total", "165"}, {"hi1", "9"}, {"hi2", "9"}, {"cnt", "5"}, {"l", "16"},
+      {"r", "2.5"}, {"b", "true"}, {"arr", "(25, 4, 9, 16, 1)"},
+      {"big", "(100, 101, 102, 103, 104, 105, 106, 107, 108, 109)"}},
+     ""},
+};
+
 // Pascal as people write it, each value as Free Pascal computes it for the
 // same program: no ";" before end, else or until, names in any case, tabs,
 // every kind of comment, blanks where Pascal allows them.
@@ -509,6 +536,7 @@ INSTANTIATE_TEST_SUITE_P(Directives, StatementRun, ::testing::ValuesIn(kDirectiv
 INSTANTIATE_TEST_SUITE_P(Constants, StatementRun, ::testing::ValuesIn(kConstants), CaseName);
 INSTANTIATE_TEST_SUITE_P(Booleans, StatementRun, ::testing::ValuesIn(kBooleans), CaseName);
 INSTANTIATE_TEST_SUITE_P(StandardFunctions, StatementRun, ::testing::ValuesIn(kStandardFunctions), CaseName);
+INSTANTIATE_TEST_SUITE_P(Parameters, StatementRun, ::testing::ValuesIn(kParameters), CaseName);
 INSTANTIATE_TEST_SUITE_P(Functions, StatementRun, ::testing::ValuesIn(kFunctions), CaseName);
 
 // Statements the compiler refuses: it stops with the error's number as exit
@@ -601,6 +629,16 @@ const RefusedSource kRefusedSources[] = {
     {"IfdefNeverClosed", "var i: integer;\n{$ifdef vexelpas} begin end.", 76},
     {"TypedConstant", "var i: integer;\nconst n: integer = 5;\nbegin\nend.\n", 74},
     {"ConstantOfAVariable", "var i: integer;\nconst n = i + 1;\nbegin\nend.\n", 77},
+    {"VarArgumentALiteral", "var i: integer;\nprocedure p(var a: integer); begin a := 1; end; begin p(3); end.\n",
+     26},
+    {"VarArgumentOfAnotherType",
+     "var l: longint;\nprocedure p(var a: integer); begin a := 1; end; begin p(l); end.\n", 26},
+    {"ConstParameterAssigned", "var i: integer;\nprocedure p(const a: integer); begin a := 1; end; begin end.\n",
+     78},
+    {"ArrayValueParameterAssigned",
+     "var i: integer;\nprocedure p(a: array of integer); begin a[0] := 1; end; begin end.\n", 78},
+    {"VarParameterAsCounter",
+     "var i: integer;\nprocedure p(var a: integer); begin for a := 1 to 2 do i := a; end; begin end.\n", 79},
     {"EndifWithoutIfdef", "var i: integer;\n{$endif}\nbegin\nend.\n", 76},
 };
 
