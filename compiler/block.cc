@@ -1,5 +1,7 @@
 #include "compiler/block.h"
 
+#include <algorithm>
+
 #include "compiler/builtins.h"
 #include "compiler/calls.h"
 #include "compiler/compilation.h"
@@ -56,7 +58,7 @@ void CloseSingleBodies(Compilation& c);
   static constexpr Refused kRefused[] = {
       {"with", kErrWith},       {"finally", kErrTryFinally}, {"except", kErrTryFinally},
       {"raise", kErrTryFinally}, {"unit", kErrUnit},          {"interface", kErrUnit},
-      {"implementation", kErrUnit},
+      {"implementation", kErrUnit},   {"forward", kErrForward},
   };
   for (const Refused& r : kRefused)
     if (FindKeyword(statement, r.word) == 1) ReportError(c, r.error);
@@ -155,7 +157,17 @@ void CompileRoutineHeading(Compilation& c, const std::string& full, const std::s
     result.boolean = entry.result_boolean;
     c.tables.variables[static_cast<std::size_t>(kParameterBase + k)] = result;
     c.block.current_function = c.tables.procedure_count;
+    ++k;
   }
+  // A function's locals, and those of a routine that calls itself, live
+  // per call below the frame pointer; the other procedures' locals are
+  // static, as they always were.
+  const bool recursive = std::find(c.recursive_procedures.begin(), c.recursive_procedures.end(), name) !=
+                         c.recursive_procedures.end();
+  c.block.frame_locals = function || recursive;
+  c.block.recursive_routine = recursive;
+  c.block.frame_bytes = 0;
+  c.block.next_frame_record = static_cast<uint16_t>(kParameterBase + k);
   EmitAll(c, {kSaveAll, Instr("move.l", "a6,a5"), ""});
   c.block.inside_procedure = true;
   ++c.tables.procedure_count;
@@ -172,6 +184,9 @@ void CompileBegin(Compilation& c) {
                 Instr("lea", "calc_stack,a4"), Instr("move.l", "a7,-(a6)"), "", "; Your program starts here:"});
     c.block.main_started = true;
   }
+  // The body of a routine with locals per call makes room for them.
+  if (c.block.block_depth == 0 && c.block.inside_procedure && c.block.frame_bytes != 0)
+    c.writer.EmitLine(Instr("lea", "-" + IntToStr(c.block.frame_bytes) + "(a6),a6"));
   ++c.block.block_depth;
 }
 
@@ -386,6 +401,9 @@ void CloseConstruct(Compilation& c) {
     if (c.block.parameter_bytes != 0) c.writer.EmitLine(Instr("lea", IntToStr(c.block.parameter_bytes) + "(a6),a6"));
     for (int k = kParameterBase; k < kVariableRecords; ++k) c.tables.variables[static_cast<std::size_t>(k)].name.clear();
     c.block.current_function = -1;
+    c.block.frame_locals = false;
+    c.block.frame_bytes = 0;
+    c.scoped_locals.clear();
   } else {
     EmitAll(c, {Label("__end_vexel_pascal_program"), "; Unregister the pascalprogram from the library and",
                 "; deinstall all handlers and memory", Instr("jsr", "paslib::handle_exceptions"),

@@ -104,7 +104,7 @@ void PushAddress(Compilation& c, const std::string& argument, const VarRecord& p
     if (passed_on != nullptr) {
       Push(c, 'l', PointerOperand(*passed_on));
     } else {
-      c.writer.EmitLine(Instr("lea", name + ",a3"));
+      c.writer.EmitLine(Instr("lea", OperandAddress(c, name) + ",a3"));
       Push(c, 'l', "a3");
     }
     if (!parameter.open_array) return;

@@ -47,6 +47,12 @@ struct BlockState {
   // Procedure-table index of the function being compiled, or -1: its name
   // as a destination is its result.
   int current_function = -1;
+  // The locals of a function or a recursive procedure live below its frame
+  // pointer: their bytes, and the next free record after the parameters.
+  bool frame_locals = false;
+  bool recursive_routine = false;
+  uint16_t frame_bytes = 0;
+  uint16_t next_frame_record = 0;
 };
 
 // Libraries of the uses clause, then "ffp68343", then "paslib".
@@ -73,6 +79,12 @@ struct Compilation {
 
   // Declared constants: names and the literals that replace them.
   std::vector<std::pair<std::string, std::string>> constants;
+  // Locals of the routine being compiled whose names were taken already:
+  // their names and the global storage that is theirs.
+  std::vector<std::pair<std::string, std::string>> scoped_locals;
+  uint16_t scoped_serial = 0;
+  // Routines that call themselves (found in pass 1).
+  std::vector<std::string> recursive_procedures;
 
   // Serial of the next hidden string constant "_apv_<n>"; starts at 0.
   uint16_t hidden_constants = 0;

@@ -307,9 +307,13 @@ std::string SubstituteConstants(const Compilation& c, std::string_view s) {
     const bool field = i > 0 && s[i - 1] == '.' && !(i > 1 && s[i - 2] == '.');
     const bool library = s.substr(end, 2) == "::" || (i > 1 && s[i - 1] == ':' && s[i - 2] == ':');
     const std::string* value = nullptr;
-    if (!field && !library && !(word[0] >= '0' && word[0] <= '9'))
-      for (const auto& k : c.constants)
+    if (!field && !library && !(word[0] >= '0' && word[0] <= '9')) {
+      // A routine's own local comes before a constant of the name.
+      for (const auto& k : c.scoped_locals)
         if (k.first == word) value = &k.second;
+      for (const auto& k : c.constants)
+        if (value == nullptr && k.first == word) value = &k.second;
+    }
     out += value != nullptr ? std::string_view(*value) : word;
     i = end;
   }

@@ -1,6 +1,8 @@
 #include "compiler/declarations.h"
 
 #include "compiler/compilation.h"
+#include "compiler/constants.h"
+#include "compiler/operand.h"
 
 namespace vexelpas {
 namespace {
@@ -163,10 +165,47 @@ bool GlobalNameTaken(const Compilation& c, std::string_view name) {
   return c.tables.FindRecord(name) >= 0;
 }
 
+// A local of a function or a recursive procedure: a record after the
+// parameters, below the frame pointer.
+void AddFrameLocal(Compilation& c, VarRecord record) {
+  for (int k = kParameterBase; k < c.block.next_frame_record; ++k)
+    if (c.tables.variables[static_cast<std::size_t>(k)].name == record.name) ReportError(c, 22);
+  if (c.block.next_frame_record >= kVariableRecords) ReportError(c, kErrTooManyNames);
+  const char letter = TypeSizeLetter(record.type);
+  uint32_t size = IsArrayType(record.type) ? record.array_size : letter == 'l' ? 4 : 2;
+  size += size & 1u;  // the stack stays even
+  if (c.block.frame_bytes + size > 32000) ReportError(c, 29);
+  c.block.frame_bytes = static_cast<uint16_t>(c.block.frame_bytes + size);
+  record.offset = static_cast<uint16_t>(-static_cast<int>(c.block.frame_bytes));
+  record.accumulated_size = static_cast<uint16_t>(IsArrayType(record.type) ? 0 : size);
+  c.tables.variables[c.block.next_frame_record++] = record;
+}
+
+// A local of a procedure whose name is taken already: static storage of
+// its own, which the procedure's statements name from here to its end.
+void AddScopedLocal(Compilation& c, VarRecord record) {
+  const std::string name = record.name;
+  for (const auto& scoped : c.scoped_locals)
+    if (scoped.first == name) ReportError(c, 22);
+  const std::string storage = "_lv" + IntToStr(c.scoped_serial++) + "_" + name;
+  if (storage.size() > decltype(VarRecord::name)::kCapacity) ReportError(c, 22);
+  record.name = storage;
+  AddGlobalVariable(c, record);
+  c.scoped_locals.emplace_back(name, storage);
+  if (!c.reader.rewrite_statement)
+    c.reader.rewrite_statement = [&c](std::string& s) { s = SubstituteConstants(c, s); };
+}
+
 void CopyToGlobals(Compilation& c, const RecordList& records) {
   for (const VarRecord& record : records) {
     if (record.name == kEndMark) break;
-    AddGlobalVariable(c, record);
+    if (c.block.inside_procedure && c.block.frame_locals) {
+      AddFrameLocal(c, record);
+    } else if (c.block.inside_procedure && GlobalNameTaken(c, record.name.str())) {
+      AddScopedLocal(c, record);
+    } else {
+      AddGlobalVariable(c, record);
+    }
   }
 }
 
@@ -250,6 +289,8 @@ void CompileDeclaration(Compilation& c, const std::string& written) {
     return;
   }
   const std::string name = Trim(Before(statement, ":"));
+  // Strings, files and records have static storage only.
+  if (c.block.inside_procedure && c.block.recursive_routine) ReportError(c, kErrFrameLocal);
   if (is_string && Contains(statement, "string[")) {
     long capacity = 0;
     if (!ParseDecimal(Trim(Between(statement, "[", "]")), &capacity) || capacity < 0) ReportError(c, 9);

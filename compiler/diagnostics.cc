@@ -88,6 +88,8 @@ const char* const kErrors[kLastError] = {
     "Constant expected",
     "A const or array value parameter takes no assignment",
     "A var or array parameter can't be a for counter",
+    "No string or record locals in a routine that calls itself",
+    "Forward declarations are not supported",
 };
 
 const char* const kWarnings[kLastWarning] = {

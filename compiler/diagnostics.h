@@ -52,9 +52,11 @@ enum ErrorNumber : int {
   kErrNotConstant = 77,
   kErrReadOnlyParameter = 78,
   kErrParameterCounter = 79,
+  kErrFrameLocal = 80,
+  kErrForward = 81,
 };
 
-constexpr int kLastError = 79;
+constexpr int kLastError = 81;
 constexpr int kLastWarning = 4;
 constexpr int kWarnDirective = 4;
 

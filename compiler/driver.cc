@@ -110,16 +110,81 @@ void BuildLibraryList(Compilation& c, std::string uses) {
   c.writer.Flush();
 }
 
+// Finds the routines that call themselves, from the statements of pass 1:
+// their locals live per call. A routine calls only itself and the routines
+// before it, so a procedure whose name stands in its own body recurses,
+// and so does a function whose name stands there other than before ":=".
+class RecursionScan {
+ public:
+  explicit RecursionScan(Compilation& c) : c_(c) {}
+
+  void Reset() {
+    c_.recursive_procedures.clear();
+    routine_.clear();
+    depth_ = 0;
+  }
+
+  void Take(const std::string& s) {
+    if (FindKeyword(s, "procedure ") == 1 || FindKeyword(s, "function ") == 1) {
+      const std::string rest = Trim(s.substr(s.find(' ') + 1));
+      std::size_t end = 0;
+      while (end < rest.size() && IsNameChar(rest[end])) ++end;
+      routine_ = rest.substr(0, end);
+      function_ = FindKeyword(s, "function ") == 1;
+      depth_ = 0;
+      in_body_ = false;
+      return;
+    }
+    if (routine_.empty()) return;
+    const std::string last = s.substr(s.rfind(' ') == std::string::npos ? 0 : s.rfind(' ') + 1);
+    if (s == "begin" && depth_ == 0) in_body_ = true;
+    if (s == "begin" || s == "asm" || s == "try" || last == "record" || FindKeyword(s, "case") == 1) ++depth_;
+    bool quoted = false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      if (s[i] == '\'') quoted = !quoted;
+      if (!quoted && IsKeywordAt(s, i, routine_) && (i == 0 || s[i - 1] != '.') && !SetsResult(s, i)) {
+        if (std::find(c_.recursive_procedures.begin(), c_.recursive_procedures.end(), routine_) ==
+            c_.recursive_procedures.end())
+          c_.recursive_procedures.push_back(routine_);
+        break;
+      }
+    }
+    if (s == "end" || s == "end;" || s == "end.") {
+      if (--depth_ <= 0 && in_body_) routine_.clear();
+    }
+  }
+
+ private:
+  Compilation& c_;
+  // A function's name before ":=" sets its result; anywhere else it calls
+  // the function.
+  bool SetsResult(const std::string& s, std::size_t at) const {
+    if (!function_) return false;
+    std::size_t k = at + routine_.size();
+    while (k < s.size() && s[k] == ' ') ++k;
+    return s.compare(k, 2, ":=") == 0;
+  }
+
+  std::string routine_;
+  bool function_ = false;
+  int depth_ = 0;
+  bool in_body_ = false;
+};
+
 // Pass 1: the procedures of the first imported macro file that the program
 // calls as statements, compiled before any code of the program.
 void CompileImports(Compilation& c, const std::string& source_path) {
   c.console.WriteLn("Compiling, Pass 1");
+  RecursionScan scan(c);
+  scan.Reset();
   std::string statement;
   for (;;) {
     statement = Trim(c.reader.ReadStatement());
     if (statement == kEndOfInput) return;
     if (HasKeyword(statement, "import ")) break;
+    scan.Take(statement);
   }
+  scan.Reset();
   const std::string macro_name = Trim(Before(After(statement, " "), ";"));
   const std::string macro_path = c.root + "MACROS\\" + macro_name + ".FPM";
   for (const std::string& line : {std::string(), StarLine(), std::string(";* Imported Pascal procedures"),
@@ -142,6 +207,7 @@ void CompileImports(Compilation& c, const std::string& source_path) {
   // Mark those that the program calls as statements.
   OpenInput(c, source_path);
   for (std::string s = c.reader.ReadStatement(); s != kEndOfInput; s = c.reader.ReadStatement()) {
+    scan.Take(s);
     if (!Contains(s, ");") || Contains(s, "::")) continue;
     const std::string called = Before(s, "(");
     for (MacroEntry& m : macros)

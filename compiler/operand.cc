@@ -473,7 +473,8 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
       if (store && record->read_only) ReportError(c, kErrReadOnlyParameter);
       c.writer.EmitLine("  move.l " + PointerOperand(*record) + ",a0");
     } else {
-      c.writer.EmitLine("  lea " + name + ",a0");
+      // A local array per call is addressed from the frame pointer.
+      c.writer.EmitLine("  lea " + (SlotOf(c, record) >= kParameterBase ? OperandAddress(c, name) : name) + ",a0");
     }
     c.writer.EmitLine("  movem.l d0/a0,-(a7)");
     IndexCalculation(c, "d6:=" + result, "00000010");

@@ -461,6 +461,26 @@ const RunCase kParameters[] = {
      ""},
 };
 
+// Each routine's locals are its own; recursion keeps them per call (r(3)
+// adds 3 + 2 + 1 + 0; sumto(4) adds 6 n for n = 4 down to 1). Checked with
+// Free Pascal -Mtp.
+const RunCase kLocals[] = {
+    {"LocalsOfTheirOwnAndPerCall", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar total, i, fres, hits, s, depth: integer;\n"
+     "procedure r(n: integer);\nvar k: integer;\nbegin\n  k := n;\n  if n > 0 then r(n - 1);\n"
+     "  total := total + k;\nend;\n"
+     "procedure a;\nvar i: integer;\nbegin\n  i := 5;\n  hits := hits + i;\nend;\n"
+     "procedure b;\nvar i, j: integer;\nbegin\n  i := 7;\n  j := i * 2;\n  a;\n  hits := hits + j + i;\nend;\n"
+     "function sumto(n: integer): integer;\nvar acc, m: integer; part: array[1..3] of integer;\nbegin\n"
+     "  acc := 0;\n  for m := 1 to 3 do part[m] := n * m;\n  if n > 1 then acc := sumto(n - 1);\n"
+     "  sumto := acc + part[1] + part[2] + part[3];\nend;\n"
+     "function deepest(n: integer): integer;\nvar here: longint;\nbegin\n  here := n * 100000;\n"
+     "  if n < 3 then deepest := deepest(n + 1) + here div 100000;\n  else deepest := n;\nend;\n"
+     "begin\n  total := 0; hits := 0;\n  r(3);\n  i := 100;\n  b;\n  fres := sumto(4);\n  s := i;\n"
+     "  depth := deepest(0);\nend.\n",
+     {{"total", "6"}, {"i", "100"}, {"fres", "60"}, {"hits", "26"}, {"s", "100"}, {"depth", "6"}}, ""},
+};
+
 // Pascal as people write it, each value as Free Pascal computes it for the
 // same program: no ";" before end, else or until, names in any case, tabs,
 // every kind of comment, blanks where Pascal allows them.
@@ -537,6 +557,7 @@ INSTANTIATE_TEST_SUITE_P(Constants, StatementRun, ::testing::ValuesIn(kConstants
 INSTANTIATE_TEST_SUITE_P(Booleans, StatementRun, ::testing::ValuesIn(kBooleans), CaseName);
 INSTANTIATE_TEST_SUITE_P(StandardFunctions, StatementRun, ::testing::ValuesIn(kStandardFunctions), CaseName);
 INSTANTIATE_TEST_SUITE_P(Parameters, StatementRun, ::testing::ValuesIn(kParameters), CaseName);
+INSTANTIATE_TEST_SUITE_P(Locals, StatementRun, ::testing::ValuesIn(kLocals), CaseName);
 INSTANTIATE_TEST_SUITE_P(Functions, StatementRun, ::testing::ValuesIn(kFunctions), CaseName);
 
 // Statements the compiler refuses: it stops with the error's number as exit
@@ -639,6 +660,10 @@ const RefusedSource kRefusedSources[] = {
      "var i: integer;\nprocedure p(a: array of integer); begin a[0] := 1; end; begin end.\n", 78},
     {"VarParameterAsCounter",
      "var i: integer;\nprocedure p(var a: integer); begin for a := 1 to 2 do i := a; end; begin end.\n", 79},
+    {"StringLocalOfARecursiveProcedure",
+     "var i: integer;\nprocedure p(n: integer); var s: string[4]; begin if n > 0 then p(n - 1); end; begin end.\n",
+     80},
+    {"Forward", "var i: integer;\nprocedure p(n: integer); forward;\nbegin end.\n", 81},
     {"EndifWithoutIfdef", "var i: integer;\n{$endif}\nbegin\nend.\n", 76},
 };
 
