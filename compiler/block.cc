@@ -171,6 +171,7 @@ void CompileRoutineHeading(Compilation& c, const std::string& full, const std::s
   EmitAll(c, {kSaveAll, Instr("move.l", "a6,a5"), ""});
   c.block.inside_procedure = true;
   ++c.tables.procedure_count;
+  if (function) ++c.tables.function_count;
 }
 
 // begin

@@ -254,15 +254,17 @@ std::string ResultSlot(const ProcedureEntry& entry) { return "#" + IntToStr(entr
 }  // namespace
 
 int CalledFunction(const Compilation& c, std::string_view text) {
+  // Asked for every operand: most programs have no function at all.
+  if (c.tables.function_count == 0) return -1;
   const std::size_t open = text.find('(');
   const std::string_view name = TrimmedView(text.substr(0, open));
   if (name.empty()) return -1;
   for (char ch : name)
     if (!IsNameChar(ch)) return -1;
   if (open != std::string_view::npos && TrimmedView(text).back() != ')') return -1;
-  if (c.tables.FindVariable(name) != nullptr) return -1;
   const int index = c.tables.FindProcedure(name);
-  return index >= 0 && c.tables.procedures[static_cast<std::size_t>(index)].IsFunction() ? index : -1;
+  if (index < 0 || !c.tables.procedures[static_cast<std::size_t>(index)].IsFunction()) return -1;
+  return c.tables.FindVariable(name) != nullptr ? -1 : index;
 }
 
 uint8_t CompileFunctionCall(Compilation& c, int index, std::string_view text, const std::string& into) {

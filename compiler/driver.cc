@@ -125,29 +125,30 @@ class RecursionScan {
   }
 
   void Take(const std::string& s) {
-    if (FindKeyword(s, "procedure ") == 1 || FindKeyword(s, "function ") == 1) {
-      const std::string rest = Trim(s.substr(s.find(' ') + 1));
+    const bool procedure = s.compare(0, 10, "procedure ") == 0;
+    if (procedure || s.compare(0, 9, "function ") == 0) {
+      const std::string rest = Trim(s.substr(procedure ? 10 : 9));
       std::size_t end = 0;
       while (end < rest.size() && IsNameChar(rest[end])) ++end;
       routine_ = rest.substr(0, end);
-      function_ = FindKeyword(s, "function ") == 1;
+      function_ = !procedure;
       depth_ = 0;
       in_body_ = false;
       return;
     }
     if (routine_.empty()) return;
-    const std::string last = s.substr(s.rfind(' ') == std::string::npos ? 0 : s.rfind(' ') + 1);
+    const bool opens = s == "begin" || s == "asm" || s == "try" || FindKeyword(s, "case") == 1 ||
+                       (s.size() >= 6 && s.compare(s.size() - 6, 6, "record") == 0);
     if (s == "begin" && depth_ == 0) in_body_ = true;
-    if (s == "begin" || s == "asm" || s == "try" || last == "record" || FindKeyword(s, "case") == 1) ++depth_;
-    bool quoted = false;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-      if (s[i] == '\'') quoted = !quoted;
-      if (!quoted && IsKeywordAt(s, i, routine_) && (i == 0 || s[i - 1] != '.') && !SetsResult(s, i)) {
-        if (std::find(c_.recursive_procedures.begin(), c_.recursive_procedures.end(), routine_) ==
-            c_.recursive_procedures.end())
-          c_.recursive_procedures.push_back(routine_);
-        break;
-      }
+    if (opens) ++depth_;
+    for (std::size_t at = s.find(routine_); at != std::string::npos; at = s.find(routine_, at + 1)) {
+      if (!IsKeywordAt(s, at, routine_) || (at > 0 && s[at - 1] == '.') || SetsResult(s, at)) continue;
+      // Inside a string literal the name is text.
+      if (std::count(s.begin(), s.begin() + static_cast<long>(at), '\'') % 2 != 0) continue;
+      if (std::find(c_.recursive_procedures.begin(), c_.recursive_procedures.end(), routine_) ==
+          c_.recursive_procedures.end())
+        c_.recursive_procedures.push_back(routine_);
+      break;
     }
     if (s == "end" || s == "end;" || s == "end.") {
       if (--depth_ <= 0 && in_body_) routine_.clear();
@@ -155,7 +156,6 @@ class RecursionScan {
   }
 
  private:
-  Compilation& c_;
   // A function's name before ":=" sets its result; anywhere else it calls
   // the function.
   bool SetsResult(const std::string& s, std::size_t at) const {
@@ -165,6 +165,7 @@ class RecursionScan {
     return s.compare(k, 2, ":=") == 0;
   }
 
+  Compilation& c_;
   std::string routine_;
   bool function_ = false;
   int depth_ = 0;

@@ -1,5 +1,6 @@
 #include "compiler/expression.h"
 
+#include <algorithm>
 #include <array>
 
 #include "compiler/arith.h"
@@ -243,7 +244,7 @@ void ScanOperands(Compilation& c, std::string_view expr, bool* has_real, bool* h
               if (StepBrackets(c, closers, expr[k]) && closers.empty()) break;
             j = k < expr.size() ? k + 1 : k;
           }
-        } else if (const int f = c.tables.FindProcedure(name);
+        } else if (const int f = c.tables.function_count == 0 ? -1 : c.tables.FindProcedure(name);
                    f >= 0 && c.tables.procedures[static_cast<std::size_t>(f)].IsFunction()) {
           // A function's arguments are calculations of their own; only
           // its value takes part here.
@@ -427,15 +428,14 @@ std::string Bound(Compilation& c, const std::string& argument, bool high) {
 // A standard function that is worked out on the text: its call replaced.
 bool RewriteOne(Compilation& c, std::string& t) {
   static constexpr const char* kNames[] = {"low", "high", "ord", "chr", "succ", "pred", "odd"};
-  bool quoted = false;
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    if (t[i] == '\'') quoted = !quoted;
-    if (quoted || !IsNameChar(t[i]) || (i > 0 && (IsNameChar(t[i - 1]) || t[i - 1] == '.' || t[i - 1] == ':'))) continue;
-    std::size_t end = i;
-    while (end < t.size() && IsNameChar(t[end])) ++end;
-    std::size_t open = end;
-    while (open < t.size() && t[open] == ' ') ++open;
-    if (open >= t.size() || t[open] != '(') continue;
+  // Every call has its "(": the name is the word before it.
+  for (std::size_t open = t.find('('); open != std::string::npos; open = t.find('(', open + 1)) {
+    std::size_t end = open;
+    while (end > 0 && t[end - 1] == ' ') --end;
+    std::size_t i = end;
+    while (i > 0 && IsNameChar(t[i - 1])) --i;
+    if (i == end || end - i > 4 || (i > 0 && (t[i - 1] == '.' || t[i - 1] == ':'))) continue;
+    if (std::count(t.begin(), t.begin() + static_cast<long>(i), '\'') % 2 != 0) continue;
     const std::string name = t.substr(i, end - i);
     const char* const* found = nullptr;
     for (const char* const& n : kNames)
@@ -681,12 +681,14 @@ std::string CompileExpression(Compilation& c, std::string_view text) {
   int in_function_call = 0;
   std::vector<bool> groups;
   for (std::size_t i = 0; i < t.size(); ++i) {
-    if (t[i] == '(') {
+    if (t[i] == '(' && c.tables.function_count != 0) {
       std::size_t k = i;
       while (k > 0 && IsNameChar(t[k - 1])) --k;
       const bool call = k < i && CalledFunction(c, t.substr(k, i - k)) >= 0;
       groups.push_back(call);
       if (call) ++in_function_call;
+    } else if (t[i] == '(') {
+      groups.push_back(false);
     } else if (t[i] == ')' && !groups.empty()) {
       if (groups.back()) --in_function_call;
       groups.pop_back();

@@ -1,7 +1,7 @@
 #include "compiler/operand.h"
 
-#include "compiler/calls.h"
 #include "compiler/arith.h"
+#include "compiler/calls.h"
 #include "compiler/compilation.h"
 #include "compiler/expression.h"
 #include "compiler/label_stack.h"
@@ -270,6 +270,7 @@ char ElementSizeLetter(Compilation& c, std::string_view name) {
 }
 
 const VarRecord* AddressedParameter(const Compilation& c, std::string_view name) {
+  if (!c.block.inside_procedure) return nullptr;
   const VarRecord* record = LookUp(c, TrimmedView(name));
   return record != nullptr && record->by_address && SlotOf(c, record) >= kParameterBase ? record : nullptr;
 }
@@ -553,7 +554,12 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
 
   // A plain operand: a variable, a register or an address form.
   std::string address = OperandAddress(c, a);
-  if (const VarRecord* parameter = AddressedParameter(c, a)) {
+  // Only a parameter ("offset(a5)") passes an address or is read-only.
+  const VarRecord* parameter =
+      c.block.inside_procedure && address.size() > 4 && address.compare(address.size() - 4, 4, "(a5)") == 0
+          ? LookUp(c, a)
+          : nullptr;
+  if (parameter != nullptr && parameter->by_address) {
     if (IsArrayType(parameter->type)) ReportError(c, 16);
     if (address_of) {
       c.writer.EmitLine("  move.l " + PointerOperand(*parameter) + "," + b);
@@ -565,7 +571,7 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
     // A var parameter is the variable whose address it holds.
     c.writer.EmitLine("  move.l " + PointerOperand(*parameter) + ",a2");
     address = "(a2)";
-  } else if (store && LookUp(c, a) != nullptr && LookUp(c, a)->read_only && SlotOf(c, LookUp(c, a)) >= kParameterBase) {
+  } else if (store && parameter != nullptr && parameter->read_only) {
     ReportError(c, kErrReadOnlyParameter);
   }
   if (address_of) {

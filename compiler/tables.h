@@ -108,6 +108,7 @@ struct Tables {
   uint16_t next_global = 0;          // next free global slot, never reset
   std::vector<ProcedureEntry> procedures;  // kMaxProcedures
   uint16_t procedure_count = 0;
+  uint16_t function_count = 0;  // procedures with a result among them
   std::vector<DataEntry> data;  // kMaxDataEntries
   uint16_t data_count = 0;
   std::vector<RecordEntry> records;  // kMaxRecordEntries
