@@ -9,6 +9,7 @@
 #include "compiler/control.h"
 #include "compiler/declarations.h"
 #include "compiler/expression.h"
+#include "compiler/operand.h"
 #include "compiler/units.h"
 
 namespace vexelpas {
@@ -185,9 +186,14 @@ void CompileBegin(Compilation& c) {
                 Instr("lea", "calc_stack,a4"), Instr("move.l", "a7,-(a6)"), "", "; Your program starts here:"});
     c.block.main_started = true;
   }
-  // The body of a routine with locals per call makes room for them.
-  if (c.block.block_depth == 0 && c.block.inside_procedure && c.block.frame_bytes != 0)
-    c.writer.EmitLine(Instr("lea", "-" + IntToStr(c.block.frame_bytes) + "(a6),a6"));
+  // The body of a routine with locals per call makes room for them, and
+  // gives its initialised locals their values.
+  if (c.block.block_depth == 0 && c.block.inside_procedure) {
+    if (c.block.frame_bytes != 0) c.writer.EmitLine(Instr("lea", "-" + IntToStr(c.block.frame_bytes) + "(a6),a6"));
+    for (const auto& [operand, value] : c.local_initials)
+      c.writer.EmitLine(Instr(std::string("move.") + value[0], value.substr(1) + "," + operand));
+    c.local_initials.clear();
+  }
   ++c.block.block_depth;
 }
 
@@ -272,6 +278,26 @@ void CompileTry(Compilation& c) {
   ++c.block.block_depth;
 }
 
+// An array with first values: its elements in lines of sixteen.
+void WriteInitialisedArray(Compilation& c, const VarRecord& v) {
+  const char letter = TypeSizeLetter(v.type);
+  const std::string directive = std::string(" dc.") + letter + " ";
+  std::string rest = v.initial.str() + ",";
+  std::string line;
+  int count = 0;
+  bool first = true;
+  while (!rest.empty()) {
+    line += (count == 0 ? "" : ",") + Before(rest, ",");
+    rest = After(rest, ",");
+    if (++count == 16 || rest.empty()) {
+      c.writer.EmitLine((first ? v.name.str() : std::string()) + directive + line);
+      first = false;
+      line.clear();
+      count = 0;
+    }
+  }
+}
+
 void WriteDataSection(Compilation& c) {
   const Tables& t = c.tables;
   int k = 0;
@@ -282,14 +308,14 @@ void WriteDataSection(Compilation& c) {
       case kTypeLongint:
       case kTypePointer:
       case kTypeReal:
-        c.writer.EmitLine(name + " dc.l 0");
+        c.writer.EmitLine(name + " dc.l " + (v.initial.empty() ? std::string("0") : v.initial.str()));
         break;
       case kTypeWord:
       case kTypeInteger:
-        c.writer.EmitLine(name + " dc.w 0");
+        c.writer.EmitLine(name + " dc.w " + (v.initial.empty() ? std::string("0") : v.initial.str()));
         break;
       case kTypeChar:
-        c.writer.EmitLine(name + " dc.b 0");
+        c.writer.EmitLine(name + " dc.b " + (v.initial.empty() ? std::string("0") : v.initial.str()));
         break;
       case kTypeString: {
         const std::string text = k < t.data_count ? t.data[static_cast<std::size_t>(k)].text.str() : "S";
@@ -303,6 +329,7 @@ void WriteDataSection(Compilation& c) {
         break;
       }
       default:
+        if (IsArrayType(v.type) && !v.initial.empty()) WriteInitialisedArray(c, v);
         break;
     }
   }
@@ -310,7 +337,7 @@ void WriteDataSection(Compilation& c) {
               "calc_stack ds.b 20"});
   for (const VarRecord& v : t.variables) {
     if (v.name.empty()) break;
-    if (IsArrayType(v.type)) c.writer.EmitLine(v.name.str() + " ds.b " + IntToStr(v.array_size));
+    if (IsArrayType(v.type) && v.initial.empty()) c.writer.EmitLine(v.name.str() + " ds.b " + IntToStr(v.array_size));
   }
   for (const RecordEntry& r : t.records) {
     if (r.name.empty()) break;
@@ -423,6 +450,10 @@ void CompileStatement(Compilation& c, std::string_view statement) {
   // the keywords are looked for.
   if (FindKeyword(full, "const") == 1 && full.size() > 6 && IsNameChar(Trim(full.substr(5))[0])) {
     CompileConstSection(c, full.substr(5));
+    return;
+  }
+  if (FindKeyword(full, "type") == 1 && full.size() > 5 && IsNameChar(Trim(full.substr(4))[0])) {
+    CompileTypeSection(c, full.substr(4));
     return;
   }
 

@@ -55,6 +55,17 @@ struct BlockState {
   uint16_t next_frame_record = 0;
 };
 
+// A name of a type section: the type text it stands for, or a record's
+// field declarations; enumerations and subranges know their bounds.
+struct TypeEntry {
+  std::string name;
+  std::string text;
+  bool record = false;
+  std::vector<std::string> fields;
+  bool bounded = false;
+  long low = 0, high = 0;
+};
+
 // Libraries of the uses clause, then "ffp68343", then "paslib".
 constexpr int kLibrarySlots = 11;
 
@@ -79,6 +90,10 @@ struct Compilation {
 
   // Declared constants: names and the literals that replace them.
   std::vector<std::pair<std::string, std::string>> constants;
+  std::vector<TypeEntry> types;
+  // Initialised locals, set again at every call by the routine's begin:
+  // the operand and its value.
+  std::vector<std::pair<std::string, std::string>> local_initials;
   // Locals of the routine being compiled whose names were taken already:
   // their names and the global storage that is theirs.
   std::vector<std::pair<std::string, std::string>> scoped_locals;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "compiler/compilation.h"
+#include "compiler/declarations.h"
 
 namespace vexelpas {
 namespace {
@@ -145,6 +146,8 @@ class Evaluator {
       return v;
     }
     if (Word("not")) return Integer(~Whole(Factor()));
+    if (Word("true")) return Integer(1);
+    if (Word("false") || Word("nil")) return Integer(0);
     if (ch == '\'') return Quoted();
     if (ch == '#') {
       ++at_;
@@ -271,7 +274,10 @@ void DeclareConstant(Compilation& c, const std::string& declaration) {
   if (!Contains(text, "=")) ReportError(c, kErrNotConstant);
   const std::string name = Trim(Before(text, "="));
   // "n: integer = 5" is a typed constant: a variable with a first value.
-  if (Contains(name, ":")) ReportError(c, kErrInitialisedVariable);
+  if (Contains(name, ":")) {
+    CompileTypedConstant(c, text);
+    return;
+  }
   if (name.empty() || !(IsNameChar(name[0]) && !(name[0] >= '0' && name[0] <= '9')) || name[0] == '_')
     ReportError(c, 22);
   for (char ch : name)

@@ -25,6 +25,18 @@ void ParseParamList(Compilation& c, std::string_view text, RecordList& records, 
 // declarations until "begin", "end;" or a procedure heading.
 void CompileVarSection(Compilation& c, std::string_view statement);
 
+// "type" followed by its first declaration ("vec = array[1..3] of integer;");
+// reads the further declarations itself.
+void CompileTypeSection(Compilation& c, std::string_view first);
+
+// A typed constant, "n: integer = 5": a static variable with a first value.
+void CompileTypedConstant(Compilation& c, const std::string& declaration);
+
+// A type text with the names of the type section replaced by what they
+// stand for, an index type as its bounds, and an array of arrays as one
+// array of more dimensions.
+std::string ExpandTypeText(Compilation& c, const std::string& text);
+
 // Adds a global variable at the next free slot (kErrTooManyGlobals when the
 // 200 global slots are used up).
 void AddGlobalVariable(Compilation& c, const VarRecord& record);

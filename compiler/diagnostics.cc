@@ -82,7 +82,7 @@ const char* const kErrors[kLastError] = {
     "Classes and objects are not supported",
     "'finally' and 'except' are not supported (try ... else)",
     "Units are not supported (a program begins with 'program')",
-    "Initialised variables are not supported",
+    "This initial value is not supported",
     "Typed pointers are not supported (use pointer)",
     "$else or $endif without $ifdef, or $ifdef without $endif",
     "Constant expected",
@@ -90,6 +90,7 @@ const char* const kErrors[kLastError] = {
     "A var or array parameter can't be a for counter",
     "No string or record locals in a routine that calls itself",
     "Forward declarations are not supported",
+    "Records can't be parameters",
 };
 
 const char* const kWarnings[kLastWarning] = {

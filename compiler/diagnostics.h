@@ -54,9 +54,10 @@ enum ErrorNumber : int {
   kErrParameterCounter = 79,
   kErrFrameLocal = 80,
   kErrForward = 81,
+  kErrRecordParameter = 82,
 };
 
-constexpr int kLastError = 81;
+constexpr int kLastError = 82;
 constexpr int kLastWarning = 4;
 constexpr int kWarnDirective = 4;
 

@@ -414,6 +414,11 @@ std::string Bound(Compilation& c, const std::string& argument, bool high) {
   if (v == nullptr) {
     for (const Range& r : kRanges)
       if (argument == r.type) return high ? r.high : r.low;
+    for (const TypeEntry& t : c.types) {
+      if (!(t.name == argument) || !t.bounded) continue;
+      const long bound = high ? t.high : t.low;
+      return bound < 0 ? "(" + IntToStr(bound) + ")" : IntToStr(bound);
+    }
     ReportError(c, 16);
   }
   if (!IsArrayType(v->type)) ReportError(c, 16);

@@ -58,6 +58,9 @@ struct VarRecord {
   bool by_address = false;
   bool read_only = false;
   bool open_array = false;
+  // Globals with a first value: what the data section writes after
+  // dc.w/dc.l/dc.b (an array's values joined by ","); empty: zero.
+  Text initial;
 };
 
 // Records of one parameter list or one declaration statement, closed by a

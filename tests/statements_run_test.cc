@@ -481,6 +481,31 @@ const RunCase kLocals[] = {
      {{"total", "6"}, {"i", "100"}, {"fres", "60"}, {"hits", "26"}, {"s", "100"}, {"depth", "6"}}, ""},
 };
 
+// Type sections, typed constants and initialised variables. Checked with
+// Free Pascal -Mtp (initialised variables with -Mobjfpc): a local's first
+// value is given at every call.
+const RunCase kTypes[] = {
+    {"TypeSectionsAndFirstValues", Root::kKit,
+     "program 'p';\nuses vexcon;\ntype\n  int = integer;\n  vec = array[1..3] of int;\n"
+     "  color = (red, green, blue);\n  digit = 0..9;\n  grid = array[1..2] of array[1..3] of longint;\n"
+     "  point = record\n    x: integer;\n    y: integer;\n  end;\n  counts = array[color] of integer;\n"
+     "  spot = point;\n"
+     "const\n  start: integer = 42;\n  scale: real = 1.5;\n"
+     "var\n  v: vec;\n  c: color;\n  d: digit;\n  g: grid;\n  pt: spot;\n  pts: array[0..4] of point;\n"
+     "  cn: counts;\n  i, j, k, sum, lo, hi, px, n, m: integer;\n  gl: longint;\n  l: longint = 70000;\n"
+     "  r: real = 2.25;\n  flag: boolean = true;\n  primes: array[1..5] of integer = (2, 3, 5, 7, 11);\n"
+     "  tab: array[0..1, 0..1] of integer = ((1, 2), (3, 4));\n"
+     "procedure count(times: integer);\nvar t: integer = 3;\nbegin\n  t := t + times;\n  n := n + t;\nend;\n"
+     "begin\n  for i := 1 to 3 do v[i] := i * 10;\n  c := blue;\n  d := 7;\n"
+     "  for i := 1 to 2 do for j := 1 to 3 do g[i, j] := i * 100000 + j;\n  gl := g[2, 3];\n"
+     "  pt.x := 3; pt.y := 4;\n  pts[2].x := 9;\n  px := pt.x * pt.y + pts[2].x;\n  cn[green] := 5;\n"
+     "  lo := low(color); hi := high(digit);\n  sum := v[1] + v[3] + ord(c) + d + cn[1];\n"
+     "  k := start + trunc(scale * 2);\n  n := 0;\n  count(1);\n  count(1);\n  m := primes[5] + tab[1, 0];\nend.\n",
+     {{"sum", "54"}, {"gl", "200003"}, {"px", "21"}, {"lo", "0"}, {"hi", "9"}, {"k", "45"}, {"n", "8"},
+      {"m", "14"}, {"l", "70000"}, {"r", "2.25"}, {"flag", "true"}, {"primes", "(2, 3, 5, 7, 11)"}},
+     ""},
+};
+
 // Pascal as people write it, each value as Free Pascal computes it for the
 // same program: no ";" before end, else or until, names in any case, tabs,
 // every kind of comment, blanks where Pascal allows them.
@@ -558,6 +583,7 @@ INSTANTIATE_TEST_SUITE_P(Booleans, StatementRun, ::testing::ValuesIn(kBooleans),
 INSTANTIATE_TEST_SUITE_P(StandardFunctions, StatementRun, ::testing::ValuesIn(kStandardFunctions), CaseName);
 INSTANTIATE_TEST_SUITE_P(Parameters, StatementRun, ::testing::ValuesIn(kParameters), CaseName);
 INSTANTIATE_TEST_SUITE_P(Locals, StatementRun, ::testing::ValuesIn(kLocals), CaseName);
+INSTANTIATE_TEST_SUITE_P(Types, StatementRun, ::testing::ValuesIn(kTypes), CaseName);
 INSTANTIATE_TEST_SUITE_P(Functions, StatementRun, ::testing::ValuesIn(kFunctions), CaseName);
 
 // Statements the compiler refuses: it stops with the error's number as exit
@@ -635,7 +661,12 @@ TEST_P(SourceRefused, StopsWithItsErrorOnItsLine) {
 }
 
 const RefusedSource kRefusedSources[] = {
-    {"InitialisedVariable", "var i: integer;\n  x: integer = 5;\nbegin\nend.\n", 74},
+    {"InitialValueTooBig", "var i: integer;\n  x: integer = 70000;\nbegin\nend.\n", 74},
+    {"InitialisedLocalArray",
+     "var i: integer;\nprocedure p; var a: array[1..2] of integer = (1, 2); begin end; begin end.\n", 74},
+    {"TooFewInitialValues", "var i: integer;\n  a: array[1..3] of integer = (1, 2);\nbegin\nend.\n", 74},
+    {"RecordParameter",
+     "var i: integer;\ntype pt = record x: integer; end; procedure p(var q: pt);\nbegin end; begin end.\n", 82},
     {"DynamicArray", "var i: integer;\n  a: array of integer;\nbegin\nend.\n", 65},
     {"Set", "var i: integer;\n  s: set of char;\nbegin\nend.\n", 66},
     {"LongWord", "var i: integer;\n  w: longword;\nbegin\nend.\n", 69},
@@ -648,7 +679,6 @@ const RefusedSource kRefusedSources[] = {
     {"With", "var i: integer;\nbegin with r do\n  i := 1;\nend.\n", 67},
     {"TryFinally", "var i: integer; begin\ntry i := 1; finally i := 2; end;\nend.\n", 72},
     {"IfdefNeverClosed", "var i: integer;\n{$ifdef vexelpas} begin end.", 76},
-    {"TypedConstant", "var i: integer;\nconst n: integer = 5;\nbegin\nend.\n", 74},
     {"ConstantOfAVariable", "var i: integer;\nconst n = i + 1;\nbegin\nend.\n", 77},
     {"VarArgumentALiteral", "var i: integer;\nprocedure p(var a: integer); begin a := 1; end; begin p(3); end.\n",
      26},
