@@ -353,11 +353,13 @@ void CloseSingleBodies(Compilation& c) {
     const std::string action = c.stacks.PopItem(kActionStack);
     if (Contains(action, "only_one")) {
       // An if that has just ended may still get its else, which then
-      // belongs to this body too ("while b do if a then x; else y;").
+      // belongs to this body too ("while b do if a then x; else y;") -
+      // unless the body is a case branch and a ";" ended the if: that else
+      // is the case's.
       if (c.block.pending_if_label != 0) {
         const std::string next = c.reader.ReadStatement();
         c.reader.PutBackStatement(next);
-        if (next == "else") {
+        if (next == "else" && (action != "case_only_one" || c.reader.last_else_joined)) {
           PushStackItem(c, kActionStack, action);
           return;
         }
@@ -393,7 +395,12 @@ void CloseConstruct(Compilation& c) {
     CloseFor(c, label);
     return;
   }
+  if (Contains(label, "casenext")) {
+    CloseCaseBranch(c);
+    return;
+  }
   if (Contains(label, "while")) {
+    if (!c.loops.empty()) c.loops.pop_back();
     DropLabel(c);
     c.writer.EmitLine(Instr("bra", TopLabel(c)));
     DropLabel(c);
@@ -425,6 +432,10 @@ void CloseConstruct(Compilation& c) {
   if (c.block.block_depth != 0) return;
   if (!c.block.inside_procedure) c.block.end_of_program = true;
   if (c.block.inside_procedure) {
+    if (c.block.exit_used) {
+      c.writer.EmitLine(Label("__exit_" + c.tables.procedures[c.tables.procedure_count - 1u].name.str()));
+      c.block.exit_used = false;
+    }
     c.writer.EmitLine(kRestoreAll);
     if (c.block.parameter_bytes != 0) c.writer.EmitLine(Instr("lea", IntToStr(c.block.parameter_bytes) + "(a6),a6"));
     for (int k = kParameterBase; k < kVariableRecords; ++k) c.tables.variables[static_cast<std::size_t>(k)].name.clear();
@@ -446,6 +457,19 @@ void CompileStatement(Compilation& c, std::string_view statement) {
   const std::string full(statement);
   if (c.block.pending_if_label != 0 && full != "else") PlacePendingIfLabel(c);
   c.block.simple_statement = false;
+  // The statements of a case's branch level, and jumps.
+  if (!c.cases.empty() && CompileCaseLevel(c, full)) {
+    if (c.block.simple_statement) CloseSingleBodies(c);
+    return;
+  }
+  if ((full[0] == 'b' || full[0] == 'c' || full[0] == 'e') && CompileJump(c, full)) {
+    CloseSingleBodies(c);
+    return;
+  }
+  if (FindKeyword(full, "case") == 1) {
+    CompileCase(c, full);
+    return;
+  }
   // A constant's value may hold any keyword: the section is taken before
   // the keywords are looked for.
   if (FindKeyword(full, "const") == 1 && full.size() > 6 && IsNameChar(Trim(full.substr(5))[0])) {
@@ -482,7 +506,8 @@ void CompileStatement(Compilation& c, std::string_view statement) {
       return;
     }
     const std::string name = Trim(full.substr(0, full.size() - (!full.empty() && full.back() == ';' ? 1 : 0)));
-    if (c.tables.FindProcedure(name) < 0 || c.tables.FindVariable(name) != nullptr) RefuseStatement(c, full);
+    if (name != "halt" && (c.tables.FindProcedure(name) < 0 || c.tables.FindVariable(name) != nullptr))
+      RefuseStatement(c, full);
     CompileOwnCall(c, name + "();");
     CloseSingleBodies(c);
     return;

@@ -147,7 +147,7 @@ TEST(Block, KeywordSearch) {
       {"x := f(1);", 16, {"", "; Beginning of a calculation"}},
       {"lib::f(1);", 45, {}},
       {"import x;", 0, {}},
-      {"halt;", kErrUnknownInstruction, {}},
+      {"stop;", kErrUnknownInstruction, {}},
       {"entry;", kErrUnknownInstruction, {}},
       {"try",
        0,

@@ -73,7 +73,14 @@ bool CompileBuiltin(Compilation& c, std::string_view statement) {
     c.writer.EmitLine(Instr("lea", "0(a0,d0.w),a0"));
     c.writer.EmitLine(Instr("move.l", "a0," + OperandAddress(c, a[1])));
   } else {
-    CheckCount(c, a, 0, 0);
+    CheckCount(c, a, 0, 1);
+    // halt(n): the program ends with exit code n.
+    if (a.size() == 1) {
+      std::string code = a[0];
+      if (!IsNumber(c, code)) code = ComputeValue(c, a[0], kTypeInteger);
+      else code = "#" + code;
+      c.writer.EmitLine(Instr("move.w", code + ",paslib::halt_code"));
+    }
     // The end code takes the system stack pointer from the procedure
     // stack's first slot, which is the top only outside every procedure and
     // for loop; so the procedure stack is put back there first.

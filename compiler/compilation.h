@@ -53,6 +53,8 @@ struct BlockState {
   bool recursive_routine = false;
   uint16_t frame_bytes = 0;
   uint16_t next_frame_record = 0;
+  // exit was used in the routine: its end code has a label.
+  bool exit_used = false;
 };
 
 // A name of a type section: the type text it stands for, or a record's
@@ -64,6 +66,22 @@ struct TypeEntry {
   std::vector<std::string> fields;
   bool bounded = false;
   long low = 0, high = 0;
+};
+
+// An open loop, for break and continue: the labels they jump to.
+struct LoopEntry {
+  std::string continue_label;  // where the next pass is decided
+  std::string break_label;     // after the loop
+  uint16_t label_depth = 0;    // open labels when the loop began
+  bool continued = false;      // continue_label is wanted
+  bool broken = false;         // break_label is wanted
+};
+
+// An open case statement: its end label's depth and its selector's copy.
+struct CaseEntry {
+  std::string end_label;
+  std::string selector;  // the scratch variable holding it
+  char size = 'w';
 };
 
 // Libraries of the uses clause, then "ffp68343", then "paslib".
@@ -91,6 +109,8 @@ struct Compilation {
   // Declared constants: names and the literals that replace them.
   std::vector<std::pair<std::string, std::string>> constants;
   std::vector<TypeEntry> types;
+  std::vector<LoopEntry> loops;
+  std::vector<CaseEntry> cases;
   // Initialised locals, set again at every call by the routine's begin:
   // the operand and its value.
   std::vector<std::pair<std::string, std::string>> local_initials;

@@ -91,6 +91,9 @@ const char* const kErrors[kLastError] = {
     "No string or record locals in a routine that calls itself",
     "Forward declarations are not supported",
     "Records can't be parameters",
+    "break or continue outside a loop",
+    "break, continue or exit can't leave a try section",
+    "Wrong case statement",
 };
 
 const char* const kWarnings[kLastWarning] = {

@@ -55,9 +55,12 @@ enum ErrorNumber : int {
   kErrFrameLocal = 80,
   kErrForward = 81,
   kErrRecordParameter = 82,
+  kErrNoLoop = 83,
+  kErrJumpOutOfTry = 84,
+  kErrCase = 85,
 };
 
-constexpr int kLastError = 82;
+constexpr int kLastError = 85;
 constexpr int kLastWarning = 4;
 constexpr int kWarnDirective = 4;
 

@@ -169,7 +169,12 @@ bool SourceReader::ReadRawLine(std::string* line) {
 }
 
 std::string SourceReader::ReadStatement() {
+  const bool pushed = !pushed_statements_.empty();
   std::string statement = ReadStatementText();
+  if (!pushed && statement == "else") {
+    last_else_joined = else_joined_;
+    else_joined_ = false;
+  }
   if (rewrite_statement) rewrite_statement(statement);
   return statement;
 }
@@ -314,6 +319,7 @@ std::string SourceReader::ReadStatementText() {
     break;
   }
   if (!split_word.empty()) {
+    else_joined_ = split_word == "else";
     PutBackChars(split_word);
     return Trim(statement) + ";";
   }

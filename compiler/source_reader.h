@@ -120,6 +120,8 @@ class SourceReader {
   // Applied to every statement read, once it is whole (constants become
   // their values).
   std::function<void(std::string&)> rewrite_statement;
+  // The latest "else" read followed its statement without a ";" between.
+  bool last_else_joined = false;
 
  private:
   // Conditional compilation: one entry per open {$ifdef}/{$ifndef}.
@@ -154,6 +156,7 @@ class SourceReader {
   uint32_t lines_started_ = 0;
   std::vector<std::string> pushed_statements_;
   std::vector<Condition> conditions_;
+  bool else_joined_ = false;
   std::vector<std::string> defines_;
 };
 

@@ -506,6 +506,34 @@ const RunCase kTypes[] = {
      ""},
 };
 
+// case, exit, break and continue, checked with Free Pascal -Mobjfpc (for
+// Result). An else after a branch's if and a ";" is the case's; without
+// the ";" it is the if's.
+const RunCase kJumps[] = {
+    {"CaseExitBreakAndContinue", Root::kKit,
+     "program 'p';\nuses vexcon;\nconst big = 100;\nvar i, a, b, c, d, e: integer; f, g, h, n, s, t, u: integer;\n"
+     "  l: longint;\n"
+     "function classify(x: integer): integer;\nbegin\n  case x of\n    0: result := 100;\n"
+     "    1, 2, 3: result := 200;\n    4..9: begin\n      result := 300;\n      if x = 9 then exit;\n"
+     "      result := result + x;\n    end;\n    -5..-1: result := -1;\n  else\n    result := 999;\n  end;\nend;\n"
+     "procedure stopat(k: integer);\nvar j: integer;\nbegin\n  for j := 1 to 10 do\n  begin\n"
+     "    if j = k then exit;\n    inc(n);\n  end;\n  n := 1000;\nend;\n"
+     "begin\n  a := classify(0) + classify(2);\n  b := classify(5);\n  c := classify(9);\n  d := classify(-3);\n"
+     "  e := classify(50);\n  f := 0;\n  for i := 1 to 10 do\n  begin\n    if i mod 2 = 0 then continue;\n"
+     "    if i > 7 then break;\n    f := f + i;\n  end;\n  g := 0; i := 0;\n  while true do\n  begin\n"
+     "    inc(i);\n    if i > 100 then break;\n    if i mod 10 <> 0 then continue;\n    g := g + i;\n  end;\n"
+     "  h := 0; i := 0;\n  repeat\n    inc(i);\n    if i = 3 then continue;\n    if i = 6 then break;\n"
+     "    h := h + i;\n  until i >= 10;\n  n := 0;\n  stopat(4);\n  l := 70000;\n"
+     "  case l of\n    70000: s := 1;\n  else\n    s := 2;\n  end;\n"
+     "  for i := 1 to 2 do\n    case i of\n      1: if a < 0 then s := s + 10;\n    else\n      s := s + 20;\n"
+     "    end;\n"
+     "  case big of\n    100: if a < 0 then t := 1 else t := 2;\n    2: t := 3\n  end;\n"
+     "  case 'b' of\n    'a': u := 1;\n    'b'..'d': u := 2;\n  end;\nend.\n",
+     {{"a", "300"}, {"b", "305"}, {"c", "300"}, {"d", "-1"}, {"e", "999"}, {"f", "16"}, {"g", "550"}, {"h", "12"},
+      {"n", "3"}, {"s", "21"}, {"t", "2"}, {"u", "2"}},
+     ""},
+};
+
 // Pascal as people write it, each value as Free Pascal computes it for the
 // same program: no ";" before end, else or until, names in any case, tabs,
 // every kind of comment, blanks where Pascal allows them.
@@ -584,6 +612,7 @@ INSTANTIATE_TEST_SUITE_P(StandardFunctions, StatementRun, ::testing::ValuesIn(kS
 INSTANTIATE_TEST_SUITE_P(Parameters, StatementRun, ::testing::ValuesIn(kParameters), CaseName);
 INSTANTIATE_TEST_SUITE_P(Locals, StatementRun, ::testing::ValuesIn(kLocals), CaseName);
 INSTANTIATE_TEST_SUITE_P(Types, StatementRun, ::testing::ValuesIn(kTypes), CaseName);
+INSTANTIATE_TEST_SUITE_P(Jumps, StatementRun, ::testing::ValuesIn(kJumps), CaseName);
 INSTANTIATE_TEST_SUITE_P(Functions, StatementRun, ::testing::ValuesIn(kFunctions), CaseName);
 
 // Statements the compiler refuses: it stops with the error's number as exit
@@ -632,6 +661,20 @@ const RefusedCase kRefused[] = {
 
 INSTANTIATE_TEST_SUITE_P(Errors, StatementRefused, ::testing::ValuesIn(kRefused),
                          [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+// halt(n) ends the program with exit code n, which vexelrun reports.
+TEST(Halt, EndsTheProgramWithItsCode) {
+  const RunCase k{"HaltWithACode", Root::kKit,
+                  "program 'p';\nuses vexcon;\nvar n: integer;\n"
+                  "procedure stop(code: integer);\nbegin\n  n := code;\n  halt(code * 2 + 1);\nend;\n"
+                  "begin\n  n := 0;\n  stop(3);\n  n := 100;\nend.\n",
+                  {}, ""};
+  const Outcome o = CompileAndRun(k);
+  ASSERT_EQ(0, o.compile_status) << o.compile_output;
+  EXPECT_EQ(16, o.run_status) << o.run_output;
+  EXPECT_NE(std::string::npos, o.run_output.find("the program ended itself with exit code 7")) << o.run_output;
+  EXPECT_EQ("3", o.values.at("n")) << o.run_output;
+}
 
 // Pascal that the compiler does not compile is refused by name, never
 // compiled into something else: whole sources, the error on line 4.
@@ -694,6 +737,10 @@ const RefusedSource kRefusedSources[] = {
      "var i: integer;\nprocedure p(n: integer); var s: string[4]; begin if n > 0 then p(n - 1); end; begin end.\n",
      80},
     {"Forward", "var i: integer;\nprocedure p(n: integer); forward;\nbegin end.\n", 81},
+    {"BreakOutsideALoop", "var i: integer;\nbegin break; end.\n", 83},
+    {"BreakOutOfATrySection",
+     "var i: integer;\nbegin while i < 3 do begin try i := 1; else break; end; end; end.\n", 84},
+    {"CaseWithoutOf", "var i: integer;\nbegin case i 1: i := 2; end; end.\n", 85},
     {"EndifWithoutIfdef", "var i: integer;\n{$endif}\nbegin\nend.\n", 76},
 };
 

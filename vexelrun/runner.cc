@@ -372,7 +372,9 @@ RunResult Emulate(const std::string& executable, const std::string& report_path,
   if (at < bytes.size() && bytes[at] == 'V') {
     result.variables = bytes.substr(at + 1);
     result.has_variables = true;
-    if (at == 0 && result.emulator_status == 0) result.ending = Ending::kNormal;
+    // The variables come first only when the program reached its end; its
+    // exit code is then the one halt(n) gave, 0 without one.
+    if (at == 0) result.ending = Ending::kNormal;
   }
   if (killed) result.ending = Ending::kTimeLimit;
   return result;
@@ -441,7 +443,9 @@ bool BuildExecutable(const Translation& t, const std::string& asm_path, const Ru
 int ReportEnding(const RunResult& run, const std::string& executable, double timeout, std::FILE* err) {
   switch (run.ending) {
     case Ending::kNormal:
-      return 0;
+      if (run.emulator_status == 0) return 0;
+      std::fprintf(err, "vexelrun: the program ended itself with exit code %d\n", run.emulator_status);
+      return kExitSelf;
     case Ending::kFault:
     case Ending::kTimeLimit:
       if (run.fault.signal == 0) {

@@ -15,6 +15,7 @@ enum ExitCode : int {
   kExitFault = 11,      // the program faulted outside every try section
   kExitTimeLimit = 12,  // the program ran past its time limit
   kExitEmulator = 13,   // the emulator could not run it or stopped on its own
+  kExitSelf = 16,       // the program ended itself with an exit code of its own (halt(n))
 };
 
 struct RunOptions {

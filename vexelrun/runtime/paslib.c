@@ -21,6 +21,8 @@ extern const uint32_t vx_tries[] __asm__("__vexel_tries$");      /* count, then 
 extern const uint32_t vx_timeout_ms __asm__("__vexel_timeout$");
 
 uint16_t vx_exception_code __asm__("paslib$exception_code");
+/* Set by halt(n): the code the program ends with. */
+uint16_t vx_halt_code __asm__("paslib$halt_code");
 
 enum { kMaxTries = 32 };
 
@@ -152,7 +154,7 @@ void vx_start(void) {
 
 void vx_program_end(void) {
   ReportVariables();
-  vx_exit(0);
+  vx_exit(vx_halt_code);
 }
 
 /* Registers saved by the entries: d0-d7 are 0-7, a0-a6 are 8-14. */
