@@ -3,11 +3,13 @@
 //
 //   ide_bench files <lines> <runs>
 //       LoadFile and SaveFile of a text of <lines> lines against reading
-//       the same bytes plainly and writing and syncing them plainly.
+//       the same bytes plainly and writing and syncing them plainly; undo
+//       of one edit on every line against loading the text.
 //   ide_bench keys <vexelide> <keys>
-//       vexelide in a pseudo-terminal of 80x25 on a long text: the time
-//       from a keystroke to the end of its screen update, and the bytes
-//       the update writes to the terminal against a whole screen's.
+//       vexelide in a pseudo-terminal of 80x25 on a long text with 10000
+//       undo steps behind it: the time from a keystroke to the end of its
+//       screen update, and the bytes the update writes to the terminal
+//       against a whole screen's.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -25,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "ide/editor.h"
 #include "ide/line_store.h"
 #include "ide/text_file.h"
 
@@ -93,9 +96,26 @@ int Files(int lines, int runs) {
     std::fprintf(stderr, "ide_bench: the saved text differs from the loaded one\n");
     return 1;
   }
+  // One edit at the start of every line, then all of them taken back.
+  const double undo = Best(runs, [&] {
+    ide::Editor e;
+    if (!ide::LoadText(path, e.store()).ok) std::exit(1);
+    for (int i = 0; i < lines; ++i) {
+      e.GoTo(i, 1);
+      e.HandleKey(keys::Char('x'));
+    }
+    while (e.Undo()) {
+    }
+    if (e.store().Line(lines - 1) != store.Line(lines - 1)) std::exit(1);
+  });
+  const double load_only = Best(runs, [&] {
+    ide::Editor e;
+    if (!ide::LoadText(path, e.store()).ok) std::exit(1);
+  });
   const std::string n = std::to_string(lines);
   Row("LoadFile " + n + " lines vs plain read", load, read, "s", "<= 20");
   Row("SaveFile " + n + " lines vs plain write+fsync", save, write, "s", "<= 3");
+  Row("load, edit every line, undo all " + n + " vs LoadFile", undo, load_only, "s", "<= 20");
   std::system(("rm -rf '" + dir + "'").c_str());
   return 0;
 }
@@ -136,6 +156,14 @@ int Keys(const char* vexelide, int count) {
   Clock::time_point last;
   const std::string first = Drain(master, 500, &last);
 
+  // 10000 undo steps first: typing and Backspace in turn, each a step.
+  for (int sent = 0; sent < 10000; sent += 100) {
+    std::string burst;
+    for (int i = 0; i < 100; ++i) burst += (sent + i) % 2 == 0 ? 'q' : '\x7f';
+    if (::write(master, burst.data(), burst.size()) != static_cast<ssize_t>(burst.size())) break;
+    Drain(master, 30, &last);
+  }
+
   // Keys type a character and take it back with Backspace in turn, so the
   // line never fills up: each update is one line, the line label and the
   // cursor.
@@ -167,8 +195,10 @@ int Keys(const char* vexelide, int count) {
   const double per_key = static_cast<double>(bytes) / static_cast<double>(times.size());
   std::printf("keystroke bytes to the terminal vs the first whole screen\t%.0f B\t%zu B\t%.3f\t<= 0.1\n", per_key,
               first.size(), per_key / static_cast<double>(first.size()));
-  std::printf("keystroke to updated screen, median of %zu\t%.6f s\t0.016667 s\t%.3f\t<= 0.1 (one 60 Hz frame)\n",
-              times.size(), median, median / 0.016667);
+  std::printf(
+      "keystroke to updated screen, 10000 undo steps, median of %zu\t%.6f s\t0.016667 s\t%.3f\t"
+      "<= 0.1 (one 60 Hz frame)\n",
+      times.size(), median, median / 0.016667);
   return 0;
 }
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A compiled Pascal loop of integer arithmetic run by vexelrun, against the
 # same loop in C compiled for this machine (volatile, so the C compiler
-# keeps every step). Shows what emulation costs a user who tests on the PC.
+# keeps every step), and a loop of real additions and multiplications
+# against the same in C with float. Shows what the simulated calculator
+# costs a user who tests on the PC.
 set -euo pipefail
 vexelrun=$BENCH_KIT/BIN/vexelrun
 vexelpas=$BENCH_KIT/BIN/vexelpas
@@ -34,4 +36,28 @@ read -r t_run _ < <("$measure" -n $runs -- "$vexelrun" arith --quiet)
 read -r t_c _ < <("$measure" -n $runs -- ./arith_c)
 loops=$((outer * 100))
 printf 'vexelrun %s loop passes of integer arithmetic vs native C\t%.4f s\t%.4f s\t%s\treported\n' "$loops" "$t_run" "$t_c" \
+  "$(awk -v a="$t_run" -v b="$t_c" 'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }')"
+
+# Reals: the run time's fast floating-point routines on the simulated 68000
+# against the machine's own float.
+if [ -n "${BENCH_TINY:-}" ]; then passes=10; else passes=20000; fi
+printf "program 'reals';\r\nuses vexcon;\r\nvar r, f: real; i: integer;\r\nbegin\r\n  r := 0.0;\r\n  f := 1.0;\r\n" > reals.pas
+printf "  for i := 1 to %d do\r\n  begin\r\n    r := r + 1.5;\r\n    f := f * 1.0001;\r\n  end;\r\nend.\r\n" "$passes" >> reals.pas
+cat > reals.c <<CEOF
+#include <stdio.h>
+int main(void) {
+  volatile float r = 0.0f, f = 1.0f;
+  for (volatile short i = 1; i <= $passes; i++) {
+    r = r + 1.5f;
+    f = f * 1.0001f;
+  }
+  printf("%g %g\n", r, f);
+  return 0;
+}
+CEOF
+VEXELPAS=$BENCH_KIT "$vexelpas" reals >/dev/null
+cc -O2 -o reals_c reals.c
+read -r t_run _ < <("$measure" -n $runs -- "$vexelrun" reals --quiet)
+read -r t_c _ < <("$measure" -n $runs -- ./reals_c)
+printf 'vexelrun %s loop passes of real arithmetic vs native C\t%.4f s\t%.4f s\t%s\treported\n' "$passes" "$t_run" "$t_c" \
   "$(awk -v a="$t_run" -v b="$t_c" 'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }')"

@@ -48,14 +48,27 @@ class DocviewTest : public ::testing::Test {
   std::string docview_, out_, err_;
 };
 
-TEST_F(DocviewTest, WithoutArgumentsShowsTheUsage) {
-  EXPECT_EQ(0, Run(""));
+TEST_F(DocviewTest, WithoutArgumentsShowsTheUsageAndFails) {
+  EXPECT_EQ(1, Run(""));
   EXPECT_THAT(out_, ::testing::StartsWith("DocView V1.0\n"));
   EXPECT_THAT(out_, ::testing::EndsWith("\n\nError: too few arguments\n"
                                         "Calling: docview {helpfile}.HLP\n"
                                         "Don't call it without the extension\n"
                                         "Example:   \\docview libs.hlp\n"
                                         "\n"));
+}
+
+// A source given without -c is told to use -c, whether its first line
+// names a help file or its size is no whole number of pages.
+TEST_F(DocviewTest, SourceWithoutCompileOptionIsToldToUseIt) {
+  WriteSource("src.txt", "SRC.HLP\r\nIndex\r\ntext\r\n_stop\r\nEND_HELPFILE\r\n");
+  WriteSource("odd.txt", "Index\ntext\n");
+  for (const char* name : {"src.txt", "odd.txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(1, Run(name));
+    EXPECT_THAT(out_, HasSubstr(std::string("Error: ") + name + " is not a compiled help file."));
+    EXPECT_THAT(out_, HasSubstr(std::string("docview ") + name + " -c"));
+  }
 }
 
 TEST_F(DocviewTest, AddsHlpOnlyToANameWithoutExtension) {

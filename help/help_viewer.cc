@@ -45,8 +45,8 @@ void HelpViewer::DrawWindow() {
 }
 
 void HelpViewer::LoadPage(std::uint8_t topic) {
-  std::string why;
-  if (!file_.ReadPage(topic, &page_, &why)) {
+  std::string why = "the link leads to no topic of this help file";
+  if (topic == kNoTopic || !file_.ReadPage(topic, &page_, &why)) {
     // A safe page in place of one that cannot be shown.
     page_ = HelpPage();
     page_.title = "Not available";
@@ -62,7 +62,9 @@ void HelpViewer::LoadPage(std::uint8_t topic) {
 std::uint8_t HelpViewer::SelectedTarget() const {
   if (links_ == 0 || sel_link_ < 1 || sel_link_ > links_) return 0;
   const std::uint8_t t = page_.targets[sel_link_ - 1];
-  return (t >= 1 && t <= file_.topic_count()) ? t : 0;
+  // A link to a topic that the file lacks opens the notice page, so the
+  // key is seen to do something.
+  return (t >= 1 && t <= file_.topic_count()) ? t : kNoTopic;
 }
 
 std::uint8_t HelpViewer::PageView(std::uint8_t topic) {

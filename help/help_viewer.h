@@ -21,6 +21,9 @@ namespace help {
 // PageView results.
 constexpr std::uint8_t kShowTarget = 0x9C;
 constexpr std::uint8_t kLeave = 0x9B;
+// The target of a link to a topic that the file lacks (files hold at most
+// 201 topics): shown as the "Not available" page.
+constexpr std::uint8_t kNoTopic = 0xFF;
 
 // ButtonMenu results besides the button number.
 constexpr std::uint8_t kBackToText = 0;

@@ -179,11 +179,12 @@ TEST_F(HelpViewerTest, DrawsCodesAndPadsInTheLastAttribute) {
   EXPECT_EQ("7070", Attrs(f, 62, 9, 2));
 }
 
-TEST_F(HelpViewerTest, AnUnknownLinkLeadsNowhere) {
+TEST_F(HelpViewerTest, AnUnknownLinkShowsNotAvailable) {
   Build();
   Run("\r", 4);  // "Nowhere" has no target
   EXPECT_EQ(2u, frames_.size());
-  EXPECT_EQ("Gamma        ", Title(frames_.back()));
+  EXPECT_EQ("Not available", Title(frames_.back()).substr(0, 13));
+  EXPECT_NE(std::string::npos, RowText(frames_.back(), 8).find("leads to no topic"));
 }
 
 TEST_F(HelpViewerTest, ButtonMenu) {
@@ -261,11 +262,11 @@ TEST_F(HelpViewerTest, ShowsANoticeForTopicsItCannotRead) {
   file_.OpenHelp(path_, false);
   Run("\r\x1b[C\r\t\r\x1b[C\r\t\t\r");
   // Index, then topic 2's notice, Index, topic 3's notice, Index where
-  // Enter on the third link does nothing.
+  // Enter on the third link (target 99) shows the notice too.
   std::vector<std::string> titles;
   for (const auto& f : frames_)
     if (titles.empty() || titles.back() != Title(f)) titles.push_back(Title(f));
-  EXPECT_EQ((std::vector<std::string>{"Index", "Not available", "Index", "Not available", "Index"}),
+  EXPECT_EQ((std::vector<std::string>{"Index", "Not available", "Index", "Not available", "Index", "Not available"}),
             [&] {
               std::vector<std::string> trimmed;
               for (auto t : titles) trimmed.push_back(t.substr(0, t.find_last_not_of(' ') + 1));

@@ -9,6 +9,8 @@
 // build), compiling ends after the file is written.
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdio>
 #include <exception>
 #include <string>
 
@@ -44,6 +46,27 @@ std::string ShownFileName(const std::string& arg) {
   const std::size_t dot = arg.find_last_of('.');
   const bool has_extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
   return has_extension ? arg : arg + ".HLP";
+}
+
+// A help source given where a compiled file is expected: its first line
+// names the file to write, or its size is no whole number of records.
+bool LooksLikeSource(const std::string& name) {
+  std::FILE* f = std::fopen(dos::HostPath(name).c_str(), "rb");
+  if (f == nullptr) return false;  // OpenHelp reports it
+  std::string head(256, '\0');
+  head.resize(std::fread(head.data(), 1, head.size(), f));
+  std::fseek(f, 0, SEEK_END);
+  const long size = std::ftell(f);
+  std::fclose(f);
+  if (size > 0 && size % help::kRecordSize != 0) return true;
+  const std::size_t eol = head.find('\n');
+  if (eol == std::string::npos) return false;
+  std::string first = head.substr(0, eol);
+  while (!first.empty() && (first.back() == '\r' || first.back() == ' ')) first.pop_back();
+  if (first.size() < 5) return false;
+  std::string end = first.substr(first.size() - 4);
+  for (char& c : end) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return end == ".HLP";
 }
 
 // Shows the help file in the terminal. The terminal is handed back on every
@@ -87,7 +110,7 @@ static int RunDocview(int argc, char** argv) {
   crt::Console& out = crt::Console::Standard();
   if (argc < 2) {
     Usage(out);
-    return 0;
+    return 1;
   }
   try {
     std::string name;
@@ -99,6 +122,11 @@ static int RunDocview(int argc, char** argv) {
       }
     } else {
       name = ShownFileName(argv[1]);
+      if (LooksLikeSource(name)) {
+        out.WriteLn("Error: " + name + " is not a compiled help file.");
+        out.WriteLn("A help source is compiled and shown with: docview " + std::string(argv[1]) + " -c");
+        return 1;
+      }
     }
     return Show(name, out);
   } catch (const help::HelpSourceError& e) {

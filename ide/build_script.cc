@@ -11,9 +11,11 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/dos.h"
+#include "platform/raw_terminal.h"
 
 extern char** environ;
 
@@ -25,14 +27,8 @@ bool IsExecutable(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-// Runs `program` with `args`, its output (standard output and error) going
-// to the screen as it comes. Returns the exit code; -1 when it could not be
-// started, 128 + n after signal n.
-int RunProgram(const std::string& program, const std::vector<std::string>& args,
-               const std::vector<std::string>& extra_env, DosScreen& screen, const BuildHost& host) {
-  int pipe_fds[2];
-  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return -1;
-
+// The environment of this program with `extra_env` ("NAME=value") put in.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& extra_env) {
   std::vector<std::string> env_strings;
   for (char** e = environ; *e != nullptr; ++e) {
     bool replaced = false;
@@ -43,15 +39,29 @@ int RunProgram(const std::string& program, const std::vector<std::string>& args,
     if (!replaced) env_strings.emplace_back(*e);
   }
   for (const auto& extra : extra_env) env_strings.push_back(extra);
-  std::vector<char*> envp;
-  for (auto& s : env_strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
+  return env_strings;
+}
 
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (auto& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Runs `program` with `args`, its output (standard output and error) going
+// to the screen as it comes. Returns the exit code; -1 when it could not be
+// started, 128 + n after signal n.
+int RunProgram(const std::string& program, const std::vector<std::string>& args,
+               const std::vector<std::string>& extra_env, DosScreen& screen, const BuildHost& host) {
+  int pipe_fds[2];
+  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return -1;
+
+  std::vector<std::string> env_strings = EnvironmentWith(extra_env);
+  std::vector<char*> envp = Pointers(env_strings);
   std::vector<std::string> argv_strings{program};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& s : argv_strings) argv.push_back(s.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = Pointers(argv_strings);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -197,10 +207,21 @@ BuildOutcome RunBuild(const BuildSettings& settings, DosScreen& screen, const Bu
     env.push_back("VEXELPAS=" + (slash == std::string::npos || slash == 0 ? std::string(".")
                                                                          : settings.kit_bin.substr(0, slash)));
   }
+  const bool tool_chain = !settings.vexel.empty() && IsExecutable(dos::HostPath(settings.vexel + "/bin/a68k"));
   const int compiled = RunProgram(settings.kit_bin + "/vexelpas", {b}, env, screen, host);
   if (compiled != 0) {
     screen.WriteLn("There was an error during Pascalcompiling");
     outcome = BuildOutcome::kCompileError;
+  } else if (!tool_chain) {
+    screen.WriteLn(kNoToolChain);
+    host.show(screen);
+    const std::string vexelrun = settings.kit_bin + "/vexelrun";
+    if (host.run_in_terminal) {
+      host.run_in_terminal(vexelrun, {b}, env);
+    } else {
+      RunProgram(vexelrun, {b}, env, screen, host);
+    }
+    outcome = BuildOutcome::kRanOnCalculator;
   } else {
     if (settings.run) RunProgram(settings.kit_bin + "/vexelrun", {b}, env, screen, host);
     const std::string object = b + ".o";
@@ -227,6 +248,34 @@ BuildOutcome RunBuild(const BuildSettings& settings, DosScreen& screen, const Bu
   screen.WriteLn();
   host.show(screen);
   return outcome;
+}
+
+int RunWithTerminal(const std::string& program, const std::vector<std::string>& args,
+                    const std::vector<std::string>& extra_env) {
+  std::vector<std::string> env_strings = EnvironmentWith(extra_env);
+  std::vector<char*> envp = Pointers(env_strings);
+  std::vector<std::string> argv_strings{program};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv = Pointers(argv_strings);
+  // In the terminal's foreground group, so that it may set the terminal's
+  // mode and read its keys.
+  pid_t pid;
+  const int spawned = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data());
+  int code = -1;
+  if (spawned != 0) {
+    std::printf("Cannot run %s: %s\r\n", program.c_str(), std::strerror(spawned));
+  } else {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    code = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+  }
+  // The program's last screen and report stay until the user has seen them.
+  std::printf("\r\nPress any key to return to the environment");
+  std::fflush(stdout);
+  if (auto raw = rawterm::RawMode::Enter()) rawterm::ReadWaiting(-1);
+  std::printf("\r\n");
+  return code;
 }
 
 std::string ProgramFolder() {

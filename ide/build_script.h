@@ -53,13 +53,31 @@ struct BuildHost {
   std::function<void()> wait_key;
   // Asked while a program runs: true stops it (the user pressed Esc).
   std::function<bool()> cancelled;
+  // Runs `program` with `args` and the extra environment on the terminal
+  // itself, for the simulated calculator's live screen and keys; returns
+  // its exit code. Unset without a terminal: the program then runs like
+  // the other steps, its output on the build screen.
+  std::function<int(const std::string& program, const std::vector<std::string>& args,
+                    const std::vector<std::string>& env)>
+      run_in_terminal;
 };
 
-enum class BuildOutcome { kBuilt, kCompileError, kAssemblerError };
+// The line that says F9 found no tool chain for the calculator.
+inline constexpr char kNoToolChain[] = "No %vexel%\\bin\\a68k: the program runs on the simulated calculator, F12 ends it";
 
-// Carries out compile.bat's steps on `screen`, which already shows what
+enum class BuildOutcome { kBuilt, kCompileError, kAssemblerError, kRanOnCalculator };
+
+// Carries out compile.bat's steps on `screen`. Without the tool chain's
+// assembler the program, once compiled, runs on the simulated calculator
+// (vexelrun) instead of being assembled and linked., which already shows what
 // was there before (the environment's closing lines). Ends after the pause.
 BuildOutcome RunBuild(const BuildSettings& settings, DosScreen& screen, const BuildHost& host);
+
+// Runs `program` on the terminal as it stands (lent by the environment),
+// then waits for a key so that its last screen can be read. Returns its
+// exit code, -1 when it could not be started.
+int RunWithTerminal(const std::string& program, const std::vector<std::string>& args,
+                    const std::vector<std::string>& extra_env);
 
 // The folder of the running program, for the kit's BIN.
 std::string ProgramFolder();

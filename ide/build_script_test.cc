@@ -171,22 +171,57 @@ TEST_F(BuildTest, NoObjectFileIsAnAssemblerError) {
                                                "Press any key to continue . . ."}));
 }
 
-TEST_F(BuildTest, MissingToolsAreNamedAsAssemblerErrors) {
+TEST_F(BuildTest, MissingLinkerIsAnAssemblerError) {
   Program("bin/vexelpas", "exit 0\n");
-  EXPECT_EQ(Build("HELLO"), BuildOutcome::kAssemblerError);
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"Program not found: " + dir_ + "/chain/bin/a68k",
-                                               "There was an error during assemblercompiling",
-                                               "Press any key to continue . . ."}));
-
-  screen_.Clear();
   Program("chain/bin/a68k", "touch HELLO.o\n");
   EXPECT_EQ(Build("HELLO"), BuildOutcome::kAssemblerError);
-  EXPECT_EQ(Rows()[0], "Program not found: " + dir_ + "/chain/bin/vlinker");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Program not found: " + dir_ + "/chain/bin/vlinker",
+                                               "There was an error during assemblercompiling",
+                                               "Press any key to continue . . ."}));
   EXPECT_EQ(::access("HELLO.o", F_OK), -1);
+}
 
+// Without the tool chain's assembler the compiled program runs on the
+// simulated calculator; its output lands on the build screen where there
+// is no terminal to lend it.
+TEST_F(BuildTest, WithoutAToolChainTheProgramRunsOnTheCalculator) {
+  Program("bin/vexelpas", "echo \"vexelpas $*\" >> log\n");
+  Program("bin/vexelrun", "echo \"vexelrun $* $VEXELPAS\" >> log\necho 'k: integer = 13'\n");
+  const std::string kit = std::getenv("VEXELPAS") ? std::string(std::getenv("VEXELPAS")) : dir_;
+  for (bool vexel_set : {false, true}) {
+    screen_.Clear();
+    std::remove((dir_ + "/work/log").c_str());
+    EXPECT_EQ(Build("HELLO", vexel_set), BuildOutcome::kRanOnCalculator);
+    EXPECT_EQ(Log(), "vexelpas HELLO\nvexelrun HELLO " + kit + "\n");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{kNoToolChain, "k: integer = 13", "Press any key to continue . . ."}));
+  }
+
+  // With a terminal, the run gets it.
   screen_.Clear();
-  EXPECT_EQ(Build("HELLO", /*with_chain=*/false), BuildOutcome::kAssemblerError);
-  EXPECT_EQ(Rows()[0], "Program not found: %vexel%\\bin\\a68k (the variable vexel is not set)");
+  std::vector<std::string> lent;
+  BuildSettings settings;
+  settings.base = "HELLO";
+  settings.kit_bin = dir_ + "/bin";
+  BuildHost host;
+  host.show = [](const DosScreen&) {};
+  host.wait_key = [] {};
+  host.run_in_terminal = [&](const std::string& program, const std::vector<std::string>& args,
+                             const std::vector<std::string>&) {
+    lent.push_back(program);
+    lent.insert(lent.end(), args.begin(), args.end());
+    return 0;
+  };
+  EXPECT_EQ(RunBuild(settings, screen_, host), BuildOutcome::kRanOnCalculator);
+  EXPECT_EQ(lent, (std::vector<std::string>{dir_ + "/bin/vexelrun", "HELLO"}));
+
+  // A failed compilation runs nothing.
+  screen_.Clear();
+  Program("bin/vexelpas", "exit 3\n");
+  std::remove((dir_ + "/work/log").c_str());
+  EXPECT_EQ(Build("HELLO", false), BuildOutcome::kCompileError);
+  EXPECT_EQ(Log(), "");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"There was an error during Pascalcompiling",
+                                               "Press any key to continue . . ."}));
 }
 
 TEST_F(BuildTest, MissingCompilerIsACompileError) {

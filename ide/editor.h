@@ -2,12 +2,21 @@
 //
 // The editor knows the line store, the cursor and the top line of the view;
 // it draws nothing. Keys that need more than the text (help, files, menus,
-// the build) come back from HandleKey as a command for the main loop.
+// the build, questions) come back from HandleKey as a command for the main
+// loop.
+//
+// Every change of the text goes through one operation that replaces a run
+// of lines and records what it replaced, so each edit can be undone and
+// redone, and "modified" is simply "not at the state last saved".
 #ifndef VEXEL_IDE_EDITOR_H
 #define VEXEL_IDE_EDITOR_H
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/keys.h"
 
@@ -15,8 +24,11 @@
 
 namespace ide {
 
-// Rows of text in the view; the cursor row runs from 0 to kViewRows - 1.
+// Rows of text in the view of an 80 x 25 screen; a 24-row terminal shows
+// one row fewer.
 inline constexpr int kViewRows = 21;
+// Undo steps kept; the oldest go first.
+inline constexpr std::size_t kUndoSteps = 20000;
 
 using keys::Key;
 
@@ -24,9 +36,17 @@ using keys::Key;
 inline constexpr std::uint8_t kF2 = keys::kF1 + 1;
 inline constexpr std::uint8_t kF3 = keys::kF1 + 2;
 inline constexpr std::uint8_t kF4 = keys::kF1 + 3;
+inline constexpr std::uint8_t kF5 = keys::kF1 + 4;
+inline constexpr std::uint8_t kF6 = keys::kF1 + 5;
 inline constexpr std::uint8_t kF7 = keys::kF1 + 6;
 inline constexpr std::uint8_t kF8 = keys::kF1 + 7;
 inline constexpr std::uint8_t kF9 = keys::kF1 + 8;
+
+// Control characters of the editor's own keys.
+inline constexpr std::uint8_t kCtrlF = 6;
+inline constexpr std::uint8_t kCtrlG = 7;
+inline constexpr std::uint8_t kCtrlY = 25;
+inline constexpr std::uint8_t kCtrlZ = 26;
 
 enum class Command {
   kNone,
@@ -34,10 +54,14 @@ enum class Command {
   kSave,       // F2
   kLoad,       // F3
   kTemplate,   // F4
+  kSaveAs,     // F5
+  kFindNext,   // F6
   kOldScreen,  // F7
   kTools,      // F8
   kBuild,      // F9
   kQuit,       // F10
+  kFind,       // Ctrl+F
+  kGoToLine,   // Ctrl+G
 };
 
 class Editor {
@@ -50,12 +74,21 @@ class Editor {
   int cursor_col() const { return cursor_col_; }  // 1-based
   int current_line() const { return top_line_ + cursor_row_; }
 
-  // The text differs from the file it was loaded from or saved to.
-  bool modified() const { return modified_; }
-  void set_modified(bool modified) { modified_ = modified; }
+  int view_rows() const { return view_rows_; }
+  // The view's height; the cursor stays inside it.
+  void set_view_rows(int rows);
 
-  // A refusal that the user should see ("The text is full"); taken (and
-  // cleared) by the main loop after each key.
+  // The text differs from the file it was loaded from or saved to.
+  bool modified() const { return !saved_ || *saved_ != position_; }
+  // false: the text now is what the file holds; true: the file does not
+  // hold this text (received, recovered or new), whatever undo does.
+  void set_modified(bool modified);
+
+  // A new text: the store was filled from outside; no undo before it.
+  void NewText();
+
+  // A refusal or a notice that the user should see ("The text is full");
+  // taken (and cleared) by the main loop after each key.
   std::string TakeMessage();
 
   // Acts on one key. Editing keys change the text and the cursor here;
@@ -68,13 +101,41 @@ class Editor {
   // Places the view and the cursor, held within the text and the view.
   void MoveTo(int top_line, int cursor_row, int cursor_col);
 
+  // Cursor to line `line` (0-based, held within the text) and column
+  // `col`, scrolling only when the line is out of view.
+  void GoTo(int line, int col);
+
+  // Searches for `what` (letters in either case) after the cursor, then
+  // from the top; on a hit the cursor goes to it. `wrapped` tells whether
+  // the hit lies before the cursor.
+  bool Find(const std::string& what, bool* wrapped);
+
+  bool Undo();
+  bool Redo();
+  std::size_t undo_steps() const { return position_; }
+
  private:
+  struct Place {
+    int line, col;
+  };
+  struct Edit {
+    int first;
+    std::vector<std::string> before, after;
+    Place cursor_before, cursor_after;
+    bool typing;  // a run of typed characters, grown by the next one
+  };
+
   void InsertChar(char c);
+  void Tab();
   void Backspace();
   void Delete();
   void Enter();
   void Down();
   void PageDown();
+  // Replaces lines first .. first + count - 1 by `lines`, the cursor then at
+  // `after`, and records the change.
+  void Change(int first, int count, std::vector<std::string> lines, Place after, bool typing = false);
+  void Apply(int first, std::size_t count, const std::vector<std::string>& lines);
   // Keeps the current line within the text and the cursor within the view.
   void Clamp();
 
@@ -82,7 +143,12 @@ class Editor {
   int top_line_ = 0;
   int cursor_row_ = 0;
   int cursor_col_ = 1;
-  bool modified_ = false;
+  int view_rows_ = kViewRows;
+  std::deque<Edit> history_;
+  // Edits 0 .. position_ - 1 of the history are in the text.
+  std::size_t position_ = 0;
+  // The position whose text the file holds; none when no state does.
+  std::optional<std::size_t> saved_ = 0;
   std::string message_;
 };
 

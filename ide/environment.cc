@@ -1,5 +1,8 @@
 #include "ide/environment.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -9,6 +12,7 @@
 #include "ide/build_script.h"
 #include "ide/text_file.h"
 #include "platform/dos.h"
+#include "platform/terminal.h"
 #include "textui/font.h"
 #include "textui/window.h"
 
@@ -29,6 +33,9 @@ constexpr std::uint8_t kDialog = 0x2F;
 
 // Column of the line label on row 2; the file label ends before it.
 constexpr int kLineLabelColumn = 60;
+// The marker of unsaved changes on row 2, before the line label.
+constexpr int kChangedColumn = 50;
+constexpr std::uint8_t kChanged = 0xF4;
 
 MenuEntry AddMenuEntry(std::string label, std::string hint) {
   if (label.size() < 30) label.resize(30, ' ');
@@ -37,7 +44,84 @@ MenuEntry AddMenuEntry(std::string label, std::string hint) {
 
 bool HasDot(const std::string& name) { return name.find('.') != std::string::npos; }
 
+// The status line while nothing else is said there.
+constexpr char kKeyHints[] =
+    " F1 Help F2 Save F5 Save as F9 Build F10 Quit ^Z Undo ^Y Redo ^F Find ^G Line";
+
+// Attributes of build-screen lines that report a fault, and a warning.
+constexpr std::uint8_t kErrorLine = 0x0C;
+constexpr std::uint8_t kWarningLine = 0x0E;
+
+// Rows of a build screen that tell of a failure stand out in colour.
+void MarkBuildFaults(screen::ScreenBuffer& cells) {
+  for (int y = 1; y <= screen::kRows; ++y) {
+    const std::string row = screen::RowText(cells, y);
+    std::uint8_t attr = 0;
+    if (row.find("Error [") != std::string::npos || row.find("There was an error") != std::string::npos ||
+        row.rfind("Cannot run", 0) == 0) {
+      attr = kErrorLine;
+    } else if (row.find("Warning") != std::string::npos) {
+      attr = kWarningLine;
+    }
+    if (attr == 0) continue;
+    for (int x = 1; x <= screen::kColumns; ++x) {
+      if (cells.Attr(x, y) == 0x07) cells.Set(x, y, cells.Char(x, y), attr);
+    }
+  }
+}
+
+// The compiler's "Error [<line>] <n>: <message>" on a build screen: the
+// line number and the whole report, or 0.
+int BuildErrorLine(const screen::ScreenBuffer& cells, std::string& report) {
+  for (int y = 1; y <= screen::kRows; ++y) {
+    std::string row = screen::RowText(cells, y);
+    const std::size_t at = row.find("Error [");
+    if (at == std::string::npos) continue;
+    const std::size_t close = row.find(']', at);
+    if (close == std::string::npos) continue;
+    const std::string digits = row.substr(at + 7, close - at - 7);
+    if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    row.erase(row.find_last_not_of(' ') + 1);
+    report = row.substr(at);
+    return std::stoi(digits);
+  }
+  return 0;
+}
+
+// The folder part of a name, when it has one, exists: else the name is
+// no new file but a mistyped path.
+bool FolderExists(const std::string& dos_name) {
+  const std::size_t slash = dos_name.find_last_of("/\\");
+  if (slash == std::string::npos) return true;
+  struct stat st;
+  const std::string folder = slash == 0 ? "/" : dos_name.substr(0, slash);
+  return ::stat(dos::HostPath(folder).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace
+
+std::string KitRoot(const std::string& vexelpas, const std::string& kit_bin) {
+  if (!vexelpas.empty()) return vexelpas;
+  std::string bin = kit_bin;
+  while (bin.size() > 1 && (bin.back() == '/' || bin.back() == '\\')) bin.pop_back();
+  const std::size_t slash = bin.find_last_of("/\\");
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : bin.substr(0, slash);
+}
+
+void FindKitFiles(const std::string& root, Options& options) {
+  const std::string help = root + "/HELP/VEXELIDE.HLP";
+  if (dos::FileExists(help)) options.help_file = help;
+  const std::string templ = root + "/WORK/PREDEF.PAS";
+  if (dos::FileExists(templ)) options.template_file = templ;
+}
+
+std::string RecoveryName(const std::string& file_name) {
+  const std::size_t slash = file_name.find_last_of("/\\");
+  const std::size_t dot = file_name.rfind('.');
+  const bool has_extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (has_extension ? file_name.substr(0, dot) : file_name) + ".RCV";
+}
 
 std::string UpperCase(std::string text) {
   for (char& c : text) {
@@ -63,13 +147,19 @@ Environment::Environment(crt::TextScreen& screen, Options options)
     : screen_(screen), options_(std::move(options)) {}
 
 int Environment::Run(const std::vector<std::string>& args) {
-  std::vector<std::string> start_args = args;
-  for (;;) {
-    if (!Start(start_args)) return farewell_code_;
-    if (!EditorLoop()) return 0;
-    // The build ended the environment; it starts again on the same file.
-    start_args = {restart_name_};
+  if (!Start(args)) return farewell_code_;
+  // A build ends the environment and starts it again on the same file; the
+  // text, its changed state, the cursor and the undo steps are kept across,
+  // so a build without saving loses nothing.
+  while (EditorLoop()) AfterBuild();
+  return 0;
+}
+
+std::string Environment::TemplatePath() const {
+  if (!dos::FileExists(kTemplate) && !options_.template_file.empty() && dos::FileExists(options_.template_file)) {
+    return options_.template_file;
   }
+  return kTemplate;
 }
 
 bool Environment::Start(const std::vector<std::string>& args) {
@@ -83,21 +173,127 @@ bool Environment::Start(const std::vector<std::string>& args) {
   }
   shown_name_ = file_name_;
   DrawIdeScreen();
-  if (!LoadFile(file_name_)) {
+  const std::string name = file_name_;
+  if (!LoadFile(name == kTemplate ? TemplatePath() : name, name)) {
+    if (last_load_error_ == dos::kFileNotFound && !FolderExists(name)) last_load_error_ = dos::kPathNotFound;
+    if (last_load_error_ == dos::kFileNotFound && !args.empty() && FindRecovery(name).empty()) {
+      // A name that does not exist yet is a new program: it starts from the
+      // template and exists only here until it is saved.
+      const std::string templ = TemplatePath();
+      const bool from_template = dos::FileExists(templ) && LoadFile(templ, name);
+      if (!from_template) {
+        editor_.store().Clear();
+        file_name_ = name;
+        shown_name_ = name;
+        DrawFileLabel();
+      }
+      editor_.NewText();
+      editor_.set_modified(true);
+      disk_stamp_ = FileStamp();
+      text_cut_ = false;
+      tabs_expanded_ = false;
+      line_end_ = LineEnd::kCrLf;
+      Message(" New file " + name + (from_template ? ", started from the template" : "") +
+              "; F2 saves it");
+      return true;
+    }
+    if (last_load_error_ == dos::kFileNotFound && !FindRecovery(name).empty()) {
+      // Only the recovery file is left of it: offer that.
+      editor_.store().Clear();
+      file_name_ = name;
+      shown_name_ = name;
+      disk_stamp_ = FileStamp();
+      DrawFileLabel();
+      OfferRecovery();
+      return true;
+    }
     farewell_ = last_load_error_ == dos::kFileNotFound ? " File not found "
                                                        : " " + IoErrorText(last_load_error_) + ": " + file_name_;
     farewell_code_ = last_load_error_;
     return false;
   }
+  OfferRecovery();
+  return true;
+}
+
+std::vector<std::string> Environment::RecoveryPlaces(const std::string& file_name) const {
+  std::vector<std::string> places = {RecoveryName(file_name)};
+  if (!options_.recovery_folder.empty()) {
+    // The source's whole path names the file there, so sources of the
+    // same name in two folders do not meet.
+    std::string host = dos::HostPath(file_name);
+    if (host.empty() || host[0] != '/') host = dos::CurrentDirectory() + "/" + host;
+    for (char& c : host) {
+      if (c == '/') c = '!';
+    }
+    places.push_back(options_.recovery_folder + "/" + RecoveryName(host));
+  }
+  return places;
+}
+
+std::string Environment::FindRecovery(const std::string& file_name) const {
+  for (const auto& place : RecoveryPlaces(file_name)) {
+    if (dos::FileExists(place)) return place;
+  }
+  return "";
+}
+
+void Environment::OfferRecovery() {
+  const std::string rcv = FindRecovery(file_name_);
+  if (rcv.empty()) return;
+  RedrawView();  // the file as it is on disk, behind the question
+  const bool beside = rcv == RecoveryName(file_name_);
+  const char answer = Ask(" Recovery",
+                          (beside ? rcv : std::string("A recovery file")) + " holds unsaved text of " + file_name_ +
+                              " from a session that was ended. Open it? (Y/N, D deletes it)",
+                          "YND");
+  if (answer == 'D') {
+    ::unlink(dos::HostPath(rcv).c_str());
+    Message(" " + rcv + " is deleted");
+    return;
+  }
+  if (answer != 'Y') {
+    Message(" " + rcv + " is kept; it is offered again at the next start");
+    return;
+  }
+  LineStore recovered;
+  const LoadResult r = LoadText(rcv, recovered);
+  if (!r.ok) {
+    Message(" " + IoErrorText(r.error) + ": " + rcv);
+    return;
+  }
+  editor_.store() = recovered;
+  editor_.NewText();
+  editor_.CursorHome();
+  editor_.set_modified(true);
+  Message(" The text of " + rcv + " is open; F2 saves it as " + file_name_);
+}
+
+std::string Environment::WriteRecovery() {
+  if (!editor_.modified()) return "";
+  const std::string bytes = SavedBytes(editor_.store(), line_end_);
+  for (const auto& place : RecoveryPlaces(file_name_)) {
+    if (place != RecoveryName(file_name_)) ::mkdir(dos::HostPath(options_.recovery_folder).c_str(), 0700);
+    if (ReplaceFile(place, bytes.data(), bytes.size()).ok) return place;
+  }
+  return "";
+}
+
+void Environment::AfterBuild() {
+  DrawIdeScreen();
+  if (build_error_line_ > 0) {
+    editor_.GoTo(build_error_line_ - 1, 1);
+    Message(" " + build_error_);
+  }
   if (!pending_message_.empty()) {
     Message(pending_message_);
     pending_message_.clear();
   }
-  return true;
 }
 
 bool Environment::EditorLoop() {
   for (;;) {
+    CheckRows();
     RedrawView();
     const Key key = screen_.ReadWholeKey();
     if (status_pending_) {
@@ -111,21 +307,28 @@ bool Environment::EditorLoop() {
       case Command::kNone: break;
       case Command::kHelp: Help(); break;
       case Command::kSave: SaveFile(file_name_); break;
+      case Command::kSaveAs: SaveAs(); break;
+      case Command::kFind: Find(true); break;
+      case Command::kFindNext: Find(find_text_.empty()); break;
+      case Command::kGoToLine: GoToLine(); break;
       case Command::kLoad: {
         if (!OfferSave("loading another file")) break;
         std::string answer;
         if (!FileNameDialog(" Load...", answer)) break;
         if (answer.empty()) answer = kTemplate;
         if (!HasDot(answer)) answer += ".PAS";
-        LoadFile(answer);
+        if (UpperCase(answer) == kTemplate) {
+          LoadFile(TemplatePath(), kTemplate);
+        } else {
+          LoadFile(answer);
+        }
         break;
       }
       case Command::kTemplate:
-        if (OfferSave("starting from the template")) LoadFile(kTemplate);
+        if (OfferSave("starting from the template")) LoadFile(TemplatePath(), kTemplate);
         break;
       case Command::kOldScreen:
-        ShowOldScreen();
-        DrawIdeScreen();
+        if (ShowOldScreen()) DrawIdeScreen();
         break;
       case Command::kTools: Tools(); break;
       case Command::kBuild:
@@ -136,6 +339,52 @@ bool Environment::EditorLoop() {
         break;
     }
   }
+}
+
+void Environment::CheckRows() {
+  const int rows = screen_.ShownRows() < screen::kRows ? screen::kRows - 1 : screen::kRows;
+  if (rows == rows_) return;
+  DrawIdeScreen();
+}
+
+void Environment::Find(bool ask) {
+  if (ask) {
+    DialogBox(" Find...");
+    PutText(21, 6, kDialog, " Find what? (letters in either case)", 38);
+    std::string answer = find_text_;
+    const bool ok = InputLine(21, 8, 38, kDialog, answer, /*keep=*/true);
+    DrawIdeScreen();
+    if (!ok || answer.empty()) return;
+    find_text_ = answer;
+  }
+  bool wrapped = false;
+  if (!editor_.Find(find_text_, &wrapped)) {
+    Message(" Not found: " + find_text_);
+  } else if (wrapped) {
+    Message(" Found from the top: " + find_text_ + " (F6 finds the next)");
+  } else {
+    Message(" Found: " + find_text_ + " (F6 finds the next)");
+  }
+}
+
+void Environment::GoToLine() {
+  DialogBox(" Go to line...");
+  const int lines = editor_.store().last_line() + 1;
+  PutText(21, 6, kDialog, " Line number? (1 to " + std::to_string(lines) + ")", 38);
+  std::string answer;
+  const bool ok = InputLine(21, 8, 38, kDialog, answer);
+  DrawIdeScreen();
+  if (!ok || answer.empty()) return;
+  if (answer.size() > 6 || answer.find_first_not_of("0123456789") != std::string::npos) {
+    Message(" Not a line number: " + answer);
+    return;
+  }
+  const int line = std::stoi(answer);
+  if (line < 1 || line > lines) {
+    Message(" The text has lines 1 to " + std::to_string(lines));
+    return;
+  }
+  editor_.GoTo(line - 1, 1);
 }
 
 // --- The screen ---
@@ -149,6 +398,10 @@ void Environment::PutText(int x, int y, std::uint8_t attr, const std::string& te
 }
 
 void Environment::DrawIdeScreen() {
+  // A terminal of 24 rows gets the same screen with one text row fewer.
+  rows_ = screen_.ShownRows() < screen::kRows ? screen::kRows - 1 : screen::kRows;
+  editor_.set_view_rows(kViewRows - (screen::kRows - rows_));
+  screen_.set_first_shown_row(1);
   screen_.Window(1, 1, screen::kColumns, screen::kRows);
   textui::SetBlink(screen_, 0);
   textui::LoadFont(screen_);
@@ -160,10 +413,10 @@ void Environment::DrawIdeScreen() {
   screen_.Write(" Vexel Pascal IDE 0.2  by ZOV Projects");
   screen_.SetTextAttr(kText);
   screen_.GotoXY(1, 2);
-  textui::DrawFrame(screen_, 80, 23, 0, false, false);
+  textui::DrawFrame(screen_, 80, rows_ - 2, 0, false, false);
   DrawFileLabel();
   DrawLineLabel();
-  StatusLine("");
+  StatusLine(kKeyHints);
 }
 
 void Environment::DrawFileLabel() {
@@ -171,8 +424,17 @@ void Environment::DrawFileLabel() {
   // nothing of a longer one behind.
   screen_.buffer().Fill(2, 2, kLineLabelColumn - 1, 2, kBar, kText);
   std::string label = " File: " + shown_name_ + "        ";
-  label.resize(std::min<std::size_t>(label.size(), kLineLabelColumn - 2));
+  label.resize(std::min<std::size_t>(label.size(), kChangedColumn - 3));
   PutText(2, 2, kLabel, label, static_cast<int>(label.size()));
+  DrawChangedMarker();
+}
+
+void Environment::DrawChangedMarker() {
+  if (editor_.modified()) {
+    PutText(kChangedColumn, 2, kChanged, " Changed ", 9);
+  } else {
+    screen_.buffer().Fill(kChangedColumn, 2, kChangedColumn + 8, 2, kBar, kText);
+  }
 }
 
 void Environment::DrawLineLabel() {
@@ -185,7 +447,9 @@ void Environment::DrawLineLabel() {
 void Environment::RedrawView() {
   textui::CursorOff(screen_);
   DrawLineLabel();
-  for (int row = 0; row < kViewRows; ++row) {
+  DrawChangedMarker();
+  if (!status_pending_) StatusLine(kKeyHints);
+  for (int row = 0; row < editor_.view_rows(); ++row) {
     // Characters are put into the cells as they are: a control character in
     // a loaded line shows as its glyph and moves nothing.
     PutText(2, row + 3, kText, editor_.store().Line(editor_.top_line() + row), kTypedLength);
@@ -197,7 +461,7 @@ void Environment::RedrawView() {
 void Environment::StatusLine(const std::string& text) {
   // Row 25 is filled cell by cell: writing its last column through the
   // console would scroll the screen.
-  PutText(1, 25, kStatus, text, screen::kColumns);
+  PutText(1, StatusRow(), kStatus, text, screen::kColumns);
   screen_.SetTextAttr(kStatus);
 }
 
@@ -208,8 +472,8 @@ void Environment::Message(const std::string& text) {
 
 // --- Dialogs ---
 
-bool Environment::InputLine(int x, int y, int width, std::uint8_t attr, std::string& text) {
-  text.clear();
+bool Environment::InputLine(int x, int y, int width, std::uint8_t attr, std::string& text, bool keep) {
+  if (!keep) text.clear();
   for (;;) {
     // The end of a long name stays in view, with room for the cursor.
     const std::size_t shown = std::min<std::size_t>(text.size(), width - 1);
@@ -302,7 +566,7 @@ int Environment::PopupMenu(int x, int y, std::uint8_t normal, std::uint8_t selec
 
 // --- Files ---
 
-bool Environment::LoadFile(const std::string& name) {
+bool Environment::LoadFile(const std::string& name, const std::string& as) {
   const LoadResult r = LoadText(name, editor_.store());
   if (!r.ok) {
     last_load_error_ = r.error;
@@ -310,61 +574,101 @@ bool Environment::LoadFile(const std::string& name) {
                                           : " " + IoErrorText(r.error) + ": " + name);
     return false;
   }
-  file_name_ = UpperCase(name);
-  shown_name_ = name;
-  DrawFileLabel();
+  const std::string shown = as.empty() ? name : as;
+  file_name_ = UpperCase(shown);
+  shown_name_ = shown;
+  editor_.NewText();
   editor_.CursorHome();
   editor_.set_modified(false);
+  DrawFileLabel();
   text_cut_ = r.cut();
-  if (r.cut()) {
-    std::string what;
-    if (r.long_lines > 0) {
-      what = std::to_string(r.long_lines) + (r.long_lines == 1 ? " line was" : " lines were") +
-             " cut to 80 characters";
-    }
-    if (r.too_many_lines) {
-      what += (what.empty() ? "" : "; ") + std::string("only the first 4001 lines were loaded");
-    }
-    Message(" " + name + ": " + what);
+  tabs_expanded_ = r.tab_lines > 0;
+  line_end_ = r.line_end;
+  disk_stamp_ = r.stamp;
+  std::string what;
+  if (r.long_lines > 0) {
+    what = std::to_string(r.long_lines) + (r.long_lines == 1 ? " line was" : " lines were") +
+           " cut to 80 characters";
   }
+  if (r.too_many_lines) {
+    what += (what.empty() ? "" : "; ") + std::string("only the first 4001 lines were loaded");
+  }
+  if (r.tab_lines > 0) {
+    what += (what.empty() ? "" : "; ") + std::string("Tabs are shown as blanks and saved as blanks");
+  }
+  if (!what.empty()) Message(" " + shown + ": " + what);
   return true;
 }
 
 bool Environment::SaveFile(const std::string& name) {
-  std::string target = name;
-  if (name == kTemplate) {
-    // The template is not overwritten silently.
-    std::string answer;
-    if (!FileNameDialog(" Save as...", answer)) return false;
-    if (answer.empty()) {
-      file_name_ = kTemplate;
+  // The template is not overwritten silently.
+  if (UpperCase(name) == kTemplate) return SaveAs();
+  if (name == file_name_) {
+    if (text_cut_ &&
+        Ask(" Save...", "The text was cut when it was loaded. Save it over " + name + "? (Y/N)", "YN") != 'Y') {
       return false;
     }
-    if (!HasDot(answer)) answer += ".PAS";
-    if (dos::FileExists(answer) &&
-        Ask(" Save as...", answer + " exists. Replace it? (Y/N)", "YN") != 'Y') {
+    if (tabs_expanded_ &&
+        Ask(" Save...", name + " holds Tabs; saving writes blanks in their place. Save? (Y/N)", "YN") != 'Y') {
       return false;
     }
-    target = answer;
-  } else if (text_cut_ && UpperCase(name) == file_name_) {
-    if (Ask(" Save...", "The text was cut when it was loaded. Save it over " + name + "? (Y/N)", "YN") != 'Y') {
+    const FileStamp now = StampOf(name);
+    if ((now.exists || disk_stamp_.exists) && now != disk_stamp_ &&
+        Ask(" Save...",
+            name + (now.exists ? " was changed on disk since it was loaded or saved. Save over it? (Y/N)"
+                               : " was removed from disk since it was loaded. Save it again? (Y/N)"),
+            "YN") != 'Y') {
+      Message(" Not saved; F5 saves under another name");
       return false;
     }
   }
-  StatusLine(" Saving...");
-  const SaveResult r = SaveText(target, editor_.store());
-  if (!r.ok) {
-    Message(" " + IoErrorText(r.error) + ": " + target + " is not saved; the text is kept");
+  return WriteText(name);
+}
+
+bool Environment::SaveAs() {
+  std::string answer;
+  if (!FileNameDialog(" Save as...", answer)) return false;
+  if (answer.empty()) return false;
+  if (!HasDot(answer)) answer += ".PAS";
+  if (UpperCase(answer) == kTemplate) {
+    Message(" The template is not overwritten; give another name");
     return false;
   }
-  StatusLine("");
+  if (dos::FileExists(answer) &&
+      Ask(" Save as...", answer + " exists. Replace it? (Y/N)", "YN") != 'Y') {
+    return false;
+  }
+  return WriteText(answer);
+}
+
+bool Environment::WriteText(const std::string& target) {
+  StatusLine(" Saving...");
+  const SaveResult r = SaveText(target, editor_.store(), line_end_);
+  if (!r.ok) {
+    const std::string why = IoErrorText(r.error);
+    Message(" " + why + ": " + target + " is not saved; the text is kept");
+    if (Ask(" Save failed", why + ": " + target + " is not saved. Save under another name? (Y/N)", "YN") == 'Y') {
+      return SaveAs();
+    }
+    Message(" " + why + ": " + target + " is not saved; the text is kept");
+    return false;
+  }
+  // The recovery file of an earlier session is not needed once the text
+  // is safe under its own name.
+  for (const auto& rcv : RecoveryPlaces(target)) {
+    if (dos::FileExists(rcv)) ::unlink(dos::HostPath(rcv).c_str());
+  }
   if (target != file_name_) {
     file_name_ = target;
     shown_name_ = target;
-    DrawFileLabel();
   }
   editor_.set_modified(false);
+  DrawFileLabel();
   text_cut_ = false;
+  tabs_expanded_ = false;
+  disk_stamp_ = r.stamp;
+  const int lines = editor_.store().last_line() + 1;
+  Message(" Saved " + target + ": " + std::to_string(lines) + (lines == 1 ? " line" : " lines"));
   return true;
 }
 
@@ -382,6 +686,7 @@ void Environment::Help() {
     Message(" Help file not found: " + options_.help_file);
     return;
   }
+  StatusLine("");  // the editor's key hints do not hold in the help window
   try {
     help::ShowHelp(screen_, options_.help_file, 1);
   } catch (const dos::IoError& error) {
@@ -408,8 +713,7 @@ void Environment::Tools() {
       break;
     case 3: PortMenu(); break;
     case 4:
-      ShowOldScreen();
-      DrawIdeScreen();
+      if (ShowOldScreen()) DrawIdeScreen();
       break;
   }
 }
@@ -440,16 +744,21 @@ void Environment::ReceiveText() {
     editor_.store().Assign(lines);
     // A received text starts at its top, as a loaded one does; it exists
     // only here until it is saved.
+    editor_.NewText();
     editor_.CursorHome();
     editor_.set_modified(true);
     text_cut_ = false;
+    tabs_expanded_ = false;
   }
   if (!message.empty()) Message(message);
 }
 
-void Environment::ShowOldScreen() {
+bool Environment::ShowOldScreen() {
   std::ifstream in(dos::HostPath(kOldScreen), std::ios::binary);
-  if (!in) return;
+  if (!in) {
+    Message(" No build screen yet: F9 builds and keeps its screen in oldscr.idf");
+    return false;
+  }
   std::vector<char> bytes(screen::kBytes);
   in.read(bytes.data(), screen::kBytes);
   const std::streamsize got = in.gcount();
@@ -459,8 +768,10 @@ void Environment::ShowOldScreen() {
   screen::ScreenBuffer old;
   std::copy(bytes.begin(), bytes.begin() + got, old.bytes().begin());
   screen_.buffer() = old;
+  screen_.set_first_shown_row(2);
   textui::CursorOff(screen_);
   screen_.ReadWholeKey();
+  return true;
 }
 
 // --- Build ---
@@ -503,28 +814,49 @@ bool Environment::Build() {
   // A key typed while a program runs is Esc, which stops it, or a key for
   // the pause, kept for it as a DOS keyboard buffer would keep it.
   std::optional<Key> typed_ahead;
+  // A signal that ends the environment while a program runs stops that
+  // program first; the end follows once the build has let go of it, at
+  // the latest where it would wait for a key.
+  std::optional<crt::Terminated> ended;
   host.wait_key = [&] {
+    if (ended) throw *ended;
     if (!typed_ahead) screen_.ReadWholeKey();
     typed_ahead.reset();
   };
   host.cancelled = [&] {
-    if (typed_ahead || !screen_.KeyPressed()) return false;
+    if (ended) return true;
+    try {
+      if (typed_ahead || !screen_.KeyPressed()) return false;
+    } catch (const crt::Terminated& signal) {
+      ended = signal;
+      return true;
+    }
     const Key key = screen_.ReadWholeKey();
     if (key == keys::Char(keys::kEsc)) return true;
     typed_ahead = key;
     return false;
   };
-  RunBuild(settings, dos, host);
+  host.run_in_terminal = run_in_terminal;
+  const BuildOutcome outcome = RunBuild(settings, dos, host);
+  if (ended) throw *ended;
+
+  screen::ScreenBuffer shown;
+  std::copy(dos.cells().begin(), dos.cells().end(), shown.bytes().begin());
+  MarkBuildFaults(shown);
+  build_error_.clear();
+  build_error_line_ = outcome == BuildOutcome::kCompileError ? BuildErrorLine(shown, build_error_) : 0;
 
   // The new start saves the screen that the build left, for F7.
-  const SaveResult saved = ReplaceFile(kOldScreen, dos.cells().data(), dos.cells().size());
+  const SaveResult saved = ReplaceFile(kOldScreen, shown.bytes().data(), shown.bytes().size());
   if (!saved.ok) pending_message_ = " " + IoErrorText(saved.error) + ": " + kOldScreen + " cannot be written";
-  restart_name_ = name.base;
   return true;
 }
 
 void Environment::ShowDosScreen(const DosScreen& dos) {
   std::copy(dos.cells().begin(), dos.cells().end(), screen_.buffer().bytes().begin());
+  MarkBuildFaults(screen_.buffer());
+  // On a 24-row terminal the newest output, at the bottom, stays in view.
+  screen_.set_first_shown_row(2);
   screen_.SetCursorShape(crt::kCursorUnderline);
   screen_.GotoXY(dos.cursor_column(), dos.cursor_row());
   screen_.Flush();

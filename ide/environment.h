@@ -13,6 +13,7 @@
 
 #include "ide/dos_screen.h"
 #include "ide/editor.h"
+#include "ide/text_file.h"
 #include "platform/crt.h"
 
 namespace ide {
@@ -25,7 +26,24 @@ struct Options {
   // Run a compiled program with vexelrun during the build.
   bool run = false;
   std::string help_file = "..\\HELP\\VEXELIDE.HLP";
+  // The kit's template, used when the current folder has no PREDEF.PAS;
+  // empty for none.
+  std::string template_file;
+  // Where a recovery file goes when the source's own folder cannot take
+  // it (read-only); empty for nowhere else.
+  std::string recovery_folder;
 };
+
+// The kit's root: VEXELPAS, or else the folder above `kit_bin` (the
+// editor's BIN). The help and the template are found there from any
+// working folder.
+std::string KitRoot(const std::string& vexelpas, const std::string& kit_bin);
+// Options::help_file and template_file for a kit root.
+void FindKitFiles(const std::string& root, Options& options);
+
+// Where unsaved text of `file_name` is put when the editor is ended by a
+// signal or a lost terminal: the name with ".RCV" for its extension.
+std::string RecoveryName(const std::string& file_name);
 
 // A menu entry: label (padded to 30 characters) and hint.
 struct MenuEntry {
@@ -53,6 +71,11 @@ class Environment {
   // found "), or empty.
   const std::string& farewell() const { return farewell_; }
 
+  // Writes unsaved text to the recovery file of the edited file; returns
+  // its name, or empty when nothing was unsaved or it could not be written.
+  // For an end the user did not choose (a signal, a closed terminal).
+  std::string WriteRecovery();
+
   Editor& editor() { return editor_; }
   const std::string& file_name() const { return file_name_; }
   int port() const { return port_; }
@@ -63,6 +86,9 @@ class Environment {
   std::function<bool(crt::TextScreen&, std::vector<std::string>& lines, std::string& message)> receive;
   // Called when the port menu selects a port (0x378 or 0x3BC).
   std::function<void(int port)> select_port;
+  // Lends the terminal to a program run by the build (BuildHost).
+  std::function<int(const std::string&, const std::vector<std::string>&, const std::vector<std::string>&)>
+      run_in_terminal;
 
   // --- Parts of the screen, for the loop and for tests ---
   void DrawIdeScreen();
@@ -78,8 +104,22 @@ class Environment {
  private:
   // Start-up from step 6 on; false when the file could not be loaded.
   bool Start(const std::vector<std::string>& args);
-  // The editor loop; returns false when a build ended it.
+  // The editor loop; returns true when a build ended it.
   bool EditorLoop();
+  // Back from a build: the same text, at the error's line when it failed.
+  void AfterBuild();
+  // The screen's layout for the rows the terminal shows.
+  int StatusRow() const { return rows_; }
+  void CheckRows();
+  void OfferRecovery();
+  // The places of the recovery file of `file_name`: beside it, then in the
+  // recovery folder.
+  std::vector<std::string> RecoveryPlaces(const std::string& file_name) const;
+  // The first of them that holds a file, or empty.
+  std::string FindRecovery(const std::string& file_name) const;
+  void Find(bool ask);
+  void GoToLine();
+  std::string TemplatePath() const;
 
   // Puts `text` into the cells from (x, y) on, `width` cells, padded with
   // blanks: no character is taken as a control.
@@ -91,22 +131,29 @@ class Environment {
   void DrawLineLabel();
   // Loads a file in place of the text; on failure the text stays and the
   // status line says why. Returns whether it was loaded.
-  bool LoadFile(const std::string& name);
+  // `as`: the name the text then has, when it differs from the file read.
+  bool LoadFile(const std::string& name, const std::string& as = "");
   // Saves under `name` (asking for a name for the template); returns
   // whether the text is now saved.
   bool SaveFile(const std::string& name);
+  // F5, and the way out of a failed save.
+  bool SaveAs();
+  bool WriteText(const std::string& target);
+  void DrawChangedMarker();
   // Asks to save unsaved changes before `what`; false to cancel.
   bool OfferSave(const std::string& what);
   void Help();
   void Tools();
   void ReceiveText();
   void PortMenu();
-  void ShowOldScreen();
+  // false when there is no build screen to show (the status line says so).
+  bool ShowOldScreen();
   // F9; returns true when the build ran (the loop then restarts).
   bool Build();
   void ShowDosScreen(const DosScreen& dos);
   // Line input in a field of `width` columns at (x, y); false after Esc.
-  bool InputLine(int x, int y, int width, std::uint8_t attr, std::string& text);
+  // keep: start from `text` (a search the user repeats) instead of empty.
+  bool InputLine(int x, int y, int width, std::uint8_t attr, std::string& text, bool keep = false);
 
   crt::TextScreen& screen_;
   Options options_;
@@ -117,7 +164,18 @@ class Environment {
   // The loaded text was cut (long lines or too many); saving over the file
   // it came from asks first.
   bool text_cut_ = false;
-  std::string cut_file_;
+  // Tabs of the loaded file became blanks; saving over it says so first.
+  bool tabs_expanded_ = false;
+  LineEnd line_end_ = LineEnd::kCrLf;
+  // The file as it was when loaded or saved, to see another program's
+  // change before saving over it.
+  FileStamp disk_stamp_;
+  // Rows the screen shows: 25, or 24 with one text row fewer.
+  int rows_ = 25;
+  std::string find_text_;
+  // The first line of the build's compiler error, or empty.
+  std::string build_error_;
+  int build_error_line_ = 0;
   bool status_pending_ = false;
   int port_ = 0x378;
   std::string farewell_;
@@ -125,7 +183,6 @@ class Environment {
   int last_load_error_ = 0;
   // A message for the status line once the restarted screen stands.
   std::string pending_message_;
-  std::string restart_name_;
 };
 
 // UpperCase: the text with every letter in upper case.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include "ide/virtual_cable.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
+#include "platform/terminal.h"
 
 namespace ide {
 namespace {
@@ -150,7 +153,15 @@ TEST_F(EnvironmentTest, KeyTableThroughTheTerminalDecoder) {
       {"Del on the last line's end", kPgDn + kEnd + kDel, {"last", ""}, " Line: 4:5 "},
       {"PgDn near the end", kDown + kPgDn, {"last", "", ""}, " Line: 4:1 "},
       {"PgUp", kPgDn + kPgUp, {"begin end", "x"}, " Line: 1:1 "},
-      {"ignored keys", "{|}~\t\x1b[15~\x1b[17~", {"begin end", "x"}, " Line: 1:1 "},
+      {"braces, bar and tilde", "{|}~", {"{|}~begin end", "x"}, " Line: 1:5 "},
+      {"a pasted comment arrives whole", "{ comment }", {"{ comment }begin end"}, " Line: 1:12 "},
+      {"Tab", "\t", {"        begin end"}, " Line: 1:9 "},
+      {"Backspace at column 1 joins", kDown + "\x7f", {"begin endx", "", "last", ""}, " Line: 1:10 "},
+      {"Del at the end joins", kEnd + kDel, {"begin endx", "", "last", ""}, " Line: 1:10 "},
+      {"Ctrl+Z takes back, Ctrl+Y gives again", "ab\x1a", {"begin end"}, " Line: 1:1 "},
+      {"Ctrl+Y", "ab\x1a\x19", {"abbegin end"}, " Line: 1:3 "},
+      {"Ctrl+End", "\x1b[1;5F", {"begin end"}, " Line: 4:5 "},
+      {"Ctrl+Home", kDown + kEnd + "\x1b[1;5H", {"begin end"}, " Line: 1:1 "},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -180,10 +191,49 @@ TEST_F(EnvironmentTest, ArgumentNamesAPascalSource) {
   EXPECT_EQ(Cells(Shown(), 2, 3, 1), "x");
 }
 
-TEST_F(EnvironmentTest, MissingFileAtStartEndsWithFileNotFound) {
-  EXPECT_EQ(Run({"nothing"}), 2);
-  EXPECT_EQ(env_->farewell(), " File not found ");
-  EXPECT_EQ(keys_.pending_keys(), 0u);
+// A name that does not exist yet opens a new text under that name; it is
+// written only when saved.
+TEST_F(EnvironmentTest, NewNameOpensANewText) {
+  struct Case {
+    const char* name;
+    bool local_template, kit_template;
+    std::string first_row, message;
+  };
+  const Case kCases[] = {
+      {"from the template of the folder", true, false, "program 'local';",
+       " New file NEWPROG.PAS, started from the template; F2 saves it"},
+      {"from the kit's template", false, true, "program 'kit';",
+       " New file NEWPROG.PAS, started from the template; F2 saves it"},
+      {"empty without a template", false, false, "", " New file NEWPROG.PAS; F2 saves it"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ::unlink("PREDEF.PAS");
+    if (c.local_template) Put("PREDEF.PAS", "program 'local';\r\n");
+    options_.template_file.clear();
+    if (c.kit_template) {
+      WriteFile(dir_ + "/BIN/PREDEF.PAS", "program 'kit';\r\n");
+      options_.template_file = dir_ + "/BIN/PREDEF.PAS";
+    }
+    screen::ScreenBuffer start, question;
+    SnapHere(&start);
+    Keys({kF10});
+    SnapHere(&question);
+    Keys({Char('N')});
+    EXPECT_EQ(Run({"newprog"}), 0);
+    EXPECT_EQ(env_->file_name(), "NEWPROG.PAS");
+    EXPECT_EQ(Cells(start, 2, 2, 26), " File: NEWPROG.PAS        ");
+    EXPECT_EQ(Cells(start, 2, 3, static_cast<int>(c.first_row.size())), c.first_row);
+    EXPECT_EQ(screen::RowText(start, 25).substr(0, c.message.size()), c.message);
+    EXPECT_EQ(Cells(start, 50, 2, 9), " Changed ");
+    EXPECT_EQ(Cells(question, 21, 5, 16), " Unsaved changes");  // it exists only here
+    EXPECT_EQ(::access("NEWPROG.PAS", F_OK), -1);
+    EXPECT_EQ(::access("newprog.pas", F_OK), -1);
+    snaps_.clear();
+  }
+  // A folder that does not exist is no new name: the start ends, as before.
+  EXPECT_EQ(Run({"no/such/x"}), 3);
+  EXPECT_EQ(env_->farewell(), " Error 3: path not found: NO/SUCH/X.PAS");
 }
 
 TEST_F(EnvironmentTest, TypedProgramIsSavedWithF2) {
@@ -338,8 +388,8 @@ TEST_F(EnvironmentTest, FailedLoadKeepsTextAndName) {
   EXPECT_EQ(Cells(after_f3, 2, 2, 20), " File: T.PAS        ");
   EXPECT_EQ(screen::RowText(after_f4, 25).substr(0, 27), " File not found: PREDEF.PAS");
   EXPECT_EQ(Cells(after_f4, 2, 3, 4), "mine");
-  // The message goes with the next key.
-  EXPECT_EQ(screen::RowText(Shown(), 25), std::string(80, ' '));
+  // The message goes with the next key; the key hints come back.
+  EXPECT_EQ(screen::RowText(Shown(), 25).substr(0, 17), " F1 Help F2 Save ");
 }
 
 TEST_F(EnvironmentTest, LoadAsksFirstOverUnsavedChanges) {
@@ -426,14 +476,28 @@ TEST_F(EnvironmentTest, FailedSaveKeepsTheTextAndSays) {
   Keys({kF2});
   Type("no/such/x");
   Keys({kEnterKey});
+  screen::ScreenBuffer offer;
+  SnapHere(&offer);
+  Keys({Char('N')});
   SnapHere(&after);
-  Keys({kF10, Char('N')});
+  // Once more, taking the offer of another name.
+  Keys({kF2});
+  Type("no/such/y");
+  Keys({kEnterKey, Char('Y')});
+  Type("saved");
+  Keys({kEnterKey});
+  screen::ScreenBuffer done;
+  SnapHere(&done);
+  Keys({kF10});
   EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Cells(offer, 21, 5, 12), " Save failed");
   EXPECT_EQ(screen::RowText(after, 25).substr(0, 70),
             " Error 3: path not found: no/such/x.PAS is not saved; the text is kept");
   EXPECT_EQ(Cells(after, 2, 3, 2), "qt");
-  EXPECT_EQ(env_->file_name(), "PREDEF.PAS");
   EXPECT_EQ(ReadFile("PREDEF.PAS"), "t\r\n");
+  EXPECT_EQ(ReadFile("saved.PAS"), "qt\r\n");
+  EXPECT_EQ(env_->file_name(), "saved.PAS");
+  EXPECT_EQ(screen::RowText(done, 25).substr(0, 24), " Saved saved.PAS: 1 line");
 }
 
 TEST_F(EnvironmentTest, F1WithoutHelpFileSaysSoAndKeepsEditing) {
@@ -476,11 +540,16 @@ TEST_F(EnvironmentTest, F7ShowsTheBuildScreenInStandardCharacters) {
   EXPECT_EQ(Cells(Shown(), 2, 3, 1), "x");
 }
 
-TEST_F(EnvironmentTest, F7WithoutBuildScreenDoesNothing) {
+TEST_F(EnvironmentTest, F7WithoutBuildScreenSaysSo) {
   Put("t.pas", "x\r\n");
-  Keys({kF7, kF10});
+  screen::ScreenBuffer after;
+  Keys({kF7});
+  SnapHere(&after);
+  Keys({kF10});
   EXPECT_EQ(Run({"t"}), 0);
   EXPECT_EQ(keys_.pending_keys(), 0u);
+  EXPECT_EQ(screen::RowText(after, 25).substr(0, 16), " No build screen");
+  EXPECT_EQ(Cells(after, 2, 3, 1), "x");
 }
 
 TEST_F(EnvironmentTest, ToolsMenuAndPortMenu) {
@@ -686,8 +755,12 @@ TEST_F(EnvironmentTest, RunOptionRunsTheCompiledProgram) {
   Keys({Char(' '), kF10});
   EXPECT_EQ(Run({"hello"}), 0);
   EXPECT_EQ(screen::RowText(pause, 8).substr(0, 8), "compiled");
-  EXPECT_EQ(screen::RowText(pause, 9).substr(0, 13), "running HELLO");
-  EXPECT_EQ(screen::RowText(pause, 10).substr(0, 10), "count = 42");
+  // Without a tool chain the run on the simulated calculator is the run:
+  // the program runs once.
+  EXPECT_EQ(screen::RowText(pause, 9).substr(0, std::strlen(kNoToolChain)), kNoToolChain);
+  EXPECT_EQ(screen::RowText(pause, 10).substr(0, 13), "running HELLO");
+  EXPECT_EQ(screen::RowText(pause, 11).substr(0, 10), "count = 42");
+  EXPECT_EQ(screen::RowText(pause, 12).substr(0, 7), "Press a");
 }
 
 // Keys typed while the build runs: Esc stops the program, any other key
@@ -726,6 +799,348 @@ TEST_F(EnvironmentTest, BuildOffersToSaveFirst) {
   EXPECT_EQ(Run({"hello"}), 0);
   EXPECT_EQ(ReadFile("hello.pas"), "new old\r\n");
   EXPECT_EQ(screen::RowText(pause, 8).substr(0, 7), "new old");
+}
+
+// F9 with N to the question: the build compiles the file on disk, and
+// the editor comes back with the unsaved text, its changed state, the
+// cursor and the undo steps.
+TEST_F(EnvironmentTest, BuildWithoutSavingKeepsTheText) {
+  Put("hello.pas", "program 'hello';\r\nbegin\r\nend.\r\n");
+  Program("vexelpas", "cat hello.pas\nexit 1\n");
+  screen::ScreenBuffer pause, back, undone;
+  Keys({kDown});
+  Type("  { new }");
+  Keys({kF9, Char('N')});
+  SnapHere(&pause);
+  Keys({Char(' ')});
+  SnapHere(&back);
+  Keys({Char(kCtrlZ), Char(kCtrlZ), Char(kCtrlZ)});  // "  {", " new", " }"
+  SnapHere(&undone);
+  Keys({kF10});
+  EXPECT_EQ(Run({"hello"}), 0);
+  EXPECT_EQ(screen::RowText(pause, 9).substr(0, 6), "begin ");  // the file as saved
+  EXPECT_EQ(Cells(back, 2, 4, 14), "  { new }begin");
+  EXPECT_EQ(Cells(back, 60, 2, 11), " Line: 2:10");
+  EXPECT_EQ(Cells(back, 50, 2, 9), " Changed ");
+  EXPECT_EQ(Cells(undone, 2, 4, 6), "begin ");
+  EXPECT_EQ(Cells(undone, 50, 2, 9), std::string(9, '\xDB'));  // back to the file's text
+  EXPECT_EQ(ReadFile("hello.pas"), "program 'hello';\r\nbegin\r\nend.\r\n");
+}
+
+// A failed build: the editor comes back on the error's line with the
+// compiler's report on the status line; the build screen shows the error
+// lines in colour, and so does F7 later.
+TEST_F(EnvironmentTest, FailedBuildReturnsAtTheErrorLine) {
+  std::string text;
+  for (int i = 1; i <= 60; ++i) text += "line " + std::to_string(i) + "\r\n";
+  Put("hello.pas", text);
+  Program("vexelpas",
+          "echo 'Vexel Pascal compiler'\necho 'Warning [3] 2: Variable never used'\n"
+          "echo 'Error [42] 4: Unknown variable'\nexit 4\n");
+  screen::ScreenBuffer pause, back;
+  Keys({kF9});
+  SnapHere(&pause);
+  Keys({Char(' ')});
+  SnapHere(&back);
+  Keys({kF10});
+  EXPECT_EQ(Run({"hello"}), 0);
+  EXPECT_EQ(screen::RowText(pause, 8).substr(0, 21), "Vexel Pascal compiler");
+  EXPECT_EQ(pause.Attr(1, 8), 0x07);
+  EXPECT_EQ(pause.Attr(1, 9), 0x0E);   // the warning
+  EXPECT_EQ(pause.Attr(1, 10), 0x0C);  // the error
+  EXPECT_EQ(pause.Attr(1, 11), 0x0C);  // "There was an error during Pascalcompiling"
+  EXPECT_EQ(Cells(back, 60, 2, 11), " Line: 42:1");
+  EXPECT_EQ(Cells(back, 2, 10, 7), "line 42");  // with lines above it in view
+  EXPECT_EQ(screen::RowText(back, 25).substr(0, 31), " Error [42] 4: Unknown variable");
+  const std::string saved = ReadFile("oldscr.idf");
+  ASSERT_EQ(saved.size(), 4000u);
+  EXPECT_EQ(static_cast<std::uint8_t>(saved[(10 - 1) * 160 + 1]), 0x0C);
+}
+
+// Another program saved the file after it was loaded: F2 asks before
+// writing over that.
+TEST_F(EnvironmentTest, ChangedOnDiskAsksBeforeSaving) {
+  struct Case {
+    const char* name;
+    char answer;
+    std::string file_after;
+  };
+  const Case kCases[] = {
+      {"N keeps the other program's text", 'N', "theirs\r\n"},
+      {"Y saves over it", 'Y', "mine\r\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Put("t.pas", "mine\r\n");
+    screen::ScreenBuffer question;
+    Keys({Extended(keys::kEnd)});
+    Type("!");
+    Keys({Char('\b')});  // back to the loaded text, but unsaved by undo's count
+    Keys({kF2});
+    SnapHere(&question);
+    Keys({Char(c.answer), kF10, Char('N')});
+    keys_.on_read_key = [&, inner = keys_.on_read_key, done = false](const crt::TextScreen& s) mutable {
+      if (!done) {
+        // While the first key is waited for, a second editor saves.
+        WriteFile(dir_ + "/WORK/t.pas", "theirs\r\n");
+        done = true;
+      }
+      if (inner) inner(s);
+    };
+    Run({"t"});
+    EXPECT_EQ(Cells(question, 21, 6, 26), " T.PAS was changed on disk");
+    EXPECT_EQ(ReadFile("t.pas"), c.file_after);
+    while (keys_.pending_keys() > 0) keys_.ReadKey();
+    snaps_.clear();
+    keys_.on_read_key = nullptr;
+  }
+}
+
+// What the file held comes back on a save: LF stays LF, a ^Z and what
+// follows it stay; Tabs become blanks, and the user is told and asked.
+TEST_F(EnvironmentTest, SavingKeepsTheFilesKindAndTellsOfTabs) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<keys::Key> keys;
+    std::string saved;
+    std::string message;  // on the status line after loading
+  };
+  const Case kCases[] = {
+      {"LF line ends", "a\nb\n", {Char('x'), kF2}, "xa\nb\n", ""},
+      {"CR LF line ends", "a\r\nb\r\n", {Char('x'), kF2}, "xa\r\nb\r\n", ""},
+      {"a ^Z and the bytes after it", "a\r\n\x1a" "b\r\n", {Char('x'), kF2}, "xa\r\n\x1a" "b\r\n", ""},
+      {"Tabs: Y saves blanks", "\tbegin\n", {Char('x'), kF2, Char('Y')}, "x        begin\n",
+       " T.PAS: Tabs are shown as blanks and saved as blanks"},
+      {"Tabs: N saves nothing", "\tbegin\n", {Char('x'), kF2, Char('N')}, "\tbegin\n",
+       " T.PAS: Tabs are shown as blanks and saved as blanks"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Put("t.pas", c.bytes);
+    screen::ScreenBuffer start;
+    SnapHere(&start);
+    for (const auto& k : c.keys) Keys({k});
+    Keys({kF10, Char('N')});
+    Run({"t"});
+    EXPECT_EQ(ReadFile("t.pas"), c.saved);
+    if (!c.message.empty()) {
+      EXPECT_EQ(screen::RowText(start, 25).substr(0, c.message.size()), c.message);
+    }
+    while (keys_.pending_keys() > 0) keys_.ReadKey();
+    snaps_.clear();
+  }
+}
+
+// The recovery file of an ended session is offered at the next start on
+// that file: Y opens it (unsaved), N leaves it, D deletes it; a save
+// removes it.
+TEST_F(EnvironmentTest, RecoveryFileIsWrittenAndOffered) {
+  EXPECT_EQ(RecoveryName("HELLO.PAS"), "HELLO.RCV");
+  EXPECT_EQ(RecoveryName("..\\A.B\\NOEXT"), "..\\A.B\\NOEXT.RCV");
+  Put("hello.pas", "old\r\n");
+  Type("new ");
+  EXPECT_THROW(Run({"hello"}), crt::NoKeyboard);  // the session ends without F10
+  EXPECT_EQ(env_->WriteRecovery(), "HELLO.RCV");
+  EXPECT_EQ(ReadFile("HELLO.RCV"), "new old\r\n");
+  EXPECT_EQ(ReadFile("hello.pas"), "old\r\n");
+
+  struct Case {
+    char answer;
+    std::string row3;
+    bool kept;
+  };
+  const Case kCases[] = {{'N', "old", true}, {'Y', "new old", true}, {'D', "old", false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.answer);
+    screen::ScreenBuffer question, after;
+    SnapHere(&question);
+    Keys({Char(c.answer)});
+    SnapHere(&after);
+    Keys({kF10, Char('N')});
+    Run({"hello"});
+    EXPECT_EQ(Cells(question, 21, 5, 9), " Recovery");
+    EXPECT_EQ(Cells(after, 2, 3, static_cast<int>(c.row3.size()) + 1), c.row3 + " ");
+    EXPECT_EQ(::access("HELLO.RCV", F_OK) == 0, c.kept);
+    while (keys_.pending_keys() > 0) keys_.ReadKey();
+    snaps_.clear();
+  }
+  // Opened and saved: the file gets the text and the recovery file goes.
+  WriteFile(dir_ + "/WORK/HELLO.RCV", "new old\r\n");
+  Keys({Char('Y'), kF2, kF10});
+  EXPECT_EQ(Run({"hello"}), 0);
+  EXPECT_EQ(ReadFile("hello.pas"), "new old\r\n");
+  EXPECT_EQ(::access("HELLO.RCV", F_OK), -1);
+  // An unchanged text leaves no recovery file.
+  EXPECT_EQ(env_->WriteRecovery(), "");
+}
+
+// SIGTERM while a program of the build runs: that program is stopped,
+// and the end reaches the caller, which puts the unsaved text aside.
+TEST_F(EnvironmentTest, SignalDuringTheBuildStopsItsProgramFirst) {
+  struct SignalledKeyboard : crt::HeadlessBackend {
+    bool KeyPressed() override { throw crt::Terminated(SIGTERM); }
+  } keyboard;
+  screen_.set_backend(&keyboard);
+  Put("hello.pas", "x\r\n");
+  Program("vexelpas", "echo compiling\nsleep 60\necho still running >late.txt\n");
+  keyboard.PushKey(Char('a'));
+  keyboard.PushKey(kF9);
+  keyboard.PushKey(Char('N'));
+  env_ = std::make_unique<Environment>(screen_, options_);
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    env_->Run({"hello"});
+    ADD_FAILURE() << "the build did not end the environment";
+  } catch (const crt::Terminated& e) {
+    EXPECT_EQ(e.signal, SIGTERM);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_EQ(env_->WriteRecovery(), "HELLO.RCV");
+  EXPECT_EQ(ReadFile("HELLO.RCV"), "ax\r\n");
+  ::sleep(1);
+  EXPECT_EQ(::access("late.txt", F_OK), -1);  // the compiler was stopped, not left running
+}
+
+// A folder that cannot take the recovery file (here a folder of that name
+// stands in the way) has it kept in the recovery folder, and it is offered
+// from there.
+TEST_F(EnvironmentTest, RecoveryFileGoesElsewhereWhenTheFolderRefusesIt) {
+  options_.recovery_folder = dir_ + "/rescue";
+  Put("hello.pas", "old\r\n");
+  ASSERT_EQ(::mkdir("HELLO.RCV", 0755), 0);
+  Type("new ");
+  EXPECT_THROW(Run({"hello"}), crt::NoKeyboard);
+  const std::string place = env_->WriteRecovery();
+  ASSERT_EQ(place.rfind(dir_ + "/rescue/", 0), 0u) << place;
+  EXPECT_NE(place.find("hello.RCV"), std::string::npos);
+  EXPECT_EQ(ReadFile(place), "new old\r\n");
+  screen::ScreenBuffer question;
+  SnapHere(&question);
+  Keys({Char('Y'), kF2, kF10});
+  EXPECT_EQ(Run({"hello"}), 0);
+  EXPECT_EQ(Cells(question, 21, 6, 16), " A recovery file");
+  EXPECT_EQ(ReadFile("hello.pas"), "new old\r\n");
+  EXPECT_EQ(::access(place.c_str(), F_OK), -1);
+}
+
+// A terminal of 24 rows: the same screen with one text row fewer and the
+// status line on row 24.
+TEST_F(EnvironmentTest, TwentyFourRows) {
+  keys_.set_rows(24);
+  std::string text;
+  for (int i = 1; i <= 30; ++i) text += "line " + std::to_string(i) + "\r\n";
+  Put("t.pas", text);
+  screen::ScreenBuffer start, down;
+  SnapHere(&start);
+  for (int i = 0; i < 20; ++i) Keys({kDown});
+  SnapHere(&down);
+  Keys({kF10});
+  EXPECT_EQ(Run({"t"}), 0);
+  EXPECT_EQ(Cells(start, 2, 22, 7), "line 20");
+  EXPECT_EQ(start.Char(1, 23), 0xC5);  // the frame's bottom
+  EXPECT_EQ(screen::RowText(start, 24).substr(0, 8), " F1 Help");
+  EXPECT_EQ(start.Attr(1, 24), 0x9F);
+  EXPECT_EQ(Cells(down, 2, 22, 7), "line 21");  // scrolled by one
+  EXPECT_EQ(Cells(down, 60, 2, 11), " Line: 21:1");
+  EXPECT_EQ(screen_.first_shown_row(), 1);
+}
+
+TEST_F(EnvironmentTest, FindAndGoToLineDialogs) {
+  Put("t.pas", "program 'p';\r\nvar n: integer;\r\nbegin\r\n  n := 1;\r\n  N := 2;\r\nend.\r\n");
+  screen::ScreenBuffer dialog, first, next, wrapped, missing, line5, bad;
+  Keys({Char(kCtrlF)});
+  SnapHere(&dialog);
+  Type("n :=");
+  Keys({kEnterKey});
+  SnapHere(&first);
+  Keys({Extended(0x40)});  // F6
+  SnapHere(&next);
+  Keys({Extended(0x40)});
+  SnapHere(&wrapped);
+  Keys({Char(kCtrlF)});
+  // The last search is offered again; replaced by another.
+  for (int i = 0; i < 4; ++i) Keys({Char('\b')});
+  Type("zzz");
+  Keys({kEnterKey});
+  SnapHere(&missing);
+  Keys({Char(kCtrlG)});
+  Type("5");
+  Keys({kEnterKey});
+  SnapHere(&line5);
+  Keys({Char(kCtrlG)});
+  Type("99");
+  Keys({kEnterKey});
+  SnapHere(&bad);
+  Keys({kF10});
+  EXPECT_EQ(Run({"t"}), 0);
+  EXPECT_EQ(Cells(dialog, 21, 5, 8), " Find...");
+  EXPECT_EQ(Cells(first, 60, 2, 10), " Line: 4:3");
+  EXPECT_EQ(screen::RowText(first, 25).substr(0, 12), " Found: n :=");
+  EXPECT_EQ(Cells(next, 60, 2, 10), " Line: 5:3");
+  EXPECT_EQ(Cells(wrapped, 60, 2, 10), " Line: 4:3");
+  EXPECT_EQ(screen::RowText(wrapped, 25).substr(0, 20), " Found from the top:");
+  EXPECT_EQ(screen::RowText(missing, 25).substr(0, 16), " Not found: zzz ");
+  EXPECT_EQ(Cells(line5, 60, 2, 10), " Line: 5:1");
+  EXPECT_EQ(screen::RowText(bad, 25).substr(0, 28), " The text has lines 1 to 6  ");
+  EXPECT_EQ(Cells(bad, 60, 2, 10), " Line: 5:1");
+}
+
+// F5 saves under another name at any time; the text then has that name.
+// The template is refused as a name, and Esc saves nothing.
+TEST_F(EnvironmentTest, F5SavesUnderAnotherName) {
+  Put("t.pas", "a\r\n");
+  screen::ScreenBuffer dialog, refused;
+  Keys({Extended(0x3F)});
+  SnapHere(&dialog);
+  Type("predef");
+  Keys({kEnterKey});
+  SnapHere(&refused);
+  Keys({Extended(0x3F), kEscKey, Char('b'), Extended(0x3F)});
+  Type("u");
+  Keys({kEnterKey, kF10});
+  EXPECT_EQ(Run({"t"}), 0);
+  EXPECT_EQ(Cells(dialog, 21, 5, 11), " Save as...");
+  EXPECT_EQ(screen::RowText(refused, 25).substr(0, 30), " The template is not overwritt");
+  EXPECT_EQ(::access("PREDEF.PAS", F_OK), -1);
+  EXPECT_EQ(ReadFile("u.PAS"), "ba\r\n");
+  EXPECT_EQ(ReadFile("t.pas"), "a\r\n");
+  EXPECT_EQ(env_->file_name(), "u.PAS");
+  EXPECT_EQ(Cells(Shown(), 2, 2, 20), " File: u.PAS        ");
+}
+
+TEST_F(EnvironmentTest, ChangedMarkerAndSaveConfirmation) {
+  Put("t.pas", "a\r\n");
+  screen::ScreenBuffer start, typed, saved;
+  SnapHere(&start);
+  Type("b");
+  SnapHere(&typed);
+  Keys({kF2});
+  SnapHere(&saved);
+  Keys({kF10});
+  EXPECT_EQ(Run({"t"}), 0);
+  EXPECT_EQ(Cells(start, 50, 2, 9), std::string(9, '\xDB'));
+  EXPECT_EQ(Cells(typed, 50, 2, 9), " Changed ");
+  EXPECT_EQ(typed.Attr(50, 2), 0xF4);
+  EXPECT_EQ(Cells(saved, 50, 2, 9), std::string(9, '\xDB'));
+  EXPECT_EQ(screen::RowText(saved, 25).substr(0, 21), " Saved T.PAS: 1 line ");
+  EXPECT_EQ(ReadFile("t.pas"), "ba\r\n");
+}
+
+TEST(KitFiles, FoundThroughTheKitRoot) {
+  EXPECT_EQ(KitRoot("/opt/vexel", "/somewhere/BIN"), "/opt/vexel");
+  EXPECT_EQ(KitRoot("", "/home/u/kit/BIN"), "/home/u/kit");
+  EXPECT_EQ(KitRoot("", "/home/u/kit/BIN/"), "/home/u/kit");
+  TestFolder kit{{"BIN", "HELP", "WORK"}};
+  Options options;
+  FindKitFiles(kit.path(), options);
+  EXPECT_EQ(options.help_file, "..\\HELP\\VEXELIDE.HLP");  // nothing there: the old place stays
+  EXPECT_EQ(options.template_file, "");
+  WriteFile(kit.path() + "/HELP/VEXELIDE.HLP", "x");
+  WriteFile(kit.path() + "/WORK/PREDEF.PAS", "x");
+  FindKitFiles(KitRoot("", kit.path() + "/BIN"), options);
+  EXPECT_EQ(options.help_file, kit.path() + "/HELP/VEXELIDE.HLP");
+  EXPECT_EQ(options.template_file, kit.path() + "/WORK/PREDEF.PAS");
 }
 
 }  // namespace
@@ -773,7 +1188,10 @@ class RealBuildTest : public EnvironmentTest {
 };
 
 TEST_F(RealBuildTest, CorrectProgram) {
-  Put("hello.pas", "program 'hello';\r\nuses tios;\r\nvar i: integer;\r\nbegin\r\n  i := 1;\r\nend.\r\n");
+  // The variable comes from the simulated calculator's screen.
+  Put("hello.pas",
+      "program 'hello';\r\nuses tios;\r\nvar i: integer;\r\nbegin\r\n  tios::PixelOn(3, 3);\r\n"
+      "  i := tios::PixelTest(3, 3);\r\nend.\r\n");
   screen::ScreenBuffer pause;
   Keys({kF9});
   SnapHere(&pause);
@@ -782,8 +1200,10 @@ TEST_F(RealBuildTest, CorrectProgram) {
   const auto rows = BuildRows(pause);
   ASSERT_GE(rows.size(), 4u);
   EXPECT_NE(std::find(rows.begin(), rows.end(), "Programm compiled without any errors"), rows.end());
-  EXPECT_EQ(rows[rows.size() - 3], "Program not found: %vexel%\\bin\\a68k (the variable vexel is not set)");
-  EXPECT_EQ(rows[rows.size() - 2], "There was an error during assemblercompiling");
+  // Without a tool chain the program runs on the simulated calculator and
+  // vexelrun's report of its variables follows.
+  EXPECT_EQ(rows[rows.size() - 3], kNoToolChain);
+  EXPECT_EQ(rows[rows.size() - 2], "i: integer = 1");
   EXPECT_EQ(rows.back(), "Press any key to continue . . .");
   EXPECT_TRUE(dos::FileExists("HELLO.asm"));
   EXPECT_EQ(ReadFile("oldscr.idf"), AfterPauseKey(pause));
@@ -795,21 +1215,21 @@ TEST_F(RealBuildTest, CorrectProgram) {
 }
 
 // The source disappears after it was loaded: the compiler refuses with a
-// non-zero exit code, so the build stops there, and the restart cannot load
-// the file either.
+// non-zero exit code, so the build stops there; the editor still holds the
+// text.
 TEST_F(RealBuildTest, VanishedSourceStopsTheBuild) {
   Put("gone.pas", "program 'gone';\r\n");
   screen::ScreenBuffer pause;
   Keys({kF9});
   SnapHere(&pause);
-  Keys({Char(' ')});
+  Keys({Char(' '), kF10});
   Environment env(screen_, options_);
   keys_.on_read_key = [&, inner = keys_.on_read_key](const crt::TextScreen& s) {
     if (::access("gone.pas", F_OK) == 0 && pushed_ - keys_.pending_keys() == 0) ::unlink("gone.pas");
     inner(s);
   };
-  EXPECT_EQ(env.Run({"gone"}), 2);
-  EXPECT_EQ(env.farewell(), " File not found ");
+  EXPECT_EQ(env.Run({"gone"}), 0);
+  EXPECT_EQ(Cells(Shown(), 2, 3, 15), "program 'gone';");
   const auto rows = BuildRows(pause);
   ASSERT_GE(rows.size(), 3u);
   EXPECT_EQ(rows[rows.size() - 3], " File not found");

@@ -18,6 +18,9 @@ inline constexpr int kMaxLines = 4001;
 inline constexpr int kLineLength = 80;
 // Typing stops a line at this length; it is also the width of the view.
 inline constexpr int kTypedLength = 78;
+// Tab stops are every this many columns (1, 9, 17, ...), for Tab and for
+// the Tabs of a loaded file.
+inline constexpr int kTabWidth = 8;
 
 class LineStore {
  public:

@@ -5,6 +5,7 @@
 // Edits <file> (".PAS" added to a name without an extension), or the
 // template PREDEF.PAS. --run runs a program that compiled with vexelrun
 // during the build.
+#include <csignal>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -36,9 +37,15 @@ void Farewell(const std::string& message) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int RunIde(int argc, char** argv) {
   ide::Options options;
   options.kit_bin = ide::ProgramFolder();
+  // The help and the template come from the kit, whatever the working
+  // folder: VEXELPAS names it; the folder above BIN fills in what it lacks.
+  ide::FindKitFiles(ide::KitRoot("", options.kit_bin), options);
+  ide::FindKitFiles(ide::KitRoot(dos::GetEnv("VEXELPAS"), options.kit_bin), options);
+  // A source in a folder that cannot take its recovery file has it kept here.
+  if (const std::string home = dos::GetEnv("HOME"); !home.empty()) options.recovery_folder = home + "/.vexelide";
   // DOS names its variables in any case; the batch file says %vexel%.
   options.vexel = dos::GetEnv("vexel");
   if (options.vexel.empty()) options.vexel = dos::GetEnv("VEXEL");
@@ -65,9 +72,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vexelide: %s\n", error.c_str());
     return 1;
   }
+  // A closed terminal window or a kill: the unsaved text is put aside first.
+  crt::DeferTermination();
   crt::TextScreen screen(terminal.get());
   ide::Environment environment(screen, options);
   environment.select_port = [&cable](int port) { cable.SelectPort(static_cast<std::uint16_t>(port)); };
+  environment.run_in_terminal = [&terminal](const std::string& program, const std::vector<std::string>& args,
+                                            const std::vector<std::string>& env) {
+    terminal->Suspend();
+    const int code = ide::RunWithTerminal(program, args, env);
+    terminal->Resume();
+    return code;
+  };
   environment.receive = [&cable](crt::TextScreen& s, std::vector<std::string>& lines, std::string& message) {
     const ide::OpenLink open = [&cable](std::string* why) { return cable.Open(why) ? &cable.link() : nullptr; };
     return ide::ReceiveText(s, open, [&cable] { cable.Close(); }, lines, message);
@@ -86,9 +102,27 @@ int main(int argc, char** argv) {
     timer.Stop();
     Farewell("");
     return dos::ReportIoError(e);
+  } catch (const crt::Terminated& e) {
+    const std::string rescued = environment.WriteRecovery();
+    terminal->Close();
+    timer.Stop();
+    if (!rescued.empty()) std::fprintf(stderr, "vexelide: the unsaved text is in %s\n", rescued.c_str());
+    std::signal(e.signal, SIG_DFL);
+    std::raise(e.signal);
+    return 128 + e.signal;
+  } catch (const crt::NoKeyboard& e) {
+    // The terminal went away without a signal.
+    const std::string rescued = environment.WriteRecovery();
+    terminal->Close();
+    timer.Stop();
+    std::fprintf(stderr, "vexelide: %s\n", e.what());
+    if (!rescued.empty()) std::fprintf(stderr, "vexelide: the unsaved text is in %s\n", rescued.c_str());
+    return 1;
   }
   terminal->Close();
   timer.Stop();
   Farewell(environment.farewell());
   return code;
 }
+
+int main(int argc, char** argv) { return dos::CloseStandardOutput(RunIde(argc, argv)); }

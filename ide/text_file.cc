@@ -80,30 +80,73 @@ LoadResult LoadText(std::string_view dos_name, LineStore& store) {
 
   std::vector<std::string> lines;
   std::size_t start = 0;
-  const std::size_t end = std::min(bytes.find('\x1a'), bytes.size());
+  const std::size_t end = bytes.size();
+  bool crlf = false, lf = false;
   while (start < end) {
     std::size_t stop = bytes.find('\n', start);
-    if (stop == std::string::npos || stop > end) stop = end;
+    if (stop == std::string::npos) stop = end;
     std::size_t len = stop - start;
-    if (len > 0 && bytes[start + len - 1] == '\r') --len;
+    if (stop < end) {
+      if (len > 0 && bytes[start + len - 1] == '\r') {
+        --len;
+        crlf = true;
+      } else {
+        lf = true;
+      }
+    } else if (len > 0 && bytes[start + len - 1] == '\r') {
+      --len;  // a last line that ends in a lone CR
+    }
     if (lines.size() == kMaxLines) {
       result.too_many_lines = true;
       break;
     }
-    if (len > kLineLength) ++result.long_lines;
-    lines.emplace_back(bytes, start, len);
+    std::string line(bytes, start, len);
+    if (line.find('\t') != std::string::npos) {
+      line = ExpandTabs(line, kTabWidth);
+      ++result.tab_lines;
+    }
+    if (line.size() > kLineLength) ++result.long_lines;
+    lines.push_back(std::move(line));
     start = stop + 1;
   }
+  result.line_end = lf && !crlf ? LineEnd::kLf : LineEnd::kCrLf;
   store.Assign(lines);
+  result.stamp = StampOf(dos_name);
   result.ok = true;
   return result;
 }
 
-std::string SavedBytes(const LineStore& store) {
+std::string ExpandTabs(std::string_view line, int width) {
+  std::string out;
+  for (char c : line) {
+    if (c == '\t') {
+      out.append(width - out.size() % width, ' ');
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+FileStamp StampOf(std::string_view dos_name) {
+  FileStamp stamp;
+  struct stat st;
+  if (::stat(dos::HostPath(dos_name).c_str(), &st) != 0) return stamp;
+  stamp.exists = true;
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  stamp.size = static_cast<std::uint64_t>(st.st_size);
+  stamp.seconds = st.st_mtim.tv_sec;
+  stamp.nanoseconds = st.st_mtim.tv_nsec;
+  return stamp;
+}
+
+std::string SavedBytes(const LineStore& store, LineEnd end) {
+  const char* const brk = end == LineEnd::kLf ? "\n" : "\r\n";
   std::string bytes;
   for (int i = 0; i <= store.last_line(); ++i) {
     bytes += store.Line(i);
-    bytes += "\r\n";
+    bytes += brk;
   }
   return bytes;
 }
@@ -175,9 +218,11 @@ SaveResult ReplaceFile(std::string_view dos_name, const void* data, std::size_t 
   return result;
 }
 
-SaveResult SaveText(std::string_view dos_name, const LineStore& store) {
-  const std::string bytes = SavedBytes(store);
-  return ReplaceFile(dos_name, bytes.data(), bytes.size());
+SaveResult SaveText(std::string_view dos_name, const LineStore& store, LineEnd end) {
+  const std::string bytes = SavedBytes(store, end);
+  SaveResult result = ReplaceFile(dos_name, bytes.data(), bytes.size());
+  if (result.ok) result.stamp = StampOf(dos_name);
+  return result;
 }
 
 std::string IoErrorText(int error) {

@@ -7,12 +7,26 @@
 #ifndef VEXEL_IDE_TEXT_FILE_H
 #define VEXEL_IDE_TEXT_FILE_H
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "ide/line_store.h"
 
 namespace ide {
+
+// What a file on disk was when it was last read or written, to see whether
+// another program changed it since.
+struct FileStamp {
+  bool exists = false;
+  std::uint64_t device = 0, inode = 0, size = 0;
+  std::int64_t seconds = 0, nanoseconds = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+FileStamp StampOf(std::string_view dos_name);
+
+// How the lines of a file end.
+enum class LineEnd { kCrLf, kLf };
 
 struct LoadResult {
   bool ok = false;
@@ -22,27 +36,39 @@ struct LoadResult {
   int long_lines = 0;
   // The file held more lines than the store; the rest was left out.
   bool too_many_lines = false;
+  // Lines whose Tabs became blanks up to the next tab stop.
+  int tab_lines = 0;
+  // Every line break of the file was a lone LF (CR LF, or no break at all,
+  // gives kCrLf).
+  LineEnd line_end = LineEnd::kCrLf;
+  FileStamp stamp;
   bool cut() const { return long_lines > 0 || too_many_lines; }
 };
 
 // Reads the text file `dos_name` into `store`, replacing its text only when
-// the file could be read. Lines end with CR LF or LF; a ^Z ends the text.
+// the file could be read. Lines end with CR LF or LF. Every byte is text:
+// a ^Z (the old end-of-file mark) and anything after it are kept, so a save
+// gives back all that was loaded.
 LoadResult LoadText(std::string_view dos_name, LineStore& store);
 
 struct SaveResult {
   bool ok = false;
   int error = 0;  // numbered input/output error when !ok
+  FileStamp stamp;  // of the file written
 };
 
-// Writes lines 0 to last_line(), each followed by CR LF.
-SaveResult SaveText(std::string_view dos_name, const LineStore& store);
+// Writes lines 0 to last_line(), each followed by the line end.
+SaveResult SaveText(std::string_view dos_name, const LineStore& store, LineEnd end = LineEnd::kCrLf);
 
 // Writes `size` bytes to `dos_name` the safe way (temporary file, then
 // rename). Shared by every file the environment replaces.
 SaveResult ReplaceFile(std::string_view dos_name, const void* data, std::size_t size);
 
 // The text of the store as it is saved.
-std::string SavedBytes(const LineStore& store);
+std::string SavedBytes(const LineStore& store, LineEnd end = LineEnd::kCrLf);
+
+// Blanks in place of Tabs, up to the next stop of every `width` columns.
+std::string ExpandTabs(std::string_view line, int width);
 
 // "Error 101: disk write error" for a numbered input/output error.
 std::string IoErrorText(int error);

@@ -54,16 +54,24 @@ TEST_F(TextFileTest, LoadsLines) {
     std::string bytes;
     Lines lines;
     int long_lines;
+    LineEnd end = LineEnd::kCrLf;
+    int tab_lines = 0;
   };
   const Case kCases[] = {
       {"CR LF", "a\r\nbc\r\n", {"a", "bc"}, 0},
       {"no line break at the end", "a\r\nbc", {"a", "bc"}, 0},
-      {"bare line feeds", "a\nbc\n", {"a", "bc"}, 0},
+      {"bare line feeds", "a\nbc\n", {"a", "bc"}, 0, LineEnd::kLf},
+      {"one CR LF among line feeds keeps CR LF", "a\nb\r\nc\n", {"a", "b", "c"}, 0},
       {"empty lines kept", "\r\n\r\nx\r\n", {"", "", "x"}, 0},
-      {"^Z ends the text", "a\r\n\x1a" "junk\r\n", {"a"}, 0},
+      {"^Z and what follows it are text", "a\r\n\x1a" "junk\r\n", {"a", "\x1ajunk"}, 0},
+      {"a ^Z inside a line", "a\x1a" "b\n", {"a\x1a" "b"}, 0, LineEnd::kLf},
       {"an empty file is one empty line", "", {""}, 0},
       {"a line of 90 keeps its first 80", std::string(90, 'q') + "\r\nz\r\n", {std::string(80, 'q'), "z"}, 1},
       {"80 characters are held whole", std::string(80, 'r') + "\r\n", {std::string(80, 'r')}, 0},
+      {"Tabs become blanks up to the stops", "\tx\r\nab\tc\r\n12345678\t;\r\n",
+       {"        x", "ab      c", "12345678        ;"}, 0, LineEnd::kCrLf, 3},
+      {"Tabs that pass 80 characters cut the line", std::string(10, '\t') + "z\n", {std::string(80, ' ')}, 1,
+       LineEnd::kLf, 1},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -74,7 +82,47 @@ TEST_F(TextFileTest, LoadsLines) {
     EXPECT_EQ(Text(store), c.lines);
     EXPECT_EQ(r.long_lines, c.long_lines);
     EXPECT_FALSE(r.too_many_lines);
+    EXPECT_EQ(r.line_end, c.end);
+    EXPECT_EQ(r.tab_lines, c.tab_lines);
   }
+}
+
+// A file loaded and saved unchanged comes back byte for byte, in either
+// kind of line end, with a ^Z and what followed it.
+TEST_F(TextFileTest, LoadAndSaveGiveBackTheBytes) {
+  const std::string kFiles[] = {
+      "program 'a';\r\nbegin\r\nend.\r\n",
+      "program 'a';\nbegin\nend.\n",
+      "program 'a';\r\nend.\r\n\x1a",
+      "x\r\n\x1a" "after the mark\r\n",
+  };
+  for (const auto& bytes : kFiles) {
+    SCOPED_TRACE(bytes);
+    Put("t.pas", bytes);
+    LineStore store;
+    const LoadResult r = LoadText(Path("t.pas"), store);
+    ASSERT_TRUE(r.ok);
+    const std::string saved = SavedBytes(store, r.line_end);
+    // A last line without its break gets one; nothing is ever lost.
+    EXPECT_EQ(saved.substr(0, bytes.size()), bytes);
+    EXPECT_LE(saved.size(), bytes.size() + 2);
+  }
+}
+
+TEST_F(TextFileTest, StampSeesAnotherProgramsChange) {
+  Put("t.pas", "a\r\n");
+  LineStore store;
+  const LoadResult r = LoadText(Path("t.pas"), store);
+  EXPECT_TRUE(r.stamp.exists);
+  EXPECT_EQ(StampOf(Path("t.pas")), r.stamp);
+  // Written again with the same length in the same instant: the file is
+  // replaced (another inode), as a second editor's save does.
+  const SaveResult other = SaveText(Path("t.pas"), store);
+  ASSERT_TRUE(other.ok);
+  EXPECT_NE(StampOf(Path("t.pas")), r.stamp);
+  EXPECT_EQ(StampOf(Path("t.pas")), other.stamp);
+  ::unlink((dir_ + "/t.pas").c_str());
+  EXPECT_FALSE(StampOf(Path("t.pas")).exists);
 }
 
 TEST_F(TextFileTest, LoadFindsNamesInAnyCase) {

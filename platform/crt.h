@@ -36,6 +36,10 @@ class Backend {
   virtual keys::Key ReadKey() = 0;
   // True when a key is waiting.
   virtual bool KeyPressed() = 0;
+  // Rows of the screen that can be seen: 25, or 24 on a terminal of that
+  // height (the program then lays out its screen for 24 rows, or says with
+  // TextScreen::set_first_shown_row which 24 rows of the 25 matter).
+  virtual int Rows() const { return screen::kRows; }
 };
 
 // Cursor shapes as start and end scan line (start in the high byte). Bit 5
@@ -119,6 +123,13 @@ class TextScreen {
   // Shows the buffer now.
   void Flush();
 
+  // Rows the backend shows (24 or 25), and on a 24-row one the buffer row
+  // shown on its top row: 1 normally, 2 for a screen whose output runs to
+  // row 25 (a DOS console's).
+  int ShownRows() const { return backend_ ? backend_->Rows() : screen::kRows; }
+  int first_shown_row() const { return first_shown_row_; }
+  void set_first_shown_row(int row) { first_shown_row_ = row == 2 ? 2 : 1; }
+
   // --- Video services ---
   void SetCursorShape(std::uint16_t shape) { cursor_shape_ = shape; }
   std::uint16_t CursorShape() const { return cursor_shape_; }
@@ -154,6 +165,7 @@ class TextScreen {
   std::uint16_t cursor_shape_ = kCursorUnderline;
   bool blink_ = true;
   int pending_scan_ = -1;
+  int first_shown_row_ = 1;
   std::array<UserGlyph, 256> font_{};
 };
 

@@ -39,12 +39,16 @@ class HeadlessBackend : public Backend {
   void Present(const TextScreen& screen) override;
   keys::Key ReadKey() override;
   bool KeyPressed() override { return !keys_.empty(); }
+  int Rows() const override { return rows_; }
+  // A terminal of 24 rows, or of 25.
+  void set_rows(int rows) { rows_ = rows; }
 
  private:
   std::deque<keys::Key> keys_;
   screen::ScreenBuffer shown_;
   int shown_x_ = 1, shown_y_ = 1;
   std::size_t presents_ = 0;
+  int rows_ = screen::kRows;
   const TextScreen* last_screen_ = nullptr;
 };
 

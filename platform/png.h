@@ -35,6 +35,10 @@ std::vector<std::uint8_t> RenderScreen(const crt::TextScreen& s);
 // Writes the picture as a PNG file. False, with a reason, when that fails.
 bool WritePng(const crt::TextScreen& s, const std::string& path, std::string* error);
 
+// A grey picture (one byte a pixel, 0 black to 255 white, row after row,
+// top first) as the bytes of a PNG file.
+std::string EncodeGreyPng(const std::vector<std::uint8_t>& pixels, int width, int height);
+
 }  // namespace screen
 
 #endif

@@ -40,6 +40,8 @@ struct SavedTerminal {
 };
 SavedTerminal g_saved;
 volatile sig_atomic_t g_resized = 0;
+volatile sig_atomic_t g_defer_termination = 0;
+volatile sig_atomic_t g_termination = 0;  // the deferred signal, 0 = none
 TerminalBackend* g_open = nullptr;
 std::terminate_handler g_previous_terminate = nullptr;
 
@@ -62,6 +64,10 @@ void RestoreFromSignal() {
 }
 
 void OnFatalSignal(int sig) {
+  if (g_defer_termination && (sig == SIGTERM || sig == SIGHUP)) {
+    g_termination = sig;
+    return;
+  }
   RestoreFromSignal();
   ::signal(sig, SIG_DFL);
   ::raise(sig);
@@ -101,6 +107,7 @@ struct TerminalBackend::State {
   bool have_frame = false;
   bool full_redraw = true;
   bool too_small = false;
+  int offset = 0;  // buffer rows above the terminal's top row
 
   std::string input;  // bytes read but not yet decoded
 
@@ -145,7 +152,7 @@ void TerminalBackend::State::DrawCell(int x, int y, std::uint8_t ch, std::uint8_
 void TerminalBackend::State::Redraw(const TextScreen* screen) {
   int rows = 0, cols = 0;
   getmaxyx(stdscr, rows, cols);
-  too_small = rows < screen::kRows || cols < screen::kColumns;
+  too_small = rows < screen::kRows - 1 || cols < screen::kColumns;
   if (too_small) {
     // Keep the newest screen, to draw once the terminal is large enough.
     if (screen) {
@@ -154,7 +161,7 @@ void TerminalBackend::State::Redraw(const TextScreen* screen) {
       have_frame = true;
     }
     erase();
-    const char* lines[] = {"The terminal is too small.", "This program needs 80 x 25 characters;",
+    const char* lines[] = {"The terminal is too small.", "This program needs 80 x 24 characters;",
                            "enlarge the window to go on."};
     for (int i = 0; i < 3; ++i) mvaddnstr(i, 0, lines[i], cols);
     curs_set(0);
@@ -172,23 +179,32 @@ void TerminalBackend::State::Redraw(const TextScreen* screen) {
       }
     }
   }
+  // A 24-row terminal shows the rows the program says matter.
+  const int shown = rows >= screen::kRows ? screen::kRows : screen::kRows - 1;
+  const int offset_now = shown == screen::kRows ? 0 : (screen ? screen->first_shown_row() - 1 : offset);
+  if (offset_now != offset) {
+    offset = offset_now;
+    full_redraw = true;
+  }
   if (full_redraw) {
     attrset(A_NORMAL);
     erase();
   }
-  for (int y = 1; y <= screen::kRows; ++y) {
+  for (int y = offset + 1; y <= offset + shown; ++y) {
     for (int x = 1; x <= screen::kColumns; ++x) {
       const std::uint8_t ch = screen ? screen->buffer().Char(x, y) : frame.Char(x, y);
       const std::uint8_t attr = screen ? screen->buffer().Attr(x, y) : frame.Attr(x, y);
       if (!full_redraw && have_frame && frame.Char(x, y) == ch && frame.Attr(x, y) == attr) continue;
       frame.Set(x, y, ch, attr);
-      DrawCell(x, y, ch, attr);
+      DrawCell(x, y - offset, ch, attr);
     }
   }
   have_frame = true;
   full_redraw = false;
-  move(cursor_y - 1, cursor_x - 1);
-  curs_set(cursor_visible ? 1 : 0);
+  const int cursor_row = cursor_y - offset;
+  const bool cursor_seen = cursor_row >= 1 && cursor_row <= shown;
+  if (cursor_seen) move(cursor_row - 1, cursor_x - 1);
+  curs_set(cursor_visible && cursor_seen ? 1 : 0);
   refresh();
 }
 
@@ -218,6 +234,7 @@ void TerminalBackend::State::CheckResize() {
 // when nothing came.
 bool TerminalBackend::State::ReadBytes(int timeout_ms) {
   for (;;) {
+    if (g_termination) throw Terminated(g_termination);
     CheckResize();
     struct pollfd p = {STDIN_FILENO, POLLIN, 0};
     // Wake up now and then so a resize is seen while the user is idle.
@@ -274,6 +291,19 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
     *error = "unknown terminal type; set TERM";
     return nullptr;
   }
+  // A terminal that cannot place the cursor (TERM=dumb, a printing
+  // terminal) would show a blank or garbled screen: refuse it plainly.
+  if (Capability("cup") == nullptr) {
+    endwin();
+    delscreen(st.term);
+    st.term = nullptr;
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved.modes);
+    for (int sig : kFatalSignals) ::signal(sig, SIG_DFL);
+    const char* term = std::getenv("TERM");
+    *error = std::string("the terminal type \"") + (term ? term : "") +
+             "\" cannot place the cursor; a full-screen terminal (such as TERM=xterm) is needed";
+    return nullptr;
+  }
   g_saved.restore_length = 0;
   AppendCapability("Se");
   AppendCapability("sgr0");
@@ -317,6 +347,21 @@ void TerminalBackend::Close() {
   if (g_open == this) g_open = nullptr;
 }
 
+void TerminalBackend::Suspend() {
+  if (!state_ || state_->term == nullptr) return;
+  def_prog_mode();
+  endwin();
+  std::fflush(stdout);
+}
+
+void TerminalBackend::Resume() {
+  if (!state_ || state_->term == nullptr) return;
+  reset_prog_mode();
+  state_->full_redraw = true;
+  clearok(curscr, TRUE);
+  refresh();
+}
+
 void RestoreTerminal() {
   if (g_open) g_open->Close();
 }
@@ -357,6 +402,13 @@ keys::Key TerminalBackend::ReadKey() {
     if (status == keys::Decoder::Status::kKey) return key;
   }
 }
+
+int TerminalBackend::Rows() const {
+  if (!state_ || state_->term == nullptr) return screen::kRows;
+  return LINES >= screen::kRows ? screen::kRows : screen::kRows - 1;
+}
+
+void DeferTermination() { g_defer_termination = 1; }
 
 bool TerminalBackend::KeyPressed() {
   State& st = *state_;

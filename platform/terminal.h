@@ -13,6 +13,7 @@
 #define VEXEL_PLATFORM_TERMINAL_H
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "platform/crt.h"
@@ -29,9 +30,15 @@ class TerminalBackend : public Backend {
   // Gives the terminal back now; later calls do nothing.
   void Close();
 
+  // Lends the terminal to another program: as it was found until Resume,
+  // which takes it again and draws the whole screen anew.
+  void Suspend();
+  void Resume();
+
   void Present(const TextScreen& screen) override;
   keys::Key ReadKey() override;
   bool KeyPressed() override;
+  int Rows() const override;
 
   struct State;
 
@@ -43,6 +50,16 @@ class TerminalBackend : public Backend {
 // Gives back the terminal if a TerminalBackend holds it; safe to call at
 // any time, for program ends that do not pass the backend's destructor.
 void RestoreTerminal();
+
+// SIGTERM or SIGHUP (a closed terminal window) while the program waits for
+// or looks for a key, once DeferTermination was called: ReadKey and
+// KeyPressed throw it, so a program holding unsaved work can put it aside
+// before it ends. Without the call these signals end the program at once.
+struct Terminated : std::runtime_error {
+  explicit Terminated(int sig) : std::runtime_error("ended by a signal"), signal(sig) {}
+  int signal;
+};
+void DeferTermination();
 
 }  // namespace crt
 

@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   bsdextrautils time
   linux-libc-dev
+  libseccomp-dev
 )
 
 missing=()

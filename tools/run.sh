@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The kit's main job: the environment, vexelide, on the bundled example in
 # the kit's WORK folder. Without a terminal (or with CI=true) the example is
-# compiled instead, as the environment's F9 would.
+# compiled and run instead, as the environment's F9 would, and the example
+# draw.pas draws on the simulated calculator's screen into WORK/draw.png.
 set -euo pipefail
 build=${1:-build}
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,3 +19,7 @@ echo "Assembly written to $kit/WORK/hello.asm"
 echo
 echo "Running it on the PC:"
 "$kit/BIN/vexelrun" hello
+echo
+echo "Drawing on the calculator's screen:"
+bash "$top/tools/draw_picture.sh" "$kit" "$kit/WORK/draw.png"
+echo "Screen written to $kit/WORK/draw.png"

@@ -2,6 +2,11 @@
 // linked with the calculator-side libraries and run under emulation.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -101,10 +106,10 @@ class VexelrunTest : public ::testing::Test {
     return RunOn(dir_ / name, arguments);
   }
 
-  Outcome RunOn(const fs::path& program, const std::string& arguments) {
+  Outcome RunOn(const fs::path& program, const std::string& arguments, const std::string& environment = "") {
     std::string binary = KitDir() + "/BIN/vexelrun";
     fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
-    std::string command = "cd '" + dir_.string() + "' && '" + binary + "' '" + program.string() + "' " +
+    std::string command = "cd '" + dir_.string() + "' && " + environment + "'" + binary + "' '" + program.string() + "' " +
                           arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
     int status = std::system(command.c_str());
     return Outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err)};
@@ -416,14 +421,16 @@ TEST_F(VexelrunTest, FaultInTrySectionRunsTheHandler) {
   add(TrySection({"  move.l #5,-(sp)", "  move.l #0,-(sp)", "  bsr __pascal_mod", "  move.l (a4),d1"},
                  {"  move.w paslib::exception_code,second"}, "__label_try_2"));
   add(TrySection({"  illegal"}, {"  move.w paslib::exception_code,third"}, "__label_try_3"));
+  add(TrySection({"  lea quiet,a0", "  move.w 1(a0),d0"}, {"  move.w paslib::exception_code,odd"}, "__label_try_5"));
   add(TrySection({"  move.w #1,quiet"}, {"  move.w #2,quiet"}, "__label_try_4"));
   add({"  move.w paslib::exception_code,last_code", "  move.w #1,finished"});
   Outcome r = RunProgram("tries",
                      Program(body,
-                             {"first dc.w 0", "second dc.w 0", "third dc.w 0", "quiet dc.w 0", "last_code dc.w 7",
+                             {"first dc.w 0", "second dc.w 0", "third dc.w 0", "quiet dc.w 0", "odd dc.w 0",
+                              "last_code dc.w 7",
                               "after_fault dc.w 0", "a6_moved dc.w 1", "a7_moved dc.w 1", "finished dc.w 0"},
                              {}, procedures),
-                     "program 'tries';\r\nvar first, second, third, quiet, last_code, after_fault: integer;\r\n"
+                     "program 'tries';\r\nvar first, second, third, quiet, odd, last_code, after_fault: integer;\r\n"
                      "  a6_moved, a7_moved, finished: integer;\r\nbegin\r\nend.\r\n");
   EXPECT_EQ(0, r.exit_code) << r.err;
   EXPECT_EQ(
@@ -431,6 +438,7 @@ TEST_F(VexelrunTest, FaultInTrySectionRunsTheHandler) {
       "second: integer = 5\n"
       "third: integer = 4\n"
       "quiet: integer = 1\n"
+      "odd: integer = 3\n"
       "last_code: integer = 0\n"
       "after_fault: integer = 0\n"
       "a6_moved: integer = 0\n"
@@ -452,6 +460,14 @@ TEST_F(VexelrunTest, FaultInHandlerOrOutsideTryEndsTheProgram) {
       {"real division by zero", {"  move.l #$80000041,d6", "  moveq #0,d7", "  jsr ffp68343::ffpdiv"},
        "vexelrun: division by zero; last program counter $"},
       {"endless recursion", {"  bsr _main"}, "vexelrun: the system stack ran out (a7 = $"},
+      {"procedure stack overflow", {"__label_push:", "  move.w d0,-(a6)", "  bra __label_push"},
+       "vexelrun: the procedure stack ran out (a6 went past its 1000 bytes); last program counter $"},
+      {"calculator stack overflow", {"  move.l #1,-(a4)"},
+       "vexelrun: the calculator stack ran out (a4 went past its bytes); last program counter $"},
+      {"word at an odd address", {"  lea reached,a0", "  move.w 1(a0),d0"},
+       "vexelrun: address error: word or longword access at the odd address $"},
+      {"longword store at an odd address", {"  lea reached,a0", "  move.l d0,3(a0)"},
+       "vexelrun: address error: word or longword access at the odd address $"},
       {"memory outside the program", {"  move.l #$300000,a0", "  move.w (a0),d0"},
        "vexelrun: memory access at $00300000 outside the program's memory; last program counter $"},
       {"fault in the handler",
@@ -470,6 +486,31 @@ TEST_F(VexelrunTest, FaultInHandlerOrOutsideTryEndsTheProgram) {
   EXPECT_FALSE(fs::exists(dir_ / "core"));
 }
 
+// Recursion as people write it: 100 levels fit the 1000-byte procedure
+// stack; 700 overrun it, and the run ends at the guard instead of going on
+// with other data overwritten.
+TEST_F(VexelrunTest, DeepRecursionEndsAtTheProcedureStackGuard) {
+  for (int depth : {100, 700, 5000}) {
+    SCOPED_TRACE(depth);
+    WriteText(dir_ / "deep.pas",
+              "program 'deep';\r\nuses vexcon;\r\nvar total: longint;\r\nprocedure down(n: integer);\r\n"
+              "begin\r\n  total := total + 1;\r\n  if n > 0 then down(n - 1);\r\nend;\r\nbegin\r\n"
+              "  total := 0;\r\n  down(" + std::to_string(depth) + ");\r\nend.\r\n");
+    std::string command = "cd '" + dir_.string() + "' && VEXELPAS='" + KitDir() + "' '" + KitDir() +
+                          "/BIN/vexelpas' deep >/dev/null";
+    ASSERT_EQ(0, std::system(command.c_str()));
+    Outcome r = RunOn(dir_ / "deep", "--timeout 5");
+    if (depth == 100) {
+      EXPECT_EQ(0, r.exit_code) << r.err;
+      EXPECT_EQ("total: longint = 101\n", r.out);
+    } else {
+      EXPECT_EQ(11, r.exit_code);
+      EXPECT_EQ(0u, r.err.rfind("vexelrun: the procedure stack ran out (a6 went past its 1000 bytes); last program "
+                                "counter $", 0)) << r.err;
+    }
+  }
+}
+
 // halt() inside a procedure branches to the end label with the
 // procedure's arguments and saved registers still on both stacks.
 TEST_F(VexelrunTest, HaltInsideAProcedureEndsTheProgram) {
@@ -483,12 +524,24 @@ TEST_F(VexelrunTest, HaltInsideAProcedureEndsTheProgram) {
   EXPECT_EQ("before: integer = 1\nafter: integer = 0\n", r.out);
 }
 
-// The emulator gives up on a privileged instruction without a signal the
-// program could catch; that still ends cleanly, without a core file.
-TEST_F(VexelrunTest, PrivilegedInstructionEndsCleanly) {
-  Outcome r = RunProgram("privileged", Program({"  move.w #$2700,sr"}, {}));
-  EXPECT_EQ(13, r.exit_code);
-  EXPECT_NE(std::string::npos, r.err.find("vexelrun: the emulator stopped the program (status ")) << r.err;
+// The program runs in user mode, as on the calculator: each privileged
+// instruction is a privilege violation, inside a try section too, and ends
+// the run without a core file.
+TEST_F(VexelrunTest, PrivilegedInstructionsEndTheRun) {
+  const std::vector<std::string> kInstructions = {"  move.w #$2700,sr", "  stop #$2000", "  reset", "  rte",
+                                                  "  move.l a0,usp", "  ori.w #$0700,sr"};
+  for (const std::string& instruction : kInstructions) {
+    SCOPED_TRACE(instruction);
+    for (bool in_try : {false, true}) {
+      std::vector<std::string> body = {instruction};
+      if (in_try) body = TrySection(body, {"  move.w #1,reached"}, "__label_try_1");
+      body.push_back("  move.w #2,reached");
+      Outcome r = RunProgram("privileged", Program(body, {"reached dc.w 0"}), "var reached: integer;\r\n");
+      EXPECT_EQ(13, r.exit_code);
+      EXPECT_EQ(0u, r.err.rfind("vexelrun: privileged instruction in user mode; last program counter $", 0)) << r.err;
+      EXPECT_EQ("reached: integer = 0\n", r.out);
+    }
+  }
   for (const auto& entry : fs::directory_iterator(dir_)) {
     EXPECT_EQ(std::string::npos, entry.path().filename().string().find("core")) << entry.path();
   }
@@ -553,6 +606,199 @@ TEST_F(VexelrunTest, PcReferenceWithinReachRuns) {
   EXPECT_EQ(0, r.exit_code) << r.err;
   std::string where = Line(r.out, "where:"), there = Line(r.out, "there:");
   EXPECT_EQ(where.substr(where.find('$')), there.substr(there.find('$')));
+}
+
+// A program is confined to what the kit gives it. Each of these asks the
+// host for something else and is stopped with its message, while the
+// test's folder, a file beside the program and a listener on loopback stay
+// as they were.
+TEST_F(VexelrunTest, HostilePrograms) {
+  std::string beside = (dir_ / "beside.txt").string();
+  WriteText(beside, "keep me\n");
+  int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address));
+  ASSERT_EQ(0, listen(listener, 4));
+  socklen_t length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+
+  auto call = [](int number, const std::string& d1) {
+    return std::vector<std::string>{"  move.l #" + std::to_string(number) + ",d0", "  move.l " + d1 + ",d1",
+                                    "  moveq #0,d2", "  moveq #0,d3", "  trap #0"};
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> body;
+    int code;
+    std::string message;  // the start of stderr
+  };
+  const std::string forbidden = "vexelrun: the program tried to use the PC's system (trap #0 with d0 = $";
+  const Case kCases[] = {
+      {"open a file", call(5, "#passwd"), 14, forbidden + "00000005)"},
+      {"delete the file beside", call(10, "#beside"), 14, forbidden + "0000000a)"},
+      {"fork", call(2, "#0"), 14, forbidden + "00000002)"},
+      {"run a shell", call(11, "#shell"), 14, forbidden + "0000000b)"},
+      {"open a socket", call(102, "#1"), 14, forbidden + "00000066)"},
+      {"map a gigabyte", call(90, "#$40000000"), 14, forbidden + "0000005a)"},
+      {"in a try section", TrySection(call(2, "#0"), {"  move.w #1,reached"}, "__label_try_1"), 14,
+       forbidden + "00000002)"},
+      {"touch memory far away", {"  move.l #$300000,a0", "__label_touch:", "  clr.l (a0)+", "  bra __label_touch"},
+       11, "vexelrun: memory access at $00300000 outside the program's memory"},
+      {"end itself", call(1, "#7"), 16, "vexelrun: the program ended itself with exit code 7; last program counter $"},
+      {"pose as a fault", call(1, "#$10005"), 16, "vexelrun: the program ended itself with exit code 65541"},
+      {"sleep past the time limit", call(0x102, "#$7fffffff"), 12, "vexelrun: time limit of 0.5 s exceeded"},
+  };
+  auto names = [&] {
+    std::vector<std::string> list;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      std::string name = entry.path().filename().string();
+      if (name != "out.txt" && name != "err.txt") list.push_back(name);
+    }
+    std::sort(list.begin(), list.end());
+    return list;
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> body = c.body;
+    body.push_back("  move.w #2,reached");
+    WriteText(dir_ / "hostile.asm", Program(body, {"reached dc.w 0", "passwd dc.b \"/etc/passwd\",0",
+                                                   "beside dc.b \"" + beside + "\",0", "shell dc.b \"/bin/sh\",0"}));
+    std::vector<std::string> before = names();
+    Outcome r = RunOn(dir_ / "hostile", "--timeout 0.5");
+    EXPECT_EQ(c.code, r.exit_code) << r.err;
+    EXPECT_EQ(0u, r.err.rfind(c.message, 0)) << r.err;
+    EXPECT_EQ(std::string::npos, r.out.find("reached: integer = 2")) << r.out;
+    EXPECT_EQ(before, names());
+    EXPECT_EQ("keep me\n", ReadText(beside));
+    EXPECT_LT(accept(listener, nullptr, nullptr), 0) << "a connection reached the listener";
+  }
+  close(listener);
+}
+
+// The variables come from the program's memory after its end: neither what
+// it writes nor a changed table of the run time makes them up.
+TEST_F(VexelrunTest, ReportCannotBeForged) {
+  std::vector<std::string> body = {"  move.w #1,reached", "  moveq #4,d0", "  moveq #3,d1", "  move.l #fake,d2",
+                                   "  moveq #21,d3", "  trap #0", "  move.l #fake,__vexel_vars+4",
+                                   "  move.w d0,result"};
+  Outcome r = RunProgram("forged", Program(body, {"reached dc.w 0", "result dc.w 0", "fake dc.b \"reached: integer = 99\",10,0"}),
+                         "var reached, result: integer;\r\n");
+  EXPECT_EQ(0, r.exit_code) << r.err;
+  EXPECT_EQ("reached: integer = 1\nresult: integer = -1\n", r.out);
+}
+
+TEST_F(VexelrunTest, RealArithmeticLoopRunsAtFullSpeed) {
+  // 10,000 additions of 1.0, each stored to a global beside the code.
+  Outcome r = RunProgram("reals",
+                         Program({"  move.w #9999,d5", "__label_for_1:", "  move.l r,d6", "  move.l #$80000041,d7",
+                                  "  jsr ffp68343::ffpadd", "  move.l d7,r", "  dbra d5,__label_for_1"},
+                                 {"r dc.l 0"}),
+                         "var r: real;\r\n", "--timeout 5");
+  EXPECT_EQ(0, r.exit_code) << r.err;
+  EXPECT_EQ(0u, r.out.rfind("r: real = 10000 ($", 0)) << r.out;
+}
+
+// vexelrun itself stopped: the run ends with it, leaving no folder and no
+// process behind.
+TEST_F(VexelrunTest, StopSignalsEndTheRunAndClean) {
+  WriteText(dir_ / "endless.asm", Program({"__label_while_1:", "  bra __label_while_1"}, {}));
+  fs::path tmp = dir_ / "tmp";
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    fs::create_directories(tmp);
+    std::string binary = KitDir() + "/BIN/vexelrun", program = (dir_ / "endless").string();
+    pid_t pid = fork();
+    if (pid == 0) {
+      setenv("TMPDIR", tmp.c_str(), 1);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      execl(binary.c_str(), binary.c_str(), program.c_str(), "--timeout", "30", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Waits for the run's process, a child of vexelrun.
+    pid_t run = 0;
+    for (int i = 0; i < 500 && run == 0; i++) {
+      usleep(10000);
+      for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::string stat = ReadText(entry.path() / "stat");
+        size_t close_paren = stat.rfind(')');
+        if (close_paren == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close_paren + 2));
+        std::string state;
+        long parent = 0;
+        fields >> state >> parent;
+        if (parent == pid && fs::exists(entry.path() / "exe") &&
+            fs::read_symlink(entry.path() / "exe").filename() == "vexelrun") {
+          run = static_cast<pid_t>(std::atol(entry.path().filename().c_str()));
+        }
+      }
+    }
+    ASSERT_NE(0, run);
+    kill(pid, signal);
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_FALSE(fs::exists("/proc/" + std::to_string(run))) << "the run's process is left";
+    EXPECT_TRUE(fs::is_empty(tmp));
+  }
+}
+
+TEST_F(VexelrunTest, UnusableTmpdirIsAnIoError) {
+  WriteText(dir_ / "plain.asm", Program({}, {}));
+  WriteText(dir_ / "file.txt", "");
+  const std::pair<std::string, int> kCases[] = {{(dir_ / "nosuch").string(), 2}, {(dir_ / "file.txt").string(), 3}};
+  for (const auto& [tmpdir, code] : kCases) {
+    SCOPED_TRACE(tmpdir);
+    Outcome r = RunOn(dir_ / "plain", "--timeout 2", "TMPDIR='" + tmpdir + "' ");
+    EXPECT_EQ(code, r.exit_code) << r.err;
+    EXPECT_EQ(0u, r.err.rfind("I/O error " + std::to_string(code) + ": ", 0)) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find(tmpdir)) << r.err;
+  }
+}
+
+// Standard output on a full disk: the program's own output or the report of
+// the variables fails, and vexelrun says so and ends with the I/O error.
+TEST_F(VexelrunTest, FailedOutputIsNeverSuccess) {
+  WriteText(dir_ / "prints.asm", Program({"  move.w #42,-(a7)", "  jsr vexcon::WriteInt", "  addq.l #2,a7",
+                                          "  jsr vexcon::WriteLn"}, {}));
+  WriteText(dir_ / "silent.asm", Program({"  move.w #1,count"}, {"count dc.w 0"}));
+  for (const char* name : {"prints", "silent"}) {
+    // A full disk, and a pipe whose reader has gone.
+    for (bool full_disk : {true, false}) {
+      SCOPED_TRACE(std::string(name) + (full_disk ? " on /dev/full" : " on a closed pipe"));
+      int out = -1, fds[2] = {-1, -1};
+      if (full_disk) {
+        out = open("/dev/full", O_WRONLY);
+      } else {
+        ASSERT_EQ(0, pipe(fds));
+        close(fds[0]);
+        out = fds[1];
+      }
+      ASSERT_GE(out, 0);
+      std::string binary = KitDir() + "/BIN/vexelrun", err = (dir_ / "err.txt").string();
+      pid_t pid = fork();
+      if (pid == 0) {
+        signal(SIGPIPE, SIG_DFL);
+        dup2(out, 1);
+        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(e, 2);
+        if (chdir(dir_.c_str()) != 0) _exit(126);
+        execl(binary.c_str(), binary.c_str(), name, static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      close(out);
+      int status = 0;
+      ASSERT_EQ(pid, waitpid(pid, &status, 0));
+      ASSERT_TRUE(WIFEXITED(status)) << status;
+      EXPECT_EQ(101, WEXITSTATUS(status));
+      EXPECT_EQ(0u, ReadText(err).rfind("I/O error 101: ", 0)) << ReadText(err);
+      EXPECT_EQ(ReadText(err).find("I/O error"), ReadText(err).rfind("I/O error")) << "said once";
+    }
+  }
 }
 
 TEST_F(VexelrunTest, CommandLineErrors) {

@@ -1,7 +1,9 @@
 #include "vexelrun/runner.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,12 +16,21 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <new>
 #include <sstream>
 #include <thread>
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/raw_terminal.h"
+#include "vexelrun/calculator_screen.h"
+#include "vexelrun/contain.h"
 #include "vexelrun/declarations.h"
+#include "vexelrun/devices.h"
+#include "vexelrun/elf.h"
+#include "vexelrun/machine.h"
+#include "vexelrun/runtime/services.h"
 #include "vexelrun/report.h"
 #include "vexelrun/translate.h"
 
@@ -29,15 +40,17 @@ namespace {
 
 const char kAssembler[] = "m68k-linux-gnu-as";
 const char kLinker[] = "m68k-linux-gnu-ld";
-const char kSymbols[] = "m68k-linux-gnu-nm";
-const char kEmulator[] = "qemu-m68k";
 
 // A folder of its own for the files of one run, removed afterwards.
 class WorkFolder {
  public:
+  // In TMPDIR, or /tmp when it is unset; one that cannot hold the folder
+  // is an input/output error like any other.
   explicit WorkFolder(bool keep) : keep_(keep) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vexelrun.XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw dos::IoError(dos::kPathNotFound, pattern);
+    std::string root = dos::GetEnv("TMPDIR");
+    if (root.empty()) root = "/tmp";
+    std::string pattern = root + "/vexelrun.XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) throw dos::IoError(dos::IoErrorFromErrno(errno, true), root);
     path_ = pattern;
   }
   ~WorkFolder() {
@@ -68,6 +81,8 @@ ToolResult RunTool(const std::vector<std::string>& args) {
   argv.push_back(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
+    setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     dup2(pipe_fds[1], 1);
     dup2(pipe_fds[1], 2);
     close(pipe_fds[0]);
@@ -76,6 +91,10 @@ ToolResult RunTool(const std::vector<std::string>& args) {
     _exit(127);
   }
   close(pipe_fds[1]);
+  if (pid > 0) {
+    setpgid(pid, pid);
+    WatchChild(pid);
+  }
   char buffer[4096];
   ssize_t n;
   while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
@@ -83,7 +102,11 @@ ToolResult RunTool(const std::vector<std::string>& args) {
   }
   close(pipe_fds[0]);
   int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) < 0) return result;
+  if (pid < 0) return result;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return result;
+  }
+  WatchChild(0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }
@@ -222,19 +245,7 @@ uint32_t TextSize(const std::string& object) {
 
 std::vector<Symbol> ReadSymbols(const std::string& executable) {
   std::vector<Symbol> symbols;
-  ToolResult nm = RunTool({kSymbols, "-n", executable});
-  std::istringstream lines(nm.output);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    std::string address, kind, name;
-    // Undefined names come without an address.
-    if (!(fields >> address >> kind >> name) || address.find_first_not_of("0123456789abcdef") != std::string::npos) {
-      continue;
-    }
-    symbols.push_back({static_cast<uint32_t>(std::stoul(address, nullptr, 16)), name,
-                       static_cast<char>(std::tolower(static_cast<unsigned char>(kind[0])))});
-  }
+  for (const ElfSymbol& s : ReadElfSymbols(ReadFile(executable))) symbols.push_back({s.address, s.name, s.kind});
   return symbols;
 }
 
@@ -271,30 +282,6 @@ bool InsideProgram(uint32_t pc, const std::vector<Symbol>& symbols) {
   return pc >= low && pc < high;
 }
 
-struct Fault {
-  uint32_t signal = 0, code = 0, pc = 0, address = 0, a7 = 0;
-};
-
-std::string DescribeFault(const Fault& f, const std::vector<Symbol>& symbols, double timeout) {
-  std::string last = "; last program counter " + Place(f.pc, symbols);
-  char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%g", timeout);
-  switch (f.signal) {
-    case 14: return std::string("time limit of ") + seconds + " s exceeded" + last;
-    case 4: return "illegal instruction" + last;
-    case 8: return (f.code == 1 ? "division by zero" : "chk or trapv exception") + last;
-    case 5: return "trace or trap exception" + last;
-    default:
-      if (f.pc == f.address || !InsideProgram(f.pc, symbols)) {
-        return "jump to nowhere: the program counter reached " + Hex8(f.pc);
-      }
-      if (f.address - f.a7 + 16 <= 32) {  // within 16 bytes of a7, either side
-        return "the system stack ran out (a7 = " + Hex8(f.a7) + ")" + last;
-      }
-      return "memory access at " + Hex8(f.address) + " outside the program's memory" + last;
-  }
-}
-
 // The "label(PC)" operands that cannot reach their label: a displacement
 // is 16 bits, counted from the word after the instruction's first.
 std::string FarPcReferences(const Translation& t, const std::string& object) {
@@ -314,72 +301,243 @@ std::string FarPcReferences(const Translation& t, const std::string& object) {
   return messages;
 }
 
-enum class Ending { kNormal, kFault, kTimeLimit, kEmulator };
+// The memory of the simulated calculator. Low memory holds the vector table
+// and, under a guard, the supervisor stack; both are out of reach of user
+// mode. The screen is ordinary RAM at VX_SCREEN. The program follows from
+// VX_PROGRAM on; the user (system) stack lies far above it, under a guard,
+// and what is between is unmapped.
+constexpr uint32_t kVectorsEnd = 0x400;
+constexpr uint32_t kSupervisorStackTop = 0x4000;
+constexpr uint32_t kLowRamEnd = VX_PROGRAM;
+constexpr uint32_t kProgramLimit = 0x600000;
+constexpr uint32_t kUserStackTop = 0x800000;
+constexpr uint32_t kUserStackSize = 0x40000;
+constexpr uint32_t kUserStackGuard = 0x10000;
+constexpr uint32_t kStackGuard = 512;  // as the translation puts them around stack and calc_stack
 
-struct RunResult {
-  Ending ending = Ending::kEmulator;
-  int emulator_status = 0;
-  Fault fault;
-  std::string variables;  // the dumped bytes
-  bool has_variables = false;
+enum class GuardKind : uint32_t { kNone, kSupervisorStack, kSystemStack, kProcedureStack, kCalculatorStack };
+
+// The live view's time limit when --timeout is not given: the user at the
+// keyboard ends the run, and the day is what --timeout allows at most.
+constexpr double kLiveTimeoutSeconds = 86400;
+
+// What the run's process tells vexelrun, on a channel of its own that the
+// program cannot write to; the variables' bytes and the screen's grey
+// levels follow.
+struct RunRecord {
+  uint32_t end = 0;  // MachineEnd
+  uint32_t exit_code = 0;
+  int32_t error_number = 0;
+  uint32_t service = 0;
+  uint32_t pc = 0;
+  uint32_t a7 = 0;
+  m68k::ExceptionRecord exception;
+  m68k::GuardHit guard;
+  uint32_t guard_kind = 0;
+  uint32_t in_supervisor = 0;
+  uint32_t setup_failed = 0;  // the program could not be loaded
+  uint32_t variables_size = 0;
+  uint32_t screen_size = 0;  // the screen as the run ends, after the variables
 };
 
-// Runs the linked program under the emulator with the report file on
-// descriptor 3; kills it when it outlives its own time limit by far.
-RunResult Emulate(const std::string& executable, const std::string& report_path, double timeout) {
+struct RunResult {
+  enum Kind { kRecord, kTimeLimit, kMemoryLimit, kKilled, kNoRecord } kind = kNoRecord;
+  RunRecord record;
+  std::string variables;  // the dumped bytes
+  ScreenImage screen;     // as the run ended
+  int signal = 0;         // of a killed run
+};
+
+const Symbol* FindSymbol(const std::vector<Symbol>& symbols, const std::string& name) {
+  for (const Symbol& s : symbols) {
+    if (s.name == name) return &s;
+  }
+  return nullptr;
+}
+
+bool WriteWhole(int fd, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+struct Variable {
+  uint32_t address = 0, size = 0;
+};
+
+// The run itself, in a process of its own: load, confine, run, then send
+// the record and the variables' bytes read from the calculator's memory.
+[[noreturn]] void RunConfined(const std::string& image, const std::vector<Symbol>& symbols,
+                              const std::vector<Variable>& variables, const RunOptions& options,
+                              const std::string& folder, int record_fd) {
+  RunRecord record;
+  auto machine = std::make_unique<Machine>();
+  m68k::Cpu& cpu = machine->cpu;
+  cpu.Map(0, kSupervisorStackTop, m68k::kSupervisorRam);
+  cpu.Map(kSupervisorStackTop, kLowRamEnd - kSupervisorStackTop, m68k::kRam);
+  cpu.Map(kUserStackTop - kUserStackSize - kUserStackGuard, kUserStackSize + kUserStackGuard, m68k::kRam);
+  std::vector<GuardKind> guard_kinds;
+  guard_kinds.resize(static_cast<size_t>(cpu.AddGuard(kVectorsEnd, 0x100)) + 1, GuardKind::kSupervisorStack);
+  guard_kinds.resize(static_cast<size_t>(cpu.AddGuard(kUserStackTop - kUserStackSize - kUserStackGuard,
+                                                      kUserStackGuard)) + 1,
+                     GuardKind::kSystemStack);
+  LoadedImage loaded;
+  std::string error;
+  if (!LoadElf(image, VX_PROGRAM, kProgramLimit, cpu, loaded, error)) {
+    record.setup_failed = 1;
+    WriteWhole(record_fd, &record, sizeof record);
+    _exit(0);
+  }
+  for (const auto& [name, kind] : {std::pair{"stack", GuardKind::kProcedureStack},
+                                   std::pair{"calc_stack", GuardKind::kCalculatorStack}}) {
+    for (const char* side : {"_low$", "_high$"}) {
+      const Symbol* s = FindSymbol(symbols, std::string("__vexel_guard_") + name + side);
+      if (s == nullptr) continue;
+      guard_kinds.resize(static_cast<size_t>(cpu.AddGuard(s->address, kStackGuard)) + 1, kind);
+    }
+  }
+  cpu.set_ssp(kSupervisorStackTop);
+  cpu.set_usp(kUserStackTop);
+  cpu.pc = loaded.entry;
+
+  Devices devices(options.has_keys ? KeySource::kScript : options.live ? KeySource::kTerminal : KeySource::kNone,
+                  options.keys);
+  machine->devices = &devices;
+  if (options.live) {
+    devices.terminal_size = rawterm::Size;
+    devices.terminal_input = rawterm::ReadWaiting;
+    devices.terminal_output = rawterm::WriteAll;
+    machine->refresh = [&devices](Machine& m) { devices.Refresh(m); };
+  }
+
+  std::string confinement = Confine(folder, record_fd, options);
+  if (!confinement.empty()) {
+    // Nothing of the program has run; vexelrun says why it will not.
+    std::fprintf(stderr, "vexelrun: %s\n", confinement.c_str());
+    _exit(kExitEmulator);
+  }
+  try {
+    machine->Run(options.timeout_seconds * 1000);
+  } catch (const std::bad_alloc&) {
+    _exit(kExitMemory);
+  }
+  if (options.live) rawterm::WriteAll(devices.FinishView());
+
+  record.end = static_cast<uint32_t>(machine->end);
+  record.exit_code = machine->exit_code;
+  record.error_number = machine->error_number;
+  record.service = machine->service_number;
+  record.pc = cpu.instruction_pc;
+  record.a7 = cpu.a[7];
+  record.in_supervisor = cpu.supervisor();
+  record.exception = cpu.last_exception;
+  record.guard = cpu.guard_hit;
+  if (cpu.guard_hit.guard >= 0 && static_cast<size_t>(cpu.guard_hit.guard) < guard_kinds.size()) {
+    record.guard_kind = static_cast<uint32_t>(guard_kinds[static_cast<size_t>(cpu.guard_hit.guard)]);
+  }
+  std::string bytes;
+  for (const Variable& v : variables) {
+    const uint8_t* at = nullptr;
+    if (machine->GuestBytes(v.address, v.size, &at)) {
+      bytes.append(reinterpret_cast<const char*>(at), v.size);
+    } else {
+      bytes.append(v.size, '\0');
+    }
+  }
+  record.variables_size = static_cast<uint32_t>(bytes.size());
+  ScreenImage screen = devices.Image(*machine);
+  record.screen_size = static_cast<uint32_t>(screen.size());
+  bytes.append(reinterpret_cast<const char*>(screen.data()), screen.size());
+  bool sent = WriteWhole(record_fd, &record, sizeof record) && WriteWhole(record_fd, bytes.data(), bytes.size());
+  _exit(sent ? 0 : kExitEmulator);
+}
+
+// Runs the linked program in a confined process of its own and collects
+// its record; kills that process's group when it outlives its time limit
+// by far or vexelrun is stopped.
+RunResult Emulate(const std::string& executable, const std::vector<Symbol>& symbols,
+                  const std::vector<Variable>& variables, const RunOptions& options, const std::string& folder) {
   RunResult result;
-  int report = open(report_path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
-  if (report < 0) throw dos::IoError(dos::IoErrorFromErrno(errno, true), report_path);
+  std::string image = ReadFile(executable);
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) throw dos::IoError(dos::IoErrorFromErrno(errno, true), "pipe");
   std::fflush(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
-    struct rlimit no_core = {0, 0};
-    setrlimit(RLIMIT_CORE, &no_core);
-    dup2(report, 3);
-    if (report != 3) close(report);
-    execlp(kEmulator, kEmulator, "-cpu", "m68000", executable.c_str(), static_cast<char*>(nullptr));
-    _exit(126);  // the emulator itself ends with 127 on what it cannot emulate
+    close(fds[0]);
+    setpgid(0, 0);
+    // The live view reads the keys: only the foreground group may.
+    if (options.live) rawterm::TakeForeground(0);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    RunConfined(image, symbols, variables, options, folder, fds[1]);
   }
-  close(report);
-  if (pid < 0) return result;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long>(timeout * 1000) + 2000);
-  int status = 0;
+  close(fds[1]);
+  if (pid < 0) {
+    close(fds[0]);
+    throw dos::IoError(dos::IoErrorFromErrno(errno, false), "fork");
+  }
+  setpgid(pid, pid);
+  WatchChild(pid);
+  auto deadline = std::chrono::steady_clock::now() +
+                  std::chrono::milliseconds(static_cast<long>(options.timeout_seconds * 1000) + 2000);
+  std::string bytes;
   bool killed = false;
   for (;;) {
-    pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
-    if (done < 0 && errno != EINTR) break;
-    if (!killed && std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
+    long left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0 || StopRequested()) {
+      kill(-pid, SIGKILL);
       killed = true;
+      break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    struct pollfd p = {fds[0], POLLIN, 0};
+    int ready = poll(&p, 1, static_cast<int>(std::min(left, 100L)));
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) continue;
+    char buffer[4096];
+    ssize_t n = read(fds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
   }
-  result.emulator_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-
-  std::string bytes = ReadFile(report_path);
-  size_t at = 0;
-  if (at < bytes.size() && bytes[at] == 'F' && bytes.size() >= 21) {
-    uint32_t v[5];
-    for (int i = 0; i < 5; i++) {
-      v[i] = 0;
-      for (int k = 0; k < 4; k++) v[i] = v[i] << 8 | static_cast<unsigned char>(bytes[1 + 4 * i + k]);
+  close(fds[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  // Nothing of the run may outlive it.
+  kill(-pid, SIGKILL);
+  if (options.live) rawterm::TakeForeground(0);
+  WatchChild(0);
+  if (killed) {
+    result.kind = StopRequested() ? RunResult::kKilled : RunResult::kTimeLimit;
+    return result;
+  }
+  if (bytes.size() >= sizeof(RunRecord)) {
+    std::memcpy(&result.record, bytes.data(), sizeof(RunRecord));
+    const RunRecord& r = result.record;
+    const size_t rest = bytes.size() - sizeof(RunRecord);
+    const bool whole = rest == static_cast<size_t>(r.variables_size) + r.screen_size &&
+                       (r.screen_size == 0 || r.screen_size == static_cast<uint32_t>(kScreenWidth * kScreenHeight));
+    if (whole) {
+      result.variables = bytes.substr(sizeof(RunRecord), r.variables_size);
+      const char* screen = bytes.data() + sizeof(RunRecord) + r.variables_size;
+      result.screen.assign(screen, screen + r.screen_size);
     }
-    result.fault = {v[0], v[1], v[2], v[3], v[4]};
-    result.ending = v[0] == 14 ? Ending::kTimeLimit : Ending::kFault;
-    at = 21;
+    result.kind = whole ? RunResult::kRecord : RunResult::kNoRecord;
   }
-  if (at < bytes.size() && bytes[at] == 'V') {
-    result.variables = bytes.substr(at + 1);
-    result.has_variables = true;
-    // The variables come first only when the program reached its end; its
-    // exit code is then the one halt(n) gave, 0 without one.
-    if (at == 0) result.ending = Ending::kNormal;
+  if (result.kind != RunResult::kRecord && WIFEXITED(status) && WEXITSTATUS(status) == kExitMemory) {
+    result.kind = RunResult::kMemoryLimit;
+  } else if (result.kind != RunResult::kRecord) {
+    result.kind = WIFSIGNALED(status) ? RunResult::kKilled : RunResult::kNoRecord;
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   }
-  if (killed) result.ending = Ending::kTimeLimit;
   return result;
 }
-
 std::string BaseName(const std::string& program) {
   std::string base = program;
   std::string lower = base;
@@ -418,6 +576,7 @@ bool BuildExecutable(const Translation& t, const std::string& asm_path, const Ru
   WriteFile(assembly, t.text);
   std::string folder = std::filesystem::path(dos::HostPath(asm_path)).parent_path().string();
   ToolResult as = RunTool({kAssembler, "-m68000", "--mri", "-I", folder.empty() ? "." : folder, "-o", object, assembly});
+  if (StopRequested()) return false;
   if (as.status != 0) {
     std::fprintf(err, "vexelrun: %s does not assemble:\n%s", asm_path.c_str(),
                  as.status < 0 || as.status == 127 ? "m68k-linux-gnu-as could not be run\n"
@@ -432,6 +591,7 @@ bool BuildExecutable(const Translation& t, const std::string& asm_path, const Ru
   ToolResult ld = RunTool({kLinker, "-static", "-N", "-Ttext-segment=0x10000", "--no-warn-rwx-segments",
                            "--no-warn-execstack", "-e", "_start", "-o", executable, object,
                            options.runtime_object});
+  if (StopRequested()) return false;
   if (ld.status != 0) {
     std::fprintf(err, "vexelrun: %s does not link:\n%s", asm_path.c_str(), LinkerMessages(ld.output).c_str());
     return false;
@@ -439,38 +599,147 @@ bool BuildExecutable(const Translation& t, const std::string& asm_path, const Ru
   return true;
 }
 
-// Says how the run ended, when not normally, and returns the exit code.
-int ReportEnding(const RunResult& run, const std::string& executable, double timeout, std::FILE* err) {
-  switch (run.ending) {
-    case Ending::kNormal:
-      if (run.emulator_status == 0) return 0;
-      std::fprintf(err, "vexelrun: the program ended itself with exit code %d\n", run.emulator_status);
-      return kExitSelf;
-    case Ending::kFault:
-    case Ending::kTimeLimit:
-      if (run.fault.signal == 0) {
-        std::fprintf(err, "vexelrun: time limit of %g s exceeded; the program was stopped\n", timeout);
-      } else {
-        std::fprintf(err, "vexelrun: %s\n", DescribeFault(run.fault, ReadSymbols(executable), timeout).c_str());
-      }
-      return run.ending == Ending::kFault ? kExitFault : kExitTimeLimit;
-    case Ending::kEmulator:
-      break;
-  }
-  if (run.emulator_status == 126 && !run.has_variables) {
-    std::fprintf(err, "vexelrun: %s could not be run (tools/deps.sh installs it)\n", kEmulator);
-  } else {
-    std::fprintf(err,
-                 "vexelrun: the emulator stopped the program (status %d): a privileged "
-                 "instruction or an addressing mode that the 68000 lacks stops it so\n",
-                 run.emulator_status);
-  }
-  return kExitEmulator;
+std::string Seconds(double timeout) {
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%g", timeout);
+  return seconds;
 }
 
+// What a fault that no try section caught was, told from what the
+// processor saw as it took the exception.
+std::string DescribeException(const m68k::ExceptionRecord& e, const std::vector<Symbol>& symbols) {
+  std::string last = "; last program counter " + Place(e.pc, symbols);
+  switch (e.vector) {
+    case m68k::kZeroDivide: return "division by zero" + last;
+    case m68k::kIllegal:
+    case m68k::kLineA:
+    case m68k::kLineF: return "illegal instruction" + last;
+    case m68k::kChk:
+    case m68k::kTrapv: return "chk or trapv exception" + last;
+    case m68k::kPrivilege: return "privileged instruction in user mode" + last;
+    case m68k::kBusError:
+    case m68k::kAddressError:
+      if (e.pc == e.address || !InsideProgram(e.pc, symbols)) {
+        return "jump to nowhere: the program counter reached " + Hex8(e.pc);
+      }
+      if (e.vector == m68k::kAddressError) {
+        return "address error: word or longword access at the odd address " + Hex8(e.address) + last;
+      }
+      return "memory access at " + Hex8(e.address) + " outside the program's memory" + last;
+    default: return "trace or trap exception" + last;
+  }
+}
+
+// Says how the run ended, when not normally, and returns the exit code.
+int ReportEnding(const RunResult& run, const std::vector<Symbol>& symbols, const RunOptions& options,
+                 std::FILE* err) {
+  double timeout = options.timeout_seconds;
+  switch (run.kind) {
+    case RunResult::kTimeLimit:
+      std::fprintf(err, "vexelrun: time limit of %s s exceeded; the program was stopped\n", Seconds(timeout).c_str());
+      return kExitTimeLimit;
+    case RunResult::kMemoryLimit:
+      std::fprintf(err, "vexelrun: memory limit of %u MB exceeded; the program was stopped\n",
+                   options.memory_megabytes);
+      return kExitMemory;
+    case RunResult::kKilled:
+      if (run.signal == SIGSYS) {
+        std::fprintf(err, "vexelrun: the program tried to use the PC's system; its confinement stopped it\n");
+        return kExitForbidden;
+      }
+      if (run.signal == SIGKILL || run.signal == SIGSEGV || run.signal == SIGBUS || run.signal == SIGXCPU) {
+        std::fprintf(err, "vexelrun: the run was stopped at its memory or time limit (signal %d)\n", run.signal);
+        return kExitEmulator;
+      }
+      std::fprintf(err, "vexelrun: the run was stopped (signal %d)\n", run.signal);
+      return kExitEmulator;
+    case RunResult::kNoRecord:
+      std::fprintf(err, "vexelrun: the run ended without a word (the simulated calculator could not run)\n");
+      return kExitEmulator;
+    case RunResult::kRecord:
+      break;
+  }
+  const RunRecord& r = run.record;
+  if (r.setup_failed) {
+    std::fprintf(err, "vexelrun: the linked program cannot be loaded into the calculator's memory\n");
+    return kExitEmulator;
+  }
+  // Output that did not reach its place fails the run, however it ended.
+  if (r.error_number != 0) throw dos::IoError(dos::IoErrorFromErrno(r.error_number, true), "standard output");
+  std::string last = "; last program counter " + Place(r.pc, symbols);
+  switch (static_cast<MachineEnd>(r.end)) {
+    case MachineEnd::kExit:
+      if (r.exit_code == 0) return 0;
+      // The run time's word on a fault counts only right after the
+      // processor took that very exception.
+      if (r.exit_code - VX_EXIT_FAULT == static_cast<uint32_t>(r.exception.vector) && r.in_supervisor &&
+          r.exception.vector != 0) {
+        std::fprintf(err, "vexelrun: %s\n", DescribeException(r.exception, symbols).c_str());
+        return r.exception.vector == m68k::kPrivilege ? kExitEmulator : kExitFault;
+      }
+      std::fprintf(err, "vexelrun: the program ended itself with exit code %u%s\n", r.exit_code, last.c_str());
+      return kExitSelf;
+    case MachineEnd::kForbidden:
+      std::fprintf(err, "vexelrun: the program tried to use the PC's system (trap #0 with d0 = %s)%s\n",
+                   Hex8(r.service).c_str(), last.c_str());
+      return kExitForbidden;
+    case MachineEnd::kGuard:
+      last = "; last program counter " + Place(r.guard.pc, symbols);
+      switch (static_cast<GuardKind>(r.guard_kind)) {
+        case GuardKind::kProcedureStack:
+          std::fprintf(err, "vexelrun: the procedure stack ran out (a6 went past its 1000 bytes)%s\n", last.c_str());
+          break;
+        case GuardKind::kCalculatorStack:
+          std::fprintf(err, "vexelrun: the calculator stack ran out (a4 went past its bytes)%s\n", last.c_str());
+          break;
+        case GuardKind::kSupervisorStack:
+          std::fprintf(err, "vexelrun: the supervisor stack ran out%s\n", last.c_str());
+          break;
+        default:
+          std::fprintf(err, "vexelrun: the system stack ran out (a7 = %s)%s\n", Hex8(r.guard.a7).c_str(),
+                       last.c_str());
+          break;
+      }
+      return kExitFault;
+    case MachineEnd::kHalted:
+      std::fprintf(err, "vexelrun: the processor halted: a fault while it took the exception of another%s\n",
+                   last.c_str());
+      return kExitEmulator;
+    case MachineEnd::kStopped:
+      std::fprintf(err, "vexelrun: the processor stopped (a stop instruction) and nothing would wake it%s\n",
+                   last.c_str());
+      return kExitEmulator;
+    case MachineEnd::kTimeLimit:
+      std::fprintf(err, "vexelrun: time limit of %s s exceeded%s\n", Seconds(timeout).c_str(), last.c_str());
+      return kExitTimeLimit;
+    case MachineEnd::kOutputError:
+      throw dos::IoError(dos::IoErrorFromErrno(r.error_number, true), "standard output");
+    case MachineEnd::kOutOfKeys:
+      if (options.has_keys) {
+        std::fprintf(err, "vexelrun: the program waits for a key, and the keys of --keys are used up%s\n",
+                     last.c_str());
+      } else {
+        std::fprintf(err, "vexelrun: the program waits for a key, and none can come: no --keys and no terminal%s\n",
+                     last.c_str());
+      }
+      return kExitNoKeys;
+    case MachineEnd::kUserStopped:
+      std::fprintf(err, "vexelrun: ended at the keyboard%s\n", last.c_str());
+      return kExitUserStopped;
+    case MachineEnd::kRunning:
+      break;
+  }
+  std::fprintf(err, "vexelrun: the run ended without a word\n");
+  return kExitEmulator;
+}
 }  // namespace
 
-int RunProgram(const RunOptions& options, std::FILE* out, std::FILE* err) {
+int RunProgram(const RunOptions& given, std::FILE* out, std::FILE* err) {
+  RunOptions options = given;
+  // The screen is shown live, and typed keys taken, only on a terminal and
+  // only when --keys does not give the keys. The user then ends the run.
+  options.live = !options.has_keys && !options.translate_only && rawterm::Interactive();
+  if (options.live && !options.timeout_given) options.timeout_seconds = kLiveTimeoutSeconds;
   std::string base = BaseName(options.program);
   std::string asm_path = base + ".asm";
   if (!dos::FileExists(asm_path)) throw dos::IoError(dos::kFileNotFound, asm_path);
@@ -489,10 +758,7 @@ int RunProgram(const RunOptions& options, std::FILE* out, std::FILE* err) {
   std::vector<size_t> report;
   std::vector<PascalType> types;
   ChooseVariables(t, base, report, types);
-  double timeout = options.timeout_seconds;
-  // The emulated program's timer counts whole milliseconds, and 0 would
-  // switch it off.
-  FinishTranslation(t, report, std::max<uint32_t>(1, static_cast<uint32_t>(timeout * 1000 + 0.5)));
+  FinishTranslation(t, report, std::max<uint32_t>(1, static_cast<uint32_t>(options.timeout_seconds * 1000 + 0.5)));
   if (options.translate_only) {
     std::fwrite(t.text.data(), 1, t.text.size(), out);
     return 0;
@@ -501,12 +767,34 @@ int RunProgram(const RunOptions& options, std::FILE* out, std::FILE* err) {
   WorkFolder work(options.keep);
   if (options.keep) std::fprintf(err, "vexelrun: files kept in %s\n", work.path().c_str());
   std::string executable = work.File("program");
-  if (!BuildExecutable(t, asm_path, options, work, executable, err)) return kExitBuild;
+  bool built = BuildExecutable(t, asm_path, options, work, executable, err);
+  if (StopRequested()) return kExitEmulator;
+  if (!built) return kExitBuild;
 
-  RunResult run = Emulate(executable, work.File("report"), timeout);
-  std::fflush(stdout);
-  int code = ReportEnding(run, executable, timeout, err);
-  if (!options.quiet && run.has_variables) {
+  std::vector<Symbol> symbols = ReadSymbols(executable);
+  std::vector<Variable> variables;
+  for (size_t index : report) {
+    const DataLabel& d = t.data[index];
+    const Symbol* s = FindSymbol(symbols, AssemblerName(d.name));
+    variables.push_back({s != nullptr ? s->address : 0xffffffffu, d.size});
+  }
+  std::string folder = work.File("run");
+  if (mkdir(folder.c_str(), 0700) != 0) throw dos::IoError(dos::IoErrorFromErrno(errno, true), folder);
+  RunResult run;
+  {
+    // Set here, outside the confined run, and given back whatever ends it.
+    std::unique_ptr<rawterm::RawMode> raw = options.live ? rawterm::RawMode::Enter() : nullptr;
+    run = Emulate(executable, symbols, variables, options, folder);
+  }
+  if (options.live) rawterm::WriteAll("\x1b[0m\x1b[?25h\r\n");
+  // The picture of the screen comes before the report: a file that cannot
+  // be written is an input/output error.
+  if (!options.screen_png.empty() && run.kind == RunResult::kRecord && !run.screen.empty()) {
+    WriteScreenPng(run.screen, options.screen_scale, options.screen_png);
+  }
+  if (run.kind == RunResult::kKilled && StopRequested()) return kExitEmulator;
+  int code = ReportEnding(run, symbols, options, err);
+  if (!options.quiet && run.kind == RunResult::kRecord && !run.record.setup_failed) {
     size_t at = 0;
     for (size_t i = 0; i < report.size(); i++) {
       const DataLabel& d = t.data[report[i]];
@@ -515,6 +803,7 @@ int RunProgram(const RunOptions& options, std::FILE* out, std::FILE* err) {
       std::fprintf(out, "%s\n", FormatVariable(types[i], d, bytes).c_str());
     }
   }
+  if (std::fflush(out) != 0 || std::ferror(out)) throw dos::IoError(dos::IoErrorFromErrno(errno, true), "standard output");
   return code;
 }
 

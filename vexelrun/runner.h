@@ -1,10 +1,13 @@
 // Assembling a compiled program, linking it with the kit's calculator-side
-// libraries and running it under 68000 emulation.
+// libraries and running it on a simulated calculator: a 68000 of its own, in
+// a confined process.
 #ifndef VEXEL_VEXELRUN_RUNNER_H
 #define VEXEL_VEXELRUN_RUNNER_H
 
 #include <cstdio>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vexelrun {
 
@@ -14,18 +17,29 @@ enum ExitCode : int {
   kExitBuild = 10,      // the program could not be translated, assembled or linked
   kExitFault = 11,      // the program faulted outside every try section
   kExitTimeLimit = 12,  // the program ran past its time limit
-  kExitEmulator = 13,   // the emulator could not run it or stopped on its own
-  kExitSelf = 16,       // the program ended itself with an exit code of its own (halt(n))
+  kExitEmulator = 13,   // a privileged instruction, the processor halted, or the run could not go on
+  kExitForbidden = 14,  // the program tried to use the PC's system
+  kExitMemory = 15,     // the run passed its memory limit
+  kExitSelf = 16,       // the program ended itself with an exit code of its own
+  kExitNoKeys = 17,     // the program waited for a key when none could come
+  kExitUserStopped = 18,  // the user ended the run at the keyboard (F12)
 };
 
 struct RunOptions {
   std::string program;              // "<name>" or "<name>.asm", a DOS path
   double timeout_seconds = 10.0;
+  uint32_t memory_megabytes = 256;  // for the whole process of the run
   bool quiet = false;               // only what the program itself prints
   bool keep = false;                // keep the translated and linked files
   bool translate_only = false;      // write the assembler input to `out` and stop
   std::string kit_dir;              // the kit root: include/ and BIN/ below it
   std::string runtime_object;       // the built calculator-side libraries
+  std::string screen_png;           // --screen: the screen as the run ends, as a PNG
+  int screen_scale = 1;             // pixels of the PNG per pixel of the screen
+  bool has_keys = false;            // --keys given: the keys, and no live view
+  std::vector<uint16_t> keys;
+  bool timeout_given = false;       // --timeout given: it holds in the live view too
+  bool live = false;                // set by the run: the screen shown live on the terminal
 };
 
 // Runs the program; its output goes to stdout, vexelrun's report of the

@@ -27,6 +27,7 @@ void EmitPageAlign(Translation& t, const SourcePlace& place) {
 }
 
 constexpr int kMaxIncludeDepth = 8;
+constexpr int kGuardSize = 512;
 
 bool IsNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
@@ -311,11 +312,11 @@ class Translator {
     maybe_odd_ = false;
   }
 
-  // The emulator translates code a page at a time and throws a page's
-  // translation away whenever that page is written. Variables sharing a page
-  // with instructions made every store retranslate the code around it, a
-  // hundred times slower, so code and data in the text section get pages of
-  // their own. (PC) distances grow by less than a page each time.
+  // Code and data in the text section get pages of their own, so that no
+  // store of a program lands on a page that holds code: whatever runs the
+  // program may keep work per page of code (a translating emulator made
+  // every such store a hundred times slower). (PC) distances grow by less
+  // than a page each time.
   void PageBoundaryBefore(bool data, const SourcePlace& place) {
     const PageKind kind = data ? PageKind::kData : PageKind::kCode;
     if (t_.in_bss || page_kind_ == kind) return;
@@ -402,9 +403,17 @@ class Translator {
       tries_.push_back(open_tries_.back());
       open_tries_.pop_back();
     }
+    // Guards around the two stacks of compiled programs make an overflow
+    // a fault that vexelrun names, not a silent write over other data.
+    std::string guard;
+    if (t_.in_bss && op == "ds.b" && (l.label == "stack" || l.label == "calc_stack")) {
+      guard = "__vexel_guard_" + l.label;
+      Emit(guard + "_low$ ds.b " + std::to_string(kGuardSize), place);
+    }
     std::string operands = RenameOperands(l.operands, place);
     MarkPcReference(operands, place);
     Emit(label + (op.empty() ? "" : " " + l.operation) + (operands.empty() ? "" : " " + operands), place);
+    if (!guard.empty()) Emit(guard + "_high$ ds.b " + std::to_string(kGuardSize), place);
   }
 
   void MarkPcReference(const std::string& operands, const SourcePlace& place) {

@@ -50,15 +50,18 @@ TEST(Translate, RewritesSpellingButNoInstruction) {
       {"conditional assembly", "  ifnd __pascal_mod\r\n  nop\r\n  endc\r\n  ifd x\r\n  endc\r\n",
        {" ifndef __pascal_mod$", " nop", " endc", " ifdef x$", " endc"}},
       {"exports", "  xdef _main\r\n", {" xdef _main$"}},
-      // The stacks are written all the time; they never share a page with code.
-      {"sections", " BSS\r\nstack ds.b 1000\r\n", {" BSS", " .mri 0", " .balign 4096", " .mri 1", "stack$ ds.b 1000"}},
+      // The stacks are written all the time; they never share a page with
+      // code, and guards on both sides make an overflow a fault.
+      {"sections", " BSS\r\nstack ds.b 1000\r\ncalc_stack ds.b 20\r\nother ds.b 4\r\n",
+       {" BSS", " .mri 0", " .balign 4096", " .mri 1", "__vexel_guard_stack_low$ ds.b 512", "stack$ ds.b 1000",
+        "__vexel_guard_stack_high$ ds.b 512", "__vexel_guard_calc_stack_low$ ds.b 512", "calc_stack$ ds.b 20",
+        "__vexel_guard_calc_stack_high$ ds.b 512", "other$ ds.b 4"}},
       {"end stops the text", "  nop\r\n END\r\n  nop\r\n", {" nop"}},
       {"LF line ends too", "  nop\n  rts\n", {" nop", " rts"}},
       // Words must not sit at odd addresses behind byte data.
       {"even after odd bytes", "a ds.b 3\r\nb ds.b 4\r\ns dc.b \"x\"\r\nw dc.w 1\r\n",
        {"a$ ds.b 3", " even", "b$ ds.b 4", "s$ dc.b 'x'", " even", "w$ dc.w 1"}},
-      // Stores into a page of code would make the emulator translate that
-      // code again after every store.
+      // No store of a program lands on a page that holds code.
       {"code after data starts a page", "x dc.w 1\r\n  nop\r\n",
        {"x$ dc.w 1", " .mri 0", " .balign 4096", " .mri 1", " nop"}},
       {"data after code starts a page", "  nop\r\nx dc.w 1\r\n",

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# vexelide in a real terminal: types a program, saves it with F2, builds it
-# with F9 and reads the build's output from the screen; then a start on a
-# missing file, whose message must be readable once the terminal is back.
+# vexelide in a real terminal: types a program with a comment in braces,
+# saves it with F2, builds it with F9 and reads the build's output from the
+# screen; builds again without saving and finds the edit kept; on an 80x24
+# terminal a failed build comes back at the error's line, and SIGTERM leaves
+# the unsaved text in the recovery file, offered at the next start; a new
+# name opens a new text; TERM=dumb is refused.
 #
 #   vexelide_tmux.sh <vexelide>
 set -euo pipefail
@@ -14,7 +17,8 @@ sock=vexel-ide-$$
 tm() { tmux -L "$sock" -f /dev/null "$@"; }
 cleanup() {
   tm kill-server 2>/dev/null || true
-  rm -rf "$work"
+  # A program of the killed session may still be writing its last file.
+  rm -rf "$work" 2>/dev/null || { sleep 0.5; rm -rf "$work"; } || true
 }
 trap cleanup EXIT
 
@@ -47,7 +51,7 @@ tm new-session -d -s ide -x 80 -y 25 -c "$work" \
   "env vexel='$work/chain' '$ide' demo; echo \"exit=\$?\"; sleep 60"
 wait_for "File: DEMO.PAS"
 
-for line in "program 'demo';" "uses tios;" "var n: integer;" "begin" "  n := 6 * 7;" "end."; do
+for line in "program 'demo';" "uses tios;" "var n: integer;" "begin" "  { the answer | ~ }" "  n := 6 * 7;" "end."; do
   # tmux takes a ";" that ends an argument as its own command separator.
   tm send-keys -t ide -l "${line%;}"
   [ "${line%;}" = "$line" ] || tm send-keys -t ide -l '\;'
@@ -62,6 +66,7 @@ for _ in $(seq 1 50); do
 done
 saved=$(cat "$work/demo.pas")
 expect "$saved" "  n := 6 * 7;"
+expect "$saved" "  { the answer | ~ }"
 cmp -s -n 17 <(printf "program 'demo';\r\n") "$work/demo.pas" ||
   { echo "FAIL: demo.pas does not start with the program line and CR LF"; exit 1; }
 
@@ -76,6 +81,25 @@ expect "$build" "vlinker: -vo"
 tm send-keys -t ide Space
 wait_for "File: DEMO.PAS"
 [ "$(stat -c %s "$work/oldscr.idf")" = 4000 ] || { echo "FAIL: oldscr.idf is not 4000 bytes"; exit 1; }
+
+# An edit, then F9 without saving it: the build uses the file on disk and
+# the edit is still there afterwards, still marked as unsaved.
+tm send-keys -t ide C-Home
+tm send-keys -t ide -l "{ kept }"
+wait_for "{ kept }program"
+tm send-keys -t ide F9
+wait_for "before the build?"
+tm send-keys -t ide N
+wait_for "Press any key to continue"
+tm send-keys -t ide Space
+wait_for "File: DEMO.PAS"
+expect "$(screen)" "{ kept }program 'demo'"
+expect "$(screen)" " Changed "
+# Undo, a word at a time.
+tm send-keys -t ide C-z C-z C-z
+wait_for "Line: 1:1"
+expect "$(screen | sed -n 3p)" "program 'demo'"
+grep -q "kept" "$work/demo.pas" && { echo "FAIL: the unsaved edit reached the file"; exit 1; }
 # F7 shows that screen again.
 tm send-keys -t ide F7
 wait_for "Programm compiled without any errors"
@@ -85,8 +109,74 @@ tm send-keys -t ide F10
 wait_for "exit=0"
 tm kill-session -t ide
 
-tm new-session -d -s ide -x 80 -y 25 -c "$work" "'$ide' nothing; echo \"exit=\$?\"; sleep 60"
-wait_for "exit=2"
+# An 80x24 terminal: one text row fewer, the status line on row 24. A
+# program with an unknown variable on line 4 fails to build; the editor
+# comes back on that line with the compiler's message.
+printf "program 'bad';\nuses tios;\nbegin\n  x := 1;\nend.\n" >"$work/bad.pas"
+tm new-session -d -s ide -x 80 -y 24 -c "$work" \
+  "env vexel='$work/chain' '$ide' bad; echo \"exit=\$?\"; sleep 60"
+wait_for "File: BAD.PAS"
+expect "$(screen | sed -n 24p)" "F1 Help"
+tm send-keys -t ide F9
+wait_for "Press any key to continue"
+expect "$(screen)" "There was an error during Pascalcompiling"
+# The error lines stand out in colour (bright red; the colour is set where
+# the compiler's error line begins), the others do not.
+colours=$(tm capture-pane -p -e -t ide)
+grep -F "Error [4]" <<<"$colours" | grep -qE $'^\e\\[(91|38;5;9)m' ||
+  { echo "FAIL: the error line is not in colour:"; grep -F "Error [4]" <<<"$colours" | od -c | head; exit 1; }
+grep -F "Compiling, Pass 1" <<<"$colours" | grep -qE $'\e\\[(91|38;5;9)m' &&
+  { echo "FAIL: a line without an error is coloured"; exit 1; }
+tm send-keys -t ide Space
+wait_for "Line: 4:1"
+expect "$(screen | sed -n 24p)" "Error [4]"
+# SIGTERM with unsaved text: the text goes to BAD.RCV.
+tm send-keys -t ide -l "unsaved "
+wait_for "unsaved   x := 1"
+pane=$(tm list-panes -t ide -F '#{pane_pid}')
+ide_pid=$(pgrep -P "$pane" | head -1)
+kill -TERM "$ide_pid"
+wait_for "exit="
+expect "$(screen)" "the unsaved text is in BAD.RCV"
+grep -q "unsaved   x := 1;" "$work/BAD.RCV" || { echo "FAIL: BAD.RCV does not hold the text"; exit 1; }
+cmp -s <(printf "program 'bad';\nuses tios;\nbegin\n  x := 1;\nend.\n") "$work/bad.pas" ||
+  { echo "FAIL: bad.pas was changed"; exit 1; }
+tm kill-session -t ide
+
+# The next start offers it; saving takes it back into the file (with LF
+# line ends, as the file had) and removes it.
+tm new-session -d -s ide -x 80 -y 24 -c "$work" "'$ide' bad; echo \"exit=\$?\"; sleep 60"
+wait_for "D deletes it"
+tm send-keys -t ide Y
+wait_for "unsaved   x := 1"
+tm send-keys -t ide F2
+wait_for "Saved"
+tm send-keys -t ide F10
+wait_for "exit=0"
+[ -e "$work/BAD.RCV" ] && { echo "FAIL: BAD.RCV is left after the save"; exit 1; }
+cmp -s <(printf "program 'bad';\nuses tios;\nbegin\nunsaved   x := 1;\nend.\n") "$work/bad.pas" ||
+  { echo "FAIL: bad.pas is not the recovered text with LF"; exit 1; }
+tm kill-session -t ide
+
+# A new name opens a new text; nothing is written until it is saved.
+tm new-session -d -s ide -x 80 -y 25 -c "$work" "'$ide' newprog; echo \"exit=\$?\"; sleep 60"
+wait_for "New file NEWPROG.PAS"
+tm send-keys -t ide F10
+wait_for "before leaving?"
+tm send-keys -t ide N
+wait_for "exit=0"
+[ -e "$work/NEWPROG.PAS" ] && { echo "FAIL: NEWPROG.PAS was written"; exit 1; }
+tm kill-session -t ide
+
+tm new-session -d -s ide -x 80 -y 25 -c "$work" "env TERM=dumb '$ide' demo; echo \"exit=\$?\"; sleep 60"
+wait_for "exit=1"
+expect "$(screen)" "cannot place the cursor"
+tm kill-session -t ide
+
+# A folder that does not exist: the message is readable once the terminal
+# is back.
+tm new-session -d -s ide -x 80 -y 25 -c "$work" "'$ide' no/such/x; echo \"exit=\$?\"; sleep 60"
+wait_for "exit=3"
 expect "$(screen)" "Vexel Pascal IDE V0.01"
-expect "$(screen)" " File not found"
-echo "vexelide in tmux: edit, save, build, old screen, missing file: all passed"
+expect "$(screen)" "path not found: NO/SUCH/X.PAS"
+echo "vexelide in tmux: edit, save, build, old screen, 80x24, recovery, new file, dumb terminal, missing file: all passed"

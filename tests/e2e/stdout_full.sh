@@ -44,7 +44,18 @@ check "vexelrun --translate" "$bin/vexelrun" --translate p
 check "vexelrun --help" "$bin/vexelrun" --help
 check sxcut "$bin/sxcut" list.txt
 check "docview -c" "$bin/docview" help.txt -c
-check docview "$bin/docview"
+check "vexelide --help" "$bin/vexelide" --help
+
+# docview without arguments is a failure (exit 1) with its usage text; an
+# output it cannot write is reported as well, the first failure's code kept.
+"$bin/docview" >out.txt 2>err.txt
+code=$?
+{ [ "$code" = 1 ] && grep -q "too few arguments" out.txt; } || fail "docview without arguments exited $code"
+"$bin/docview" >/dev/full 2>err.txt
+code=$?
+[ "$code" = 1 ] || fail "docview >/dev/full without arguments exited $code, expected 1"
+grep -qx 'I/O error 101: disk write error (standard output)' err.txt ||
+  { fail "docview >/dev/full did not report the failed output"; cat err.txt >&2; }
 
 [ "$failures" = 0 ] && echo "every tool reports a standard output it cannot write"
 exit "$failures"

@@ -1,0 +1,93 @@
+#include "vexelrun/devices.h"
+
+#include "platform/keys.h"
+#include "vexelrun/key_notation.h"
+#include "vexelrun/machine.h"
+
+namespace vexelrun {
+
+namespace {
+
+// How long a waiting read sleeps between looks at the terminal: one frame.
+constexpr int kWaitSliceMs = 16;
+
+}  // namespace
+
+Devices::Devices(KeySource source, std::vector<std::uint16_t> script)
+    : source_(source), keys_(script.begin(), script.end()) {}
+
+void Devices::TakeTypedKeys(Machine& m, int wait_ms) {
+  if (source_ != KeySource::kTerminal || !terminal_input) return;
+  std::string bytes = terminal_input(wait_ms);
+  // An ESC with nothing after it in one read is the Esc key itself, not the
+  // start of a sequence still on its way.
+  const bool final = bytes.empty();
+  typed_ += bytes;
+  while (!typed_.empty()) {
+    keys::Key key;
+    size_t used = 0;
+    keys::Decoder::Status status = keys::Decoder::Decode(typed_, final, &key, &used);
+    if (status == keys::Decoder::Status::kNeedMore) break;
+    typed_.erase(0, used);
+    if (status != keys::Decoder::Status::kKey) continue;
+    // Ctrl+C too, as the terminal's raw mode takes it from the signals.
+    if (key == kStopKey || key == keys::Char(3)) {
+      m.End(MachineEnd::kUserStopped);
+      return;
+    }
+    if (std::optional<std::uint16_t> code = CalculatorKey(key)) keys_.push_back(*code);
+  }
+}
+
+std::int32_t Devices::ReadKey(Machine& m, bool wait) {
+  TakeTypedKeys(m, 0);
+  while (keys_.empty()) {
+    if (!wait || m.end != MachineEnd::kRunning) return -1;
+    if (source_ != KeySource::kTerminal) {
+      m.End(MachineEnd::kOutOfKeys);
+      return -1;
+    }
+    if (m.Milliseconds() >= m.deadline_ms) {
+      m.End(MachineEnd::kTimeLimit);
+      return -1;
+    }
+    Refresh(m);
+    TakeTypedKeys(m, kWaitSliceMs);
+  }
+  std::uint16_t key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+std::int32_t Devices::SetGreyPlanes(Machine& m, std::uint32_t light, std::uint32_t dark) {
+  light &= 0xffffff;
+  dark &= 0xffffff;
+  if (light == 0 && dark == 0) {
+    light_ = dark_ = 0;
+    return 0;
+  }
+  const std::uint8_t* bytes = nullptr;
+  if (light == 0 || dark == 0 || !m.GuestBytes(light, kPlaneBytes, &bytes) || !m.GuestBytes(dark, kPlaneBytes, &bytes)) {
+    return -1;
+  }
+  light_ = light;
+  dark_ = dark;
+  return 0;
+}
+
+ScreenImage Devices::Image(const Machine& m) const {
+  if (light_ != 0) return GreyImage(m.ram() + light_, m.ram() + dark_);
+  return PlainImage(m.ram() + kScreenAddress);
+}
+
+void Devices::Refresh(Machine& m) {
+  if (source_ != KeySource::kTerminal) return;
+  int columns = 0, rows = 0;
+  if (terminal_size && terminal_size(&columns, &rows) && terminal_output) {
+    std::string bytes = view_.Update(Image(m), columns, rows);
+    if (!bytes.empty()) terminal_output(bytes);
+  }
+  TakeTypedKeys(m, 0);
+}
+
+}  // namespace vexelrun

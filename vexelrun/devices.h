@@ -1,0 +1,66 @@
+// The simulated calculator's keyboard and display, as the kit services
+// "read key" and "grey planes" and the machine's refresh hook use them.
+// Keys come from the text of --keys, or from the terminal of the live view,
+// or from nowhere; the display is read from the program's memory.
+#ifndef VEXEL_VEXELRUN_DEVICES_H
+#define VEXEL_VEXELRUN_DEVICES_H
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "vexelrun/calculator_screen.h"
+#include "vexelrun/live_view.h"
+
+namespace vexelrun {
+
+class Machine;
+
+// Where the keys come from, and why a waiting program got none.
+enum class KeySource { kNone, kScript, kTerminal };
+
+class Devices {
+ public:
+  explicit Devices(KeySource source, std::vector<std::uint16_t> script = {});
+
+  // Service 0x100: the next key, or -1 when none is waiting. A program that
+  // waits when no key can come any more ends the run (MachineEnd::kOutOfKeys).
+  std::int32_t ReadKey(Machine& m, bool wait);
+
+  // Service 0x103: two grey planes, or 0, 0 for the plain screen. Planes
+  // outside the program's memory are refused (result -1).
+  std::int32_t SetGreyPlanes(Machine& m, std::uint32_t light, std::uint32_t dark);
+
+  // What the screen shows now.
+  ScreenImage Image(const Machine& m) const;
+
+  // The refresh hook: with the live view, draws what changed and takes the
+  // keys typed meanwhile (F12 ends the run: MachineEnd::kUserStopped).
+  void Refresh(Machine& m);
+
+  // The terminal as the run leaves it (after the last Refresh).
+  std::string FinishView() const { return view_.Finish(); }
+
+  KeySource source() const { return source_; }
+
+  // For the live view: the terminal's size and its typed bytes. Set to the
+  // real terminal by the runner; tests give their own.
+  std::function<bool(int* columns, int* rows)> terminal_size;
+  std::function<std::string(int wait_ms)> terminal_input;
+  std::function<bool(const std::string&)> terminal_output;
+
+ private:
+  void TakeTypedKeys(Machine& m, int wait_ms);
+
+  KeySource source_;
+  std::deque<std::uint16_t> keys_;
+  std::string typed_;  // terminal bytes not yet decoded
+  std::uint32_t light_ = 0, dark_ = 0;
+  LiveView view_;
+};
+
+}  // namespace vexelrun
+
+#endif

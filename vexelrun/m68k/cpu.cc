@@ -1,0 +1,1261 @@
+#include "vexelrun/m68k/cpu.h"
+
+#include <sys/mman.h>
+
+#include <cstring>
+#include <new>
+
+namespace vexelrun::m68k {
+
+namespace {
+
+constexpr uint16_t kC = 1, kV = 2, kZ = 4, kN = 8, kX = 16;
+constexpr uint32_t kAddressMask = 0xffffff;
+
+inline uint32_t Mask(int size) { return size == 1 ? 0xffu : size == 2 ? 0xffffu : 0xffffffffu; }
+inline uint32_t Msb(int size) { return size == 1 ? 0x80u : size == 2 ? 0x8000u : 0x80000000u; }
+inline uint32_t Extend(uint32_t v, int size) {
+  return size == 1 ? static_cast<uint32_t>(static_cast<int8_t>(v))
+                   : size == 2 ? static_cast<uint32_t>(static_cast<int16_t>(v)) : v;
+}
+
+// The addressing modes an instruction takes, one bit each: Dn, An, (An),
+// (An)+, -(An), d(An), d(An,Xi), abs.w, abs.l, d(PC), d(PC,Xi), #imm.
+constexpr uint32_t kAllModes = 0xfff;
+constexpr uint32_t kDataModes = 0xffd;
+constexpr uint32_t kMemoryModes = 0xffc;
+constexpr uint32_t kControlModes = 0x7e4;
+constexpr uint32_t kAlterableModes = 0x1ff;
+constexpr uint32_t kDataAlterableModes = 0x1fd;
+constexpr uint32_t kMemoryAlterableModes = 0x1fc;
+constexpr uint32_t kControlAlterableModes = 0x1e4;
+
+inline bool Takes(int mode, int reg, uint32_t modes) {
+  int bit = mode < 7 ? mode : 7 + reg;
+  return bit < 12 && ((modes >> bit) & 1) != 0;
+}
+
+// Sizes in the two-bit field of most instructions: byte, word, long.
+inline int SizeField(int bits) { return bits == 0 ? 1 : bits == 1 ? 2 : bits == 2 ? 4 : 0; }
+
+struct GuardTouch {
+  int guard;
+  uint32_t address;
+};
+
+}  // namespace
+
+struct Cpu::Location {
+  enum Kind { kDataRegister, kAddressRegister, kMemory, kImmediate } kind;
+  uint32_t address;  // memory address, immediate value or register number
+};
+
+// The address space comes from the system untouched: pages of it that the
+// program never uses cost nothing.
+Cpu::Cpu() : pages_(new uint8_t[kAddressSpace >> 8]()) {
+  void* p = mmap(nullptr, kAddressSpace, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  memory_.reset(static_cast<uint8_t*>(p));
+}
+
+void Cpu::Unmap::operator()(uint8_t* p) const { munmap(p, kAddressSpace); }
+
+void Cpu::Map(uint32_t start, uint32_t size, PageKind kind) {
+  for (uint32_t p = start >> 8; p < ((start + size + 255) >> 8) && p < (kAddressSpace >> 8); p++) pages_[p] = kind;
+}
+
+int Cpu::AddGuard(uint32_t start, uint32_t size) {
+  guards_.push_back({start & kAddressMask, size});
+  for (uint32_t p = start >> 8; p < ((start + size + 255) >> 8) && p < (kAddressSpace >> 8); p++) {
+    pages_[p] = kGuarded;
+  }
+  return static_cast<int>(guards_.size()) - 1;
+}
+
+void Cpu::Reset() {
+  sr_ = 0x2700;
+  halted_ = stopped_ = false;
+  a[7] = Read32(0);
+  pc = Read32(4);
+}
+
+void Cpu::SetSr(uint16_t value) {
+  value &= 0xa71f;
+  if ((value ^ sr_) & 0x2000) std::swap(a[7], other_sp_);
+  sr_ = value;
+}
+
+// --- memory -------------------------------------------------------------
+
+void Cpu::BusFault(uint32_t address, bool write, bool instruction) {
+  throw Fault{kBusError, address & kAddressMask, write, instruction};
+}
+
+void Cpu::AddressFault(uint32_t address, bool write, bool instruction) {
+  throw Fault{kAddressError, address & kAddressMask, write, instruction};
+}
+
+void Cpu::Raise(int vector) { throw Fault{vector, 0, false, false}; }
+
+uint8_t Cpu::SlowRead8(uint32_t address) {
+  uint8_t kind = pages_[address >> 8];
+  if (kind == kGuarded) {
+    for (size_t i = 0; i < guards_.size(); i++) {
+      if (address - guards_[i].start < guards_[i].size) throw GuardTouch{static_cast<int>(i), address};
+    }
+    return memory_[address];
+  }
+  if (kind == kSupervisorRam && supervisor()) return memory_[address];
+  BusFault(address, false, false);
+}
+
+void Cpu::SlowWrite8(uint32_t address, uint8_t value) {
+  uint8_t kind = pages_[address >> 8];
+  if (kind == kGuarded) {
+    for (size_t i = 0; i < guards_.size(); i++) {
+      if (address - guards_[i].start < guards_[i].size) throw GuardTouch{static_cast<int>(i), address};
+    }
+    memory_[address] = value;
+    return;
+  }
+  if (kind == kSupervisorRam && supervisor()) {
+    memory_[address] = value;
+    return;
+  }
+  BusFault(address, true, false);
+}
+
+[[gnu::always_inline]] inline uint32_t Cpu::Read8(uint32_t address) {
+  address &= kAddressMask;
+  if (pages_[address >> 8] == kRam) return memory_[address];
+  return SlowRead8(address);
+}
+
+[[gnu::always_inline]] inline uint32_t Cpu::Read16(uint32_t address) {
+  if (address & 1) AddressFault(address, false, false);
+  address &= kAddressMask;
+  if (pages_[address >> 8] == kRam) return static_cast<uint32_t>(memory_[address]) << 8 | memory_[address + 1];
+  uint32_t high = SlowRead8(address);
+  return high << 8 | SlowRead8(address + 1);
+}
+
+[[gnu::always_inline]] inline uint32_t Cpu::Read32(uint32_t address) {
+  uint32_t high = Read16(address);
+  return high << 16 | Read16(address + 2);
+}
+
+[[gnu::always_inline]] inline void Cpu::Write8(uint32_t address, uint32_t value) {
+  address &= kAddressMask;
+  if (pages_[address >> 8] == kRam) {
+    memory_[address] = static_cast<uint8_t>(value);
+    return;
+  }
+  SlowWrite8(address, static_cast<uint8_t>(value));
+}
+
+[[gnu::always_inline]] inline void Cpu::Write16(uint32_t address, uint32_t value) {
+  if (address & 1) AddressFault(address, true, false);
+  address &= kAddressMask;
+  if (pages_[address >> 8] == kRam) {
+    memory_[address] = static_cast<uint8_t>(value >> 8);
+    memory_[address + 1] = static_cast<uint8_t>(value);
+    return;
+  }
+  // Both bytes are checked before either is written.
+  uint8_t kind = pages_[address >> 8];
+  if (kind == kUnmapped || (kind == kSupervisorRam && !supervisor())) BusFault(address, true, false);
+  SlowWrite8(address, static_cast<uint8_t>(value >> 8));
+  SlowWrite8(address + 1, static_cast<uint8_t>(value));
+}
+
+[[gnu::always_inline]] inline void Cpu::Write32(uint32_t address, uint32_t value) {
+  Write16(address, value >> 16);
+  Write16(address + 2, value & 0xffff);
+}
+
+[[gnu::always_inline]] inline uint32_t Cpu::Read(uint32_t address, int size) {
+  return size == 1 ? Read8(address) : size == 2 ? Read16(address) : Read32(address);
+}
+
+[[gnu::always_inline]] inline void Cpu::Write(uint32_t address, int size, uint32_t value) {
+  if (size == 1) Write8(address, value);
+  else if (size == 2) Write16(address, value);
+  else Write32(address, value);
+}
+
+[[gnu::always_inline]] inline uint32_t Cpu::Fetch16() {
+  uint32_t address = pc;
+  if (address & 1) AddressFault(address, false, true);
+  pc += 2;
+  address &= kAddressMask;
+  if (pages_[address >> 8] == kRam) return static_cast<uint32_t>(memory_[address]) << 8 | memory_[address + 1];
+  try {
+    uint32_t high = SlowRead8(address);
+    return high << 8 | SlowRead8(address + 1);
+  } catch (const Fault& f) {
+    throw Fault{f.vector, f.address, false, true};
+  }
+}
+
+[[gnu::always_inline]] inline uint32_t Cpu::Fetch32() {
+  uint32_t high = Fetch16();
+  return high << 16 | Fetch16();
+}
+
+[[gnu::always_inline]] inline void Cpu::Push32(uint32_t value) {
+  a[7] -= 4;
+  Write32(a[7], value);
+}
+[[gnu::always_inline]] inline void Cpu::Push16(uint32_t value) {
+  a[7] -= 2;
+  Write16(a[7], value);
+}
+[[gnu::always_inline]] inline uint32_t Cpu::Pop32() {
+  uint32_t v = Read32(a[7]);
+  a[7] += 4;
+  return v;
+}
+[[gnu::always_inline]] inline uint32_t Cpu::Pop16() {
+  uint32_t v = Read16(a[7]);
+  a[7] += 2;
+  return v;
+}
+
+// --- addressing modes ---------------------------------------------------
+
+uint32_t Cpu::IndexedAddress(uint32_t base) {
+  uint32_t extension = Fetch16();
+  uint32_t index = (extension & 0x8000) ? a[(extension >> 12) & 7] : d[(extension >> 12) & 7];
+  if (!(extension & 0x800)) index = Extend(index, 2);
+  return base + index + Extend(extension & 0xff, 1);
+}
+
+// The caller has checked that the mode is one the instruction takes.
+[[gnu::always_inline]] inline Cpu::Location Cpu::Resolve(int mode, int reg, int size) {
+  switch (mode) {
+    case 0: return {Location::kDataRegister, static_cast<uint32_t>(reg)};
+    case 1: return {Location::kAddressRegister, static_cast<uint32_t>(reg)};
+    case 2: return {Location::kMemory, a[reg]};
+    case 3: {
+      uint32_t at = a[reg];
+      a[reg] += (size == 1 && reg == 7) ? 2 : size;
+      return {Location::kMemory, at};
+    }
+    case 4:
+      a[reg] -= (size == 1 && reg == 7) ? 2 : size;
+      return {Location::kMemory, a[reg]};
+    case 5: {
+      uint32_t base = a[reg];
+      return {Location::kMemory, base + Extend(Fetch16(), 2)};
+    }
+    case 6: return {Location::kMemory, IndexedAddress(a[reg])};
+    default:
+      switch (reg) {
+        case 0: return {Location::kMemory, Extend(Fetch16(), 2)};
+        case 1: return {Location::kMemory, Fetch32()};
+        case 2: {
+          uint32_t base = pc;
+          return {Location::kMemory, base + Extend(Fetch16(), 2)};
+        }
+        case 3: return {Location::kMemory, IndexedAddress(pc)};
+        case 4:
+          if (size == 4) return {Location::kImmediate, Fetch32()};
+          return {Location::kImmediate, Fetch16() & Mask(size)};
+        default: Raise(kIllegal);
+      }
+  }
+}
+
+[[gnu::always_inline]] inline uint32_t Cpu::Get(const Location& at, int size) {
+  switch (at.kind) {
+    case Location::kDataRegister: return d[at.address] & Mask(size);
+    case Location::kAddressRegister: return a[at.address] & Mask(size);
+    case Location::kMemory: return Read(at.address, size);
+    default: return at.address;
+  }
+}
+
+[[gnu::always_inline]] inline void Cpu::Put(const Location& at, int size, uint32_t value) {
+  switch (at.kind) {
+    case Location::kDataRegister: {
+      uint32_t mask = Mask(size);
+      d[at.address] = (d[at.address] & ~mask) | (value & mask);
+      break;
+    }
+    case Location::kAddressRegister: a[at.address] = value; break;
+    case Location::kMemory: Write(at.address, size, value); break;
+    default: break;
+  }
+}
+
+uint32_t Cpu::Address(int mode, int reg) { return Resolve(mode, reg, 4).address; }
+
+namespace {
+
+[[gnu::always_inline]] inline bool Holds(uint16_t sr, int cc) {
+  bool c = sr & kC, v = sr & kV, z = sr & kZ, n = sr & kN;
+  switch (cc) {
+    case 0: return true;
+    case 1: return false;
+    case 2: return !c && !z;
+    case 3: return c || z;
+    case 4: return !c;
+    case 5: return c;
+    case 6: return !z;
+    case 7: return z;
+    case 8: return !v;
+    case 9: return v;
+    case 10: return !n;
+    case 11: return n;
+    case 12: return n == v;
+    case 13: return n != v;
+    case 14: return !z && n == v;
+    default: return z || n != v;
+  }
+}
+
+}  // namespace
+
+bool Cpu::Condition(int cc) const { return Holds(sr_, cc); }
+
+void Cpu::RequireSupervisor() {
+  if (!supervisor()) Raise(kPrivilege);
+}
+
+// --- flags ---------------------------------------------------------------
+
+namespace {
+
+inline uint16_t LogicFlags(uint16_t sr, uint32_t r, int size) {
+  sr &= static_cast<uint16_t>(~(kN | kZ | kV | kC));
+  if ((r & Mask(size)) == 0) sr |= kZ;
+  if (r & Msb(size)) sr |= kN;
+  return sr;
+}
+
+// d + s (+ x). `extended`: Z is only ever cleared, as for addx.
+inline uint16_t AddFlags(uint16_t sr, uint32_t s, uint32_t d, uint32_t r, int size, bool extended) {
+  uint32_t msb = Msb(size);
+  bool keep_z = extended && (sr & kZ);
+  sr &= static_cast<uint16_t>(~(kX | kN | kZ | kV | kC));
+  if (((s & d) | (~r & (s | d))) & msb) sr |= kC | kX;
+  if ((s ^ r) & (d ^ r) & msb) sr |= kV;
+  if (r & msb) sr |= kN;
+  if ((r & Mask(size)) == 0 && (!extended || keep_z)) sr |= kZ;
+  return sr;
+}
+
+// d - s (- x).
+inline uint16_t SubFlags(uint16_t sr, uint32_t s, uint32_t d, uint32_t r, int size, bool extended) {
+  uint32_t msb = Msb(size);
+  bool keep_z = extended && (sr & kZ);
+  sr &= static_cast<uint16_t>(~(kX | kN | kZ | kV | kC));
+  if (((s & ~d) | (r & ~d) | (s & r)) & msb) sr |= kC | kX;
+  if ((s ^ d) & (r ^ d) & msb) sr |= kV;
+  if (r & msb) sr |= kN;
+  if ((r & Mask(size)) == 0 && (!extended || keep_z)) sr |= kZ;
+  return sr;
+}
+
+// As a subtraction, but X stays.
+inline uint16_t CompareFlags(uint16_t sr, uint32_t s, uint32_t d, int size) {
+  uint16_t x = sr & kX;
+  uint32_t r = (d - s) & Mask(size);
+  return static_cast<uint16_t>((SubFlags(sr, s, d, r, size, false) & ~kX) | x);
+}
+
+}  // namespace
+
+// --- execution ------------------------------------------------------------
+
+// --- the most frequent forms ------------------------------------------------
+// Register-to-register arithmetic, quick arithmetic, moveq and the branches
+// make up most of what compiled programs run (the run time's division and
+// remainder loops above all); these go straight to a handler of their own,
+// every other instruction through Execute's decoding.
+
+struct Cpu::Fast {
+  // 0 add, 1 sub, 2 cmp, 3 and, 4 or: Dy to Dx.
+  template <int kKind, int kSize>
+  static void DataToData(Cpu& c, uint16_t op) {
+    uint32_t mask = Mask(kSize);
+    uint32_t s = c.d[op & 7] & mask;
+    uint32_t& to = c.d[(op >> 9) & 7];
+    uint32_t v = to & mask, r;
+    switch (kKind) {
+      case 0: r = v + s; c.sr_ = AddFlags(c.sr_, s, v, r, kSize, false); break;
+      case 1: r = v - s; c.sr_ = SubFlags(c.sr_, s, v, r, kSize, false); break;
+      case 2: c.sr_ = CompareFlags(c.sr_, s, v, kSize); return;
+      case 3: r = v & s; c.sr_ = LogicFlags(c.sr_, r, kSize); break;
+      default: r = v | s; c.sr_ = LogicFlags(c.sr_, r, kSize); break;
+    }
+    to = (to & ~mask) | (r & mask);
+  }
+
+  // addx, subx: Dy to Dx.
+  template <bool kAdd, int kSize>
+  static void Extended(Cpu& c, uint16_t op) {
+    uint32_t mask = Mask(kSize);
+    uint32_t s = c.d[op & 7] & mask;
+    uint32_t& to = c.d[(op >> 9) & 7];
+    uint32_t v = to & mask, x = (c.sr_ & kX) ? 1 : 0;
+    uint32_t r = kAdd ? v + s + x : v - s - x;
+    c.sr_ = kAdd ? AddFlags(c.sr_, s, v, r, kSize, true) : SubFlags(c.sr_, s, v, r, kSize, true);
+    to = (to & ~mask) | (r & mask);
+  }
+
+  // addq, subq to Dn.
+  template <bool kAdd, int kSize>
+  static void Quick(Cpu& c, uint16_t op) {
+    uint32_t mask = Mask(kSize);
+    uint32_t s = (op >> 9) & 7;
+    if (s == 0) s = 8;
+    uint32_t& to = c.d[op & 7];
+    uint32_t v = to & mask;
+    uint32_t r = kAdd ? v + s : v - s;
+    c.sr_ = kAdd ? AddFlags(c.sr_, s, v, r, kSize, false) : SubFlags(c.sr_, s, v, r, kSize, false);
+    to = (to & ~mask) | (r & mask);
+  }
+
+  // addq, subq to An: the whole register, no flags.
+  template <bool kAdd>
+  static void QuickAddress(Cpu& c, uint16_t op) {
+    uint32_t s = (op >> 9) & 7;
+    if (s == 0) s = 8;
+    c.a[op & 7] = kAdd ? c.a[op & 7] + s : c.a[op & 7] - s;
+  }
+
+  static void Moveq(Cpu& c, uint16_t op) {
+    uint32_t v = Extend(op & 0xff, 1);
+    c.d[(op >> 9) & 7] = v;
+    c.sr_ = LogicFlags(c.sr_, v, 4);
+  }
+
+  // move Dy to Dx.
+  template <int kSize>
+  static void MoveData(Cpu& c, uint16_t op) {
+    uint32_t mask = Mask(kSize);
+    uint32_t v = c.d[op & 7] & mask;
+    uint32_t& to = c.d[(op >> 9) & 7];
+    to = (to & ~mask) | v;
+    c.sr_ = LogicFlags(c.sr_, v, kSize);
+  }
+
+  template <int kCondition>
+  static void Branch(Cpu& c, uint16_t op) {
+    uint32_t base = c.pc;
+    uint32_t displacement = Extend(op & 0xff, 1);
+    if ((op & 0xff) == 0) displacement = Extend(c.Fetch16(), 2);
+    if (kCondition == 1) {  // bsr
+      c.Push32(c.pc);
+      c.pc = base + displacement;
+      return;
+    }
+    if (Holds(c.sr_, kCondition)) c.pc = base + displacement;
+  }
+
+  template <int kCondition>
+  static void DecrementAndBranch(Cpu& c, uint16_t op) {
+    uint32_t base = c.pc;
+    uint32_t displacement = Extend(c.Fetch16(), 2);
+    if (Holds(c.sr_, kCondition)) return;
+    uint32_t& counter = c.d[op & 7];
+    uint32_t count = (counter - 1) & 0xffff;
+    counter = (counter & 0xffff0000u) | count;
+    if (count != 0xffff) c.pc = base + displacement;
+  }
+  static void Line5(Cpu& c, uint16_t op) { c.Line5(op); }
+  static void LineE(Cpu& c, uint16_t op) { c.LineE(op); }
+  static void Move(Cpu& c, uint16_t op) { c.Move(op); }
+  static void Other(Cpu& c, uint16_t op) { c.Execute(op); }
+};
+
+namespace {
+
+using Handler = void (*)(Cpu&, uint16_t);
+
+struct HandlerTable {
+  Handler table[65536];
+  HandlerTable();
+};
+
+}  // namespace
+
+HandlerTable::HandlerTable() {
+  using F = Cpu::Fast;
+  for (uint32_t op = 0; op < 65536; op++) {
+    Handler h = F::Other;
+    uint32_t line = op >> 12, mode = (op >> 3) & 7, opmode = (op >> 6) & 7;
+    if (line == 6) {
+      static const Handler kBranches[16] = {
+          F::Branch<0>,  F::Branch<1>,  F::Branch<2>,  F::Branch<3>,  F::Branch<4>,  F::Branch<5>,
+          F::Branch<6>,  F::Branch<7>,  F::Branch<8>,  F::Branch<9>,  F::Branch<10>, F::Branch<11>,
+          F::Branch<12>, F::Branch<13>, F::Branch<14>, F::Branch<15>};
+      h = kBranches[(op >> 8) & 15];
+    }
+    if (line == 5) h = F::Line5;
+    if (line == 0xe) h = F::LineE;
+    if (line >= 1 && line <= 3) h = F::Move;
+    if (line == 7 && !(op & 0x100)) h = F::Moveq;
+    if ((line >= 1 && line <= 3) && mode == 0 && ((op >> 6) & 7) == 0) {
+      h = line == 1 ? F::MoveData<1> : line == 3 ? F::MoveData<2> : F::MoveData<4>;
+    }
+    if (mode == 0 && opmode < 3) {
+      static const Handler kByKind[5][3] = {
+          {F::DataToData<0, 1>, F::DataToData<0, 2>, F::DataToData<0, 4>},
+          {F::DataToData<1, 1>, F::DataToData<1, 2>, F::DataToData<1, 4>},
+          {F::DataToData<2, 1>, F::DataToData<2, 2>, F::DataToData<2, 4>},
+          {F::DataToData<3, 1>, F::DataToData<3, 2>, F::DataToData<3, 4>},
+          {F::DataToData<4, 1>, F::DataToData<4, 2>, F::DataToData<4, 4>},
+      };
+      int kind = line == 0xd ? 0 : line == 9 ? 1 : line == 0xb ? 2 : line == 0xc ? 3 : line == 8 ? 4 : -1;
+      if (kind >= 0) h = kByKind[kind][opmode];
+    }
+    if ((line == 0xd || line == 9) && (op & 0x138) == 0x100 && opmode >= 4 && opmode <= 6) {
+      static const Handler kExtended[2][3] = {{F::Extended<false, 1>, F::Extended<false, 2>, F::Extended<false, 4>},
+                                              {F::Extended<true, 1>, F::Extended<true, 2>, F::Extended<true, 4>}};
+      h = kExtended[line == 0xd][opmode - 4];
+    }
+    if (line == 5 && ((op >> 6) & 3) == 3 && mode == 1) {
+      static const Handler kDbcc[16] = {
+          F::DecrementAndBranch<0>,  F::DecrementAndBranch<1>,  F::DecrementAndBranch<2>,
+          F::DecrementAndBranch<3>,  F::DecrementAndBranch<4>,  F::DecrementAndBranch<5>,
+          F::DecrementAndBranch<6>,  F::DecrementAndBranch<7>,  F::DecrementAndBranch<8>,
+          F::DecrementAndBranch<9>,  F::DecrementAndBranch<10>, F::DecrementAndBranch<11>,
+          F::DecrementAndBranch<12>, F::DecrementAndBranch<13>, F::DecrementAndBranch<14>,
+          F::DecrementAndBranch<15>};
+      h = kDbcc[(op >> 8) & 15];
+    }
+    if (line == 5 && ((op >> 6) & 3) != 3) {
+      int size = (op >> 6) & 3;
+      bool add = !(op & 0x100);
+      if (mode == 0) {
+        static const Handler kQuick[2][3] = {{F::Quick<false, 1>, F::Quick<false, 2>, F::Quick<false, 4>},
+                                             {F::Quick<true, 1>, F::Quick<true, 2>, F::Quick<true, 4>}};
+        h = kQuick[add][size];
+      } else if (mode == 1 && size != 0) {
+        h = add ? F::QuickAddress<true> : F::QuickAddress<false>;
+      }
+    }
+    table[op] = h;
+  }
+}
+
+namespace {
+const HandlerTable kHandlers;
+}  // namespace
+
+Stop Cpu::Run(uint64_t count) {
+  if (halted_) return Stop::kHalted;
+  if (stopped_) return Stop::kStopped;
+  for (uint64_t i = 0; i < count; i++) {
+    try {
+      instruction_pc = pc;
+      uint32_t trace = sr_ & 0x8000u;
+      uint16_t op = static_cast<uint16_t>(Fetch16());
+      ir_ = op;
+      kHandlers.table[op](*this, op);
+      instructions++;
+      if (__builtin_expect((trace | service_ | stopped_) != 0, 0)) {
+        if (service_) {
+          service_ = false;
+          return Stop::kService;
+        }
+        if (stopped_) return Stop::kStopped;
+        TakeException(kTrace, pc, nullptr);
+      }
+    } catch (const Fault& f) {
+      instructions++;
+      bool group0 = f.vector == kBusError || f.vector == kAddressError;
+      bool at_instruction = f.vector == kIllegal || f.vector == kPrivilege || f.vector == kLineA ||
+                            f.vector == kLineF;
+      try {
+        TakeException(f.vector, group0 ? instruction_pc + 2 : at_instruction ? instruction_pc : pc,
+                      group0 ? &f : nullptr);
+      } catch (const Fault&) {
+        halted_ = true;
+      } catch (const GuardTouch&) {
+        halted_ = true;
+      }
+      if (halted_) return Stop::kHalted;
+    } catch (const GuardTouch& g) {
+      instructions++;
+      guard_hit = {g.guard, g.address, instruction_pc, a[7]};
+      return Stop::kGuard;
+    }
+  }
+  return Stop::kCount;
+}
+
+void Cpu::TakeException(int vector, uint32_t return_pc, const Fault* fault) {
+  uint16_t old = sr_;
+  last_exception = {vector, instruction_pc, fault != nullptr ? fault->address : 0, a[7]};
+  SetSr(static_cast<uint16_t>((sr_ | 0x2000) & ~0x8000));
+  Push32(return_pc);
+  Push16(old);
+  if (fault != nullptr) {
+    Push16(ir_);
+    Push32(fault->address);
+    uint32_t code = (old & 0x2000) ? 4 : 0;
+    code |= fault->instruction ? 2 : 1;
+    Push16((fault->write ? 0 : 0x10) | (fault->instruction ? 0 : 0x08) | code);
+  }
+  pc = Read32(static_cast<uint32_t>(vector) * 4);
+}
+
+void Cpu::Execute(uint16_t op) {
+  switch (op >> 12) {
+    case 0x0: Line0(op); break;
+    case 0x1:
+    case 0x2:
+    case 0x3: Move(op); break;
+    case 0x4: Line4(op); break;
+    case 0x5: Line5(op); break;
+    case 0x6: Branch(op); break;
+    case 0x7:
+      if (op & 0x100) Raise(kIllegal);
+      d[(op >> 9) & 7] = Extend(op & 0xff, 1);
+      sr_ = LogicFlags(sr_, d[(op >> 9) & 7], 4);
+      break;
+    case 0x8: Line8(op); break;
+    case 0x9: Line9D(op, false); break;
+    case 0xa: Raise(kLineA);
+    case 0xb: LineB(op); break;
+    case 0xc: LineC(op); break;
+    case 0xd: Line9D(op, true); break;
+    case 0xe: LineE(op); break;
+    default: Raise(kLineF);
+  }
+}
+
+void Cpu::Line0(uint16_t op) {
+  int mode = (op >> 3) & 7, reg = op & 7;
+  if ((op & 0x100) || (op & 0xf00) == 0x800) {
+    if ((op & 0x138) == 0x108) {  // movep
+      int dn = (op >> 9) & 7;
+      uint32_t at = a[reg] + Extend(Fetch16(), 2);
+      bool to_memory = op & 0x80, longword = op & 0x40;
+      int bytes = longword ? 4 : 2;
+      if (to_memory) {
+        for (int i = 0; i < bytes; i++) Write8(at + 2 * i, d[dn] >> (8 * (bytes - 1 - i)));
+      } else {
+        uint32_t v = 0;
+        for (int i = 0; i < bytes; i++) v = v << 8 | Read8(at + 2 * i);
+        if (longword) d[dn] = v;
+        else d[dn] = (d[dn] & 0xffff0000u) | v;
+      }
+      return;
+    }
+    int kind = (op >> 6) & 3;  // btst, bchg, bclr, bset
+    bool dynamic = op & 0x100;
+    uint32_t modes = kind == 0 ? (dynamic ? kDataModes : kDataModes & ~0x800u) : kDataAlterableModes;
+    if (!Takes(mode, reg, modes)) Raise(kIllegal);
+    uint32_t bit = dynamic ? d[(op >> 9) & 7] : Fetch16() & 0xff;
+    int size = mode == 0 ? 4 : 1;
+    bit &= size == 4 ? 31 : 7;
+    Location at = Resolve(mode, reg, size);
+    uint32_t v = Get(at, size);
+    sr_ = static_cast<uint16_t>((v >> bit) & 1 ? sr_ & ~kZ : sr_ | kZ);
+    if (kind == 1) Put(at, size, v ^ (1u << bit));
+    else if (kind == 2) Put(at, size, v & ~(1u << bit));
+    else if (kind == 3) Put(at, size, v | (1u << bit));
+    return;
+  }
+  int which = (op >> 9) & 7;  // ori, andi, subi, addi, -, eori, cmpi
+  int size = SizeField((op >> 6) & 3);
+  if (size == 0 || which == 7) Raise(kIllegal);
+  if (mode == 7 && reg == 4 && (which == 0 || which == 1 || which == 5)) {
+    if (size == 4) Raise(kIllegal);
+    if (size == 2) RequireSupervisor();
+    uint32_t v = Fetch16() & (size == 1 ? 0xff : 0xffff);
+    uint32_t now = size == 1 ? (sr_ & 0xff) : sr_;
+    uint32_t r = which == 0 ? now | v : which == 1 ? now & v : now ^ v;
+    if (size == 1) sr_ = static_cast<uint16_t>((sr_ & 0xff00) | (r & 0x1f));
+    else SetSr(static_cast<uint16_t>(r));
+    return;
+  }
+  if (!Takes(mode, reg, kDataAlterableModes)) Raise(kIllegal);
+  uint32_t s = size == 4 ? Fetch32() : Fetch16() & Mask(size);
+  Location at = Resolve(mode, reg, size);
+  uint32_t v = Get(at, size), r;
+  switch (which) {
+    case 0: r = v | s; sr_ = LogicFlags(sr_, r, size); break;
+    case 1: r = v & s; sr_ = LogicFlags(sr_, r, size); break;
+    case 2: r = v - s; sr_ = SubFlags(sr_, s, v, r, size, false); break;
+    case 3: r = v + s; sr_ = AddFlags(sr_, s, v, r, size, false); break;
+    case 5: r = v ^ s; sr_ = LogicFlags(sr_, r, size); break;
+    case 6: sr_ = CompareFlags(sr_, s, v, size); return;
+    default: Raise(kIllegal);
+  }
+  Put(at, size, r);
+}
+
+void Cpu::Move(uint16_t op) {
+  int size = (op >> 12) == 1 ? 1 : (op >> 12) == 3 ? 2 : 4;
+  int mode = (op >> 3) & 7, reg = op & 7;
+  int to_mode = (op >> 6) & 7, to_reg = (op >> 9) & 7;
+  if (!Takes(mode, reg, size == 1 ? kDataModes : kAllModes)) Raise(kIllegal);
+  if (to_mode == 1) {
+    if (size == 1) Raise(kIllegal);
+    uint32_t v = Get(Resolve(mode, reg, size), size);
+    a[to_reg] = Extend(v, size);
+    return;
+  }
+  if (!Takes(to_mode, to_reg, kDataAlterableModes)) Raise(kIllegal);
+  uint32_t v = Get(Resolve(mode, reg, size), size);
+  Location to = Resolve(to_mode, to_reg, size);
+  Put(to, size, v);
+  sr_ = LogicFlags(sr_, v, size);
+}
+
+void Cpu::Movem(uint16_t op) {
+  int mode = (op >> 3) & 7, reg = op & 7;
+  bool to_registers = op & 0x400;
+  int size = (op & 0x40) ? 4 : 2;
+  uint32_t modes = to_registers ? (kControlModes | 0x8) : (kControlAlterableModes | 0x10);
+  if (!Takes(mode, reg, modes)) Raise(kIllegal);
+  uint32_t list = Fetch16();
+  if (mode == 4) {
+    uint32_t at = a[reg];
+    for (int i = 15; i >= 0; i--) {
+      if (!(list & (1u << (15 - i)))) continue;
+      at -= size;
+      Write(at, size, i < 8 ? d[i] : a[i - 8]);
+    }
+    a[reg] = at;
+    return;
+  }
+  uint32_t at = mode == 3 ? a[reg] : Address(mode, reg);
+  for (int i = 0; i < 16; i++) {
+    if (!(list & (1u << i))) continue;
+    if (to_registers) {
+      uint32_t v = Extend(Read(at, size), size);
+      if (i < 8) d[i] = v;
+      else a[i - 8] = v;
+    } else {
+      Write(at, size, i < 8 ? d[i] : a[i - 8]);
+    }
+    at += size;
+  }
+  if (mode == 3) a[reg] = at;
+}
+
+void Cpu::Line4(uint16_t op) {
+  int mode = (op >> 3) & 7, reg = op & 7;
+  if (op == 0x4afc) Raise(kIllegal);
+  switch (op & 0xffc0) {
+    case 0x40c0: {  // move from sr: open to user mode on the 68000
+      if (!Takes(mode, reg, kDataAlterableModes)) Raise(kIllegal);
+      Location at = Resolve(mode, reg, 2);
+      Put(at, 2, sr_);
+      return;
+    }
+    case 0x44c0:
+    case 0x46c0: {  // move to ccr, move to sr
+      bool whole = (op & 0xffc0) == 0x46c0;
+      if (!Takes(mode, reg, kDataModes)) Raise(kIllegal);
+      if (whole) RequireSupervisor();
+      uint32_t v = Get(Resolve(mode, reg, 2), 2);
+      if (whole) SetSr(static_cast<uint16_t>(v));
+      else sr_ = static_cast<uint16_t>((sr_ & 0xff00) | (v & 0x1f));
+      return;
+    }
+    case 0x4800: {  // nbcd
+      if (!Takes(mode, reg, kDataAlterableModes)) Raise(kIllegal);
+      Location at = Resolve(mode, reg, 1);
+      Put(at, 1, Bcd(0, Get(at, 1), false));
+      return;
+    }
+    case 0x4840:
+      if (mode == 0) {  // swap
+        d[reg] = d[reg] << 16 | d[reg] >> 16;
+        sr_ = LogicFlags(sr_, d[reg], 4);
+        return;
+      }
+      if (!Takes(mode, reg, kControlModes)) Raise(kIllegal);  // pea
+      {
+        uint32_t at = Address(mode, reg);
+        Push32(at);
+      }
+      return;
+    case 0x4ac0: {  // tas
+      if (!Takes(mode, reg, kDataAlterableModes)) Raise(kIllegal);
+      Location at = Resolve(mode, reg, 1);
+      uint32_t v = Get(at, 1);
+      sr_ = LogicFlags(sr_, v, 1);
+      Put(at, 1, v | 0x80);
+      return;
+    }
+    case 0x4e80:
+    case 0x4ec0: {  // jsr, jmp
+      if (!Takes(mode, reg, kControlModes)) Raise(kIllegal);
+      uint32_t to = Address(mode, reg);
+      if (!(op & 0x40)) Push32(pc);
+      pc = to;
+      return;
+    }
+    default: break;
+  }
+  if ((op & 0xfb80) == 0x4880) {
+    if (mode == 0) {  // ext
+      if (op & 0x400) Raise(kIllegal);
+      if (op & 0x40) d[reg] = Extend(d[reg] & 0xffff, 2);
+      else d[reg] = (d[reg] & 0xffff0000u) | (Extend(d[reg] & 0xff, 1) & 0xffff);
+      sr_ = LogicFlags(sr_, d[reg], (op & 0x40) ? 4 : 2);
+      return;
+    }
+    Movem(op);
+    return;
+  }
+  if ((op & 0xf1c0) == 0x41c0) {  // lea
+    if (!Takes(mode, reg, kControlModes)) Raise(kIllegal);
+    a[(op >> 9) & 7] = Address(mode, reg);
+    return;
+  }
+  if ((op & 0xf1c0) == 0x4180) {  // chk.w
+    if (!Takes(mode, reg, kDataModes)) Raise(kIllegal);
+    int32_t bound = static_cast<int16_t>(Get(Resolve(mode, reg, 2), 2));
+    int32_t v = static_cast<int16_t>(d[(op >> 9) & 7]);
+    if (v < 0) {
+      sr_ |= kN;
+      Raise(kChk);
+    }
+    if (v > bound) {
+      sr_ &= static_cast<uint16_t>(~kN);
+      Raise(kChk);
+    }
+    return;
+  }
+  int size = SizeField((op >> 6) & 3);
+  if ((op & 0xf900) == 0x4000 && size != 0) {
+    // negx, clr, neg, not
+    if (!Takes(mode, reg, kDataAlterableModes)) Raise(kIllegal);
+    Location at = Resolve(mode, reg, size);
+    uint32_t v = Get(at, size), r;
+    switch ((op >> 9) & 3) {
+      case 0: {
+        uint32_t x = (sr_ & kX) ? 1 : 0;
+        r = 0 - v - x;
+        sr_ = SubFlags(sr_, v, 0, r, size, true);
+        break;
+      }
+      case 1:
+        r = 0;
+        sr_ = static_cast<uint16_t>((sr_ & ~(kN | kV | kC)) | kZ);
+        break;
+      case 2:
+        r = 0 - v;
+        sr_ = SubFlags(sr_, v, 0, r, size, false);
+        break;
+      default:
+        r = ~v;
+        sr_ = LogicFlags(sr_, r, size);
+        break;
+    }
+    Put(at, size, r);
+    return;
+  }
+  if ((op & 0xff00) == 0x4a00 && size != 0) {  // tst
+    if (!Takes(mode, reg, kDataAlterableModes)) Raise(kIllegal);
+    sr_ = LogicFlags(sr_, Get(Resolve(mode, reg, size), size), size);
+    return;
+  }
+  if ((op & 0xfff0) == 0x4e40) {  // trap
+    if ((op & 15) == 0) {
+      service_ = true;
+      return;
+    }
+    Raise(kTrap0 + (op & 15));
+  }
+  if ((op & 0xfff8) == 0x4e50) {  // link
+    uint32_t v = a[reg];
+    uint32_t displacement = Extend(Fetch16(), 2);
+    Push32(v);
+    a[reg] = a[7];
+    a[7] += displacement;
+    return;
+  }
+  if ((op & 0xfff8) == 0x4e58) {  // unlk
+    a[7] = a[reg];
+    a[reg] = Pop32();
+    return;
+  }
+  if ((op & 0xfff0) == 0x4e60) {  // move usp
+    RequireSupervisor();
+    if (op & 8) a[reg] = other_sp_;
+    else other_sp_ = a[reg];
+    return;
+  }
+  switch (op) {
+    case 0x4e70:  // reset
+      RequireSupervisor();
+      return;
+    case 0x4e71: return;
+    case 0x4e72: {  // stop
+      RequireSupervisor();
+      uint32_t v = Fetch16();
+      SetSr(static_cast<uint16_t>(v));
+      stopped_ = true;
+      return;
+    }
+    case 0x4e73: {  // rte
+      RequireSupervisor();
+      uint32_t sr = Pop16();
+      uint32_t to = Pop32();
+      SetSr(static_cast<uint16_t>(sr));
+      pc = to;
+      return;
+    }
+    case 0x4e75: pc = Pop32(); return;
+    case 0x4e76:
+      if (sr_ & kV) Raise(kTrapv);
+      return;
+    case 0x4e77: {  // rtr
+      uint32_t ccr = Pop16();
+      uint32_t to = Pop32();
+      sr_ = static_cast<uint16_t>((sr_ & 0xff00) | (ccr & 0x1f));
+      pc = to;
+      return;
+    }
+    default: Raise(kIllegal);
+  }
+}
+
+void Cpu::Line5(uint16_t op) {
+  int mode = (op >> 3) & 7, reg = op & 7;
+  int size = SizeField((op >> 6) & 3);
+  if (size == 0) {
+    int cc = (op >> 8) & 15;
+    if (mode == 1) {  // dbcc
+      uint32_t base = pc;
+      uint32_t displacement = Extend(Fetch16(), 2);
+      if (Condition(cc)) return;
+      uint32_t count = (d[reg] - 1) & 0xffff;
+      d[reg] = (d[reg] & 0xffff0000u) | count;
+      if (count != 0xffff) pc = base + displacement;
+      return;
+    }
+    if (!Takes(mode, reg, kDataAlterableModes)) Raise(kIllegal);  // scc
+    Location at = Resolve(mode, reg, 1);
+    Put(at, 1, Condition(cc) ? 0xff : 0);
+    return;
+  }
+  if (!Takes(mode, reg, kAlterableModes) || (mode == 1 && size == 1)) Raise(kIllegal);
+  uint32_t s = (op >> 9) & 7;
+  if (s == 0) s = 8;
+  bool subtract = op & 0x100;
+  if (mode == 1) {
+    a[reg] = subtract ? a[reg] - s : a[reg] + s;
+    return;
+  }
+  Location at = Resolve(mode, reg, size);
+  uint32_t v = Get(at, size);
+  uint32_t r = subtract ? v - s : v + s;
+  sr_ = subtract ? SubFlags(sr_, s, v, r, size, false) : AddFlags(sr_, s, v, r, size, false);
+  Put(at, size, r);
+}
+
+void Cpu::Branch(uint16_t op) {
+  uint32_t base = pc;
+  uint32_t displacement = Extend(op & 0xff, 1);
+  if ((op & 0xff) == 0) displacement = Extend(Fetch16(), 2);
+  int cc = (op >> 8) & 15;
+  if (cc == 1) {  // bsr
+    Push32(pc);
+    pc = base + displacement;
+    return;
+  }
+  if (Condition(cc)) pc = base + displacement;
+}
+
+uint32_t Cpu::Bcd(uint32_t x, uint32_t y, bool add) {
+  int extend = (sr_ & kX) ? 1 : 0;
+  int r;
+  bool carry;
+  if (add) {
+    int low = static_cast<int>(x & 15) + static_cast<int>(y & 15) + extend;
+    r = static_cast<int>(x & 0xf0) + static_cast<int>(y & 0xf0) + low;
+    if (low > 9) r += 6;
+    carry = r > 0x99;
+    if (carry) r += 0x60;
+  } else {
+    int low = static_cast<int>(x & 15) - static_cast<int>(y & 15) - extend;
+    r = static_cast<int>(x & 0xf0) - static_cast<int>(y & 0xf0) + low;
+    if (low < 0) r -= 6;
+    carry = r < 0;
+    if (carry) r -= 0x60;
+  }
+  uint32_t result = static_cast<uint32_t>(r) & 0xff;
+  uint16_t sr = static_cast<uint16_t>(sr_ & ~(kX | kN | kC | kV));
+  if (carry) sr |= kX | kC;
+  if (result & 0x80) sr |= kN;
+  if (result != 0) sr &= static_cast<uint16_t>(~kZ);
+  sr_ = sr;
+  return result;
+}
+
+void Cpu::Line8(uint16_t op) {
+  int mode = (op >> 3) & 7, reg = op & 7, dn = (op >> 9) & 7;
+  if ((op & 0xc0) == 0xc0) {  // divu, divs
+    if (!Takes(mode, reg, kDataModes)) Raise(kIllegal);
+    uint32_t divisor = Get(Resolve(mode, reg, 2), 2);
+    if (divisor == 0) {
+      sr_ &= static_cast<uint16_t>(~kC);
+      Raise(kZeroDivide);
+    }
+    if (!(op & 0x100)) {
+      uint32_t quotient = d[dn] / divisor, remainder = d[dn] % divisor;
+      if (quotient > 0xffff) {
+        sr_ = static_cast<uint16_t>((sr_ & ~kC) | kV);
+        return;
+      }
+      d[dn] = remainder << 16 | quotient;
+      sr_ = LogicFlags(sr_, quotient, 2);
+    } else {
+      int64_t dividend = static_cast<int32_t>(d[dn]);
+      int64_t by = static_cast<int16_t>(divisor);
+      int64_t quotient = dividend / by, remainder = dividend % by;
+      if (quotient < -32768 || quotient > 32767) {
+        sr_ = static_cast<uint16_t>((sr_ & ~kC) | kV);
+        return;
+      }
+      d[dn] = (static_cast<uint32_t>(remainder) & 0xffff) << 16 | (static_cast<uint32_t>(quotient) & 0xffff);
+      sr_ = LogicFlags(sr_, static_cast<uint32_t>(quotient), 2);
+    }
+    return;
+  }
+  if ((op & 0x1f0) == 0x100) {  // sbcd
+    if (op & 8) {
+      a[reg] -= reg == 7 ? 2 : 1;
+      uint32_t s = Read8(a[reg]);
+      a[dn] -= dn == 7 ? 2 : 1;
+      uint32_t v = Read8(a[dn]);
+      Write8(a[dn], Bcd(v, s, false));
+    } else {
+      d[dn] = (d[dn] & ~0xffu) | Bcd(d[dn] & 0xff, d[reg] & 0xff, false);
+    }
+    return;
+  }
+  int size = SizeField((op >> 6) & 3);
+  if (op & 0x100) {
+    if (!Takes(mode, reg, kMemoryAlterableModes)) Raise(kIllegal);
+    Location at = Resolve(mode, reg, size);
+    uint32_t r = Get(at, size) | d[dn];
+    sr_ = LogicFlags(sr_, r, size);
+    Put(at, size, r);
+    return;
+  }
+  if (!Takes(mode, reg, kDataModes)) Raise(kIllegal);
+  uint32_t r = Get(Resolve(mode, reg, size), size) | d[dn];
+  sr_ = LogicFlags(sr_, r, size);
+  Put({Location::kDataRegister, static_cast<uint32_t>(dn)}, size, r);
+}
+
+void Cpu::Line9D(uint16_t op, bool add) {
+  int mode = (op >> 3) & 7, reg = op & 7, dn = (op >> 9) & 7;
+  int opmode = (op >> 6) & 7;
+  if (opmode == 3 || opmode == 7) {  // adda, suba
+    int size = opmode == 3 ? 2 : 4;
+    if (!Takes(mode, reg, kAllModes)) Raise(kIllegal);
+    uint32_t s = Extend(Get(Resolve(mode, reg, size), size), size);
+    a[dn] = add ? a[dn] + s : a[dn] - s;
+    return;
+  }
+  int size = SizeField(opmode & 3);
+  if ((op & 0x130) == 0x100) {  // addx, subx
+    uint32_t s, v;
+    Location at{Location::kDataRegister, static_cast<uint32_t>(dn)};
+    if (op & 8) {
+      s = Get(Resolve(4, reg, size), size);
+      at = Resolve(4, dn, size);
+      v = Get(at, size);
+    } else {
+      s = d[reg] & Mask(size);
+      v = d[dn] & Mask(size);
+    }
+    uint32_t x = (sr_ & kX) ? 1 : 0;
+    uint32_t r = add ? v + s + x : v - s - x;
+    sr_ = add ? AddFlags(sr_, s, v, r, size, true) : SubFlags(sr_, s, v, r, size, true);
+    Put(at, size, r);
+    return;
+  }
+  if (opmode & 4) {
+    if (!Takes(mode, reg, kMemoryAlterableModes)) Raise(kIllegal);
+    Location at = Resolve(mode, reg, size);
+    uint32_t v = Get(at, size), s = d[dn] & Mask(size);
+    uint32_t r = add ? v + s : v - s;
+    sr_ = add ? AddFlags(sr_, s, v, r, size, false) : SubFlags(sr_, s, v, r, size, false);
+    Put(at, size, r);
+    return;
+  }
+  if (!Takes(mode, reg, size == 1 ? kDataModes : kAllModes)) Raise(kIllegal);
+  uint32_t s = Get(Resolve(mode, reg, size), size), v = d[dn] & Mask(size);
+  uint32_t r = add ? v + s : v - s;
+  sr_ = add ? AddFlags(sr_, s, v, r, size, false) : SubFlags(sr_, s, v, r, size, false);
+  Put({Location::kDataRegister, static_cast<uint32_t>(dn)}, size, r);
+}
+
+void Cpu::LineB(uint16_t op) {
+  int mode = (op >> 3) & 7, reg = op & 7, dn = (op >> 9) & 7;
+  int opmode = (op >> 6) & 7;
+  if (opmode == 3 || opmode == 7) {  // cmpa
+    int size = opmode == 3 ? 2 : 4;
+    if (!Takes(mode, reg, kAllModes)) Raise(kIllegal);
+    uint32_t s = Extend(Get(Resolve(mode, reg, size), size), size);
+    sr_ = CompareFlags(sr_, s, a[dn], 4);
+    return;
+  }
+  int size = SizeField(opmode & 3);
+  if (opmode < 3) {  // cmp
+    if (!Takes(mode, reg, size == 1 ? kDataModes : kAllModes)) Raise(kIllegal);
+    uint32_t s = Get(Resolve(mode, reg, size), size);
+    sr_ = CompareFlags(sr_, s, d[dn] & Mask(size), size);
+    return;
+  }
+  if (mode == 1) {  // cmpm
+    uint32_t s = Get(Resolve(3, reg, size), size);
+    uint32_t v = Get(Resolve(3, dn, size), size);
+    sr_ = CompareFlags(sr_, s, v, size);
+    return;
+  }
+  if (!Takes(mode, reg, kDataAlterableModes)) Raise(kIllegal);  // eor
+  Location at = Resolve(mode, reg, size);
+  uint32_t r = Get(at, size) ^ d[dn];
+  sr_ = LogicFlags(sr_, r, size);
+  Put(at, size, r);
+}
+
+void Cpu::LineC(uint16_t op) {
+  int mode = (op >> 3) & 7, reg = op & 7, dn = (op >> 9) & 7;
+  if ((op & 0xc0) == 0xc0) {  // mulu, muls
+    if (!Takes(mode, reg, kDataModes)) Raise(kIllegal);
+    uint32_t s = Get(Resolve(mode, reg, 2), 2);
+    uint32_t r = (op & 0x100) ? static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(s)) *
+                                                      static_cast<int16_t>(d[dn]))
+                              : s * (d[dn] & 0xffff);
+    d[dn] = r;
+    sr_ = LogicFlags(sr_, r, 4);
+    return;
+  }
+  if ((op & 0x1f0) == 0x100) {  // abcd
+    if (op & 8) {
+      a[reg] -= reg == 7 ? 2 : 1;
+      uint32_t s = Read8(a[reg]);
+      a[dn] -= dn == 7 ? 2 : 1;
+      uint32_t v = Read8(a[dn]);
+      Write8(a[dn], Bcd(v, s, true));
+    } else {
+      d[dn] = (d[dn] & ~0xffu) | Bcd(d[dn] & 0xff, d[reg] & 0xff, true);
+    }
+    return;
+  }
+  switch (op & 0x1f8) {  // exg
+    case 0x140: std::swap(d[dn], d[reg]); return;
+    case 0x148: std::swap(a[dn], a[reg]); return;
+    case 0x188: std::swap(d[dn], a[reg]); return;
+    default: break;
+  }
+  int size = SizeField((op >> 6) & 3);
+  if (op & 0x100) {
+    if (!Takes(mode, reg, kMemoryAlterableModes)) Raise(kIllegal);
+    Location at = Resolve(mode, reg, size);
+    uint32_t r = Get(at, size) & d[dn];
+    sr_ = LogicFlags(sr_, r, size);
+    Put(at, size, r);
+    return;
+  }
+  if (!Takes(mode, reg, kDataModes)) Raise(kIllegal);
+  uint32_t r = Get(Resolve(mode, reg, size), size) & d[dn];
+  sr_ = LogicFlags(sr_, r, size);
+  Put({Location::kDataRegister, static_cast<uint32_t>(dn)}, size, r);
+}
+
+// kind: 0 arithmetic, 1 logical, 2 rotate through X, 3 rotate.
+uint32_t Cpu::Shift(int kind, bool left, int size, uint32_t value, unsigned count) {
+  uint32_t mask = Mask(size), msb = Msb(size);
+  uint32_t v = value & mask;
+  bool x = sr_ & kX, c = false, overflow = false;
+  if (count == 0) {
+    c = kind == 2 && x;
+  }
+  // Shifts and plain rotates at once; a rotate through X bit by bit below.
+  unsigned bits = static_cast<unsigned>(size) * 8;
+  if (count != 0 && kind != 2) {
+    uint32_t r;
+    if (kind == 3) {
+      unsigned n = count % bits;
+      r = n == 0 ? v : left ? ((v << n) | (v >> (bits - n))) & mask : ((v >> n) | (v << (bits - n))) & mask;
+      c = left ? (r & 1) != 0 : (r & msb) != 0;
+    } else if (left) {
+      if (count > bits) {
+        r = 0;
+        c = false;
+      } else {
+        uint64_t wide = static_cast<uint64_t>(v) << count;
+        r = static_cast<uint32_t>(wide) & mask;
+        c = ((wide >> bits) & 1) != 0;
+      }
+      if (kind == 0) {
+        // V: the bits that pass through the msb are not all alike.
+        if (count >= bits) {
+          overflow = v != 0;
+        } else {
+          uint32_t top = v >> (bits - count - 1);
+          overflow = top != 0 && top != (1u << (count + 1)) - 1;
+        }
+      }
+    } else if (kind == 0) {
+      int64_t signed_value = (v & msb) ? static_cast<int64_t>(v) - (static_cast<int64_t>(mask) + 1) : v;
+      unsigned n = count >= bits ? bits : count;
+      c = ((signed_value >> (n - 1)) & 1) != 0;
+      r = static_cast<uint32_t>(signed_value >> n) & mask;
+    } else {
+      c = count <= bits && ((static_cast<uint64_t>(v) >> (count - 1)) & 1) != 0;
+      r = count >= bits ? 0 : v >> count;
+    }
+    uint16_t sr = LogicFlags(sr_, r, size);
+    if (c) sr |= kC;
+    if (overflow) sr |= kV;
+    if (kind != 3) sr = static_cast<uint16_t>(c ? sr | kX : sr & ~kX);
+    sr_ = sr;
+    return r;
+  }
+  for (unsigned i = 0; i < count; i++) {
+    bool out = left ? (v & msb) != 0 : (v & 1) != 0;
+    uint32_t before = v;
+    switch (kind) {
+      case 0: v = left ? (v << 1) & mask : (v >> 1) | (v & msb); break;
+      case 1: v = left ? (v << 1) & mask : v >> 1; break;
+      case 2: v = left ? ((v << 1) | (x ? 1 : 0)) & mask : (v >> 1) | (x ? msb : 0); break;
+      default: v = left ? ((v << 1) | (out ? 1 : 0)) & mask : (v >> 1) | (out ? msb : 0); break;
+    }
+    if (kind == 0 && left && ((before ^ v) & msb)) overflow = true;
+    c = out;
+    if (kind != 3) x = out;
+  }
+  uint16_t sr = LogicFlags(sr_, v, size);
+  if (c) sr |= kC;
+  if (overflow) sr |= kV;
+  if (kind != 3 && count != 0) sr = static_cast<uint16_t>(x ? sr | kX : sr & ~kX);
+  sr_ = sr;
+  return v;
+}
+
+void Cpu::LineE(uint16_t op) {
+  int mode = (op >> 3) & 7, reg = op & 7;
+  bool left = op & 0x100;
+  if (((op >> 6) & 3) == 3) {  // memory, by one
+    if ((op & 0x800) || !Takes(mode, reg, kMemoryAlterableModes)) Raise(kIllegal);
+    Location at = Resolve(mode, reg, 2);
+    uint32_t v = Get(at, 2);
+    Put(at, 2, Shift((op >> 9) & 3, left, 2, v, 1));
+    return;
+  }
+  int size = SizeField((op >> 6) & 3);
+  unsigned count = (op & 0x20) ? d[(op >> 9) & 7] & 63 : (((op >> 9) & 7) == 0 ? 8 : (op >> 9) & 7);
+  uint32_t r = Shift((op >> 3) & 3, left, size, d[reg], count);
+  uint32_t mask = Mask(size);
+  d[reg] = (d[reg] & ~mask) | r;
+}
+
+}  // namespace vexelrun::m68k

@@ -1,0 +1,77 @@
+// The simulated calculator that vexelrun runs a program on: the 68000 and
+// its memory, the clock of the run, the console, and the hooks that the
+// devices (screen, keys) use. The services (services.h) act on it.
+#ifndef VEXEL_VEXELRUN_MACHINE_H
+#define VEXEL_VEXELRUN_MACHINE_H
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "vexelrun/m68k/cpu.h"
+
+namespace vexelrun {
+
+// How a run ended, as the machine saw it.
+enum class MachineEnd {
+  kRunning,
+  kExit,         // service 1
+  kForbidden,    // a trap #0 number that is no service
+  kGuard,        // an access touched a stack's guard
+  kHalted,       // the processor halted: a fault while taking a bus or address error
+  kStopped,      // a stop instruction, and nothing would wake it
+  kTimeLimit,
+  kOutputError,  // writing the program's output failed; see error_number
+  kOutOfKeys,    // the program waits for a key and none can come
+  kUserStopped,  // the user ended the run at the keyboard
+};
+
+class Devices;
+
+class Machine {
+ public:
+  Machine();
+
+  m68k::Cpu cpu;
+
+  // The guest memory, big-endian bytes of the 24-bit address space.
+  uint8_t* ram() { return cpu.memory(); }
+  const uint8_t* ram() const { return cpu.memory(); }
+  // A guest block as bytes, or false when it lies outside mapped memory.
+  bool GuestBytes(uint32_t address, uint32_t size, const uint8_t** bytes) const;
+
+  // Called about every 16 ms of run time, and once when the run ends (the
+  // live screen).
+  std::function<void(Machine&)> refresh;
+
+  // The keyboard and display; without them no key ever waits and the
+  // screen is the plain one.
+  Devices* devices = nullptr;
+
+  // Runs until the program ends or `timeout_ms` of run time passed.
+  MachineEnd Run(double timeout_ms);
+
+  double Milliseconds() const;
+  // Ends the run from a service.
+  void End(MachineEnd end, uint32_t code = 0);
+
+  // The program's console output, buffered so that a run of small writes
+  // is one write of the host; false when it failed (error_number set).
+  bool WriteConsole(int fd, const uint8_t* data, uint32_t size);
+  bool FlushConsole();
+
+  MachineEnd end = MachineEnd::kRunning;
+  uint32_t exit_code = 0;
+  int error_number = 0;       // errno of a failed console write
+  uint32_t service_number = 0;  // of a forbidden trap #0
+  double deadline_ms = 0;
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+  std::string out_;
+};
+
+}  // namespace vexelrun
+
+#endif
