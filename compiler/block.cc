@@ -506,7 +506,8 @@ void CompileStatement(Compilation& c, std::string_view statement) {
       return;
     }
     const std::string name = Trim(full.substr(0, full.size() - (!full.empty() && full.back() == ';' ? 1 : 0)));
-    if (name != "halt" && (c.tables.FindProcedure(name) < 0 || c.tables.FindVariable(name) != nullptr))
+    const bool builtin = name == "halt" || name == "writeln" || name == "write";
+    if (!builtin && (c.tables.FindProcedure(name) < 0 || c.tables.FindVariable(name) != nullptr))
       RefuseStatement(c, full);
     CompileOwnCall(c, name + "();");
     CloseSingleBodies(c);

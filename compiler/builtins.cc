@@ -7,6 +7,7 @@
 #include "compiler/expression.h"
 #include "compiler/literals.h"
 #include "compiler/operand.h"
+#include "compiler/units.h"
 
 namespace vexelpas {
 namespace {
@@ -35,10 +36,75 @@ void CompileStep(Compilation& c, const std::vector<std::string>& a, char op) {
   CompileCalculation(c, a[0] + ":=" + a[0] + op + amount + ";", "00000000");
 }
 
+void Call(Compilation& c, const std::string& routine, const std::string& argument) {
+  CompileLibraryCall(c, "vexcon::" + routine + "(" + argument + ");", /*as_function=*/false);
+}
+
+// A label of its own, from the serial every label takes.
+std::string WriteLabel(Compilation& c) { return "__label_write_" + IntToStr(c.labels.serial++); }
+
+// write and writeln: each argument through the console library, by its
+// type; a boolean as TRUE or FALSE.
+void CompileWrite(Compilation& c, const std::vector<std::string>& arguments, bool line) {
+  if (FindLibrary(c, "vexcon") < 0) ReportError(c, 45);
+  for (const std::string& argument : arguments) {
+    if (argument.empty()) ReportError(c, 4);
+    // Field widths ("x:5", "r:0:2") would need formatting the console lacks.
+    bool quoted = false;
+    for (std::size_t i = 0; i < argument.size(); ++i) {
+      if (argument[i] == '\'') quoted = !quoted;
+      if (!quoted && argument[i] == ':' && (i + 1 >= argument.size() || argument[i + 1] != ':') &&
+          (i == 0 || argument[i - 1] != ':'))
+        ReportError(c, kErrFieldWidth);
+    }
+    if (argument.front() == '\'' && argument.back() == '\'' && argument.size() >= 2) {
+      Call(c, "WriteStr", argument);
+      continue;
+    }
+    const VarRecord* variable = c.tables.FindVariable(argument);
+    if (variable != nullptr && (variable->type == kTypeString || variable->type == kTypeArrayOfChar)) {
+      Call(c, "WriteStr", argument);
+      continue;
+    }
+    if (variable != nullptr && variable->type == kTypeChar) {
+      Call(c, "WriteChar", argument);
+      continue;
+    }
+    if (IsBooleanExpression(c, argument)) {
+      const std::string is_false = WriteLabel(c), done = WriteLabel(c);
+      CompileCalculation(c, "-2(a6):=" + argument + ";", "00000000");
+      c.writer.EmitLine(Instr("tst.w", "-2(a6)"));
+      c.writer.EmitLine(Instr("beq", is_false));
+      Call(c, "WriteStr", "'TRUE'");
+      c.writer.EmitLine(Instr("bra", done));
+      c.writer.EmitLine(Label(is_false));
+      Call(c, "WriteStr", "'FALSE'");
+      c.writer.EmitLine(Label(done));
+      continue;
+    }
+    const uint8_t type = CalculationType(c, argument);
+    if (type == kTypeReal) {
+      Call(c, "WriteReal", argument);
+    } else if (type == kTypeLongint) {
+      Call(c, "WriteLong", argument);
+    } else if (variable != nullptr && variable->type == kTypeWord) {
+      Call(c, "WriteWord", argument);
+    } else {
+      Call(c, "WriteInt", argument);
+    }
+  }
+  if (line) Call(c, "WriteLn", "");
+}
+
 }  // namespace
 
 bool CompileBuiltin(Compilation& c, std::string_view statement) {
   const std::string name = Trim(Before(statement, "("));
+  if (name == "write" || name == "writeln") {
+    if (c.tables.FindProcedure(name) >= 0) return false;
+    CompileWrite(c, SplitArguments(c, ArgumentText(statement)), name == "writeln");
+    return true;
+  }
   if (name != "inc" && name != "dec" && name != "outport" && name != "inport" && name != "deref" && name != "halt")
     return false;
   const std::vector<std::string> a = SplitArguments(c, ArgumentText(statement));

@@ -94,6 +94,7 @@ const char* const kErrors[kLastError] = {
     "break or continue outside a loop",
     "break, continue or exit can't leave a try section",
     "Wrong case statement",
+    "Field widths in write and writeln are not supported",
 };
 
 const char* const kWarnings[kLastWarning] = {

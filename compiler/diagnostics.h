@@ -58,9 +58,10 @@ enum ErrorNumber : int {
   kErrNoLoop = 83,
   kErrJumpOutOfTry = 84,
   kErrCase = 85,
+  kErrFieldWidth = 86,
 };
 
-constexpr int kLastError = 85;
+constexpr int kLastError = 86;
 constexpr int kLastWarning = 4;
 constexpr int kWarnDirective = 4;
 

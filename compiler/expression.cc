@@ -322,6 +322,7 @@ bool IsBooleanName(const Compilation& c, std::string_view text) {
 bool IsBooleanExpression(Compilation& c, std::string_view text) {
   std::string_view t = TrimmedView(text);
   if (t.empty()) return false;
+  if (t.substr(0, 4) == "not ") return IsBooleanExpression(c, t.substr(4));
   if (t[0] == '(' && OperandEnd(c, t, 0) == t.size()) {
     t = TrimmedView(t.substr(1, t.size() - 2));
   } else if (OperandEnd(c, t, 0) == t.size()) {
@@ -332,6 +333,7 @@ bool IsBooleanExpression(Compilation& c, std::string_view text) {
   int depth = 0;
   std::size_t start = 0;
   bool all_boolean = true;
+  bool joined = false;
   for (std::size_t i = 0; i <= t.size(); ++i) {
     const char ch = i < t.size() ? t[i] : ' ';
     if (ch == '(' || ch == '[') ++depth;
@@ -341,6 +343,8 @@ bool IsBooleanExpression(Compilation& c, std::string_view text) {
     std::size_t length = 0;
     for (std::string_view op : {" and ", " or ", " xor "})
       if (t.substr(i, op.size()) == op) length = op.size();
+    if (length != 0) joined = true;
+    if (i == t.size() && !joined) return false;  // an operation of numbers
     if (i == t.size() || length != 0) {
       std::string_view part = TrimmedView(t.substr(start, i - start));
       if (part.substr(0, 4) == "not ") part = TrimmedView(part.substr(4));

@@ -534,6 +534,20 @@ const RunCase kJumps[] = {
      ""},
 };
 
+// write and writeln through the console library: integers, words,
+// longints, reals (as vexcon's WriteReal writes them), strings, chars and
+// booleans (as TRUE and FALSE, as Free Pascal writes them).
+const RunCase kWrite[] = {
+    {"WriteAndWriteln", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i, k: integer; w: word; l: longint; r: real; b: boolean; s: string = 'text';\n"
+     "begin\n  i := -42; w := 50000; l := 123456; r := 2.5; b := i < 0;\n"
+     "  writeln('i=', i, ' w=', w, ' l=', l);\n  write('r=', r, ' b=', b, ' ');\n  writeln(s);\n  writeln;\n"
+     "  writeln(i * 2 + 1, ' ', l * 2, ' ', r / 2, ' ', not b, ' ', i > 0);\n"
+     "  if i < 0 then writeln('negative') else writeln('positive');\n  k := not (i * 2 + 1);\nend.\n",
+     {{"k", "82"}},
+     "i=-42 w=50000 l=123456\nr=2.5 b=TRUE text\n\n-83 246912 1.25 FALSE FALSE\nnegative\n"},
+};
+
 // Pascal as people write it, each value as Free Pascal computes it for the
 // same program: no ";" before end, else or until, names in any case, tabs,
 // every kind of comment, blanks where Pascal allows them.
@@ -613,6 +627,7 @@ INSTANTIATE_TEST_SUITE_P(Parameters, StatementRun, ::testing::ValuesIn(kParamete
 INSTANTIATE_TEST_SUITE_P(Locals, StatementRun, ::testing::ValuesIn(kLocals), CaseName);
 INSTANTIATE_TEST_SUITE_P(Types, StatementRun, ::testing::ValuesIn(kTypes), CaseName);
 INSTANTIATE_TEST_SUITE_P(Jumps, StatementRun, ::testing::ValuesIn(kJumps), CaseName);
+INSTANTIATE_TEST_SUITE_P(Write, StatementRun, ::testing::ValuesIn(kWrite), CaseName);
 INSTANTIATE_TEST_SUITE_P(Functions, StatementRun, ::testing::ValuesIn(kFunctions), CaseName);
 
 // Statements the compiler refuses: it stops with the error's number as exit
@@ -741,6 +756,7 @@ const RefusedSource kRefusedSources[] = {
     {"BreakOutOfATrySection",
      "var i: integer;\nbegin while i < 3 do begin try i := 1; else break; end; end; end.\n", 84},
     {"CaseWithoutOf", "var i: integer;\nbegin case i 1: i := 2; end; end.\n", 85},
+    {"WriteWithAFieldWidth", "var i: integer;\nbegin writeln(i:5); end.\n", 86},
     {"EndifWithoutIfdef", "var i: integer;\n{$endif}\nbegin\nend.\n", 76},
 };
 
