@@ -36,8 +36,16 @@ void CompileStep(Compilation& c, const std::vector<std::string>& a, char op) {
   CompileCalculation(c, a[0] + ":=" + a[0] + op + amount + ";", "00000000");
 }
 
+// The console that write and writeln go to: the PC's (vexcon) for a
+// program that names it, else the calculator's screen (tios).
+std::string Console(Compilation& c) {
+  if (FindLibrary(c, "vexcon") >= 0) return "vexcon";
+  if (FindLibrary(c, "tios") >= 0) return "tios";
+  ReportError(c, 45);
+}
+
 void Call(Compilation& c, const std::string& routine, const std::string& argument) {
-  CompileLibraryCall(c, "vexcon::" + routine + "(" + argument + ");", /*as_function=*/false);
+  CompileLibraryCall(c, Console(c) + "::" + routine + "(" + argument + ");", /*as_function=*/false);
 }
 
 // A label of its own, from the serial every label takes.
@@ -46,7 +54,7 @@ std::string WriteLabel(Compilation& c) { return "__label_write_" + IntToStr(c.la
 // write and writeln: each argument through the console library, by its
 // type; a boolean as TRUE or FALSE.
 void CompileWrite(Compilation& c, const std::vector<std::string>& arguments, bool line) {
-  if (FindLibrary(c, "vexcon") < 0) ReportError(c, 45);
+  Console(c);
   for (const std::string& argument : arguments) {
     if (argument.empty()) ReportError(c, 4);
     // Field widths ("x:5", "r:0:2") would need formatting the console lacks.

@@ -546,6 +546,17 @@ const RunCase kWrite[] = {
      "  if i < 0 then writeln('negative') else writeln('positive');\n  k := not (i * 2 + 1);\nend.\n",
      {{"k", "82"}},
      "i=-42 w=50000 l=123456\nr=2.5 b=TRUE text\n\n-83 246912 1.25 FALSE FALSE\nnegative\n"},
+    // Without vexcon, on the calculator's screen: 21 lines of 6 pixels,
+    // then it scrolls. After 26 lines the top row holds line 6 ("l": its
+    // first pixel row is the cell's two left pixels, where "I" has three),
+    // the 20th row line 25, and the last row is empty for the next text.
+    {"WritelnOnTheCalculatorsScreen", Root::kKit,
+     "program 'p';\nuses tios;\nvar i, first, left, third, last, empty: integer; r: real;\nbegin\n"
+     "  tios::ClrScr();\n  writeln('I');\n  first := tios::PixelTest(2, 0);\n  r := 1.5;\n"
+     "  for i := 1 to 25 do writeln('line ', i, ' ', r, ' ', i > 0);\n"
+     "  left := tios::PixelTest(0, 0);\n  third := tios::PixelTest(2, 0);\n  last := tios::PixelTest(0, 114);\n"
+     "  empty := 0;\n  for i := 0 to 239 do empty := empty + tios::PixelTest(i, 120);\nend.\n",
+     {{"first", "1"}, {"left", "1"}, {"third", "0"}, {"last", "1"}, {"empty", "0"}}, ""},
 };
 
 // Pascal as people write it, each value as Free Pascal computes it for the
