@@ -288,9 +288,13 @@ const TypeEntry* FindType(const Compilation& c, std::string_view name) {
 std::string InitialValue(Compilation& c, uint8_t type, const std::string& expression) {
   std::string value = EvaluateConstant(c, expression);
   if (value.size() > 2 && value.front() == '(' && value.back() == ')') value = value.substr(1, value.size() - 2);
-  if (value.size() == 3 && value.front() == '\'' && value.back() == '\'')
+  const bool real = type == kTypeReal || type == kTypeArrayOfReal;
+  if (value.size() == 3 && value.front() == '\'' && value.back() == '\'') {
+    // A char is a number only for chars and the ordinal types.
+    if (real) ReportError(c, kErrInitialisedVariable);
     value = IntToStr(static_cast<unsigned char>(value[1]));
-  if (type == kTypeReal || type == kTypeArrayOfReal) return FfpHex(c, value);
+  }
+  if (real) return FfpHex(c, value);
   long n = 0;
   if (!ParseDecimal(value, &n)) ReportError(c, kErrInitialisedVariable);
   const char letter = TypeSizeLetter(type);
