@@ -1,11 +1,15 @@
 #include "compiler/block.h"
 
+#include <algorithm>
+
 #include "compiler/builtins.h"
 #include "compiler/calls.h"
 #include "compiler/compilation.h"
+#include "compiler/constants.h"
 #include "compiler/control.h"
 #include "compiler/declarations.h"
 #include "compiler/expression.h"
+#include "compiler/operand.h"
 #include "compiler/units.h"
 
 namespace vexelpas {
@@ -45,6 +49,23 @@ constexpr StatementKeyword kStatementKeywords[] = {
 
 void CloseSingleBodies(Compilation& c);
 
+// A statement without any keyword: Pascal the compiler does not take is
+// named, everything else is an unknown instruction.
+[[noreturn]] void RefuseStatement(Compilation& c, const std::string& statement) {
+  struct Refused {
+    const char* word;
+    int error;
+  };
+  static constexpr Refused kRefused[] = {
+      {"with", kErrWith},       {"finally", kErrTryFinally}, {"except", kErrTryFinally},
+      {"raise", kErrTryFinally}, {"unit", kErrUnit},          {"interface", kErrUnit},
+      {"implementation", kErrUnit},   {"forward", kErrForward},
+  };
+  for (const Refused& r : kRefused)
+    if (FindKeyword(statement, r.word) == 1) ReportError(c, r.error);
+  ReportError(c, kErrUnknownInstruction);
+}
+
 // Writes the false label of a finished if that waits for a possible else.
 void PlacePendingIfLabel(Compilation& c) {
   const std::string pending = c.stacks.PopItem(kIfStack);
@@ -56,27 +77,102 @@ void EmitAll(Compilation& c, std::initializer_list<std::string_view> lines) {
   for (std::string_view line : lines) c.writer.EmitLine(line);
 }
 
-// procedure <name>(<parameters>);
-void CompileProcedureHeading(Compilation& c, const std::string& full, const std::string& reduced) {
+// The text of a declaration's type after its ":", without the ";".
+std::string TypeAfterColon(const std::string& text) {
+  std::string type = Trim(After(text, ":"));
+  if (!type.empty() && type.back() == ';') type.pop_back();
+  return Trim(type);
+}
+
+// The result of a function: a value the caller's slot holds, a word for the
+// word-sized types, a longword for the others. Calculations take no chars,
+// so no function gives one.
+void SetResultType(Compilation& c, ProcedureEntry& entry, const std::string& type_text) {
+  struct ResultType {
+    const char* word;
+    uint8_t code;
+    uint16_t bytes;
+  };
+  static constexpr ResultType kResultTypes[] = {
+      {"integer", kTypeInteger, 2}, {"word", kTypeWord, 2},       {"byte", kTypeInteger, 2},
+      {"longint", kTypeLongint, 4}, {"pointer", kTypePointer, 4}, {"real", kTypeReal, 4},
+  };
+  entry.result_boolean = type_text == "boolean";
+  for (const ResultType& t : kResultTypes) {
+    if (type_text == t.word || (entry.result_boolean && t.code == kTypeInteger)) {
+      entry.result_type = t.code;
+      entry.result_bytes = t.bytes;
+      return;
+    }
+  }
+  // Refused types name themselves; anything else is no result type.
+  RecordList scratch;
+  ParseParamList(c, "(r: " + type_text + ");", scratch);
+  ReportError(c, 9);
+}
+
+// procedure <name>(<parameters>);  procedure <name>;
+// function <name>(<parameters>): <type>;  function <name>: <type>;
+void CompileRoutineHeading(Compilation& c, const std::string& full, const std::string& reduced, bool function) {
   if (c.block.main_started && c.block.inside_procedure) ReportError(c, kErrUnknownInstruction);
   if (c.tables.procedure_count >= kMaxProcedures) ReportError(c, kErrTooManyProcedures);
   ProcedureEntry& entry = c.tables.procedures[c.tables.procedure_count];
-  const std::string name = Trim(Before(reduced, "("));
+  entry.result_type = kTypeUnknown;
+  entry.result_bytes = 0;
+  const bool has_list = Contains(reduced, "(");
+  std::string name = Trim(Before(reduced, has_list ? "(" : (function ? ":" : ";")));
+  if (function) name = Trim(After(name, "function "));
   entry.name = name;
   // "_" + name becomes a label of the output: a second procedure of that
   // name, or one named like the program's own labels, would not assemble.
   if (c.tables.FindProcedure(entry.name.str()) >= 0 || name == "main" || name == "comment")
     ReportError(c, kErrWrongProcedureEntry);
-  EmitAll(c, {StarLine(), ";* Procedure " + name, ";* Pascalsource line number " + IntToStr(c.reader.line_number),
-              StarLine()});
-  ParseParamList(c, full, entry.parameters);
+  EmitAll(c, {StarLine(), std::string(function ? ";* Function " : ";* Procedure ") + name,
+              ";* Pascalsource line number " + IntToStr(c.reader.line_number), StarLine()});
+  if (function) {
+    const std::size_t close = reduced.rfind(')');
+    const std::string list = has_list ? reduced.substr(reduced.find('('), close == std::string::npos ? std::string::npos
+                                                                           : close - reduced.find('(') + 1)
+                                      : std::string("()");
+    if (has_list && close == std::string::npos) ReportError(c, 1);
+    const std::string tail = has_list ? reduced.substr(close + 1) : After(reduced, name);
+    if (!Contains(tail, ":")) ReportError(c, 9);
+    ParseParamList(c, list + ";", entry.parameters, /*parameters=*/true);
+    SetResultType(c, entry, TypeAfterColon(tail));
+  } else {
+    ParseParamList(c, has_list ? std::string_view(full) : std::string_view("();"), entry.parameters,
+                   /*parameters=*/true);
+  }
   c.writer.EmitLine(Label("_" + name));
   c.block.parameter_bytes = entry.parameters[0].accumulated_size;
-  for (int k = 0; k < kMaxListRecords && !(entry.parameters[static_cast<std::size_t>(k)].name == kEndMark); ++k)
+  int k = 0;
+  for (; k < kMaxListRecords && !(entry.parameters[static_cast<std::size_t>(k)].name == kEndMark); ++k)
     c.tables.variables[static_cast<std::size_t>(kParameterBase + k)] = entry.parameters[static_cast<std::size_t>(k)];
+  if (function) {
+    // The result lives in the caller's slot, just above the arguments.
+    VarRecord result;
+    result.name = "result";
+    result.type = entry.result_type;
+    result.accumulated_size = entry.result_bytes;
+    result.offset = c.block.parameter_bytes;
+    result.boolean = entry.result_boolean;
+    c.tables.variables[static_cast<std::size_t>(kParameterBase + k)] = result;
+    c.block.current_function = c.tables.procedure_count;
+    ++k;
+  }
+  // A function's locals, and those of a routine that calls itself, live
+  // per call below the frame pointer; the other procedures' locals are
+  // static, as they always were.
+  const bool recursive = std::find(c.recursive_procedures.begin(), c.recursive_procedures.end(), name) !=
+                         c.recursive_procedures.end();
+  c.block.frame_locals = function || recursive;
+  c.block.recursive_routine = recursive;
+  c.block.frame_bytes = 0;
+  c.block.next_frame_record = static_cast<uint16_t>(kParameterBase + k);
   EmitAll(c, {kSaveAll, Instr("move.l", "a6,a5"), ""});
   c.block.inside_procedure = true;
   ++c.tables.procedure_count;
+  if (function) ++c.tables.function_count;
 }
 
 // begin
@@ -89,6 +185,14 @@ void CompileBegin(Compilation& c) {
                 Instr("jsr", "paslib::register_pascal_program"), Instr("lea", "1000(a6),a6"),
                 Instr("lea", "calc_stack,a4"), Instr("move.l", "a7,-(a6)"), "", "; Your program starts here:"});
     c.block.main_started = true;
+  }
+  // The body of a routine with locals per call makes room for them, and
+  // gives its initialised locals their values.
+  if (c.block.block_depth == 0 && c.block.inside_procedure) {
+    if (c.block.frame_bytes != 0) c.writer.EmitLine(Instr("lea", "-" + IntToStr(c.block.frame_bytes) + "(a6),a6"));
+    for (const auto& [operand, value] : c.local_initials)
+      c.writer.EmitLine(Instr(std::string("move.") + value[0], value.substr(1) + "," + operand));
+    c.local_initials.clear();
   }
   ++c.block.block_depth;
 }
@@ -165,11 +269,33 @@ void CompileTry(Compilation& c) {
   const std::string next = c.reader.ReadStatement();
   // Without its else the handler could never be closed, and the statement
   // read here would be lost.
+  // A line break ends no statement text: "finally" runs into what follows.
+  if (next.rfind("finally", 0) == 0 || next.rfind("except", 0) == 0) ReportError(c, kErrTryFinally);
   if (next != "else") ReportError(c, kErrTryWithoutElse);
   c.writer.EmitLine(Instr("tst.w", "paslib::exception_code"));
   NewLabel(c, "try");
   c.writer.EmitLine(Instr("beq", TopLabel(c)));
   ++c.block.block_depth;
+}
+
+// An array with first values: its elements in lines of sixteen.
+void WriteInitialisedArray(Compilation& c, const VarRecord& v) {
+  const char letter = TypeSizeLetter(v.type);
+  const std::string directive = std::string(" dc.") + letter + " ";
+  std::string rest = v.initial.str() + ",";
+  std::string line;
+  int count = 0;
+  bool first = true;
+  while (!rest.empty()) {
+    line += (count == 0 ? "" : ",") + Before(rest, ",");
+    rest = After(rest, ",");
+    if (++count == 16 || rest.empty()) {
+      c.writer.EmitLine((first ? v.name.str() : std::string()) + directive + line);
+      first = false;
+      line.clear();
+      count = 0;
+    }
+  }
 }
 
 void WriteDataSection(Compilation& c) {
@@ -182,14 +308,14 @@ void WriteDataSection(Compilation& c) {
       case kTypeLongint:
       case kTypePointer:
       case kTypeReal:
-        c.writer.EmitLine(name + " dc.l 0");
+        c.writer.EmitLine(name + " dc.l " + (v.initial.empty() ? std::string("0") : v.initial.str()));
         break;
       case kTypeWord:
       case kTypeInteger:
-        c.writer.EmitLine(name + " dc.w 0");
+        c.writer.EmitLine(name + " dc.w " + (v.initial.empty() ? std::string("0") : v.initial.str()));
         break;
       case kTypeChar:
-        c.writer.EmitLine(name + " dc.b 0");
+        c.writer.EmitLine(name + " dc.b " + (v.initial.empty() ? std::string("0") : v.initial.str()));
         break;
       case kTypeString: {
         const std::string text = k < t.data_count ? t.data[static_cast<std::size_t>(k)].text.str() : "S";
@@ -203,6 +329,7 @@ void WriteDataSection(Compilation& c) {
         break;
       }
       default:
+        if (IsArrayType(v.type) && !v.initial.empty()) WriteInitialisedArray(c, v);
         break;
     }
   }
@@ -210,7 +337,7 @@ void WriteDataSection(Compilation& c) {
               "calc_stack ds.b 20"});
   for (const VarRecord& v : t.variables) {
     if (v.name.empty()) break;
-    if (IsArrayType(v.type)) c.writer.EmitLine(v.name.str() + " ds.b " + IntToStr(v.array_size));
+    if (IsArrayType(v.type) && v.initial.empty()) c.writer.EmitLine(v.name.str() + " ds.b " + IntToStr(v.array_size));
   }
   for (const RecordEntry& r : t.records) {
     if (r.name.empty()) break;
@@ -226,11 +353,13 @@ void CloseSingleBodies(Compilation& c) {
     const std::string action = c.stacks.PopItem(kActionStack);
     if (Contains(action, "only_one")) {
       // An if that has just ended may still get its else, which then
-      // belongs to this body too ("while b do if a then x; else y;").
+      // belongs to this body too ("while b do if a then x; else y;") -
+      // unless the body is a case branch and a ";" ended the if: that else
+      // is the case's.
       if (c.block.pending_if_label != 0) {
         const std::string next = c.reader.ReadStatement();
         c.reader.PutBackStatement(next);
-        if (next == "else") {
+        if (next == "else" && (action != "case_only_one" || c.reader.last_else_joined)) {
           PushStackItem(c, kActionStack, action);
           return;
         }
@@ -266,7 +395,12 @@ void CloseConstruct(Compilation& c) {
     CloseFor(c, label);
     return;
   }
+  if (Contains(label, "casenext")) {
+    CloseCaseBranch(c);
+    return;
+  }
   if (Contains(label, "while")) {
+    if (!c.loops.empty()) c.loops.pop_back();
     DropLabel(c);
     c.writer.EmitLine(Instr("bra", TopLabel(c)));
     DropLabel(c);
@@ -298,9 +432,17 @@ void CloseConstruct(Compilation& c) {
   if (c.block.block_depth != 0) return;
   if (!c.block.inside_procedure) c.block.end_of_program = true;
   if (c.block.inside_procedure) {
+    if (c.block.exit_used) {
+      c.writer.EmitLine(Label("__exit_" + c.tables.procedures[c.tables.procedure_count - 1u].name.str()));
+      c.block.exit_used = false;
+    }
     c.writer.EmitLine(kRestoreAll);
     if (c.block.parameter_bytes != 0) c.writer.EmitLine(Instr("lea", IntToStr(c.block.parameter_bytes) + "(a6),a6"));
     for (int k = kParameterBase; k < kVariableRecords; ++k) c.tables.variables[static_cast<std::size_t>(k)].name.clear();
+    c.block.current_function = -1;
+    c.block.frame_locals = false;
+    c.block.frame_bytes = 0;
+    c.scoped_locals.clear();
   } else {
     EmitAll(c, {Label("__end_vexel_pascal_program"), "; Unregister the pascalprogram from the library and",
                 "; deinstall all handlers and memory", Instr("jsr", "paslib::handle_exceptions"),
@@ -315,12 +457,39 @@ void CompileStatement(Compilation& c, std::string_view statement) {
   const std::string full(statement);
   if (c.block.pending_if_label != 0 && full != "else") PlacePendingIfLabel(c);
   c.block.simple_statement = false;
+  // The statements of a case's branch level, and jumps.
+  if (!c.cases.empty() && CompileCaseLevel(c, full)) {
+    if (c.block.simple_statement) CloseSingleBodies(c);
+    return;
+  }
+  if ((full[0] == 'b' || full[0] == 'c' || full[0] == 'e') && CompileJump(c, full)) {
+    CloseSingleBodies(c);
+    return;
+  }
+  if (FindKeyword(full, "case") == 1) {
+    CompileCase(c, full);
+    return;
+  }
+  // A constant's value may hold any keyword: the section is taken before
+  // the keywords are looked for.
+  if (FindKeyword(full, "const") == 1 && full.size() > 6 && IsNameChar(Trim(full.substr(5))[0])) {
+    CompileConstSection(c, full.substr(5));
+    return;
+  }
+  if (FindKeyword(full, "type") == 1 && full.size() > 5 && IsNameChar(Trim(full.substr(4))[0])) {
+    CompileTypeSection(c, full.substr(4));
+    return;
+  }
 
   // The keyword found first wins: one pass over the statement, every
   // keyword tried at each position in the table's order.
   std::size_t best_position = 0;
   const StatementKeyword* chosen = nullptr;
+  // Words inside a string literal are its text ("show('the end');").
+  bool quoted = false;
   for (std::size_t at = 0; at < full.size() && chosen == nullptr; ++at) {
+    if (full[at] == '\'') quoted = !quoted;
+    if (quoted) continue;
     for (const StatementKeyword& k : kStatementKeywords) {
       if (k.keyword[0] == full[at] && IsKeywordAt(full, at, k.keyword)) {
         best_position = at + 1;
@@ -329,7 +498,21 @@ void CompileStatement(Compilation& c, std::string_view statement) {
       }
     }
   }
-  if (chosen == nullptr) ReportError(c, kErrUnknownInstruction);
+  if (chosen == nullptr) {
+    // A function heading holds no keyword of the table; neither does a call
+    // of a routine without parameters written without "()".
+    if (FindKeyword(full, "function ") == 1) {
+      CompileRoutineHeading(c, full, full, /*function=*/true);
+      return;
+    }
+    const std::string name = Trim(full.substr(0, full.size() - (!full.empty() && full.back() == ';' ? 1 : 0)));
+    const bool builtin = name == "halt" || name == "writeln" || name == "write";
+    if (!builtin && (c.tables.FindProcedure(name) < 0 || c.tables.FindVariable(name) != nullptr))
+      RefuseStatement(c, full);
+    CompileOwnCall(c, name + "();");
+    CloseSingleBodies(c);
+    return;
+  }
   const std::size_t keyword_length = std::string_view(chosen->keyword).size();
   // The statement without its keyword, wanted by few statements only.
   auto reduced = [&]() {
@@ -338,7 +521,7 @@ void CompileStatement(Compilation& c, std::string_view statement) {
 
   switch (chosen->code) {
     case kProcedure:
-      CompileProcedureHeading(c, full, reduced());
+      CompileRoutineHeading(c, full, reduced(), /*function=*/false);
       break;
     case kIf:
       CompileIf(c, full);

@@ -147,7 +147,7 @@ TEST(Block, KeywordSearch) {
       {"x := f(1);", 16, {"", "; Beginning of a calculation"}},
       {"lib::f(1);", 45, {}},
       {"import x;", 0, {}},
-      {"halt;", kErrUnknownInstruction, {}},
+      {"stop;", kErrUnknownInstruction, {}},
       {"entry;", kErrUnknownInstruction, {}},
       {"try",
        0,
@@ -174,7 +174,9 @@ TEST(Block, ProcedureHeadingInsideAnOpenProcedureOfTheMainProgram) {
   TestCompilation t("begin procedure p(); procedure q();");
   EXPECT_EQ(kErrUnknownInstruction, ErrorNumberOf([&] { t.CompileAll(); }));
   TestCompilation u, v;
-  EXPECT_EQ(7, ErrorNumberOf([&] { CompileStatement(u.c, "procedure p;"); }));
+  // A heading without a parameter list declares a procedure without
+  // parameters.
+  EXPECT_EQ(0, ErrorNumberOf([&] { CompileStatement(u.c, "procedure p;"); }));
   EXPECT_EQ(1, ErrorNumberOf([&] { CompileStatement(v.c, "procedure p(a: integer) begin"); }));
 }
 

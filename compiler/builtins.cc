@@ -7,6 +7,7 @@
 #include "compiler/expression.h"
 #include "compiler/literals.h"
 #include "compiler/operand.h"
+#include "compiler/units.h"
 
 namespace vexelpas {
 namespace {
@@ -21,6 +22,12 @@ void CheckTarget(Compilation& c, std::string target) {
   if (IsNumber(c, target)) ReportError(c, 9);
 }
 
+// inport and deref write to the variable's own storage directly.
+void CheckDirectTarget(Compilation& c, const std::string& target) {
+  CheckTarget(c, target);
+  if (AddressedParameter(c, target) != nullptr) ReportError(c, 26);
+}
+
 // inc(x) / inc(x, n), dec likewise: x := x + 1, x := x + (n).
 void CompileStep(Compilation& c, const std::vector<std::string>& a, char op) {
   CheckCount(c, a, 1, 2);
@@ -29,10 +36,83 @@ void CompileStep(Compilation& c, const std::vector<std::string>& a, char op) {
   CompileCalculation(c, a[0] + ":=" + a[0] + op + amount + ";", "00000000");
 }
 
+// The console that write and writeln go to: the PC's (vexcon) for a
+// program that names it, else the calculator's screen (tios).
+std::string Console(Compilation& c) {
+  if (FindLibrary(c, "vexcon") >= 0) return "vexcon";
+  if (FindLibrary(c, "tios") >= 0) return "tios";
+  ReportError(c, 45);
+}
+
+void Call(Compilation& c, const std::string& routine, const std::string& argument) {
+  CompileLibraryCall(c, Console(c) + "::" + routine + "(" + argument + ");", /*as_function=*/false);
+}
+
+// A label of its own, from the serial every label takes.
+std::string WriteLabel(Compilation& c) { return "__label_write_" + IntToStr(c.labels.serial++); }
+
+// write and writeln: each argument through the console library, by its
+// type; a boolean as TRUE or FALSE.
+void CompileWrite(Compilation& c, const std::vector<std::string>& arguments, bool line) {
+  Console(c);
+  for (const std::string& argument : arguments) {
+    if (argument.empty()) ReportError(c, 4);
+    // Field widths ("x:5", "r:0:2") would need formatting the console lacks.
+    bool quoted = false;
+    for (std::size_t i = 0; i < argument.size(); ++i) {
+      if (argument[i] == '\'') quoted = !quoted;
+      if (!quoted && argument[i] == ':' && (i + 1 >= argument.size() || argument[i + 1] != ':') &&
+          (i == 0 || argument[i - 1] != ':'))
+        ReportError(c, kErrFieldWidth);
+    }
+    if (argument.front() == '\'' && argument.back() == '\'' && argument.size() >= 2) {
+      Call(c, "WriteStr", argument);
+      continue;
+    }
+    const VarRecord* variable = c.tables.FindVariable(argument);
+    if (variable != nullptr && (variable->type == kTypeString || variable->type == kTypeArrayOfChar)) {
+      Call(c, "WriteStr", argument);
+      continue;
+    }
+    if (variable != nullptr && variable->type == kTypeChar) {
+      Call(c, "WriteChar", argument);
+      continue;
+    }
+    if (IsBooleanExpression(c, argument)) {
+      const std::string is_false = WriteLabel(c), done = WriteLabel(c);
+      CompileCalculation(c, "-2(a6):=" + argument + ";", "00000000");
+      c.writer.EmitLine(Instr("tst.w", "-2(a6)"));
+      c.writer.EmitLine(Instr("beq", is_false));
+      Call(c, "WriteStr", "'TRUE'");
+      c.writer.EmitLine(Instr("bra", done));
+      c.writer.EmitLine(Label(is_false));
+      Call(c, "WriteStr", "'FALSE'");
+      c.writer.EmitLine(Label(done));
+      continue;
+    }
+    const uint8_t type = CalculationType(c, argument);
+    if (type == kTypeReal) {
+      Call(c, "WriteReal", argument);
+    } else if (type == kTypeLongint) {
+      Call(c, "WriteLong", argument);
+    } else if (variable != nullptr && variable->type == kTypeWord) {
+      Call(c, "WriteWord", argument);
+    } else {
+      Call(c, "WriteInt", argument);
+    }
+  }
+  if (line) Call(c, "WriteLn", "");
+}
+
 }  // namespace
 
 bool CompileBuiltin(Compilation& c, std::string_view statement) {
   const std::string name = Trim(Before(statement, "("));
+  if (name == "write" || name == "writeln") {
+    if (c.tables.FindProcedure(name) >= 0) return false;
+    CompileWrite(c, SplitArguments(c, ArgumentText(statement)), name == "writeln");
+    return true;
+  }
   if (name != "inc" && name != "dec" && name != "outport" && name != "inport" && name != "deref" && name != "halt")
     return false;
   const std::vector<std::string> a = SplitArguments(c, ArgumentText(statement));
@@ -48,13 +128,13 @@ bool CompileBuiltin(Compilation& c, std::string_view statement) {
     c.writer.EmitLine(Instr("move.w", "d0,(a0)"));
   } else if (name == "inport") {
     CheckCount(c, a, 2, 2);
-    CheckTarget(c, a[1]);
+    CheckDirectTarget(c, a[1]);
     CompileCalculation(c, "a0:=" + a[0] + ";", "00000000");
     c.writer.EmitLine("; Reading from a port");
     c.writer.EmitLine(Instr(std::string("move.") + SizeLetter(c, a[1]), "(a0)," + OperandAddress(c, a[1])));
   } else if (name == "deref") {
     CheckCount(c, a, 2, 2);
-    CheckTarget(c, a[1]);
+    CheckDirectTarget(c, a[1]);
     c.writer.EmitLine("; Converting handle to a pointer");
     std::string handle = a[0];
     if (IsNumber(c, handle)) {
@@ -67,7 +147,14 @@ bool CompileBuiltin(Compilation& c, std::string_view statement) {
     c.writer.EmitLine(Instr("lea", "0(a0,d0.w),a0"));
     c.writer.EmitLine(Instr("move.l", "a0," + OperandAddress(c, a[1])));
   } else {
-    CheckCount(c, a, 0, 0);
+    CheckCount(c, a, 0, 1);
+    // halt(n): the program ends with exit code n.
+    if (a.size() == 1) {
+      std::string code = a[0];
+      if (!IsNumber(c, code)) code = ComputeValue(c, a[0], kTypeInteger);
+      else code = "#" + code;
+      c.writer.EmitLine(Instr("move.w", code + ",paslib::halt_code"));
+    }
     // The end code takes the system stack pointer from the procedure
     // stack's first slot, which is the top only outside every procedure and
     // for loop; so the procedure stack is put back there first.

@@ -66,7 +66,75 @@ void PushText(Compilation& c, std::string argument, uint8_t parameter) {
   Push(c, 'l', "a3");
 }
 
+// Integers, longints and pointers, reals, chars: a var parameter takes
+// only a variable stored as its own type.
+char StorageClass(uint8_t type) {
+  switch (type) {
+    case kTypeWord:
+    case kTypeInteger:
+    case kTypeArrayOfWord:
+      return 'w';
+    case kTypeLongint:
+    case kTypePointer:
+    case kTypeArrayOfLongint:
+      return 'l';
+    case kTypeReal:
+    case kTypeArrayOfReal:
+      return 'r';
+    case kTypeChar:
+    case kTypeArrayOfChar:
+      return 'c';
+    default:
+      return 0;
+  }
+}
+
+// The argument of a parameter that takes its address: a variable, element
+// or field of the parameter's type, or an array.
+void PushAddress(Compilation& c, const std::string& argument, const VarRecord& parameter) {
+  const std::string name = Trim(Before(argument, "["));
+  const VarRecord* variable = c.tables.FindVariable(name);
+  const VarRecord* passed_on = AddressedParameter(c, name);
+  if (IsArrayType(parameter.type)) {
+    // The whole array: the element types must agree, and a fixed array
+    // parameter takes an array of its size.
+    if (variable == nullptr || Contains(argument, "[") || variable->type != parameter.type) ReportError(c, 26);
+    if (!parameter.open_array && (variable->open_array || variable->array_size != parameter.array_size))
+      ReportError(c, 26);
+    if (passed_on != nullptr) {
+      Push(c, 'l', PointerOperand(*passed_on));
+    } else {
+      c.writer.EmitLine(Instr("lea", OperandAddress(c, name) + ",a3"));
+      Push(c, 'l', "a3");
+    }
+    if (!parameter.open_array) return;
+    if (variable->open_array) {
+      Push(c, 'w', IntToStr(variable->offset) + "(a5)");
+    } else {
+      const char letter = TypeSizeLetter(variable->type);
+      const int element = letter == 'l' ? 4 : letter == 'w' ? 2 : 1;
+      Push(c, 'w', "#" + IntToStr(variable->array_size / element - 1));
+    }
+    return;
+  }
+  std::string number = argument;
+  if (IsNumber(c, number) || argument.empty() || !IsNameChar(argument[0]) || variable == nullptr ||
+      HasTopLevelOperator(c, argument, /*index_set=*/true) || CalledFunction(c, argument) >= 0)
+    ReportError(c, 26);
+  if (StorageClass(VariableType(c, argument)) != StorageClass(parameter.type)) ReportError(c, 26);
+  if (passed_on != nullptr && !Contains(argument, "[")) {
+    Push(c, 'l', PointerOperand(*passed_on));
+    return;
+  }
+  MoveOperand(c, "@" + argument, Direction::kLoad, "a3");
+  Push(c, 'l', "a3");
+}
+
 void PushArgument(Compilation& c, std::string argument, const VarRecord& parameter) {
+  if (parameter.by_address) {
+    PushAddress(c, Trim(argument), parameter);
+    return;
+  }
   const uint8_t p = parameter.type;
   const bool literal = TakeStringLiteral(c, argument);
   if (IsTextType(p)) {
@@ -78,7 +146,7 @@ void PushArgument(Compilation& c, std::string argument, const VarRecord& paramet
     PushNumber(c, argument, p);
     return;
   }
-  const bool computed = IsComputed(c, argument);
+  const bool computed = IsComputed(c, argument) || AddressedParameter(c, argument) != nullptr;
   const VarRecord* variable = computed ? nullptr : c.tables.FindVariable(argument);
   if (!computed && variable == nullptr) ReportError(c, 26);
   if (variable != nullptr && IsTextType(variable->type)) ReportError(c, 26);
@@ -165,6 +233,60 @@ std::string ComputeValue(Compilation& c, std::string_view expression, uint8_t ty
   return name;
 }
 
+namespace {
+
+void PushArguments(Compilation& c, const ProcedureEntry& entry, std::string_view text) {
+  const RecordList& parameters = entry.parameters;
+  const std::vector<std::string> arguments =
+      Contains(text, "(") ? SplitArguments(c, ArgumentText(text)) : std::vector<std::string>();
+  std::size_t count = 0;
+  while (count < parameters.size() && !(parameters[count].name == kEndMark)) ++count;
+  // A call that passes fewer arguments than the procedure takes would let
+  // it read and remove bytes that were never pushed.
+  if (arguments.size() > count) ReportError(c, 24);
+  if (arguments.size() < count) ReportError(c, 25);
+  for (std::size_t k = 0; k < count; ++k) PushArgument(c, arguments[k], parameters[k]);
+}
+
+// The caller keeps the slot of a function's value above its arguments.
+std::string ResultSlot(const ProcedureEntry& entry) { return "#" + IntToStr(entry.result_bytes) + ",a6"; }
+
+}  // namespace
+
+int CalledFunction(const Compilation& c, std::string_view text) {
+  // Asked for every operand: most programs have no function at all.
+  if (c.tables.function_count == 0) return -1;
+  const std::size_t open = text.find('(');
+  const std::string_view name = TrimmedView(text.substr(0, open));
+  if (name.empty()) return -1;
+  for (char ch : name)
+    if (!IsNameChar(ch)) return -1;
+  if (open != std::string_view::npos && TrimmedView(text).back() != ')') return -1;
+  const int index = c.tables.FindProcedure(name);
+  if (index < 0 || !c.tables.procedures[static_cast<std::size_t>(index)].IsFunction()) return -1;
+  return c.tables.FindVariable(name) != nullptr ? -1 : index;
+}
+
+uint8_t CompileFunctionCall(Compilation& c, int index, std::string_view text, const std::string& into) {
+  const ProcedureEntry& entry = c.tables.procedures[static_cast<std::size_t>(index)];
+  c.writer.EmitLine("; Calling an own function");
+  // a6 is not saved: the value waits at its top after the registers are
+  // back, and is moved from there to wherever it is wanted.
+  const std::string saved = "d0-d7/a0-a5";
+  c.writer.EmitLine(Instr("movem.l", saved + ",-(a7)"));
+  c.writer.EmitLine(Instr("subq.l", ResultSlot(entry)));
+  // The arguments are calculations of their own; the registers of the
+  // calculation around the call are saved meanwhile.
+  const CalculationState outer = c.calc;
+  c.calc = CalculationState{};
+  PushArguments(c, entry, text);
+  c.calc = outer;
+  c.writer.EmitLine(Instr("bsr", "_" + entry.name.str()));
+  c.writer.EmitLine(Instr("movem.l", "(a7)+," + saved));
+  c.writer.EmitLine(Instr(entry.result_bytes == 4 ? "move.l" : "move.w", "(a6)+," + into));
+  return entry.result_type;
+}
+
 void CompileOwnCall(Compilation& c, std::string_view statement) {
   if (CompileBuiltin(c, statement)) return;
   c.writer.EmitLine("");
@@ -173,16 +295,12 @@ void CompileOwnCall(Compilation& c, std::string_view statement) {
   const std::string name = Trim(Before(statement, "("));
   const int index = c.tables.FindProcedure(name);
   if (index < 0) ReportError(c, 23);
-  const RecordList& parameters = c.tables.procedures[static_cast<std::size_t>(index)].parameters;
-  const std::vector<std::string> arguments = SplitArguments(c, ArgumentText(statement));
-  std::size_t count = 0;
-  while (count < parameters.size() && !(parameters[count].name == kEndMark)) ++count;
-  // A call that passes fewer arguments than the procedure takes would let
-  // it read and remove bytes that were never pushed.
-  if (arguments.size() > count) ReportError(c, 24);
-  if (arguments.size() < count) ReportError(c, 25);
-  for (std::size_t k = 0; k < count; ++k) PushArgument(c, arguments[k], parameters[k]);
+  const ProcedureEntry& entry = c.tables.procedures[static_cast<std::size_t>(index)];
+  // A function called as a statement: its value is dropped.
+  if (entry.IsFunction()) c.writer.EmitLine(Instr("subq.l", ResultSlot(entry)));
+  PushArguments(c, entry, statement);
   c.writer.EmitLine(Instr("bsr", "_" + name));
+  if (entry.IsFunction()) c.writer.EmitLine(Instr("addq.l", ResultSlot(entry)));
   c.writer.EmitLine("; Return of the procedure");
   c.writer.EmitLine("");
 }

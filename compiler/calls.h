@@ -35,6 +35,15 @@ bool TakeStringLiteral(Compilation& c, std::string& argument);
 // Computes `expression` as a value of the given type code (integer, longint
 // or real) into a scratch variable of the program and returns that
 // variable's name, from which the caller moves it where it belongs.
+// The procedure-table index of the own function that `text` calls ("f",
+// "f(1, x)"), or -1: a variable of the name comes first.
+int CalledFunction(const Compilation& c, std::string_view text);
+
+// Calls the own function `index` as `text` writes it, inside a calculation;
+// its value ends in `into` (a register or an address form), every other
+// register keeps its value. Returns the result type.
+uint8_t CompileFunctionCall(Compilation& c, int index, std::string_view text, const std::string& into);
+
 std::string ComputeValue(Compilation& c, std::string_view expression, uint8_t type);
 
 }  // namespace vexelpas

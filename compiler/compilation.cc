@@ -7,6 +7,7 @@ Compilation::Compilation(LineSink& sink, crt::Console& console_)
   stacks.ResetStacks();
   stacks.CreateStack(25, 50);  // action stack
   stacks.CreateStack(25, 20);  // if stack
+  reader.on_unknown_directive = [this]() { ReportWarning(*this, kWarnDirective); };
 }
 
 int FindLibrary(const Compilation& c, std::string_view library) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "compiler/asm_writer.h"
 #include "compiler/calc_state.h"
@@ -42,6 +44,44 @@ struct BlockState {
   bool simple_statement = false;
   // Try sections whose protected statement is being compiled.
   uint16_t try_nesting = 0;
+  // Procedure-table index of the function being compiled, or -1: its name
+  // as a destination is its result.
+  int current_function = -1;
+  // The locals of a function or a recursive procedure live below its frame
+  // pointer: their bytes, and the next free record after the parameters.
+  bool frame_locals = false;
+  bool recursive_routine = false;
+  uint16_t frame_bytes = 0;
+  uint16_t next_frame_record = 0;
+  // exit was used in the routine: its end code has a label.
+  bool exit_used = false;
+};
+
+// A name of a type section: the type text it stands for, or a record's
+// field declarations; enumerations and subranges know their bounds.
+struct TypeEntry {
+  std::string name;
+  std::string text;
+  bool record = false;
+  std::vector<std::string> fields;
+  bool bounded = false;
+  long low = 0, high = 0;
+};
+
+// An open loop, for break and continue: the labels they jump to.
+struct LoopEntry {
+  std::string continue_label;  // where the next pass is decided
+  std::string break_label;     // after the loop
+  uint16_t label_depth = 0;    // open labels when the loop began
+  bool continued = false;      // continue_label is wanted
+  bool broken = false;         // break_label is wanted
+};
+
+// An open case statement: its end label's depth and its selector's copy.
+struct CaseEntry {
+  std::string end_label;
+  std::string selector;  // the scratch variable holding it
+  char size = 'w';
 };
 
 // Libraries of the uses clause, then "ffp68343", then "paslib".
@@ -65,6 +105,21 @@ struct Compilation {
 
   std::array<ShortString<10>, kLibrarySlots> libraries;
   uint16_t library_count = 0;  // slot number of "paslib"
+
+  // Declared constants: names and the literals that replace them.
+  std::vector<std::pair<std::string, std::string>> constants;
+  std::vector<TypeEntry> types;
+  std::vector<LoopEntry> loops;
+  std::vector<CaseEntry> cases;
+  // Initialised locals, set again at every call by the routine's begin:
+  // the operand and its value.
+  std::vector<std::pair<std::string, std::string>> local_initials;
+  // Locals of the routine being compiled whose names were taken already:
+  // their names and the global storage that is theirs.
+  std::vector<std::pair<std::string, std::string>> scoped_locals;
+  uint16_t scoped_serial = 0;
+  // Routines that call themselves (found in pass 1).
+  std::vector<std::string> recursive_procedures;
 
   // Serial of the next hidden string constant "_apv_<n>"; starts at 0.
   uint16_t hidden_constants = 0;

@@ -6,6 +6,8 @@
 #include "compiler/block.h"
 #include "compiler/calls.h"
 #include "compiler/compilation.h"
+#include "compiler/constants.h"
+#include "compiler/declarations.h"
 #include "compiler/expression.h"
 #include "compiler/literals.h"
 #include "compiler/operand.h"
@@ -77,8 +79,10 @@ void CompileWhile(Compilation& c, std::string_view statement) {
   c.writer.EmitLine("; while part");
   const std::string condition = Condition(statement, 5, "do");
   NewLabel(c, "begin_while");
-  c.writer.EmitLine(Label(TopLabel(c)));
+  const std::string head = TopLabel(c);
+  c.writer.EmitLine(Label(head));
   NewLabel(c, "while");
+  c.loops.push_back({head, TopLabel(c), static_cast<uint16_t>(c.labels.open.size()), false, false});
   CompileCondition(c, condition, "while");
   c.writer.EmitLine(Instr("beq", TopLabel(c)));
 }
@@ -90,6 +94,8 @@ void CompileRepeat(Compilation& c) {
   NewLabel(c, "repeat");
   PlaceLabel(c);
   PushStackItem(c, kIfStack, std::string(kRepeatEntry) + IntToStr(serial));
+  c.loops.push_back({"__label_until_" + IntToStr(serial), "__label_repeat_end_" + IntToStr(serial),
+                     static_cast<uint16_t>(c.labels.open.size()), false, false});
   if (c.block.block_depth != depth) {
     // "repeat begin ... end; until": the end of the block closes the
     // innermost construct, which must be the block itself and not what
@@ -112,10 +118,17 @@ void CompileUntil(Compilation& c, std::string_view statement) {
 
   std::string condition = Trim(statement.substr(std::min<std::size_t>(5, statement.size())));
   if (!condition.empty() && condition.back() == ';') condition.pop_back();
+  LoopEntry loop;
+  if (!c.loops.empty()) {
+    loop = c.loops.back();
+    c.loops.pop_back();
+  }
+  if (loop.continued) c.writer.EmitLine(Label(loop.continue_label));
   c.writer.EmitLine("; until part");
   CompileCondition(c, Trim(condition), "until");
   // Back to the head while the condition is false.
   c.writer.EmitLine(Instr("beq", "__label_repeat_" + entry.substr(kRepeatEntry.size())));
+  if (loop.broken) c.writer.EmitLine(Label(loop.break_label));
   c.writer.EmitLine("");
   // An until ends the repeat statement as a whole, which may be the single
   // statement body of an enclosing construct.
@@ -129,6 +142,8 @@ void CompileFor(Compilation& c, std::string_view statement) {
   if (IsNumber(c, variable)) ReportError(c, 21);
   const uint8_t type = VariableType(c, variable);
   if (type == kTypeReal || type == kTypeArrayOfReal) ReportError(c, 49);
+  // The loop's closing code works on the counter's own storage.
+  if (AddressedParameter(c, variable) != nullptr) ReportError(c, kErrParameterCounter);
   const char size = SizeLetter(c, variable);
   if (size != 'w' && size != 'l') ReportError(c, 17);
   // A word counter counts without sign, so its loop can reach 65535.
@@ -192,6 +207,8 @@ void CompileFor(Compilation& c, std::string_view statement) {
   PlaceLabel(c);
   NewLabel(c, "for_" + counter + "_" + IntToStr(step) + "_" + IntToStr(loop) + "_" + (is_unsigned ? "u" : "") +
                   std::string(1, size));
+  c.loops.push_back({"__label_for_next_" + IntToStr(loop), "__label_for_end_" + IntToStr(loop),
+                     static_cast<uint16_t>(c.labels.open.size()), false, false});
 }
 
 // The descriptor "__label_for_<counter>_<step>_<loop>_<size>_<serial>" is
@@ -214,6 +231,10 @@ void CloseFor(Compilation& c, const std::string& descriptor) {
   if (is_unsigned) size.erase(0, 1);
   const std::string head = "__label_for_" + loop;
   const std::string done = "__label_for_end_" + loop;
+  if (!c.loops.empty()) {
+    if (c.loops.back().continued) c.writer.EmitLine(Label(c.loops.back().continue_label));
+    c.loops.pop_back();
+  }
   // The counter moves on; stepping past the end of its type means it has
   // just run at the type's last value, which is the limit.
   if (is_unsigned) {
@@ -232,6 +253,176 @@ void CloseFor(Compilation& c, const std::string& descriptor) {
   c.writer.EmitLine("; For instruction ends here");
   c.writer.EmitLine("");
   DropLabel(c);
+}
+
+namespace {
+
+// The position of the ":" that ends a case branch's labels: the first one
+// outside quotes that is no ":=".
+std::size_t LabelsEnd(const std::string& s) {
+  bool quoted = false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\'') quoted = !quoted;
+    if (!quoted && s[i] == ':' && (i + 1 >= s.size() || s[i + 1] != '=')) return i;
+  }
+  return std::string::npos;
+}
+
+long CaseLabel(Compilation& c, const std::string& text) {
+  std::string v = EvaluateConstant(c, text);
+  if (v.size() > 2 && v.front() == '(' && v.back() == ')') v = v.substr(1, v.size() - 2);
+  if (v.size() == 3 && v.front() == '\'' && v.back() == '\'') v = IntToStr(static_cast<unsigned char>(v[1]));
+  long n = 0;
+  if (!ParseDecimal(v, &n)) ReportError(c, kErrCase);
+  return n;
+}
+
+// Opens a branch: its close jumps to the case's end and places the next
+// branch's label.
+void OpenBranch(Compilation& c, const std::string& body) {
+  if (!Trim(body).empty()) c.reader.PutBackStatement(Trim(body));
+  OpenBody(c, "case_action", "case_only_one");
+}
+
+}  // namespace
+
+void CompileCase(Compilation& c, std::string_view statement) {
+  const std::string s(statement);
+  // The selector ends at "of", a word of its own; a line break may have run
+  // the first label into it ("of1:").
+  std::size_t of = std::string::npos;
+  for (std::size_t at = s.find(" of"); at != std::string::npos; at = s.find(" of", at + 1)) {
+    const std::size_t after = at + 3;
+    if (after >= s.size() || !IsNameChar(s[after]) || (s[after] >= '0' && s[after] <= '9')) {
+      of = at;
+      break;
+    }
+  }
+  if (of == std::string::npos) ReportError(c, kErrCase);
+  std::string selector = Trim(s.substr(4, of - 4));
+  if (selector.size() == 3 && selector[0] == '\'' && selector[2] == '\'')
+    selector = IntToStr(static_cast<unsigned char>(selector[1]));
+  const std::string rest = Trim(s.substr(of + 3));
+  const uint8_t type = CalculationType(c, selector);
+  if (type == kTypeReal) ReportError(c, 17);
+  c.writer.EmitLine("; case part");
+  const std::string scratch = type == kTypeLongint ? "_apv_case_long" : "_apv_case";
+  if (c.tables.FindVariable(scratch) == nullptr) {
+    VarRecord record;
+    record.name = scratch;
+    record.type = type == kTypeLongint ? kTypeLongint : kTypeInteger;
+    record.accumulated_size = type == kTypeLongint ? 4 : 2;
+    AddGlobalVariable(c, record);
+  }
+  CompileCalculation(c, scratch + ":=" + selector + ";", "00000000");
+  // The branches' statements must not close a single-statement body around
+  // the case: the case ends at its own end.
+  PushStackItem(c, kActionStack, "__case");
+  NewLabel(c, "caseend");
+  c.cases.push_back({TopLabel(c), scratch, type == kTypeLongint ? 'l' : 'w'});
+  if (!rest.empty()) c.reader.PutBackStatement(rest);
+}
+
+bool CompileCaseLevel(Compilation& c, const std::string& statement) {
+  if (c.cases.empty()) return false;
+  const std::string top = c.stacks.PopItem(kActionStack);
+  if (!top.empty()) PushStackItem(c, kActionStack, top);
+  if (top != "__case") return false;
+  const CaseEntry entry = c.cases.back();
+  if (statement == "end;" || statement == "end") {
+    c.cases.pop_back();
+    c.stacks.PopItem(kActionStack);
+    PlaceLabel(c);  // the end label
+    c.writer.EmitLine("; case ends here");
+    c.writer.EmitLine("");
+    // The case as a whole may be the single statement of an enclosing body.
+    c.block.simple_statement = true;
+    return true;
+  }
+  NewLabel(c, "casenext");
+  if (statement == "else" || FindKeyword(statement, "otherwise") == 1) {
+    OpenBranch(c, statement == "else" ? std::string() : statement.substr(9));
+    return true;
+  }
+  const std::size_t colon = LabelsEnd(statement);
+  if (colon == std::string::npos) ReportError(c, kErrCase);
+  const std::string next = TopLabel(c);
+  NewLabel(c, "casebody");
+  const std::string body = TopLabel(c);
+  const std::string size(1, entry.size);
+  c.writer.EmitLine(Instr("move." + size, entry.selector + ",d0"));
+  std::string labels = statement.substr(0, colon) + ",";
+  while (Contains(labels, ",")) {
+    const std::string item = Trim(Before(labels, ","));
+    labels = After(labels, ",");
+    if (item.empty()) ReportError(c, kErrCase);
+    if (Contains(item, "..")) {
+      const long low = CaseLabel(c, Before(item, ".."));
+      const long high = CaseLabel(c, After(item, ".."));
+      if (low > high) ReportError(c, 51);
+      // selector - low, as an unsigned number, at most high - low.
+      c.writer.EmitLine(Instr("move." + size, "d0,d1"));
+      c.writer.EmitLine(Instr("sub." + size, "#" + IntToStr(low) + ",d1"));
+      c.writer.EmitLine(Instr("cmp." + size, "#" + IntToStr(high - low) + ",d1"));
+      c.writer.EmitLine(Instr("bls", body));
+    } else {
+      c.writer.EmitLine(Instr("cmp." + size, "#" + IntToStr(CaseLabel(c, item)) + ",d0"));
+      c.writer.EmitLine(Instr("beq", body));
+    }
+  }
+  c.writer.EmitLine(Instr("bra", next));
+  PlaceLabel(c);  // the body
+  OpenBranch(c, statement.substr(colon + 1));
+  return true;
+}
+
+void CloseCaseBranch(Compilation& c) {
+  const std::string next = TopLabel(c);
+  DropLabel(c);
+  c.writer.EmitLine(Instr("bra", c.cases.empty() ? TopLabel(c) : c.cases.back().end_label));
+  c.writer.EmitLine(Label(next));
+}
+
+bool CompileJump(Compilation& c, const std::string& statement) {
+  std::string s = statement;
+  if (!s.empty() && s.back() == ';') s.pop_back();
+  s = Trim(s);
+  const bool is_break = s == "break";
+  const bool is_continue = s == "continue";
+  const bool is_exit = s == "exit" || (FindKeyword(s, "exit") == 1 && Trim(s.substr(4)).rfind('(', 0) == 0);
+  if (!is_break && !is_continue && !is_exit) return false;
+  // A jump out of a try section would leave the section armed.
+  const std::size_t floor = is_exit ? 0 : (c.loops.empty() ? 0 : c.loops.back().label_depth);
+  for (std::size_t k = floor; k < c.labels.open.size(); ++k)
+    if (Contains(c.labels.open[k], "try") && !Contains(c.labels.open[k], "for_")) ReportError(c, kErrJumpOutOfTry);
+  if (c.block.try_nesting != 0) ReportError(c, kErrJumpOutOfTry);
+  if (is_exit) {
+    const std::string value = Trim(s.substr(4));
+    if (!value.empty()) {
+      // exit(value) in a function: its result, then the end.
+      if (c.block.current_function < 0) ReportError(c, 24);
+      CompileCalculation(c, "result:=" + value.substr(1, value.size() - 2) + ";", "00000000");
+    }
+    if (!c.block.inside_procedure) {
+      c.writer.EmitLine(Instr("lea", "stack+996,a6"));
+      c.writer.EmitLine(Instr("bra", "__end_vexel_pascal_program"));
+      return true;
+    }
+    c.block.exit_used = true;
+    const int routine = c.tables.procedure_count - 1;
+    c.writer.EmitLine(Instr("bra", "__exit_" + c.tables.procedures[static_cast<std::size_t>(routine)].name.str()));
+    return true;
+  }
+  if (c.loops.empty()) ReportError(c, kErrNoLoop);
+  LoopEntry& loop = c.loops.back();
+  if (is_break) {
+    loop.broken = true;
+    c.writer.EmitLine(Instr("bra", loop.break_label));
+  } else {
+    loop.continued = true;
+    c.writer.EmitLine(Instr("bra", loop.continue_label));
+  }
+  return true;
 }
 
 }  // namespace vexelpas

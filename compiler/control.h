@@ -28,6 +28,18 @@ void CompileUntil(Compilation& c, std::string_view statement);
 // The body runs at least once: the loop is tested at its end.
 void CompileFor(Compilation& c, std::string_view statement);
 
+// case <selector> of  (and the rest of the statement, a first branch)
+void CompileCase(Compilation& c, std::string_view statement);
+// A statement at the level of the innermost case's branches: a branch
+// "<labels>: <statement>", its else (or otherwise) or its end. False when
+// the statement is not at that level.
+bool CompileCaseLevel(Compilation& c, const std::string& statement);
+// The close of a case branch whose label is the innermost one.
+void CloseCaseBranch(Compilation& c);
+
+// break; continue; exit; exit(<value>);  False for other statements.
+bool CompileJump(Compilation& c, const std::string& statement);
+
 // The close of a for loop whose descriptor label (opened by CompileFor) is
 // the innermost one: steps the counter, loops back while it has not passed
 // the limit, drops the limit from the procedure stack and the descriptor.

@@ -1,6 +1,9 @@
 #include "compiler/declarations.h"
 
 #include "compiler/compilation.h"
+#include "compiler/constants.h"
+#include "compiler/literals.h"
+#include "compiler/operand.h"
 
 namespace vexelpas {
 namespace {
@@ -23,6 +26,7 @@ struct ParsedType {
   uint16_t size = 0;  // of one element for arrays
   uint16_t array_size = 0;
   std::string index_formula;
+  bool boolean = false;
 };
 
 uint8_t ArrayTypeOf(Compilation& c, uint8_t element) {
@@ -97,13 +101,50 @@ void ParseArray(Compilation& c, const std::string& type_text, ParsedType& type) 
   type.index_formula = formula + ";";
 }
 
+struct RefusedTypeWord {
+  const char* word;
+  int error;
+};
+
+// Types the type words would otherwise take by a part of their name
+// ("longword" as a word, "shortstring" as a string) or that no type word
+// covers: refused by name so that no program gets storage of another type.
+constexpr RefusedTypeWord kRefusedTypeWords[] = {
+    {"int64", kErrWideInteger},    {"uint64", kErrWideInteger},    {"qword", kErrWideInteger},
+    {"longword", kErrWideInteger}, {"dword", kErrWideInteger},     {"cardinal", kErrWideInteger},
+    {"uint32", kErrWideInteger},   {"nativeuint", kErrWideInteger}, {"double", kErrWideReal},
+    {"single", kErrWideReal},      {"extended", kErrWideReal},     {"comp", kErrWideReal},
+    {"currency", kErrWideReal},    {"set", kErrSet},               {"class", kErrClass},
+    {"object", kErrClass},         {"interface", kErrClass},       {"procedure", kErrRoutinePointer},
+    {"function", kErrRoutinePointer}, {"file", 9},                 {"text", 9},
+    {"shortstring", 9},            {"ansistring", 9},              {"widestring", 9},
+    {"unicodestring", 9},          {"pchar", 9},                   {"ansichar", 9},
+    {"widechar", 9},               {"bytebool", 9},                {"wordbool", 9},
+    {"longbool", 9},
+};
+
+void RefuseUnsupportedType(Compilation& c, const std::string& type_text) {
+  if (Contains(type_text, "=")) ReportError(c, kErrInitialisedVariable);
+  if (Contains(type_text, "^")) ReportError(c, kErrTypedPointer);
+  for (const RefusedTypeWord& t : kRefusedTypeWords)
+    if (HasKeyword(type_text, t.word)) ReportError(c, t.error);
+  if (HasKeyword(type_text, "array") && !Contains(type_text, "[")) ReportError(c, kErrDynamicArray);
+}
+
 ParsedType ParseType(Compilation& c, const std::string& type_text) {
+  RefuseUnsupportedType(c, type_text);
   ParsedType type;
   for (const TypeWord& t : kTypeWords) {
     if (Contains(type_text, t.word)) {
       type.code = t.code;
       type.size = t.size;
     }
+  }
+  // A boolean is an integer holding 1 or 0, which relations give.
+  if (HasKeyword(type_text, "boolean") && type.code == kTypeUnknown) {
+    type.code = kTypeInteger;
+    type.size = 2;
+    type.boolean = true;
   }
   if (Contains(type_text, "array[")) ParseArray(c, type_text, type);
   if (type.code == kTypeUnknown) ReportError(c, 9);
@@ -125,10 +166,47 @@ bool GlobalNameTaken(const Compilation& c, std::string_view name) {
   return c.tables.FindRecord(name) >= 0;
 }
 
+// A local of a function or a recursive procedure: a record after the
+// parameters, below the frame pointer.
+void AddFrameLocal(Compilation& c, VarRecord record) {
+  for (int k = kParameterBase; k < c.block.next_frame_record; ++k)
+    if (c.tables.variables[static_cast<std::size_t>(k)].name == record.name) ReportError(c, 22);
+  if (c.block.next_frame_record >= kVariableRecords) ReportError(c, kErrTooManyNames);
+  const char letter = TypeSizeLetter(record.type);
+  uint32_t size = IsArrayType(record.type) ? record.array_size : letter == 'l' ? 4 : 2;
+  size += size & 1u;  // the stack stays even
+  if (c.block.frame_bytes + size > 32000) ReportError(c, 29);
+  c.block.frame_bytes = static_cast<uint16_t>(c.block.frame_bytes + size);
+  record.offset = static_cast<uint16_t>(-static_cast<int>(c.block.frame_bytes));
+  record.accumulated_size = static_cast<uint16_t>(IsArrayType(record.type) ? 0 : size);
+  c.tables.variables[c.block.next_frame_record++] = record;
+}
+
+// A local of a procedure whose name is taken already: static storage of
+// its own, which the procedure's statements name from here to its end.
+void AddScopedLocal(Compilation& c, VarRecord record) {
+  const std::string name = record.name;
+  for (const auto& scoped : c.scoped_locals)
+    if (scoped.first == name) ReportError(c, 22);
+  const std::string storage = "_lv" + IntToStr(c.scoped_serial++) + "_" + name;
+  if (storage.size() > decltype(VarRecord::name)::kCapacity) ReportError(c, 22);
+  record.name = storage;
+  AddGlobalVariable(c, record);
+  c.scoped_locals.emplace_back(name, storage);
+  if (!c.reader.rewrite_statement)
+    c.reader.rewrite_statement = [&c](std::string& s) { s = SubstituteConstants(c, s); };
+}
+
 void CopyToGlobals(Compilation& c, const RecordList& records) {
   for (const VarRecord& record : records) {
     if (record.name == kEndMark) break;
-    AddGlobalVariable(c, record);
+    if (c.block.inside_procedure && c.block.frame_locals) {
+      AddFrameLocal(c, record);
+    } else if (c.block.inside_procedure && GlobalNameTaken(c, record.name.str())) {
+      AddScopedLocal(c, record);
+    } else {
+      AddGlobalVariable(c, record);
+    }
   }
 }
 
@@ -153,7 +231,8 @@ void AddStringVariable(Compilation& c, const std::string& name, std::string_view
 
 // <name>: record  |  <name>: array[<n>] of record
 // followed by field declarations and "end;".
-void CompileRecord(Compilation& c, const std::string& statement) {
+void CompileRecord(Compilation& c, const std::string& statement, const std::vector<std::string>* stored = nullptr,
+                   long stored_count = 0) {
   int slot = -1;
   for (int i = 0; i < kMaxRecordEntries - 1; ++i) {
     if (c.tables.records[static_cast<std::size_t>(i)].name.empty()) {
@@ -166,14 +245,16 @@ void CompileRecord(Compilation& c, const std::string& statement) {
   const std::string name = Trim(Before(statement, ":"));
   CheckName(c, name);
   if (GlobalNameTaken(c, name)) ReportError(c, 22);
-  long count = 0;
-  if (Contains(statement, "array[")) {
+  long count = stored_count;
+  if (stored == nullptr && Contains(statement, "array[")) {
     if (!ParseDecimal(Trim(Between(statement, "[", "]")), &count) || count < 0) ReportError(c, 29);
   }
   long offset = 0;
   int fields = 0;
-  for (;;) {
-    const std::string field = Trim(c.reader.ReadStatement());
+  for (std::size_t next = 0;; ++next) {
+    // The fields of a record type were read with its declaration.
+    const std::string field = stored != nullptr ? (next < stored->size() ? (*stored)[next] : std::string("end;"))
+                                                : Trim(c.reader.ReadStatement());
     if (field == "end;") break;
     if (field == kEndOfInput) ReportError(c, kErrEndNotFound);
     RecordList scratch;
@@ -196,6 +277,121 @@ void CompileRecord(Compilation& c, const std::string& statement) {
   entry.total_size = static_cast<uint16_t>(total);
 }
 
+const TypeEntry* FindType(const Compilation& c, std::string_view name) {
+  for (const TypeEntry& t : c.types)
+    if (t.name == name) return &t;
+  return nullptr;
+}
+
+// The value of a constant expression as the data section writes it for a
+// variable of `type`; error 74 when it does not fit.
+std::string InitialValue(Compilation& c, uint8_t type, const std::string& expression) {
+  std::string value = EvaluateConstant(c, expression);
+  if (value.size() > 2 && value.front() == '(' && value.back() == ')') value = value.substr(1, value.size() - 2);
+  const bool real = type == kTypeReal || type == kTypeArrayOfReal;
+  if (value.size() == 3 && value.front() == '\'' && value.back() == '\'') {
+    // A char is a number only for chars and the ordinal types.
+    if (real) ReportError(c, kErrInitialisedVariable);
+    value = IntToStr(static_cast<unsigned char>(value[1]));
+  }
+  if (real) return FfpHex(c, value);
+  long n = 0;
+  if (!ParseDecimal(value, &n)) ReportError(c, kErrInitialisedVariable);
+  const char letter = TypeSizeLetter(type);
+  if (letter == 'w' && (n < -32768 || n > 65535)) ReportError(c, kErrInitialisedVariable);
+  if (letter == 'b' && (n < -128 || n > 255)) ReportError(c, kErrInitialisedVariable);
+  return value;
+}
+
+// The values of "(1, 2, (3, 4))", brackets of rows dropped, in order.
+std::vector<std::string> InitialList(const std::string& text) {
+  std::vector<std::string> values;
+  std::string part;
+  bool quoted = false;
+  for (char ch : text) {
+    if (ch == '\'') quoted = !quoted;
+    if (!quoted && (ch == '(' || ch == ')')) continue;
+    if (!quoted && ch == ',') {
+      values.push_back(Trim(part));
+      part.clear();
+      continue;
+    }
+    part += ch;
+  }
+  if (!Trim(part).empty()) values.push_back(Trim(part));
+  return values;
+}
+
+// "x: integer = 5", "a: array[1..3] of integer = (1, 2, 3)": one name and
+// a first value. Static storage holds it in the data section; a local of
+// a routine gets it anew at every call, from the routine's begin.
+void CompileInitialised(Compilation& c, const std::string& statement, bool typed_constant) {
+  const std::string declaration = Trim(Before(statement, "="));
+  std::string value = Trim(After(statement, "="));
+  if (!value.empty() && value.back() == ';') value.pop_back();
+  RecordList scratch;
+  ParseParamList(c, "(" + declaration + ");", scratch);
+  if (scratch[0].name == kEndMark || !(scratch[1].name == kEndMark)) ReportError(c, kErrInitialisedVariable);
+  VarRecord record = scratch[0];
+  if (IsArrayType(record.type)) {
+    // Arrays of locals have no code that sets them at each call.
+    if (c.block.inside_procedure && !typed_constant) ReportError(c, kErrInitialisedVariable);
+    const std::vector<std::string> values = InitialList(value);
+    const char letter = TypeSizeLetter(record.type);
+    const std::size_t count = record.array_size / (letter == 'l' ? 4u : letter == 'w' ? 2u : 1u);
+    if (values.size() != count) ReportError(c, kErrInitialisedVariable);
+    std::string joined;
+    for (const std::string& v : values) joined += (joined.empty() ? "" : ",") + InitialValue(c, record.type, v);
+    record.initial = joined;
+    AddGlobalVariable(c, record);
+    return;
+  }
+  const std::string initial = InitialValue(c, record.type, value);
+  if (typed_constant || !c.block.inside_procedure) {
+    record.initial = initial;
+    AddGlobalVariable(c, record);
+    return;
+  }
+  RecordList one;
+  one[0] = record;
+  one[1].name = kEndMark;
+  CopyToGlobals(c, one);
+  const VarRecord* placed = c.tables.FindVariable(c.scoped_locals.empty() || c.scoped_locals.back().first != record.name.str()
+                                                      ? record.name.str()
+                                                      : c.scoped_locals.back().second);
+  if (placed == nullptr) ReportError(c, kErrInitialisedVariable);
+  c.local_initials.emplace_back(OperandAddress(c, placed->name.str()),
+                                std::string(1, TypeSizeLetter(record.type)) + "#" + initial);
+}
+
+// "p, q: point;" or "ps: array[1..9] of point;" for a record type point.
+bool CompileRecordOfType(Compilation& c, const std::string& statement) {
+  if (c.types.empty()) return false;
+  std::string type_text = Trim(After(statement, ":"));
+  if (!type_text.empty() && type_text.back() == ';') type_text.pop_back();
+  type_text = Trim(type_text);
+  long count = 0;
+  std::string type_name = type_text;
+  if (FindKeyword(type_text, "array") == 1) {
+    type_name = Trim(After(type_text, " of "));
+    long low = 0;
+    const std::string dims = ExpandTypeText(c, "array[" + Between(type_text, "[", "]") + "] of integer");
+    if (!ParseDecimal(Trim(Between(dims, "[", "..")), &low) || !ParseDecimal(Trim(Between(dims, "..", "]")), &count))
+      return false;
+    // Elements are counted from 0: an array from 1 leaves element 0 unused.
+    if (low < 0 || count < low) ReportError(c, 29);
+  }
+  const TypeEntry* type = FindType(c, type_name);
+  if (type == nullptr || !type->record) return false;
+  std::string names = Trim(Before(statement, ":"));
+  for (;;) {
+    CompileRecord(c, Trim(Before(names, ",")) + ": record", &type->fields, count);
+    if (!Contains(names, ",")) break;
+    names = After(names, ",");
+  }
+  return true;
+}
+
 // One declaration statement of a var section.
 void CompileDeclaration(Compilation& c, const std::string& written) {
   const std::string statement = JoinBrackets(written);
@@ -206,12 +402,19 @@ void CompileDeclaration(Compilation& c, const std::string& written) {
   const bool is_sprites = HasKeyword(statement, "sprites");
   const bool is_record = HasKeyword(statement, "record");
   if (!is_string && !is_external && !is_sprites && !is_record) {
+    if (CompileRecordOfType(c, statement)) return;
+    if (Contains(statement, "=")) {
+      CompileInitialised(c, statement, /*typed_constant=*/false);
+      return;
+    }
     RecordList scratch;
     ParseParamList(c, "(" + statement.substr(0, statement.empty() ? 0 : statement.size() - 1) + ");", scratch);
     CopyToGlobals(c, scratch);
     return;
   }
   const std::string name = Trim(Before(statement, ":"));
+  // Strings, files and records have static storage only.
+  if (c.block.inside_procedure && c.block.recursive_routine) ReportError(c, kErrFrameLocal);
   if (is_string && Contains(statement, "string[")) {
     long capacity = 0;
     if (!ParseDecimal(Trim(Between(statement, "[", "]")), &capacity) || capacity < 0) ReportError(c, 9);
@@ -234,7 +437,7 @@ void CompileDeclaration(Compilation& c, const std::string& written) {
 
 }  // namespace
 
-void ParseParamList(Compilation& c, std::string_view text, RecordList& records) {
+void ParseParamList(Compilation& c, std::string_view text, RecordList& records, bool parameters) {
   if (!Contains(text, "(")) ReportError(c, 7);
   if (!Contains(text, ");")) ReportError(c, 1);
   std::string list = After(JoinBrackets(text), "(");
@@ -246,9 +449,30 @@ void ParseParamList(Compilation& c, std::string_view text, RecordList& records) 
   if (!Trim(list).empty()) {
     for (;;) {
       const std::string group = Before(list, ";");
-      const std::string names = Trim(Before(group, ":"));
-      const std::string type_text = Trim(After(group, ":"));
-      const ParsedType type = ParseType(c, type_text);
+      std::string names = Trim(Before(group, ":"));
+      const std::string type_text = ExpandTypeText(c, Trim(After(group, ":")));
+      if (const TypeEntry* t = FindType(c, type_text); t != nullptr && t->record) ReportError(c, kErrRecordParameter);
+      bool by_var = false, by_const = false;
+      if (parameters && FindKeyword(names, "var") == 1) {
+        by_var = true;
+        names = Trim(names.substr(3));
+      } else if (parameters && FindKeyword(names, "const") == 1) {
+        by_const = true;
+        names = Trim(names.substr(5));
+      }
+      const bool open = parameters && HasKeyword(type_text, "array") && !Contains(type_text, "[");
+      ParsedType type;
+      if (open) {
+        // Indexed from 0 to the high bound that the caller passes.
+        type = ParseType(c, Trim(After(type_text, " of ")));
+        type.code = ArrayTypeOf(c, type.code);
+        type.index_formula = "1*(%var+0);";
+      } else {
+        type = ParseType(c, type_text);
+      }
+      // Strings are passed by their address already.
+      const bool by_address = parameters && type.code != kTypeString && (by_var || IsArrayType(type.code));
+      if (by_address) type.size = open ? 6 : 4;
       std::string rest = names;
       for (;;) {
         const std::string name = Trim(Before(rest, ","));
@@ -259,6 +483,10 @@ void ParseParamList(Compilation& c, std::string_view text, RecordList& records) 
         record.type = type.code;
         record.array_size = type.array_size;
         record.index_formula = type.index_formula;
+        record.boolean = type.boolean;
+        record.by_address = by_address;
+        record.read_only = by_const || (by_address && !by_var);
+        record.open_array = open;
         sizes[i] = type.size;
         for (int j = 0; j <= i; ++j) records[static_cast<std::size_t>(j)].accumulated_size += type.size;
         uint16_t later = 0;
@@ -285,7 +513,8 @@ void CompileVarSection(Compilation& c, std::string_view statement) {
     CompileDeclaration(c, declaration);
     std::string next = Trim(c.reader.ReadStatement());
     if (next == "end;") return;
-    if (next == "begin" || HasKeyword(next, "procedure ") || next == kEndOfInput) {
+    if (next == "begin" || HasKeyword(next, "procedure ") || FindKeyword(next, "function ") == 1 ||
+        FindKeyword(next, "const") == 1 || FindKeyword(next, "type") == 1 || next == kEndOfInput) {
       c.reader.PutBackStatement(next);
       return;
     }
@@ -324,6 +553,152 @@ std::string AddStringConstant(Compilation& c, std::string_view value) {
   record.accumulated_size = 4;
   AddGlobalVariable(c, record);
   return name;
+}
+
+namespace {
+
+// The dimensions of the first "[...]" with index types as their bounds and
+// chars as their codes.
+std::string ExpandDimensions(Compilation& c, const std::string& t) {
+  const std::size_t open = t.find('[');
+  const std::size_t close = t.find(']');
+  if (open == std::string::npos || close == std::string::npos || close < open) return t;
+  std::string dims = t.substr(open + 1, close - open - 1);
+  std::string out;
+  for (;;) {
+    std::string dim = Trim(Before(dims, ","));
+    if (!Contains(dim, "..")) {
+      const TypeEntry* type = FindType(c, dim);
+      if (type != nullptr && type->bounded) {
+        dim = IntToStr(type->low) + ".." + IntToStr(type->high);
+      } else if (dim == "boolean") {
+        dim = "0..1";
+      } else if (dim == "char" || dim == "byte") {
+        dim = "0..255";
+      }
+    }
+    for (std::size_t q = dim.find('\''); q != std::string::npos && q + 2 < dim.size(); q = dim.find('\'')) {
+      if (dim[q + 2] != '\'') break;
+      dim.replace(q, 3, IntToStr(static_cast<unsigned char>(dim[q + 1])));
+    }
+    out += (out.empty() ? "" : ",") + dim;
+    if (!Contains(dims, ",")) break;
+    dims = After(dims, ",");
+  }
+  return t.substr(0, open + 1) + out + t.substr(close);
+}
+
+}  // namespace
+
+std::string ExpandTypeText(Compilation& c, const std::string& text) {
+  std::string t = text;
+  if (Contains(t, "[")) t = ExpandDimensions(c, t);
+  if (!c.types.empty()) {
+    // Names of the type section, as words, by what they stand for (a
+    // record type keeps its name: its fields are no type text).
+    for (int round = 0; round < 8; ++round) {
+      bool changed = false;
+      for (const TypeEntry& type : c.types) {
+        if (type.record) continue;
+        for (std::size_t at = FindKeyword(t, type.name); at != 0; at = FindKeyword(t, type.name)) {
+          t.replace(at - 1, type.name.size(), type.text);
+          changed = true;
+        }
+      }
+      if (!changed) break;
+    }
+  }
+  if (!Contains(t, "array")) return t;
+  // "array[a] of array[b] of x" is "array[a,b] of x".
+  for (;;) {
+    const std::size_t first = t.find("array");
+    const std::size_t of = t.find("] of ", first);
+    if (first == std::string::npos || of == std::string::npos) break;
+    std::size_t next = of + 5;
+    while (next < t.size() && t[next] == ' ') ++next;
+    if (t.compare(next, 5, "array") != 0) break;
+    const std::size_t open = t.find('[', next);
+    if (open == std::string::npos) break;
+    t = t.substr(0, of) + "," + t.substr(open + 1);
+  }
+  return t;
+}
+
+void CompileTypeSection(Compilation& c, std::string_view first) {
+  std::string declaration = Trim(first);
+  for (;;) {
+    std::string text = Trim(declaration);
+    if (!text.empty() && text.back() == ';') text.pop_back();
+    if (!Contains(text, "=")) ReportError(c, 9);
+    TypeEntry type;
+    type.name = Trim(Before(text, "="));
+    CheckName(c, type.name);
+    if (FindType(c, type.name) != nullptr || c.tables.FindVariable(type.name) != nullptr) ReportError(c, 22);
+    for (const auto& k : c.constants)
+      if (k.first == type.name) ReportError(c, 22);
+    std::string body = Trim(After(text, "="));
+    if (FindKeyword(body, "packed") == 1) body = Trim(body.substr(6));
+    if (body == "record") {
+      type.record = true;
+      for (;;) {
+        const std::string field = Trim(c.reader.ReadStatement());
+        if (field == "end;") break;
+        if (field == kEndOfInput) ReportError(c, kErrEndNotFound);
+        type.fields.push_back(field);
+      }
+    } else if (!body.empty() && body[0] == '(') {
+      // An enumeration: its names are the constants 0, 1, 2 ...
+      const std::vector<std::string> names = InitialList(body);
+      if (names.empty()) ReportError(c, 9);
+      for (std::size_t k = 0; k < names.size(); ++k) {
+        CheckName(c, names[k]);
+        c.constants.emplace_back(names[k], IntToStr(static_cast<long>(k)));
+      }
+      if (!c.reader.rewrite_statement)
+        c.reader.rewrite_statement = [&c](std::string& s) { s = SubstituteConstants(c, s); };
+      type.text = "integer";
+      type.bounded = true;
+      type.high = static_cast<long>(names.size()) - 1;
+    } else if (Contains(body, "..") && !Contains(body, "[")) {
+      // A subrange: an integer (or longint) between its bounds.
+      auto bound = [&c](const std::string& e) {
+        std::string v = EvaluateConstant(c, e);
+        if (v.size() > 2 && v.front() == '(' && v.back() == ')') v = v.substr(1, v.size() - 2);
+        if (v.size() == 3 && v.front() == '\'' && v.back() == '\'') v = IntToStr(static_cast<unsigned char>(v[1]));
+        long n = 0;
+        if (!ParseDecimal(v, &n)) ReportError(c, 9);
+        return n;
+      };
+      type.low = bound(Before(body, ".."));
+      type.high = bound(After(body, ".."));
+      if (type.low > type.high) ReportError(c, 51);
+      type.bounded = true;
+      type.text = type.low < -32768 || type.high > 32767 ? "longint" : "integer";
+    } else if (const TypeEntry* named = FindType(c, body); named != nullptr) {
+      // Another name of a type: its record fields and bounds too.
+      type = *named;
+      type.name = Trim(Before(text, "="));
+    } else {
+      type.text = ExpandTypeText(c, body);
+      {
+        // Refused and unknown types are named where they are declared.
+        ParseType(c, type.text);
+      }
+    }
+    c.types.push_back(type);
+    const std::string next = Trim(c.reader.ReadStatement());
+    for (const char* word : {"begin", "var", "const", "type", "procedure", "function"}) {
+      if (FindKeyword(next, word) == 1 || next == kEndOfInput) {
+        c.reader.PutBackStatement(next);
+        return;
+      }
+    }
+    declaration = next;
+  }
+}
+
+void CompileTypedConstant(Compilation& c, const std::string& declaration) {
+  CompileInitialised(c, declaration, /*typed_constant=*/true);
 }
 
 }  // namespace vexelpas

@@ -16,12 +16,26 @@ struct Compilation;
 // accumulated size is the sum of its own and the later records' sizes; its
 // offset the sum of the later ones. Errors 7, 1, 9, 22, 8, 29, 51, 52, and
 // kErrTooManyNames beyond kMaxListRecords - 1 names.
-void ParseParamList(Compilation& c, std::string_view text, RecordList& records);
+// `parameters`: a routine's heading, where var and const parameters and
+// open arrays ("array of integer") may stand.
+void ParseParamList(Compilation& c, std::string_view text, RecordList& records, bool parameters = false);
 
 // var <declaration>; <declaration>; ...
 // `statement` is the first declaration (without "var "). Reads further
 // declarations until "begin", "end;" or a procedure heading.
 void CompileVarSection(Compilation& c, std::string_view statement);
+
+// "type" followed by its first declaration ("vec = array[1..3] of integer;");
+// reads the further declarations itself.
+void CompileTypeSection(Compilation& c, std::string_view first);
+
+// A typed constant, "n: integer = 5": a static variable with a first value.
+void CompileTypedConstant(Compilation& c, const std::string& declaration);
+
+// A type text with the names of the type section replaced by what they
+// stand for, an index type as its bounds, and an array of arrays as one
+// array of more dimensions.
+std::string ExpandTypeText(Compilation& c, const std::string& text);
 
 // Adds a global variable at the next free slot (kErrTooManyGlobals when the
 // 200 global slots are used up).

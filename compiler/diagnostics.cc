@@ -72,12 +72,36 @@ const char* const kErrors[kLastError] = {
     "'try' without 'else'",
     "Expression too long (at most 255 characters)",
     "Division by zero in a constant expression",
+    // Pascal that is not compiled.
+    "Dynamic arrays are not supported (give the bounds)",
+    "Sets are not supported",
+    "'with' is not supported",
+    "Pointers to procedures and functions are not supported",
+    "int64 and unsigned 32-bit integers are not supported",
+    "double, single and extended are not supported (use real)",
+    "Classes and objects are not supported",
+    "'finally' and 'except' are not supported (try ... else)",
+    "Units are not supported (a program begins with 'program')",
+    "This initial value is not supported",
+    "Typed pointers are not supported (use pointer)",
+    "$else or $endif without $ifdef, or $ifdef without $endif",
+    "Constant expected",
+    "A const or array value parameter takes no assignment",
+    "A var or array parameter can't be a for counter",
+    "No string or record locals in a routine that calls itself",
+    "Forward declarations are not supported",
+    "Records can't be parameters",
+    "break or continue outside a loop",
+    "break, continue or exit can't leave a try section",
+    "Wrong case statement",
+    "Field widths in write and writeln are not supported",
 };
 
 const char* const kWarnings[kLastWarning] = {
     "Using of a real will be changed into a longint/integer",
     "Unknown Warning",
     "Using of a float will be converted to a non-float",
+    "Unknown compiler directive ignored",
 };
 
 }  // namespace

@@ -35,10 +35,35 @@ enum ErrorNumber : int {
   kErrTryWithoutElse = 62,
   kErrExpressionTooLong = 63,
   kErrDivisionByZero = 64,
+  // Pascal the compiler does not compile: refused by name rather than
+  // compiled into something else.
+  kErrDynamicArray = 65,
+  kErrSet = 66,
+  kErrWith = 67,
+  kErrRoutinePointer = 68,
+  kErrWideInteger = 69,
+  kErrWideReal = 70,
+  kErrClass = 71,
+  kErrTryFinally = 72,
+  kErrUnit = 73,
+  kErrInitialisedVariable = 74,
+  kErrTypedPointer = 75,
+  kErrDirective = 76,
+  kErrNotConstant = 77,
+  kErrReadOnlyParameter = 78,
+  kErrParameterCounter = 79,
+  kErrFrameLocal = 80,
+  kErrForward = 81,
+  kErrRecordParameter = 82,
+  kErrNoLoop = 83,
+  kErrJumpOutOfTry = 84,
+  kErrCase = 85,
+  kErrFieldWidth = 86,
 };
 
-constexpr int kLastError = 64;
-constexpr int kLastWarning = 3;
+constexpr int kLastError = 86;
+constexpr int kLastWarning = 4;
+constexpr int kWarnDirective = 4;
 
 // Message of error n (1 to kLastError); empty for other numbers.
 const char* ErrorMessage(int n);

@@ -110,16 +110,82 @@ void BuildLibraryList(Compilation& c, std::string uses) {
   c.writer.Flush();
 }
 
+// Finds the routines that call themselves, from the statements of pass 1:
+// their locals live per call. A routine calls only itself and the routines
+// before it, so a procedure whose name stands in its own body recurses,
+// and so does a function whose name stands there other than before ":=".
+class RecursionScan {
+ public:
+  explicit RecursionScan(Compilation& c) : c_(c) {}
+
+  void Reset() {
+    c_.recursive_procedures.clear();
+    routine_.clear();
+    depth_ = 0;
+  }
+
+  void Take(const std::string& s) {
+    const bool procedure = s.compare(0, 10, "procedure ") == 0;
+    if (procedure || s.compare(0, 9, "function ") == 0) {
+      const std::string rest = Trim(s.substr(procedure ? 10 : 9));
+      std::size_t end = 0;
+      while (end < rest.size() && IsNameChar(rest[end])) ++end;
+      routine_ = rest.substr(0, end);
+      function_ = !procedure;
+      depth_ = 0;
+      in_body_ = false;
+      return;
+    }
+    if (routine_.empty()) return;
+    const bool opens = s == "begin" || s == "asm" || s == "try" || FindKeyword(s, "case") == 1 ||
+                       (s.size() >= 6 && s.compare(s.size() - 6, 6, "record") == 0);
+    if (s == "begin" && depth_ == 0) in_body_ = true;
+    if (opens) ++depth_;
+    for (std::size_t at = s.find(routine_); at != std::string::npos; at = s.find(routine_, at + 1)) {
+      if (!IsKeywordAt(s, at, routine_) || (at > 0 && s[at - 1] == '.') || SetsResult(s, at)) continue;
+      // Inside a string literal the name is text.
+      if (std::count(s.begin(), s.begin() + static_cast<long>(at), '\'') % 2 != 0) continue;
+      if (std::find(c_.recursive_procedures.begin(), c_.recursive_procedures.end(), routine_) ==
+          c_.recursive_procedures.end())
+        c_.recursive_procedures.push_back(routine_);
+      break;
+    }
+    if (s == "end" || s == "end;" || s == "end.") {
+      if (--depth_ <= 0 && in_body_) routine_.clear();
+    }
+  }
+
+ private:
+  // A function's name before ":=" sets its result; anywhere else it calls
+  // the function.
+  bool SetsResult(const std::string& s, std::size_t at) const {
+    if (!function_) return false;
+    std::size_t k = at + routine_.size();
+    while (k < s.size() && s[k] == ' ') ++k;
+    return s.compare(k, 2, ":=") == 0;
+  }
+
+  Compilation& c_;
+  std::string routine_;
+  bool function_ = false;
+  int depth_ = 0;
+  bool in_body_ = false;
+};
+
 // Pass 1: the procedures of the first imported macro file that the program
 // calls as statements, compiled before any code of the program.
 void CompileImports(Compilation& c, const std::string& source_path) {
   c.console.WriteLn("Compiling, Pass 1");
+  RecursionScan scan(c);
+  scan.Reset();
   std::string statement;
   for (;;) {
     statement = Trim(c.reader.ReadStatement());
     if (statement == kEndOfInput) return;
     if (HasKeyword(statement, "import ")) break;
+    scan.Take(statement);
   }
+  scan.Reset();
   const std::string macro_name = Trim(Before(After(statement, " "), ";"));
   const std::string macro_path = c.root + "MACROS\\" + macro_name + ".FPM";
   for (const std::string& line : {std::string(), StarLine(), std::string(";* Imported Pascal procedures"),
@@ -142,6 +208,7 @@ void CompileImports(Compilation& c, const std::string& source_path) {
   // Mark those that the program calls as statements.
   OpenInput(c, source_path);
   for (std::string s = c.reader.ReadStatement(); s != kEndOfInput; s = c.reader.ReadStatement()) {
+    scan.Take(s);
     if (!Contains(s, ");") || Contains(s, "::")) continue;
     const std::string called = Before(s, "(");
     for (MacroEntry& m : macros)
@@ -187,6 +254,7 @@ int Compile(const std::string& name, const std::string& root, const Options& opt
   for (;;) {
     statement = c.reader.ReadStatement();
     if (HasKeyword(statement, "program ")) break;
+    if (FindKeyword(statement, "unit") == 1 || FindKeyword(statement, "library") == 1) ReportError(c, kErrUnit);
     if (!statement.empty()) ReportError(c, kErrProgramNotFound);
   }
   if (!Contains(statement, "';")) ReportError(c, 39);
@@ -213,6 +281,7 @@ int Compile(const std::string& name, const std::string& root, const Options& opt
   c.reader.string_flag = false;
   c.writer.ClearPending();
   c.reader.line_number_output = options.line_numbers;
+  c.reader.warn_directives = true;
   console.WriteLn("Compiling, Pass 2");
   c.block.pending_if_label = 0;
   for (;;) {

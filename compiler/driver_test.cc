@@ -128,7 +128,7 @@ TEST_F(DriverTest, ErrorsStopWithTheirNumber) {
       {"no uses", "program 'p';\nvar i: integer;", kErrUsesNotFound, 2},
       {"uses at a line end", "program 'p';\nuses\nx;\nbegin\nend.", kErrUsesNotFound, 3},
       {"no final end", "program 'p';\nuses x;\nbegin\n", kErrEndNotFound, 3},
-      {"unknown statement", "program 'p';\nuses x;\nbegin\nhalt;\nend.", kErrUnknownInstruction, 4},
+      {"unknown statement", "program 'p';\nuses x;\nbegin\nstop;\nend.", kErrUnknownInstruction, 4},
       {"identifier holding a keyword", "program 'p';\nuses x;\nbegin\nentry;\nend.", kErrUnknownInstruction, 4},
       {"wrong end", "program 'p';\nuses x;\nend;", kErrWrongEnd, 3},
       {"no macro file", "program 'p';\nuses x;\nimport tools;\nbegin\nend.", 34, 0},
@@ -138,7 +138,7 @@ TEST_F(DriverTest, ErrorsStopWithTheirNumber) {
       {"try without else", "program 'p';\nuses x;\nbegin\ntry\nasm\nnop\nend;\nend.", kErrTryWithoutElse, 8},
       {"bad declaration", "program 'p';\nuses x;\nvar 1x: integer;\nbegin\nend.", 22, 3},
       // Lines are counted past 65535.
-      {"error on line 70004", "program 'p';\nuses x;\nbegin\n" + std::string(70000, '\n') + "halt;\nend.",
+      {"error on line 70004", "program 'p';\nuses x;\nbegin\n" + std::string(70000, '\n') + "stop;\nend.",
        kErrUnknownInstruction, 70004},
   };
   for (const auto& k : kCases) {
@@ -159,8 +159,8 @@ TEST_F(DriverTest, NeverLoopsOrCrashes) {
       "program 'p';\nuses x;\nbegin\n{ unclosed",
       "program 'p';\nuses x;\nbegin\n((((",
       "program 'p';\nuses x;\nbegin\n}}}} end.",
-      "program 'p';\nuses x;\nbegin try try try try try try try try try try try try try try try try try try try "
-      "try try try try try try try try try try try",
+      ("program 'p';\nuses x;\nbegin try try try try try try try try try try try try try try try try try try try "
+       "try try try try try try try try try try try"),
       "program 'p';\nuses x;\nvar r: record\nx: integer;",
       "program 'p';\nuses x;\nprocedure p(a: integer);\nbegin\n",
   };
@@ -258,7 +258,7 @@ TEST_F(DriverTest, ImportsOnlyCalledProcedures) {
 }
 
 TEST_F(DriverTest, ErrorInTheMacroFileShowsItsLine) {
-  Write("kit/MACROS/TOOLS.FPM", "procedure beep();\nbegin\n\nhalt;\nend;\n");
+  Write("kit/MACROS/TOOLS.FPM", "procedure beep();\nbegin\n\nstop;\nend;\n");
   Write("p.pas", "program 'p';\nuses x;\nimport tools;\nbegin\nbeep();\nend.");
   EXPECT_EQ(kErrUnknownInstruction, Run({"p"}));
   EXPECT_TRUE(ConsoleHas("Error [4] 10: Unknown instruction")) << console_;

@@ -1,8 +1,10 @@
 #include "compiler/expression.h"
 
+#include <algorithm>
 #include <array>
 
 #include "compiler/arith.h"
+#include "compiler/calls.h"
 #include "compiler/compilation.h"
 #include "compiler/literals.h"
 #include "compiler/operand.h"
@@ -224,7 +226,37 @@ void ScanOperands(Compilation& c, std::string_view expr, bool* has_real, bool* h
             if (entry.fields[static_cast<std::size_t>(f)].name == name) type = entry.fields[static_cast<std::size_t>(f)].type;
         }
       } else if (!library) {
-        if (const VarRecord* record = c.tables.FindVariable(name)) type = record->type;
+        if (const VarRecord* record = c.tables.FindVariable(name)) {
+          type = record->type;
+        } else if (const StandardFunction std_function =
+                       j < expr.size() && expr[j] == '(' ? CalledStandardFunction(c, name + "()") : StandardFunction::kNone;
+                   std_function != StandardFunction::kNone) {
+          // abs and sqr are of their argument's type, which the scan goes on
+          // to find; the others' arguments are reals of their own.
+          if (std_function == StandardFunction::kSqrt || std_function == StandardFunction::kSin ||
+              std_function == StandardFunction::kCos)
+            type = kTypeReal;
+          if (std_function == StandardFunction::kTrunc || std_function == StandardFunction::kRound) type = kTypeLongint;
+          if (type != kTypeUnknown) {
+            std::string closers;
+            std::size_t k = j;
+            for (; k < expr.size(); ++k)
+              if (StepBrackets(c, closers, expr[k]) && closers.empty()) break;
+            j = k < expr.size() ? k + 1 : k;
+          }
+        } else if (const int f = c.tables.function_count == 0 ? -1 : c.tables.FindProcedure(name);
+                   f >= 0 && c.tables.procedures[static_cast<std::size_t>(f)].IsFunction()) {
+          // A function's arguments are calculations of their own; only
+          // its value takes part here.
+          type = c.tables.procedures[static_cast<std::size_t>(f)].result_type;
+          if (j < expr.size() && expr[j] == '(') {
+            std::string closers;
+            std::size_t k = j;
+            for (; k < expr.size(); ++k)
+              if (StepBrackets(c, closers, expr[k]) && closers.empty()) break;
+            j = k < expr.size() ? k + 1 : k;
+          }
+        }
       }
       if (type == kTypeReal || type == kTypeArrayOfReal) *has_real = true;
       if (TypeSizeLetter(type) == 'l') *has_long = true;
@@ -238,7 +270,240 @@ void ScanOperands(Compilation& c, std::string_view expr, bool* has_real, bool* h
   }
 }
 
+// The end of the operand that starts at `i` (blanks skipped before it): a
+// bracketed group, or a name or literal with its indexes, arguments,
+// fields and dereferences.
+std::size_t OperandEnd(Compilation& c, std::string_view t, std::size_t i) {
+  std::string closers;
+  if (i < t.size() && t[i] == '(') {
+    for (std::size_t k = i; k < t.size(); ++k)
+      if (StepBrackets(c, closers, t[k]) && closers.empty()) return k + 1;
+    ReportError(c, 30);
+  }
+  std::size_t k = i;
+  if (k < t.size() && t[k] == '$') ++k;
+  while (k < t.size()) {
+    if (IsNameChar(t[k]) || t[k] == '^' || t[k] == ':' || (t[k] == '.' && k + 1 < t.size() && t[k + 1] != '.')) {
+      ++k;
+    } else if (t[k] == '[' || t[k] == '(') {
+      for (; k < t.size(); ++k)
+        if (StepBrackets(c, closers, t[k]) && closers.empty()) break;
+      if (k == t.size()) ReportError(c, 30);
+      ++k;
+    } else {
+      break;
+    }
+  }
+  if (k == i) ReportError(c, 5);
+  return k;
+}
+
+bool IsBooleanName(const Compilation& c, std::string_view text) {
+  if (text == "true" || text == "false") return true;
+  const std::string_view name = TrimmedView(text.substr(0, text.find_first_of("[(.")));
+  if (Contains(text, ".") && !Contains(text, "(")) {
+    const int r = c.tables.FindRecord(TrimmedView(name));
+    if (r < 0) return false;
+    std::string_view field = text.substr(text.find('.') + 1);
+    field = TrimmedView(field.substr(0, field.find('[')));
+    const RecordEntry& entry = c.tables.records[static_cast<std::size_t>(r)];
+    for (int f = 0; f < entry.field_count && f < kMaxRecordFields; ++f)
+      if (entry.fields[static_cast<std::size_t>(f)].name == field) return entry.fields[static_cast<std::size_t>(f)].boolean;
+    return false;
+  }
+  if (const VarRecord* v = c.tables.FindVariable(name)) return v->boolean;
+  if (name == "odd") return true;
+  const int f = c.tables.FindProcedure(name);
+  return f >= 0 && c.tables.procedures[static_cast<std::size_t>(f)].result_boolean;
+}
+
 }  // namespace
+
+bool IsBooleanExpression(Compilation& c, std::string_view text) {
+  std::string_view t = TrimmedView(text);
+  if (t.empty()) return false;
+  if (t.substr(0, 4) == "not ") return IsBooleanExpression(c, t.substr(4));
+  if (t[0] == '(' && OperandEnd(c, t, 0) == t.size()) {
+    t = TrimmedView(t.substr(1, t.size() - 2));
+  } else if (OperandEnd(c, t, 0) == t.size()) {
+    return IsBooleanName(c, t);
+  }
+  // A relation anywhere outside brackets gives a boolean; so do and, or
+  // and xor of booleans.
+  int depth = 0;
+  std::size_t start = 0;
+  bool all_boolean = true;
+  bool joined = false;
+  for (std::size_t i = 0; i <= t.size(); ++i) {
+    const char ch = i < t.size() ? t[i] : ' ';
+    if (ch == '(' || ch == '[') ++depth;
+    if (ch == ')' || ch == ']') --depth;
+    if (depth != 0 || ch == '\'') continue;
+    if (i < t.size() && (ch == '=' || ch == '<' || ch == '>')) return true;
+    std::size_t length = 0;
+    for (std::string_view op : {" and ", " or ", " xor "})
+      if (t.substr(i, op.size()) == op) length = op.size();
+    if (length != 0) joined = true;
+    if (i == t.size() && !joined) return false;  // an operation of numbers
+    if (i == t.size() || length != 0) {
+      std::string_view part = TrimmedView(t.substr(start, i - start));
+      if (part.substr(0, 4) == "not ") part = TrimmedView(part.substr(4));
+      if (part.empty() || !IsBooleanExpression(c, part)) all_boolean = false;
+      start = i + length;
+      if (length != 0) i += length - 1;
+    }
+  }
+  return all_boolean;
+}
+
+std::string RewriteBooleans(Compilation& c, std::string_view text) {
+  std::string t(text);
+  // "not x": the innermost, rightmost first. A boolean's not is the test
+  // for 0, an integer's the complement of its bits.
+  for (;;) {
+    std::size_t at = std::string::npos;
+    bool quoted = false;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      if (t[i] == '\'') quoted = !quoted;
+      if (!quoted && IsKeywordAt(t, i, "not")) at = i;
+    }
+    if (at == std::string::npos) break;
+    std::size_t begin = at + 3;
+    while (begin < t.size() && t[begin] == ' ') ++begin;
+    if (begin >= t.size()) ReportError(c, 5);
+    const std::size_t end = OperandEnd(c, t, begin);
+    const std::string operand = t.substr(begin, end - begin);
+    const bool boolean = IsBooleanExpression(c, operand);
+    t.replace(at, end - at, boolean ? "(" + operand + "=0)" : "(" + operand + " xor -1)");
+    CheckLength(c, t);
+  }
+  // true and false, where no variable takes the name.
+  for (const char* word : {"true", "false"}) {
+    for (std::size_t at = FindKeyword(t, word); at != 0; at = FindKeyword(t, word)) {
+      if (c.tables.FindVariable(word) != nullptr) break;
+      t.replace(at - 1, std::string_view(word).size(), word[0] == 't' ? "1" : "0");
+    }
+  }
+  return t;
+}
+
+namespace {
+
+// The lower bound and the length of an array's first dimension, from its
+// index formula "m*(%var-l)+...": m is the product of the later lengths.
+void FirstDimension(Compilation& c, const VarRecord& v, long* lower, long* length) {
+  const std::string formula = v.index_formula;
+  long multiplier = 0;
+  if (!ParseDecimal(Before(formula, "*"), &multiplier) || multiplier <= 0) ReportError(c, 16);
+  const std::string bound = Before(After(formula, "%var"), ")");
+  long value = 0;
+  if (bound.size() < 2 || !ParseDecimal(bound.substr(1), &value)) ReportError(c, 16);
+  *lower = bound[0] == '-' ? value : -value;
+  const long element = TypeSizeLetter(v.type) == 'l' ? 4 : TypeSizeLetter(v.type) == 'w' ? 2 : 1;
+  *length = v.array_size / element / multiplier;
+}
+
+// low() or high() of an array or an ordinal type, as a literal.
+std::string Bound(Compilation& c, const std::string& argument, bool high) {
+  struct Range {
+    const char* type;
+    const char* low;
+    const char* high;
+  };
+  static constexpr Range kRanges[] = {
+      {"integer", "(-32768)", "32767"}, {"word", "0", "65535"},   {"byte", "0", "255"},
+      {"longint", "(-2147483648)", "2147483647"}, {"char", "0", "255"}, {"boolean", "0", "1"},
+  };
+  const VarRecord* v = c.tables.FindVariable(argument);
+  if (v == nullptr) {
+    for (const Range& r : kRanges)
+      if (argument == r.type) return high ? r.high : r.low;
+    for (const TypeEntry& t : c.types) {
+      if (!(t.name == argument) || !t.bounded) continue;
+      const long bound = high ? t.high : t.low;
+      return bound < 0 ? "(" + IntToStr(bound) + ")" : IntToStr(bound);
+    }
+    ReportError(c, 16);
+  }
+  if (!IsArrayType(v->type)) ReportError(c, 16);
+  // An open array's high bound is the word its caller passed.
+  if (v->open_array) return high ? IntToStr(v->offset) + "(a5)" : "0";
+  long lower = 0, length = 0;
+  FirstDimension(c, *v, &lower, &length);
+  const long bound = high ? lower + length - 1 : lower;
+  return bound < 0 ? "(" + IntToStr(bound) + ")" : IntToStr(bound);
+}
+
+// A standard function that is worked out on the text: its call replaced.
+bool RewriteOne(Compilation& c, std::string& t) {
+  static constexpr const char* kNames[] = {"low", "high", "ord", "chr", "succ", "pred", "odd"};
+  // Every call has its "(": the name is the word before it.
+  for (std::size_t open = t.find('('); open != std::string::npos; open = t.find('(', open + 1)) {
+    std::size_t end = open;
+    while (end > 0 && t[end - 1] == ' ') --end;
+    std::size_t i = end;
+    while (i > 0 && IsNameChar(t[i - 1])) --i;
+    if (i == end || end - i > 4 || (i > 0 && (t[i - 1] == '.' || t[i - 1] == ':'))) continue;
+    if (std::count(t.begin(), t.begin() + static_cast<long>(i), '\'') % 2 != 0) continue;
+    const std::string name = t.substr(i, end - i);
+    const char* const* found = nullptr;
+    for (const char* const& n : kNames)
+      if (name == n) found = &n;
+    if (found == nullptr || c.tables.FindVariable(name) != nullptr || c.tables.FindProcedure(name) >= 0) continue;
+    const std::string argument = BracketContent(c, std::string_view(t).substr(open));
+    const std::string a = Trim(argument);
+    std::string replacement;
+    if (name == "low" || name == "high") {
+      replacement = Bound(c, a, name == "high");
+    } else if (name == "ord" && a.size() == 3 && a[0] == '\'' && a[2] == '\'') {
+      replacement = IntToStr(static_cast<unsigned char>(a[1]));
+    } else if (name == "ord" || name == "chr") {
+      replacement = "(" + a + ")";
+    } else if (name == "succ") {
+      replacement = "((" + a + ")+1)";
+    } else if (name == "pred") {
+      replacement = "((" + a + ")-1)";
+    } else {
+      replacement = "((" + a + ") and 1)";
+    }
+    t.replace(i, open + argument.size() + 2 - i, replacement);
+    CheckLength(c, t);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string RewriteStandardFunctions(Compilation& c, std::string_view text) {
+  std::string t(text);
+  while (RewriteOne(c, t)) {
+  }
+  return t;
+}
+
+StandardFunction CalledStandardFunction(const Compilation& c, std::string_view text) {
+  static constexpr std::pair<const char*, StandardFunction> kFunctions[] = {
+      {"abs", StandardFunction::kAbs},     {"sqr", StandardFunction::kSqr},   {"sqrt", StandardFunction::kSqrt},
+      {"sin", StandardFunction::kSin},     {"cos", StandardFunction::kCos},   {"trunc", StandardFunction::kTrunc},
+      {"round", StandardFunction::kRound},
+  };
+  const std::size_t open = text.find('(');
+  if (open == std::string_view::npos || text.back() != ')') return StandardFunction::kNone;
+  const std::string_view name = TrimmedView(text.substr(0, open));
+  for (const auto& [word, function] : kFunctions) {
+    if (name != word) continue;
+    if (c.tables.FindVariable(name) != nullptr || c.tables.FindProcedure(name) >= 0) return StandardFunction::kNone;
+    return function;
+  }
+  return StandardFunction::kNone;
+}
+
+uint8_t CalculationType(Compilation& c, std::string_view expression) {
+  bool has_real = false, has_long = false;
+  ScanOperands(c, expression, &has_real, &has_long);
+  return has_real ? kTypeReal : has_long ? kTypeLongint : kTypeInteger;
+}
 
 bool StepBrackets(Compilation& c, std::string& expected, char ch) {
   if (ch == '(' || ch == '[') {
@@ -420,9 +685,24 @@ std::string CompileExpression(Compilation& c, std::string_view text) {
 
   if (!HasTopLevelOperator(c, t, false) && !Contains(t, "[") && IsNumberText(c, t)) return Trim(t);
 
-  // Indexes that hold operators.
+  // Indexes that hold operators; those among the arguments of an own
+  // function belong to the calculations of its arguments.
+  int in_function_call = 0;
+  std::vector<bool> groups;
   for (std::size_t i = 0; i < t.size(); ++i) {
-    if (t[i] != '[') continue;
+    if (t[i] == '(' && c.tables.function_count != 0) {
+      std::size_t k = i;
+      while (k > 0 && IsNameChar(t[k - 1])) --k;
+      const bool call = k < i && CalledFunction(c, t.substr(k, i - k)) >= 0;
+      groups.push_back(call);
+      if (call) ++in_function_call;
+    } else if (t[i] == '(') {
+      groups.push_back(false);
+    } else if (t[i] == ')' && !groups.empty()) {
+      if (groups.back()) --in_function_call;
+      groups.pop_back();
+    }
+    if (t[i] != '[' || in_function_call > 0) continue;
     std::string inner = BracketContent(c, std::string_view(t).substr(i));
     if (!HasTopLevelOperator(c, inner, true)) continue;
     t.replace(i + 1, inner.size(), CompileIndexList(c, inner));
@@ -448,7 +728,14 @@ void CompileCalculation(Compilation& c, std::string_view statement, std::string_
   std::string expr = s.substr(assign + 2);
   if (!expr.empty() && expr.back() == ';') expr.pop_back();
   expr = Trim(expr);
+  if (Contains(expr, "true") || Contains(expr, "false") || Contains(expr, "not")) expr = RewriteBooleans(c, expr);
+  if (Contains(expr, "(")) expr = RewriteStandardFunctions(c, expr);
   c.calc.destination_dereferenced = Contains(destination, "^");
+  // Inside a function its name as a destination is its result.
+  if (c.block.current_function >= 0 &&
+      c.tables.procedures[static_cast<std::size_t>(c.block.current_function)].name == destination &&
+      c.tables.FindVariable(destination) == nullptr)
+    destination = "result";
 
   const bool outermost = c.calc.calculation_size.empty();
   if (outermost) {

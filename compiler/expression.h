@@ -6,6 +6,7 @@
 #ifndef VEXEL_COMPILER_EXPRESSION_H
 #define VEXEL_COMPILER_EXPRESSION_H
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,29 @@ bool StepBrackets(Compilation& c, std::string& expected, char ch);
 std::string AllocDataRegister(Compilation& c);
 // Frees a register named exactly "d0" to "d7"; other texts are ignored.
 void FreeDataRegister(Compilation& c, std::string_view text);
+
+// low, high, ord, chr, succ, pred and odd worked out on the text of an
+// expression: bounds become literals, the others operations.
+std::string RewriteStandardFunctions(Compilation& c, std::string_view text);
+
+// The standard functions compiled as operands.
+enum class StandardFunction { kNone, kAbs, kSqr, kSqrt, kSin, kCos, kTrunc, kRound };
+
+// The standard function that the operand `text` ("abs(x - 1)") calls; a
+// variable or own routine of the name comes first.
+StandardFunction CalledStandardFunction(const Compilation& c, std::string_view text);
+
+// The type an expression is computed in: kTypeReal, kTypeLongint or
+// kTypeInteger.
+uint8_t CalculationType(Compilation& c, std::string_view expression);
+
+// True when `text` gives a boolean: a relation, true or false, a boolean
+// variable, element, field or function, and, or, xor or not of booleans.
+bool IsBooleanExpression(Compilation& c, std::string_view text);
+
+// `text` with true and false as 1 and 0 and every "not" worked out: the
+// test for 0 of a boolean, the complement of an integer's bits.
+std::string RewriteBooleans(Compilation& c, std::string_view text);
 
 }  // namespace vexelpas
 

@@ -1,7 +1,10 @@
 #include "compiler/operand.h"
 
+#include "compiler/arith.h"
+#include "compiler/calls.h"
 #include "compiler/compilation.h"
 #include "compiler/expression.h"
+#include "compiler/label_stack.h"
 #include "compiler/literals.h"
 #include "compiler/units.h"
 
@@ -116,6 +119,92 @@ char PlainSizeLetter(Compilation& c, std::string_view text, uint8_t type) {
   return letter;
 }
 
+// A movem list of d0-d7/a0-a5 without the data register `left_out`.
+std::string RegistersExcept(std::string_view left_out) {
+  const int n = left_out[1] - '0';
+  std::string list;
+  auto range = [&list](int from, int to) {
+    if (from > to) return;
+    if (!list.empty()) list += "/";
+    list += "d" + IntToStr(from);
+    if (to > from) list += "-d" + IntToStr(to);
+  };
+  range(0, n - 1);
+  range(n + 1, 7);
+  return list + "/a0-a5";
+}
+
+// The value of `argument`, a calculation of its own in `type`, moved into
+// `into`; every other register keeps its value.
+void ComputeInto(Compilation& c, const std::string& argument, uint8_t type, const std::string& into) {
+  const std::string saved = IsDataRegister(into) ? RegistersExcept(into) : "d0-d7/a0-a5";
+  c.writer.EmitLine("  movem.l " + saved + ",-(a7)");
+  const CalculationState outer = c.calc;
+  c.calc = CalculationState{};
+  const std::string scratch = ComputeValue(c, argument, type);
+  c.calc = outer;
+  c.writer.EmitLine(std::string(type == kTypeInteger ? "  move.w " : "  move.l ") + scratch + "," + into);
+  c.writer.EmitLine("  movem.l (a7)+," + saved);
+}
+
+// abs, sqr, sqrt, sin, cos, trunc and round of `argument` into `b`.
+void CompileStandardFunction(Compilation& c, StandardFunction function, const std::string& argument,
+                             const std::string& b) {
+  if (!IsDataRegister(b)) ReportError(c, 5);
+  c.writer.EmitLine("; Standard function");
+  if (function == StandardFunction::kAbs || function == StandardFunction::kSqr) {
+    const uint8_t type = CalculationType(c, argument);
+    const bool real = type == kTypeReal;
+    if (real && !c.calc.float_flag) ReportError(c, 17);
+    ComputeInto(c, argument, type, b);
+    if (!real) ExtendLoad(c, b, type == kTypeInteger ? 'w' : 'l');
+    MarkRegister(c, b, real);
+    c.calc.last_access_size = type == kTypeInteger ? 'w' : 'l';
+    const std::string size = real ? "l" : std::string(1, Calc(c));
+    if (function == StandardFunction::kAbs) {
+      if (real) {
+        c.writer.EmitLine("  bclr #7," + b);  // the sign bit of a real
+        return;
+      }
+      NewLabel(c, "abs");
+      c.writer.EmitLine("  tst." + size + " " + b);
+      c.writer.EmitLine(Instr("bpl", TopLabel(c)));
+      c.writer.EmitLine("  neg." + size + " " + b);
+      PlaceLabel(c);
+      return;
+    }
+    // The square is the product with a copy.
+    const std::string copy = AllocDataRegister(c);
+    c.writer.EmitLine("  move.l " + b + "," + copy);
+    MarkRegister(c, copy, real);
+    const std::string product = EmitOperation(c, b, copy, "*");
+    if (product != b) c.writer.EmitLine("  move.l " + product + "," + b);
+    MarkRegister(c, b, real);
+    FreeDataRegister(c, copy);
+    FreeDataRegister(c, product == b ? copy : product);
+    return;
+  }
+  // The others take a real (an integer is converted) and call the
+  // floating-point library, whose routines keep every register but d7.
+  const char* routine = function == StandardFunction::kSqrt ? "ffpsqrt"
+                        : function == StandardFunction::kSin ? "ffpsin"
+                        : function == StandardFunction::kCos ? "ffpcos"
+                        : function == StandardFunction::kTrunc ? "ffpfpi"
+                                                               : "ffpround";
+  const bool gives_real = function == StandardFunction::kSqrt || function == StandardFunction::kSin ||
+                          function == StandardFunction::kCos;
+  const bool keep_d7 = b != "d7";
+  if (keep_d7) c.writer.EmitLine("  move.l d7,-(a7)");
+  ComputeInto(c, argument, kTypeReal, "d7");
+  c.writer.EmitLine(std::string("  jsr ffp68343::") + routine);
+  if (keep_d7) {
+    c.writer.EmitLine("  move.l d7," + b);
+    c.writer.EmitLine("  move.l (a7)+,d7");
+  }
+  MarkRegister(c, b, gives_real);
+  c.calc.last_access_size = 'l';
+}
+
 }  // namespace
 
 char TypeSizeLetter(uint8_t type) {
@@ -178,6 +267,16 @@ char ElementSizeLetter(Compilation& c, std::string_view name) {
     default:
       ReportError(c, 16);
   }
+}
+
+const VarRecord* AddressedParameter(const Compilation& c, std::string_view name) {
+  if (!c.block.inside_procedure) return nullptr;
+  const VarRecord* record = LookUp(c, TrimmedView(name));
+  return record != nullptr && record->by_address && SlotOf(c, record) >= kParameterBase ? record : nullptr;
+}
+
+std::string PointerOperand(const VarRecord& parameter) {
+  return IntToStr(static_cast<int16_t>(parameter.offset + (parameter.open_array ? 2 : 0))) + "(a5)";
 }
 
 std::string OperandAddress(const Compilation& c, std::string_view text) {
@@ -245,6 +344,25 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
     a.erase(p);
   }
   if (address_of && dereference) ReportError(c, 38);
+
+  if (const int function = dereference ? -1 : CalledFunction(c, a); function >= 0) {
+    if (address_of) ReportError(c, kErrRoutinePointer);
+    if (store) ReportError(c, 35);
+    const uint8_t type = CompileFunctionCall(c, function, a, b);
+    const char letter = TypeSizeLetter(type) == 'l' ? 'l' : 'w';
+    c.calc.last_access_size = letter;
+    ExtendLoad(c, b, letter, type == kTypeWord);
+    MarkRegister(c, b, type == kTypeReal);
+    return;
+  }
+
+  if (const StandardFunction function = dereference ? StandardFunction::kNone : CalledStandardFunction(c, a);
+      function != StandardFunction::kNone) {
+    if (store || address_of) ReportError(c, 35);
+    const std::size_t open = a.find('(');
+    CompileStandardFunction(c, function, a.substr(open + 1, a.size() - open - 2), b);
+    return;
+  }
 
   if (IsNumberText(c, a)) {
     if (store || address_of) ReportError(c, 35);
@@ -328,18 +446,37 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
     if (!record || !IsArrayType(record->type)) ReportError(c, 16);
     std::string formula = record->index_formula;
     std::string result;
-    while (Contains(index_list, ",")) {
+    // Indexes are split at the commas outside brackets: a call's
+    // arguments stay inside its index.
+    auto index_end = [&index_list]() {
+      int depth = 0;
+      for (std::size_t k = 0; k < index_list.size(); ++k) {
+        const char ch = index_list[k];
+        if (ch == '(' || ch == '[') ++depth;
+        if (ch == ')' || ch == ']') --depth;
+        if (ch == ',' && depth == 0) return k;
+      }
+      return std::string::npos;
+    };
+    for (std::size_t comma = index_end(); comma != std::string::npos; comma = index_end()) {
       // More indexes than dimensions would leave text behind the ";".
       if (!Contains(formula, "%var")) ReportError(c, 5);
-      result += Before(formula, "%var") + Before(index_list, ",");
+      result += Before(formula, "%var") + index_list.substr(0, comma);
       formula = After(formula, "%var");
-      index_list = After(index_list, ",");
+      index_list = index_list.substr(comma + 1);
     }
     if (Contains(formula, "%var")) ReportError(c, 5);
     result += formula;
     real_ready();
     c.writer.EmitLine("; Building arrayindex!");
-    c.writer.EmitLine("  lea " + name + ",a0");
+    if (record->by_address && SlotOf(c, record) >= kParameterBase) {
+      // An array parameter holds the address of the caller's array.
+      if (store && record->read_only) ReportError(c, kErrReadOnlyParameter);
+      c.writer.EmitLine("  move.l " + PointerOperand(*record) + ",a0");
+    } else {
+      // A local array per call is addressed from the frame pointer.
+      c.writer.EmitLine("  lea " + (SlotOf(c, record) >= kParameterBase ? OperandAddress(c, name) : name) + ",a0");
+    }
     c.writer.EmitLine("  movem.l d0/a0,-(a7)");
     IndexCalculation(c, "d6:=" + result, "00000010");
     c.writer.EmitLine("  movem.l (a7)+,d0/a0");
@@ -417,6 +554,26 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
 
   // A plain operand: a variable, a register or an address form.
   std::string address = OperandAddress(c, a);
+  // Only a parameter ("offset(a5)") passes an address or is read-only.
+  const VarRecord* parameter =
+      c.block.inside_procedure && address.size() > 4 && address.compare(address.size() - 4, 4, "(a5)") == 0
+          ? LookUp(c, a)
+          : nullptr;
+  if (parameter != nullptr && parameter->by_address) {
+    if (IsArrayType(parameter->type)) ReportError(c, 16);
+    if (address_of) {
+      c.writer.EmitLine("  move.l " + PointerOperand(*parameter) + "," + b);
+      c.calc.last_access_size = 'l';
+      MarkRegister(c, b, false);
+      return;
+    }
+    if (store && parameter->read_only) ReportError(c, kErrReadOnlyParameter);
+    // A var parameter is the variable whose address it holds.
+    c.writer.EmitLine("  move.l " + PointerOperand(*parameter) + ",a2");
+    address = "(a2)";
+  } else if (store && parameter != nullptr && parameter->read_only) {
+    ReportError(c, kErrReadOnlyParameter);
+  }
   if (address_of) {
     if (store) ReportError(c, 35);
     c.writer.EmitLine("  lea " + address + ",a3");

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "compiler/tables.h"
+
 namespace vexelpas {
 
 struct Compilation;
@@ -31,6 +33,12 @@ char ElementSizeLetter(Compilation& c, std::string_view name);
 // How the operand is written in an instruction: a parameter as
 // "<offset>(a5)", anything else unchanged.
 std::string OperandAddress(const Compilation& c, std::string_view text);
+
+// The parameter of the routine being compiled that `name` names when its
+// argument's address is passed, or null.
+const VarRecord* AddressedParameter(const Compilation& c, std::string_view name);
+// Where such a parameter holds the address: "offset(a5)".
+std::string PointerOperand(const VarRecord& parameter);
 // "L" + library routine, "A" + array name, "D" + pointer target, or a
 // blank + the text.
 std::string OperandKind(std::string_view text);

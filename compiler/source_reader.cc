@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <algorithm>
+
 #include "compiler/asm_writer.h"
+#include "compiler/diagnostics.h"
 #include "compiler/text.h"
 #include "platform/dos.h"
 
@@ -46,6 +49,10 @@ std::string FileSource::ReadLine() {
 void SourceReader::Attach(std::unique_ptr<LineSource> source) {
   source_ = std::move(source);
   ClearCurrentLine();
+  // Every pass reads the file from its start: conditions and symbols are
+  // those of this file alone, defined again as it is read.
+  conditions_.clear();
+  defines_ = {"vexelpas"};
 }
 
 void SourceReader::ClearCurrentLine() {
@@ -111,6 +118,37 @@ char SourceReader::PeekChar() const {
 
 void SourceReader::SkipRestOfLine() { read_position = static_cast<uint16_t>(current_line.size() + 1); }
 
+void SourceReader::HandleDirective() {
+  std::string text;
+  for (char c = NextChar(); c != '}'; c = NextChar()) {
+    if (c == '\0') throw CompileError{kErrDirective, line_number};
+    text += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  std::string_view rest = TrimmedView(std::string_view(text).substr(1));
+  std::size_t end = 0;
+  while (end < rest.size() && IsNameChar(rest[end])) ++end;
+  const std::string_view name = rest.substr(0, end);
+  const std::string symbol(TrimmedView(rest.substr(end)));
+  const bool defined = std::find(defines_.begin(), defines_.end(), symbol) != defines_.end();
+  if (name == "ifdef" || name == "ifndef") {
+    conditions_.push_back({!Skipping(), defined == (name == "ifdef"), false});
+  } else if (name == "else") {
+    if (conditions_.empty() || conditions_.back().in_else) throw CompileError{kErrDirective, line_number};
+    conditions_.back().in_else = true;
+  } else if (name == "endif") {
+    if (conditions_.empty()) throw CompileError{kErrDirective, line_number};
+    conditions_.pop_back();
+  } else if (Skipping()) {
+    return;
+  } else if (name == "define") {
+    if (!defined) defines_.push_back(symbol);
+  } else if (name == "undef") {
+    if (defined) defines_.erase(std::find(defines_.begin(), defines_.end(), symbol));
+  } else if (warn_directives && on_unknown_directive) {
+    on_unknown_directive();
+  }
+}
+
 bool SourceReader::AtWordEnd() const {
   if (!pushed_chars_.empty()) return !IsNameChar(pushed_chars_.front());
   if (current_line.size() < read_position) return true;
@@ -131,6 +169,17 @@ bool SourceReader::ReadRawLine(std::string* line) {
 }
 
 std::string SourceReader::ReadStatement() {
+  const bool pushed = !pushed_statements_.empty();
+  std::string statement = ReadStatementText();
+  if (!pushed && statement == "else") {
+    last_else_joined = else_joined_;
+    else_joined_ = false;
+  }
+  if (rewrite_statement) rewrite_statement(statement);
+  return statement;
+}
+
+std::string SourceReader::ReadStatementText() {
   if (!pushed_statements_.empty()) {
     std::string statement = std::move(pushed_statements_.back());
     pushed_statements_.pop_back();
@@ -156,6 +205,7 @@ std::string SourceReader::ReadStatement() {
       word_floor = statement.size();
     }
     if (c == '\0') {
+      if (!conditions_.empty()) throw CompileError{kErrDirective, line_number};
       statement = kEndOfInput;
       break;
     }
@@ -185,10 +235,16 @@ std::string SourceReader::ReadStatement() {
       continue;
     }
     if (c == '{') {
+      if (comment_depth == 0 && !string_flag && PeekChar() == '$') {
+        HandleDirective();
+        word_floor = statement.size();
+        continue;
+      }
       ++comment_depth;
       continue;
     }
-    if (comment_depth != 0) continue;
+    // Text that a condition leaves out counts as a comment.
+    if (comment_depth != 0 || Skipping()) continue;
     if (c == '(' && paren_depth == 0 && !string_flag && EndsWithWord(statement, word_floor, "if")) {
       // "if(a > b)then" is "if (a > b)then".
       statement += ' ';
@@ -263,6 +319,7 @@ std::string SourceReader::ReadStatement() {
     break;
   }
   if (!split_word.empty()) {
+    else_joined_ = split_word == "else";
     PutBackChars(split_word);
     return Trim(statement) + ";";
   }

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -111,8 +112,31 @@ class SourceReader {
   int16_t paren_depth = 0;
   bool string_flag = false;
   bool line_number_output = false;
+  // Called for a compiler directive that the reader does not know, while
+  // warn_directives is set (once per directive: the driver sets it for the
+  // pass that compiles).
+  std::function<void()> on_unknown_directive;
+  bool warn_directives = false;
+  // Applied to every statement read, once it is whole (constants become
+  // their values).
+  std::function<void(std::string&)> rewrite_statement;
+  // The latest "else" read followed its statement without a ";" between.
+  bool last_else_joined = false;
 
  private:
+  // Conditional compilation: one entry per open {$ifdef}/{$ifndef}.
+  struct Condition {
+    bool outer_taken;  // the text around the directive is compiled
+    bool holds;        // the directive's own test
+    bool in_else;
+  };
+  bool Skipping() const { return !conditions_.empty() && !ConditionTaken(conditions_.back()); }
+  static bool ConditionTaken(const Condition& k) { return k.outer_taken && (k.holds != k.in_else); }
+  // Reads a directive after its "{" up to its "}" and acts on it.
+  void HandleDirective();
+
+  // ReadStatement before the statement is rewritten.
+  std::string ReadStatementText();
   // NextChar when characters were put back or the line is used up.
   char NextCharRefilled();
   // True when the character that NextChar would return next cannot continue
@@ -131,6 +155,9 @@ class SourceReader {
   // Lines read so far, so that a statement knows where a new line began.
   uint32_t lines_started_ = 0;
   std::vector<std::string> pushed_statements_;
+  std::vector<Condition> conditions_;
+  bool else_joined_ = false;
+  std::vector<std::string> defines_;
 };
 
 }  // namespace vexelpas

@@ -48,6 +48,19 @@ struct VarRecord {
   uint16_t offset = 0;
   // Arrays: one term per dimension, "4*(%var-1)+1*(%var-1);".
   Text index_formula;
+  // Declared boolean (stored as an integer, 1 or 0): "not" of it is the
+  // logical one, not the complement of its bits.
+  bool boolean = false;
+  // Parameters: the argument's address is passed (var parameters, and
+  // arrays of every kind), at offset(a5) - for an open array at
+  // offset + 2, with its high bound in the word at offset. A read-only one
+  // (const, or an array passed by value) takes no assignment.
+  bool by_address = false;
+  bool read_only = false;
+  bool open_array = false;
+  // Globals with a first value: what the data section writes after
+  // dc.w/dc.l/dc.b (an array's values joined by ","); empty: zero.
+  Text initial;
 };
 
 // Records of one parameter list or one declaration statement, closed by a
@@ -66,6 +79,12 @@ constexpr int kMaxRecordFields = 16;
 struct ProcedureEntry {
   ShortString<40> name;
   RecordList parameters;
+  // A function's result type; kTypeUnknown for a procedure. The caller
+  // keeps a slot of result_bytes for the value above the arguments.
+  uint8_t result_type = kTypeUnknown;
+  uint16_t result_bytes = 0;
+  bool result_boolean = false;
+  bool IsFunction() const { return result_type != kTypeUnknown; }
 };
 
 // Kinds of data entries: the first letter of the text.
@@ -92,6 +111,7 @@ struct Tables {
   uint16_t next_global = 0;          // next free global slot, never reset
   std::vector<ProcedureEntry> procedures;  // kMaxProcedures
   uint16_t procedure_count = 0;
+  uint16_t function_count = 0;  // procedures with a result among them
   std::vector<DataEntry> data;  // kMaxDataEntries
   uint16_t data_count = 0;
   std::vector<RecordEntry> records;  // kMaxRecordEntries

@@ -141,6 +141,7 @@ void LoadArgument(ArgumentContext& x, std::string argument, const std::string& l
 
   const bool number = IsNumber(c, argument);
   const bool computed = !number && (HasTopLevelOperator(c, argument, /*index_set=*/true) ||
+                                    AddressedParameter(c, argument) != nullptr ||
                                     Contains(argument, "(") || Contains(argument, "[") || Contains(argument, "@") ||
                                     Contains(argument, "^") || Contains(argument, "::") || Contains(argument, ".") ||
                                     argument[0] == '-' || argument[0] == '+' || argument[0] == '~');

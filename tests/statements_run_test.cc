@@ -311,6 +311,254 @@ const RunCase kLibraries[] = {
      "gcd: 12"},
 };
 
+// Values worked out by hand and checked with Free Pascal (-Mobjfpc, for
+// Result) on the same programs.
+const RunCase kFunctions[] = {
+    {"FunctionsInExpressionsAndRecursion", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar x, y, z, w: integer; l: longint; r: real;\n"
+     "function sq(a: integer): integer;\nbegin\n  sq := a * a;\nend;\n"
+     "function fact(n: integer): longint;\nbegin\n  if n <= 1 then\n    fact := 1;\n  else\n"
+     "    fact := n * fact(n - 1);\nend;\n"
+     "function fib(n: integer): integer;\nbegin\n  if n < 2 then result := n;\n"
+     "  else result := fib(n - 1) + fib(n - 2);\nend;\n"
+     "function half(x: real): real;\nbegin\n  half := x / 2;\nend;\n"
+     "function seven: integer;\nbegin\n  seven := 7;\nend;\n"
+     "procedure setw;\nbegin\n  w := 11;\nend;\n"
+     "begin\n  x := sq(5) + 1;\n  y := sq(sq(2)) * seven;\n  l := fact(10);\n  z := fib(10);\n"
+     "  r := half(3.0) + sq(2);\n  setw;\n  sq(3);\nend.\n",
+     {{"x", "26"}, {"y", "112"}, {"l", "3628800"}, {"z", "55"}, {"r", "5.5"}, {"w", "11"}}, ""},
+    {"FunctionsAsArgumentsConditionsAndIndexes", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar a, b, c, n, i, cnt: integer; l: longint; arr: array[1..5] of integer;\n"
+     "function max(x, y: integer): integer;\nbegin\n  if x > y then\n    result := x;\n  else\n"
+     "    result := y;\nend;\n"
+     "function big(x: integer): longint;\nbegin\n  big := x * 100000;\nend;\n"
+     // Called twice in one expression: each call runs, in order.
+     "function calls: integer;\nbegin\n  inc(cnt);\n  calls := cnt * 10;\nend;\n"
+     "procedure store(v: integer);\nbegin\n  b := v;\nend;\n"
+     "function gcd(x, y: integer): integer;\nbegin\n  if y = 0 then\n    gcd := x;\n  else\n"
+     "    gcd := gcd(y, x mod y);\nend;\n"
+     "begin\n  cnt := 0;\n  for i := 1 to 5 do arr[i] := i * i;\n"
+     "  a := max(arr[2], arr[3] - 1) + max(3, 2) * 2;\n  store(max(a, 100));\n"
+     "  if max(a, 2) > 10 then c := 1;\n  n := 0;\n  for i := 1 to max(2, 4) do inc(n);\n"
+     "  l := big(3) + 1;\n  i := calls + calls;\n  vexcon::WriteInt(gcd(84, 36));\n  vexcon::WriteLn();\n"
+     "  arr[max(1, 2)] := gcd(10, 4) * 7;\nend.\n",
+     {{"a", "14"}, {"b", "100"}, {"c", "1"}, {"n", "4"}, {"l", "300001"}, {"i", "30"}, {"cnt", "2"},
+      {"arr", "(1, 14, 9, 16, 25)"}},
+     "12\n"},
+};
+
+// Directives decide what is compiled; an unknown one is warned about and
+// the compilation goes on.
+const RunCase kDirectives[] = {
+    {"ConditionsAndDefines", Root::kKit,
+     "program 'p';\n{$R+}\nuses vexcon;\nvar a, b, c, d, e: integer;\nbegin\n  a := 0; b := 0; c := 0; d := 0; e := 0;\n"
+     "{$ifdef debug}\n  a := 1;\n{$else}\n  a := 2;\n{$endif}\n"
+     "{$define Debug}\n{$IFDEF DEBUG} b := 3; {$ENDIF}\n"
+     "{$ifndef debug}\n  c := 4;\n  {$ifdef vexelpas} c := 5; {$endif}\n{$else}\n"
+     "  {$ifdef nothing} d := 6; {$else} d := 7; {$endif}\n{$endif}\n"
+     "{$undef debug}{$ifndef debug} e := 8; {$endif}\n  { an ordinary comment {$ifdef x} nested }\nend.\n",
+     {{"a", "2"}, {"b", "3"}, {"c", "0"}, {"d", "7"}, {"e", "8"}}, ""},
+};
+
+// m = 11, twice = 11 div 2 - (-3) = 8, mask = 255 and not 15 = 240.
+const RunCase kConstants[] = {
+    {"ConstantsAndConstantExpressions", Root::kKit,
+     "program 'p';\nuses vexcon;\nconst\n  n = 5;\n  m = n * 2 + 1;\n  neg = -3;\n  big = 100000;\n"
+     "  half = 1.5;\n  quarter = 1 / 4;\n  greet = 'Hello, end begin';\n  mask = $ff and not 15;\n"
+     "  twice = m div 2 - neg;\n"
+     "var\n  a: array[1..n] of integer;\n  i, x, y, z, k, last: integer; l: longint; r: real;\n"
+     "const top = m - 1;\n"
+     "procedure show(t: string);\nbegin\n  vexcon::WriteStr(t);\n  vexcon::WriteLn();\nend;\n"
+     "begin\n  for i := 1 to n do a[i] := i * m;\n  last := a[n];\n  x := m - neg;\n  y := -neg + twice;\n"
+     "  l := big * 3;\n  r := half * 2 + quarter;\n  z := mask;\n  k := top;\n  show(greet);\nend.\n",
+     {{"last", "55"}, {"x", "14"}, {"y", "11"}, {"l", "300000"}, {"r", "3.25"}, {"z", "240"}, {"k", "10"}},
+     "Hello, end begin\n"},
+};
+
+// Booleans are 1 and 0: "not" of a boolean is the logical one, of an
+// integer the complement of its bits (not 5 = -6, not 70000 = -70001).
+const RunCase kBooleans[] = {
+    {"BooleanVariablesOperatorsAndFunctions", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar b, c, d, e, f, g, h: boolean; i, j, k, n, m: integer; l: longint;\n"
+     "  flags: array[1..5] of boolean;\n"
+     "function even(x: integer): boolean;\nbegin\n  even := x mod 2 = 0;\nend;\n"
+     "function bigger(x, y: integer): boolean;\nbegin\n  result := x > y;\nend;\n"
+     "begin\n  b := true;\n  c := not b;\n  d := (3 > 2) and not c;\n  e := b xor d;\n"
+     "  f := not (1 = 2) or false;\n  i := not 0;\n  j := not 5;\n  l := not 70000;\n"
+     "  for k := 1 to 5 do flags[k] := even(k);\n  n := 0;\n"
+     "  for k := 1 to 5 do if not flags[k] then inc(n);\n"
+     "  g := not even(3) and bigger(5, 2);\n  h := not not true;\n  m := 0;\n"
+     "  while not bigger(m, 3) do inc(m);\n  if b and not c then m := m + 100;\nend.\n",
+     {{"b", "true"}, {"c", "false"}, {"d", "true"}, {"e", "false"}, {"f", "true"}, {"g", "true"}, {"h", "true"},
+      {"i", "-1"}, {"j", "-6"}, {"l", "-70001"}, {"n", "3"}, {"m", "104"},
+      {"flags", "(false, true, false, true, false)"}},
+     ""},
+    {"BooleanParametersAndFields", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar r: record\n  on: boolean;\n  n: integer;\nend;\n"
+     "var got, flipped: boolean; count: integer;\n"
+     "procedure take(v: boolean; w: integer);\nbegin\n  got := v;\n  flipped := not v;\n  count := w;\nend;\n"
+     "begin\n  r.on := false;\n  r.n := 4;\n  take(not r.on, r.n + 1);\n"
+     "  if got = true then count := count * 10;\n  repeat\n    dec(count);\n  until not (count > 45);\nend.\n",
+     {{"got", "true"}, {"flipped", "false"}, {"count", "45"}}, ""},
+};
+
+// Checked with Free Pascal -Mtp but for round, which rounds halves away from
+// zero as ISO Pascal does (round(-2.5) = -3, round(-0.5) = -1) where Free
+// Pascal rounds them to even.
+const RunCase kStandardFunctions[] = {
+    {"IntegerAndOrdinalFunctions", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i, j, k, ab1, ab2, s1, s2: integer; o1, o2, su, pr, lo, hi, n: integer;\n"
+     "  l, l2: longint; b1, b2: boolean;\n  arr: array[-2..7] of integer; m: array[1..3, 0..4] of real;\n"
+     "function twice(v: integer): integer;\nbegin\n  twice := v * 2;\nend;\n"
+     "begin\n  i := -7; l := -100000;\n  ab1 := abs(i); ab2 := abs(twice(i) + 1);\n  l2 := abs(l) + 1;\n"
+     "  s1 := sqr(i); s2 := sqr(twice(3));\n  l := sqr(l2 div 1000);\n"
+     "  b1 := odd(i); b2 := not odd(twice(i));\n  o1 := ord('A'); o2 := ord(b1);\n"
+     "  su := succ(i); pr := pred(pred(i));\n  lo := low(arr); hi := high(arr);\n  n := 0;\n"
+     "  for k := low(arr) to high(arr) do inc(n);\n  k := high(m) + low(integer);\n  j := chr(66) - 1;\nend.\n",
+     {{"ab1", "7"}, {"ab2", "13"}, {"l2", "100001"}, {"s1", "49"}, {"s2", "36"}, {"l", "10000"}, {"b1", "true"},
+      {"b2", "true"}, {"o1", "65"}, {"o2", "1"}, {"su", "-6"}, {"pr", "-9"}, {"lo", "-2"}, {"hi", "7"}, {"n", "10"},
+      {"k", "-32765"}, {"j", "65"}},
+     ""},
+    {"RealFunctions", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i, j, code: integer; t1, t2, r1, r2, r3: longint;\n"
+     "  x, y, z, q, sn, cs, ax, big: real;\n"
+     "begin\n  i := -7; x := -2.5;\n  ax := abs(x);\n  y := sqr(x);\n"
+     "  t1 := trunc(x); t2 := trunc(1000000.75);\n  r1 := round(x); r2 := round(2.4999); r3 := round(-0.5);\n"
+     "  z := sqrt(2.0); q := sqrt(i * i);\n  sn := sin(3.14159265 / 6);\n  cs := cos(0.0) + sin(x) * 0;\n"
+     "  j := trunc(sqrt(50)) + round(cos(0) * 10);\n  big := 3000000000.0;\n  code := 0;\n"
+     "  try\n    t2 := trunc(big);\n  else\n    code := paslib::exception_code;\n  end;\nend.\n",
+     // sqrt(2) and sin(pi/6) are the reals nearest to them; a trunc beyond
+     // 32 bits is the overflow trap, 7.
+     {{"ax", "2.5"}, {"y", "6.25"}, {"t1", "-2"}, {"t2", "1000000"}, {"r1", "-3"}, {"r2", "2"}, {"r3", "-1"},
+      {"z", "1.414214"}, {"q", "7"}, {"sn", "0.5"}, {"cs", "1"}, {"j", "17"}, {"code", "7"}},
+     ""},
+};
+
+// Checked with Free Pascal -Mtp on the same programs.
+const RunCase kParameters[] = {
+    {"VarConstAndOpenArrayParameters", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar x, y, z, total, n, hi1, hi2, cnt: integer; l: longint; r: real; b: boolean;\n"
+     "  arr: array[1..5] of integer; big: array[0..9] of longint;\n"
+     "procedure swap(var a, b: integer);\nvar t: integer;\nbegin\n  t := a;\n  a := b;\n  b := t;\nend;\n"
+     "procedure bump(var v: longint; const by: integer);\nbegin\n  v := v + by;\n  inc(v);\nend;\n"
+     "procedure scale(var q: real);\nbegin\n  q := q * 2;\nend;\n"
+     "function sum(const a: array of integer): integer;\nvar i, s: integer;\nbegin\n  s := 0;\n"
+     "  for i := 0 to high(a) do s := s + a[i];\n  sum := s;\nend;\n"
+     "procedure fill(var a: array of longint; v: longint);\nvar j: integer;\nbegin\n"
+     "  for j := low(a) to high(a) do a[j] := v + j;\n  hi2 := high(a);\nend;\n"
+     // A var parameter passed on as a var argument: the same variable.
+     "procedure twice(var k: integer);\nbegin\n  k := k * 2;\n  swap(k, y);\nend;\n"
+     "procedure setb(var f: boolean);\nbegin\n  f := not f;\nend;\n"
+     "function count(a: array of integer): integer;\nbegin\n  count := high(a) + 1;\nend;\n"
+     "function total2(const a: array of integer): integer;\nbegin\n  total2 := sum(a) * 2;\nend;\n"
+     "begin\n  x := 1; y := 2;\n  swap(x, y);\n  l := 10;\n  bump(l, 5);\n  r := 1.25;\n  scale(r);\n"
+     "  for n := 1 to 5 do arr[n] := n * n;\n  total := sum(arr) + total2(arr);\n  fill(big, 100);\n  z := 7;\n"
+     "  twice(z);\n  swap(arr[1], arr[5]);\n  b := false;\n  setb(b);\n  cnt := count(arr);\n"
+     "  hi1 := high(big);\nend.\n",
+     {{"x", "2"}, {"y", "14"}, {"z", "1"}, {"total", "165"}, {"hi1", "9"}, {"hi2", "9"}, {"cnt", "5"}, {"l", "16"},
+      {"r", "2.5"}, {"b", "true"}, {"arr", "(25, 4, 9, 16, 1)"},
+      {"big", "(100, 101, 102, 103, 104, 105, 106, 107, 108, 109)"}},
+     ""},
+};
+
+// Each routine's locals are its own; recursion keeps them per call (r(3)
+// adds 3 + 2 + 1 + 0; sumto(4) adds 6 n for n = 4 down to 1). Checked with
+// Free Pascal -Mtp.
+const RunCase kLocals[] = {
+    {"LocalsOfTheirOwnAndPerCall", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar total, i, fres, hits, s, depth: integer;\n"
+     "procedure r(n: integer);\nvar k: integer;\nbegin\n  k := n;\n  if n > 0 then r(n - 1);\n"
+     "  total := total + k;\nend;\n"
+     "procedure a;\nvar i: integer;\nbegin\n  i := 5;\n  hits := hits + i;\nend;\n"
+     "procedure b;\nvar i, j: integer;\nbegin\n  i := 7;\n  j := i * 2;\n  a;\n  hits := hits + j + i;\nend;\n"
+     "function sumto(n: integer): integer;\nvar acc, m: integer; part: array[1..3] of integer;\nbegin\n"
+     "  acc := 0;\n  for m := 1 to 3 do part[m] := n * m;\n  if n > 1 then acc := sumto(n - 1);\n"
+     "  sumto := acc + part[1] + part[2] + part[3];\nend;\n"
+     "function deepest(n: integer): integer;\nvar here: longint;\nbegin\n  here := n * 100000;\n"
+     "  if n < 3 then deepest := deepest(n + 1) + here div 100000;\n  else deepest := n;\nend;\n"
+     "begin\n  total := 0; hits := 0;\n  r(3);\n  i := 100;\n  b;\n  fres := sumto(4);\n  s := i;\n"
+     "  depth := deepest(0);\nend.\n",
+     {{"total", "6"}, {"i", "100"}, {"fres", "60"}, {"hits", "26"}, {"s", "100"}, {"depth", "6"}}, ""},
+};
+
+// Type sections, typed constants and initialised variables. Checked with
+// Free Pascal -Mtp (initialised variables with -Mobjfpc): a local's first
+// value is given at every call.
+const RunCase kTypes[] = {
+    {"TypeSectionsAndFirstValues", Root::kKit,
+     "program 'p';\nuses vexcon;\ntype\n  int = integer;\n  vec = array[1..3] of int;\n"
+     "  color = (red, green, blue);\n  digit = 0..9;\n  grid = array[1..2] of array[1..3] of longint;\n"
+     "  point = record\n    x: integer;\n    y: integer;\n  end;\n  counts = array[color] of integer;\n"
+     "  spot = point;\n"
+     "const\n  start: integer = 42;\n  scale: real = 1.5;\n"
+     "var\n  v: vec;\n  c: color;\n  d: digit;\n  g: grid;\n  pt: spot;\n  pts: array[0..4] of point;\n"
+     "  cn: counts;\n  i, j, k, sum, lo, hi, px, n, m: integer;\n  gl: longint;\n  l: longint = 70000;\n"
+     "  r: real = 2.25;\n  flag: boolean = true;\n  primes: array[1..5] of integer = (2, 3, 5, 7, 11);\n"
+     "  tab: array[0..1, 0..1] of integer = ((1, 2), (3, 4));\n"
+     "procedure count(times: integer);\nvar t: integer = 3;\nbegin\n  t := t + times;\n  n := n + t;\nend;\n"
+     "begin\n  for i := 1 to 3 do v[i] := i * 10;\n  c := blue;\n  d := 7;\n"
+     "  for i := 1 to 2 do for j := 1 to 3 do g[i, j] := i * 100000 + j;\n  gl := g[2, 3];\n"
+     "  pt.x := 3; pt.y := 4;\n  pts[2].x := 9;\n  px := pt.x * pt.y + pts[2].x;\n  cn[green] := 5;\n"
+     "  lo := low(color); hi := high(digit);\n  sum := v[1] + v[3] + ord(c) + d + cn[1];\n"
+     "  k := start + trunc(scale * 2);\n  n := 0;\n  count(1);\n  count(1);\n  m := primes[5] + tab[1, 0];\nend.\n",
+     {{"sum", "54"}, {"gl", "200003"}, {"px", "21"}, {"lo", "0"}, {"hi", "9"}, {"k", "45"}, {"n", "8"},
+      {"m", "14"}, {"l", "70000"}, {"r", "2.25"}, {"flag", "true"}, {"primes", "(2, 3, 5, 7, 11)"}},
+     ""},
+};
+
+// case, exit, break and continue, checked with Free Pascal -Mobjfpc (for
+// Result). An else after a branch's if and a ";" is the case's; without
+// the ";" it is the if's.
+const RunCase kJumps[] = {
+    {"CaseExitBreakAndContinue", Root::kKit,
+     "program 'p';\nuses vexcon;\nconst big = 100;\nvar i, a, b, c, d, e: integer; f, g, h, n, s, t, u: integer;\n"
+     "  l: longint;\n"
+     "function classify(x: integer): integer;\nbegin\n  case x of\n    0: result := 100;\n"
+     "    1, 2, 3: result := 200;\n    4..9: begin\n      result := 300;\n      if x = 9 then exit;\n"
+     "      result := result + x;\n    end;\n    -5..-1: result := -1;\n  else\n    result := 999;\n  end;\nend;\n"
+     "procedure stopat(k: integer);\nvar j: integer;\nbegin\n  for j := 1 to 10 do\n  begin\n"
+     "    if j = k then exit;\n    inc(n);\n  end;\n  n := 1000;\nend;\n"
+     "begin\n  a := classify(0) + classify(2);\n  b := classify(5);\n  c := classify(9);\n  d := classify(-3);\n"
+     "  e := classify(50);\n  f := 0;\n  for i := 1 to 10 do\n  begin\n    if i mod 2 = 0 then continue;\n"
+     "    if i > 7 then break;\n    f := f + i;\n  end;\n  g := 0; i := 0;\n  while true do\n  begin\n"
+     "    inc(i);\n    if i > 100 then break;\n    if i mod 10 <> 0 then continue;\n    g := g + i;\n  end;\n"
+     "  h := 0; i := 0;\n  repeat\n    inc(i);\n    if i = 3 then continue;\n    if i = 6 then break;\n"
+     "    h := h + i;\n  until i >= 10;\n  n := 0;\n  stopat(4);\n  l := 70000;\n"
+     "  case l of\n    70000: s := 1;\n  else\n    s := 2;\n  end;\n"
+     "  for i := 1 to 2 do\n    case i of\n      1: if a < 0 then s := s + 10;\n    else\n      s := s + 20;\n"
+     "    end;\n"
+     "  case big of\n    100: if a < 0 then t := 1 else t := 2;\n    2: t := 3\n  end;\n"
+     "  case 'b' of\n    'a': u := 1;\n    'b'..'d': u := 2;\n  end;\nend.\n",
+     {{"a", "300"}, {"b", "305"}, {"c", "300"}, {"d", "-1"}, {"e", "999"}, {"f", "16"}, {"g", "550"}, {"h", "12"},
+      {"n", "3"}, {"s", "21"}, {"t", "2"}, {"u", "2"}},
+     ""},
+};
+
+// write and writeln through the console library: integers, words,
+// longints, reals (as vexcon's WriteReal writes them), strings, chars and
+// booleans (as TRUE and FALSE, as Free Pascal writes them).
+const RunCase kWrite[] = {
+    {"WriteAndWriteln", Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i, k: integer; w: word; l: longint; r: real; b: boolean; s: string = 'text';\n"
+     "begin\n  i := -42; w := 50000; l := 123456; r := 2.5; b := i < 0;\n"
+     "  writeln('i=', i, ' w=', w, ' l=', l);\n  write('r=', r, ' b=', b, ' ');\n  writeln(s);\n  writeln;\n"
+     "  writeln(i * 2 + 1, ' ', l * 2, ' ', r / 2, ' ', not b, ' ', i > 0);\n"
+     "  if i < 0 then writeln('negative') else writeln('positive');\n  k := not (i * 2 + 1);\nend.\n",
+     {{"k", "82"}},
+     "i=-42 w=50000 l=123456\nr=2.5 b=TRUE text\n\n-83 246912 1.25 FALSE FALSE\nnegative\n"},
+    // Without vexcon, on the calculator's screen: 21 lines of 6 pixels,
+    // then it scrolls. After 26 lines the top row holds line 6 ("l": its
+    // first pixel row is the cell's two left pixels, where "I" has three),
+    // the 20th row line 25, and the last row is empty for the next text.
+    {"WritelnOnTheCalculatorsScreen", Root::kKit,
+     "program 'p';\nuses tios;\nvar i, first, left, third, last, empty: integer; r: real;\nbegin\n"
+     "  tios::ClrScr();\n  writeln('I');\n  first := tios::PixelTest(2, 0);\n  r := 1.5;\n"
+     "  for i := 1 to 25 do writeln('line ', i, ' ', r, ' ', i > 0);\n"
+     "  left := tios::PixelTest(0, 0);\n  third := tios::PixelTest(2, 0);\n  last := tios::PixelTest(0, 114);\n"
+     "  empty := 0;\n  for i := 0 to 239 do empty := empty + tios::PixelTest(i, 120);\nend.\n",
+     {{"first", "1"}, {"left", "1"}, {"third", "0"}, {"last", "1"}, {"empty", "0"}}, ""},
+};
+
 // Pascal as people write it, each value as Free Pascal computes it for the
 // same program: no ";" before end, else or until, names in any case, tabs,
 // every kind of comment, blanks where Pascal allows them.
@@ -382,6 +630,16 @@ INSTANTIATE_TEST_SUITE_P(Loops, StatementRun, ::testing::ValuesIn(kLoops), CaseN
 INSTANTIATE_TEST_SUITE_P(PascalAsWritten, StatementRun, ::testing::ValuesIn(kPascalAsWritten), CaseName);
 INSTANTIATE_TEST_SUITE_P(Procedures, StatementRun, ::testing::ValuesIn(kProcedures), CaseName);
 INSTANTIATE_TEST_SUITE_P(Libraries, StatementRun, ::testing::ValuesIn(kLibraries), CaseName);
+INSTANTIATE_TEST_SUITE_P(Directives, StatementRun, ::testing::ValuesIn(kDirectives), CaseName);
+INSTANTIATE_TEST_SUITE_P(Constants, StatementRun, ::testing::ValuesIn(kConstants), CaseName);
+INSTANTIATE_TEST_SUITE_P(Booleans, StatementRun, ::testing::ValuesIn(kBooleans), CaseName);
+INSTANTIATE_TEST_SUITE_P(StandardFunctions, StatementRun, ::testing::ValuesIn(kStandardFunctions), CaseName);
+INSTANTIATE_TEST_SUITE_P(Parameters, StatementRun, ::testing::ValuesIn(kParameters), CaseName);
+INSTANTIATE_TEST_SUITE_P(Locals, StatementRun, ::testing::ValuesIn(kLocals), CaseName);
+INSTANTIATE_TEST_SUITE_P(Types, StatementRun, ::testing::ValuesIn(kTypes), CaseName);
+INSTANTIATE_TEST_SUITE_P(Jumps, StatementRun, ::testing::ValuesIn(kJumps), CaseName);
+INSTANTIATE_TEST_SUITE_P(Write, StatementRun, ::testing::ValuesIn(kWrite), CaseName);
+INSTANTIATE_TEST_SUITE_P(Functions, StatementRun, ::testing::ValuesIn(kFunctions), CaseName);
 
 // Statements the compiler refuses: it stops with the error's number as exit
 // code and shows its message with the line (the statements stand on line 8).
@@ -429,6 +687,92 @@ const RefusedCase kRefused[] = {
 
 INSTANTIATE_TEST_SUITE_P(Errors, StatementRefused, ::testing::ValuesIn(kRefused),
                          [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+// halt(n) ends the program with exit code n, which vexelrun reports.
+TEST(Halt, EndsTheProgramWithItsCode) {
+  const RunCase k{"HaltWithACode", Root::kKit,
+                  "program 'p';\nuses vexcon;\nvar n: integer;\n"
+                  "procedure stop(code: integer);\nbegin\n  n := code;\n  halt(code * 2 + 1);\nend;\n"
+                  "begin\n  n := 0;\n  stop(3);\n  n := 100;\nend.\n",
+                  {}, ""};
+  const Outcome o = CompileAndRun(k);
+  ASSERT_EQ(0, o.compile_status) << o.compile_output;
+  EXPECT_EQ(16, o.run_status) << o.run_output;
+  EXPECT_NE(std::string::npos, o.run_output.find("the program ended itself with exit code 7")) << o.run_output;
+  EXPECT_EQ("3", o.values.at("n")) << o.run_output;
+}
+
+// Pascal that the compiler does not compile is refused by name, never
+// compiled into something else: whole sources, the error on line 4.
+struct RefusedSource {
+  const char* name;
+  const char* lines;  // lines 3 on
+  int error;
+};
+
+void PrintTo(const RefusedSource& k, std::ostream* out) { *out << k.name; }
+
+class SourceRefused : public ::testing::TestWithParam<RefusedSource> {};
+
+TEST_P(SourceRefused, StopsWithItsErrorOnItsLine) {
+  const RefusedSource& k = GetParam();
+  const std::string source = std::string("program 'p';\nuses vexcon;\n") + k.lines;
+  const fs::path dir = fs::temp_directory_path() / ("vexel_refused_" + std::string(k.name) + "_" +
+                                                    std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "prog.pas", std::ios::binary) << source;
+  std::string output;
+  const int status =
+      RunCommand("cd '" + dir.string() + "' && VEXELPAS='" + KitDir() + "' '" + KitDir() + "/BIN/vexelpas' prog", &output);
+  fs::remove_all(dir);
+  EXPECT_EQ(k.error, status) << output;
+  EXPECT_NE(std::string::npos, output.find("Error [4] " + std::to_string(k.error) + ": ")) << output;
+}
+
+const RefusedSource kRefusedSources[] = {
+    {"InitialValueTooBig", "var i: integer;\n  x: integer = 70000;\nbegin\nend.\n", 74},
+    {"InitialisedLocalArray",
+     "var i: integer;\nprocedure p; var a: array[1..2] of integer = (1, 2); begin end; begin end.\n", 74},
+    {"TooFewInitialValues", "var i: integer;\n  a: array[1..3] of integer = (1, 2);\nbegin\nend.\n", 74},
+    {"RecordParameter",
+     "var i: integer;\ntype pt = record x: integer; end; procedure p(var q: pt);\nbegin end; begin end.\n", 82},
+    {"DynamicArray", "var i: integer;\n  a: array of integer;\nbegin\nend.\n", 65},
+    {"Set", "var i: integer;\n  s: set of char;\nbegin\nend.\n", 66},
+    {"LongWord", "var i: integer;\n  w: longword;\nbegin\nend.\n", 69},
+    {"QWordField", "var r: record\n  q: qword;\nend;\nbegin\nend.\n", 69},
+    {"Int64Parameter", "var i: integer;\nprocedure p(a: int64);\nbegin\nend;\nbegin\nend.\n", 69},
+    {"Double", "var i: integer;\n  d: double;\nbegin\nend.\n", 70},
+    {"RoutinePointer", "var i: integer;\n  f: function: integer;\nbegin\nend.\n", 68},
+    {"TypedPointer", "var i: integer;\n  p: ^integer;\nbegin\nend.\n", 75},
+    {"ShortString", "var i: integer;\n  s: shortstring;\nbegin\nend.\n", 9},
+    {"With", "var i: integer;\nbegin with r do\n  i := 1;\nend.\n", 67},
+    {"TryFinally", "var i: integer; begin\ntry i := 1; finally i := 2; end;\nend.\n", 72},
+    {"IfdefNeverClosed", "var i: integer;\n{$ifdef vexelpas} begin end.", 76},
+    {"ConstantOfAVariable", "var i: integer;\nconst n = i + 1;\nbegin\nend.\n", 77},
+    {"VarArgumentALiteral", "var i: integer;\nprocedure p(var a: integer); begin a := 1; end; begin p(3); end.\n",
+     26},
+    {"VarArgumentOfAnotherType",
+     "var l: longint;\nprocedure p(var a: integer); begin a := 1; end; begin p(l); end.\n", 26},
+    {"ConstParameterAssigned", "var i: integer;\nprocedure p(const a: integer); begin a := 1; end; begin end.\n",
+     78},
+    {"ArrayValueParameterAssigned",
+     "var i: integer;\nprocedure p(a: array of integer); begin a[0] := 1; end; begin end.\n", 78},
+    {"VarParameterAsCounter",
+     "var i: integer;\nprocedure p(var a: integer); begin for a := 1 to 2 do i := a; end; begin end.\n", 79},
+    {"StringLocalOfARecursiveProcedure",
+     "var i: integer;\nprocedure p(n: integer); var s: string[4]; begin if n > 0 then p(n - 1); end; begin end.\n",
+     80},
+    {"Forward", "var i: integer;\nprocedure p(n: integer); forward;\nbegin end.\n", 81},
+    {"BreakOutsideALoop", "var i: integer;\nbegin break; end.\n", 83},
+    {"BreakOutOfATrySection",
+     "var i: integer;\nbegin while i < 3 do begin try i := 1; else break; end; end; end.\n", 84},
+    {"CaseWithoutOf", "var i: integer;\nbegin case i 1: i := 2; end; end.\n", 85},
+    {"WriteWithAFieldWidth", "var i: integer;\nbegin writeln(i:5); end.\n", 86},
+    {"EndifWithoutIfdef", "var i: integer;\n{$endif}\nbegin\nend.\n", 76},
+};
+
+INSTANTIATE_TEST_SUITE_P(Errors, SourceRefused, ::testing::ValuesIn(kRefusedSources),
+                         [](const ::testing::TestParamInfo<RefusedSource>& info) { return std::string(info.param.name); });
 
 // The examples compile and run from the kit as it is built, and print what
 // they promise.

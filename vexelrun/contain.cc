@@ -52,17 +52,20 @@ std::string Filter() {
   scmp_filter_ctx filter = seccomp_init(SCMP_ACT_KILL_PROCESS);
   if (filter == nullptr) return "the system call filter cannot be made";
   int bad = 0;
+  // An argument equal to a value; the library's own macros for it leave a
+  // field out, which clang's checks refuse.
+  auto equal = [](unsigned arg, scmp_datum_t value) { return scmp_arg_cmp{arg, SCMP_CMP_EQ, value, 0}; };
   auto allow = [&](int call) { bad |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0); };
-  bad |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(read), 1, SCMP_A0(SCMP_CMP_EQ, 0));
+  bad |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(read), 1, equal(0, 0));
   for (scmp_datum_t fd = 1; fd <= 3; fd++) {
-    bad |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(write), 1, SCMP_A0(SCMP_CMP_EQ, fd));
+    bad |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(write), 1, equal(0, fd));
   }
   // The terminal of the live screen and of the keys: its settings, its
   // size and what waits to be read, on descriptors 0 to 2 only.
   for (scmp_datum_t fd = 0; fd <= 2; fd++) {
     for (scmp_datum_t request : {TCGETS, TCSETS, TCSETSW, TCSETSF, TIOCGWINSZ, FIONREAD}) {
-      bad |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(ioctl), 2, SCMP_A0(SCMP_CMP_EQ, fd),
-                              SCMP_A1(SCMP_CMP_EQ, request));
+      bad |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(ioctl), 2, equal(0, fd),
+                              equal(1, request));
     }
   }
   for (int call : {SCMP_SYS(poll), SCMP_SYS(ppoll)}) allow(call);

@@ -76,6 +76,7 @@ PascalType ParseTypeText(std::string_view text) {
       {"longint", PascalKind::kLongint}, {"byte", PascalKind::kByte},
       {"pointer", PascalKind::kPointer}, {"string", PascalKind::kString},
       {"char", PascalKind::kChar},       {"real", PascalKind::kReal},
+      {"boolean", PascalKind::kBoolean},
   };
   PascalKind kind = PascalKind::kUnknown;
   for (const Word& w : kWords) {
@@ -135,6 +136,7 @@ const char* KindName(PascalKind kind) {
     case PascalKind::kString: return "string";
     case PascalKind::kChar: return "char";
     case PascalKind::kReal: return "real";
+    case PascalKind::kBoolean: return "boolean";
     case PascalKind::kExternal: return "external";
     case PascalKind::kRecord: return "record";
     case PascalKind::kArray: return "array";

@@ -27,6 +27,7 @@ enum class PascalKind {
   kString,
   kChar,
   kReal,
+  kBoolean,
   kExternal,  // "external" and "sprites": a file included whole
   kRecord,
   kArray,

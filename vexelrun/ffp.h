@@ -37,6 +37,16 @@ int FfpCompare(uint32_t left, uint32_t right);
 uint32_t FfpFromInt(int32_t value);
 /* True when the number is zero (mantissa 0). */
 int FfpIsZero(uint32_t value);
+/* The integer part (toward zero), or the nearest integer (halfway cases
+ * away from zero), in *result; 0 when it does not fit 32 bits. */
+int FfpTrunc(uint32_t value, int32_t* result);
+int FfpRound(uint32_t value, int32_t* result);
+/* The square root; 0 for a negative operand, whose root is no real. */
+uint32_t FfpSqrt(uint32_t value);
+/* Sine and cosine of an angle in radians, for every magnitude: the angle
+ * is reduced with 192 bits of 2/pi, the rest computed with 31 bits. */
+uint32_t FfpSin(uint32_t value);
+uint32_t FfpCos(uint32_t value);
 
 #ifdef __cplusplus
 }

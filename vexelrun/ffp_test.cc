@@ -173,4 +173,70 @@ TEST(RealText, PrintsLikeSevenDigitG) {
   EXPECT_STREQ("0.09999999", text);
 }
 
+// Random operands, most near the angles that programs use, some over the
+// whole range: square roots are exactly rounded (a root is never halfway
+// between two reals), sines and cosines within 0.6 of the last place of
+// the correctly rounded result, also next to multiples of pi/2.
+TEST(FfpFunctions, RootsSinesAndCosinesAgainstThePc) {
+  std::mt19937 random(2027);
+  auto place = [](long double exact) {
+    const uint32_t r = Reference(exact);
+    return std::ldexp(1.0L, static_cast<int>(r & 0x7f) - 64 - 24);
+  };
+  std::vector<uint32_t> values = {0x80000041,   // 1
+                                  0xc90fdb42,   // pi
+                                  0xc90fdb41,   // pi/2
+                                  0xc90fdb43,   // 2 pi
+                                  0xc90fdb40,   // pi/4
+                                  0xc90fdbc0,   // -pi/4
+                                  0xf4240054,   // 1e6
+                                  0xffffff7f};  // the largest
+  for (int i = 0; i < 200000; i++) {
+    const int e = i % 10 < 8 ? static_cast<int>(random() % 12) - 4 : static_cast<int>(random() % 127) - 63;
+    values.push_back(((random() & 0xffffffu) | 0x800000u) << 8 | (random() & 0x80u) | static_cast<uint32_t>(e + 64));
+  }
+  for (uint32_t v : values) {
+    const long double x = Value(v);
+    if (x > 0) {
+      ASSERT_EQ(Reference(std::sqrt(x)), FfpSqrt(v)) << std::hex << v;
+    }
+    const long double s = std::sin(x), c = std::cos(x);
+    ASSERT_LE(std::fabs(Value(FfpSin(v)) - s), 0.6L * place(s)) << std::hex << v;
+    ASSERT_LE(std::fabs(Value(FfpCos(v)) - c), 0.6L * place(c)) << std::hex << v;
+  }
+  EXPECT_EQ(0u, FfpSqrt(0));
+  EXPECT_EQ(0u, FfpSqrt(0x800000c1));  // the root of -1 is no real
+  EXPECT_EQ(0u, FfpSin(0));
+  EXPECT_EQ(0x80000041u, FfpCos(0));
+}
+
+struct Whole {
+  uint32_t value;
+  int fits;
+  int32_t trunc, round;
+};
+
+// Truncation toward zero and rounding half away from zero, as Pascal's
+// trunc and round; values beyond 32 bits do not fit.
+const Whole kWholes[] = {
+    {0x00000000, 1, 0, 0},          {0xcccccd3f, 1, 0, 0},        // 0.4
+    {0x80000040, 1, 0, 1},          {0x800000c0, 1, 0, -1},       // 0.5, -0.5
+    {0xc0000041, 1, 1, 2},          {0xa0000042, 1, 2, 3},        // 1.5, 2.5
+    {0xa00000c2, 1, -2, -3},        {0xf7800047, 1, 123, 124},    // -2.5, 123.75
+    {0xf78000c7, 1, -123, -124},    {0xee6b285e, 1, 1000000000, 1000000000},
+    {0xffffff5f, 1, 2147483520, 2147483520}, {0x80000060, 0, 0, 0},  // 2^31
+    {0xb2d05e60, 0, 0, 0},          // 3e9
+};
+
+TEST(FfpFunctions, TruncAndRound) {
+  for (const Whole& w : kWholes) {
+    int32_t t = -7, r = -7;
+    EXPECT_EQ(w.fits, FfpTrunc(w.value, &t)) << std::hex << w.value;
+    EXPECT_EQ(w.fits, FfpRound(w.value, &r)) << std::hex << w.value;
+    if (!w.fits) continue;
+    EXPECT_EQ(w.trunc, t) << std::hex << w.value;
+    EXPECT_EQ(w.round, r) << std::hex << w.value;
+  }
+}
+
 }  // namespace

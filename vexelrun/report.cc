@@ -60,6 +60,9 @@ std::string Scalar(PascalKind kind, std::string_view bytes, size_t at) {
       FormatReal(v, text);
       return std::string(text) + " (" + Hex(v, 8) + ")";
     }
+    case PascalKind::kBoolean:
+      // The compiler stores 1 and 0; anything else is shown as the number.
+      return v == 1 ? "true" : v == 0 ? "false" : std::to_string(static_cast<int16_t>(v));
     case PascalKind::kChar:
       if (v >= 0x20 && v < 0x7f) return v == '\'' ? "''''" : "'" + std::string(1, static_cast<char>(v)) + "'";
       return "#" + std::to_string(v);

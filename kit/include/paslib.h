@@ -8,6 +8,8 @@
 ;                                  (2 bus error, 3 address error, 4 illegal
 ;                                  instruction, 5 division by zero, 7 chk or
 ;                                  trapv) of a fault in the try section
+; paslib::halt_code                word: the exit code the program ends with
+;                                  (halt(n) sets it; 0 otherwise)
 ;
 ; __pascal_mod is the one routine that compiled code reaches with bsr, so
 ; it is here, in the program itself: the remainder of two longwords pushed

@@ -24,6 +24,11 @@
 ; tios::Wait ms             waits ms milliseconds (a word)
 ; tios::Milliseconds        d0.l: milliseconds since the program began
 ;
+; tios::WriteStr, WriteChar, WriteInt, WriteWord, WriteLong, WriteReal,
+; WriteLn  the screen as a console: text from a cursor, 60 characters a
+;          line, 21 lines, scrolling up past the last; write and writeln of
+;          a program that uses tios (and not vexcon) come here
+; tios::ConsoleHome  the cursor back to the top left
 ; Constants: tios::ScreenWidth 240, tios::ScreenHeight 128, the key codes
 ; tios::KeyEnter 13, tios::KeyBackspace 257, tios::KeyClear 263,
 ; tios::KeyEsc 264, tios::KeyF1 268 (F2 to F8 follow), tios::KeyLeft 337,

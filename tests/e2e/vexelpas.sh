@@ -34,7 +34,7 @@ expect() {
 }
 
 printf "program 'ok';\r\nuses tios;\r\nbegin\r\nend.\r\n" > ok.pas
-printf "program 'bad';\nuses tios;\nbegin\nhalt;\nend.\n" > bad.pas
+printf "program 'bad';\nuses tios;\nbegin\nstop;\nend.\n" > bad.pas
 
 expect 0 "Programm compiled without any errors" ok
 expect 0 " Calling convention" -?

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -12,8 +13,8 @@ namespace {
 constexpr uint16_t kC = 1, kV = 2, kZ = 4, kN = 8, kX = 16;
 constexpr uint32_t kAddressMask = 0xffffff;
 
-inline uint32_t Mask(int size) { return size == 1 ? 0xffu : size == 2 ? 0xffffu : 0xffffffffu; }
-inline uint32_t Msb(int size) { return size == 1 ? 0x80u : size == 2 ? 0x8000u : 0x80000000u; }
+constexpr uint32_t Mask(int size) { return size == 1 ? 0xffu : size == 2 ? 0xffffu : 0xffffffffu; }
+constexpr uint32_t Msb(int size) { return size == 1 ? 0x80u : size == 2 ? 0x8000u : 0x80000000u; }
 inline uint32_t Extend(uint32_t v, int size) {
   return size == 1 ? static_cast<uint32_t>(static_cast<int8_t>(v))
                    : size == 2 ? static_cast<uint32_t>(static_cast<int16_t>(v)) : v;
@@ -23,7 +24,6 @@ inline uint32_t Extend(uint32_t v, int size) {
 // (An)+, -(An), d(An), d(An,Xi), abs.w, abs.l, d(PC), d(PC,Xi), #imm.
 constexpr uint32_t kAllModes = 0xfff;
 constexpr uint32_t kDataModes = 0xffd;
-constexpr uint32_t kMemoryModes = 0xffc;
 constexpr uint32_t kControlModes = 0x7e4;
 constexpr uint32_t kAlterableModes = 0x1ff;
 constexpr uint32_t kDataAlterableModes = 0x1fd;
@@ -37,6 +37,35 @@ inline bool Takes(int mode, int reg, uint32_t modes) {
 
 // Sizes in the two-bit field of most instructions: byte, word, long.
 inline int SizeField(int bits) { return bits == 0 ? 1 : bits == 1 ? 2 : bits == 2 ? 4 : 0; }
+
+// The host's order to the 68000's and back.
+inline uint16_t Swap16(uint16_t v) { return std::endian::native == std::endian::little ? __builtin_bswap16(v) : v; }
+inline uint32_t Swap32(uint32_t v) { return std::endian::native == std::endian::little ? __builtin_bswap32(v) : v; }
+inline uint32_t BigEndian16(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return Swap16(v);
+}
+inline uint32_t BigEndian32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return Swap32(v);
+}
+inline void StoreBigEndian16(uint8_t* p, uint32_t value) {
+  uint16_t v = Swap16(static_cast<uint16_t>(value));
+  std::memcpy(p, &v, 2);
+}
+inline void StoreBigEndian32(uint8_t* p, uint32_t value) {
+  uint32_t v = Swap32(value);
+  std::memcpy(p, &v, 4);
+}
+
+inline uint32_t Reverse16(uint32_t v) {
+  v = ((v >> 1) & 0x5555) | ((v & 0x5555) << 1);
+  v = ((v >> 2) & 0x3333) | ((v & 0x3333) << 2);
+  v = ((v >> 4) & 0x0f0f) | ((v & 0x0f0f) << 4);
+  return ((v >> 8) & 0x00ff) | ((v & 0x00ff) << 8);
+}
 
 struct GuardTouch {
   int guard;
@@ -52,7 +81,7 @@ struct Cpu::Location {
 
 // The address space comes from the system untouched: pages of it that the
 // program never uses cost nothing.
-Cpu::Cpu() : pages_(new uint8_t[kAddressSpace >> 8]()) {
+Cpu::Cpu() {
   void* p = mmap(nullptr, kAddressSpace, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
   memory_.reset(static_cast<uint8_t*>(p));
@@ -75,6 +104,7 @@ int Cpu::AddGuard(uint32_t start, uint32_t size) {
 void Cpu::Reset() {
   sr_ = 0x2700;
   halted_ = stopped_ = false;
+  events_ = 0;
   a[7] = Read32(0);
   pc = Read32(4);
 }
@@ -82,6 +112,7 @@ void Cpu::Reset() {
 void Cpu::SetSr(uint16_t value) {
   value &= 0xa71f;
   if ((value ^ sr_) & 0x2000) std::swap(a[7], other_sp_);
+  if (value & 0x8000) events_ |= kTraceEvent;
   sr_ = value;
 }
 
@@ -125,42 +156,22 @@ void Cpu::SlowWrite8(uint32_t address, uint8_t value) {
   BusFault(address, true, false);
 }
 
-[[gnu::always_inline]] inline uint32_t Cpu::Read8(uint32_t address) {
-  address &= kAddressMask;
-  if (pages_[address >> 8] == kRam) return memory_[address];
-  return SlowRead8(address);
-}
+// The slow halves of the accesses are out of line, so that the handlers
+// that inline the fast halves keep their registers.
 
-[[gnu::always_inline]] inline uint32_t Cpu::Read16(uint32_t address) {
-  if (address & 1) AddressFault(address, false, false);
-  address &= kAddressMask;
-  if (pages_[address >> 8] == kRam) return static_cast<uint32_t>(memory_[address]) << 8 | memory_[address + 1];
+[[gnu::noinline]] uint32_t Cpu::SlowRead16(uint32_t address) {
   uint32_t high = SlowRead8(address);
   return high << 8 | SlowRead8(address + 1);
 }
 
-[[gnu::always_inline]] inline uint32_t Cpu::Read32(uint32_t address) {
+// A longword that straddles two pages, or lies outside plain RAM, is two
+// words, as the bus does it.
+[[gnu::noinline]] uint32_t Cpu::SlowRead32(uint32_t address) {
   uint32_t high = Read16(address);
   return high << 16 | Read16(address + 2);
 }
 
-[[gnu::always_inline]] inline void Cpu::Write8(uint32_t address, uint32_t value) {
-  address &= kAddressMask;
-  if (pages_[address >> 8] == kRam) {
-    memory_[address] = static_cast<uint8_t>(value);
-    return;
-  }
-  SlowWrite8(address, static_cast<uint8_t>(value));
-}
-
-[[gnu::always_inline]] inline void Cpu::Write16(uint32_t address, uint32_t value) {
-  if (address & 1) AddressFault(address, true, false);
-  address &= kAddressMask;
-  if (pages_[address >> 8] == kRam) {
-    memory_[address] = static_cast<uint8_t>(value >> 8);
-    memory_[address + 1] = static_cast<uint8_t>(value);
-    return;
-  }
+[[gnu::noinline]] void Cpu::SlowWrite16(uint32_t address, uint32_t value) {
   // Both bytes are checked before either is written.
   uint8_t kind = pages_[address >> 8];
   if (kind == kUnmapped || (kind == kSupervisorRam && !supervisor())) BusFault(address, true, false);
@@ -168,9 +179,66 @@ void Cpu::SlowWrite8(uint32_t address, uint8_t value) {
   SlowWrite8(address + 1, static_cast<uint8_t>(value));
 }
 
-[[gnu::always_inline]] inline void Cpu::Write32(uint32_t address, uint32_t value) {
+[[gnu::noinline]] void Cpu::SlowWrite32(uint32_t address, uint32_t value) {
   Write16(address, value >> 16);
   Write16(address + 2, value & 0xffff);
+}
+
+[[gnu::noinline]] uint32_t Cpu::SlowFetch16(uint32_t address) {
+  try {
+    return SlowRead16(address);
+  } catch (const Fault& f) {
+    throw Fault{f.vector, f.address, false, true};
+  }
+}
+
+[[gnu::always_inline]] inline uint32_t Cpu::Read8(uint32_t address) {
+  address &= kAddressMask;
+  if (pages_[address >> 8] == kRam) [[likely]] return memory_[address];
+  return SlowRead8(address);
+}
+
+[[gnu::always_inline]] inline uint32_t Cpu::Read16(uint32_t address) {
+  if (address & 1) [[unlikely]] AddressFault(address, false, false);
+  address &= kAddressMask;
+  if (pages_[address >> 8] == kRam) [[likely]] return BigEndian16(memory_.get() + address);
+  return SlowRead16(address);
+}
+
+[[gnu::always_inline]] inline uint32_t Cpu::Read32(uint32_t address) {
+  if (address & 1) [[unlikely]] AddressFault(address, false, false);
+  uint32_t at = address & kAddressMask;
+  if (pages_[at >> 8] == kRam && (at & 0xff) != 0xfe) [[likely]] return BigEndian32(memory_.get() + at);
+  return SlowRead32(address);
+}
+
+[[gnu::always_inline]] inline void Cpu::Write8(uint32_t address, uint32_t value) {
+  address &= kAddressMask;
+  if (pages_[address >> 8] == kRam) [[likely]] {
+    memory_[address] = static_cast<uint8_t>(value);
+    return;
+  }
+  SlowWrite8(address, static_cast<uint8_t>(value));
+}
+
+[[gnu::always_inline]] inline void Cpu::Write16(uint32_t address, uint32_t value) {
+  if (address & 1) [[unlikely]] AddressFault(address, true, false);
+  address &= kAddressMask;
+  if (pages_[address >> 8] == kRam) [[likely]] {
+    StoreBigEndian16(memory_.get() + address, value);
+    return;
+  }
+  SlowWrite16(address, value);
+}
+
+[[gnu::always_inline]] inline void Cpu::Write32(uint32_t address, uint32_t value) {
+  if (address & 1) [[unlikely]] AddressFault(address, true, false);
+  uint32_t at = address & kAddressMask;
+  if (pages_[at >> 8] == kRam && (at & 0xff) != 0xfe) [[likely]] {
+    StoreBigEndian32(memory_.get() + at, value);
+    return;
+  }
+  SlowWrite32(address, value);
 }
 
 [[gnu::always_inline]] inline uint32_t Cpu::Read(uint32_t address, int size) {
@@ -185,16 +253,11 @@ void Cpu::SlowWrite8(uint32_t address, uint8_t value) {
 
 [[gnu::always_inline]] inline uint32_t Cpu::Fetch16() {
   uint32_t address = pc;
-  if (address & 1) AddressFault(address, false, true);
+  if (address & 1) [[unlikely]] AddressFault(address, false, true);
   pc += 2;
   address &= kAddressMask;
-  if (pages_[address >> 8] == kRam) return static_cast<uint32_t>(memory_[address]) << 8 | memory_[address + 1];
-  try {
-    uint32_t high = SlowRead8(address);
-    return high << 8 | SlowRead8(address + 1);
-  } catch (const Fault& f) {
-    throw Fault{f.vector, f.address, false, true};
-  }
+  if (pages_[address >> 8] == kRam) [[likely]] return BigEndian16(memory_.get() + address);
+  return SlowFetch16(address);
 }
 
 [[gnu::always_inline]] inline uint32_t Cpu::Fetch32() {
@@ -366,6 +429,99 @@ inline uint16_t CompareFlags(uint16_t sr, uint32_t s, uint32_t d, int size) {
 
 }  // namespace
 
+namespace {
+
+// kKind: 0 arithmetic, 1 logical, 2 rotate through X, 3 rotate. Every
+// count at once; `sr` gets the flags.
+template <int kKind, bool kLeft, int kSize>
+[[gnu::always_inline]] inline uint32_t ShiftBy(uint16_t& sr, uint32_t value, unsigned count) {
+  constexpr uint32_t mask = Mask(kSize), msb = Msb(kSize);
+  constexpr unsigned bits = kSize * 8;
+  uint32_t v = value & mask, r;
+  bool c = false, overflow = false, x = sr & kX;
+  if (count == 0) {
+    r = v;
+    c = kKind == 2 && x;
+  } else if (kKind == 2) {
+    // X and the operand rotate together as one value of bits + 1 bits.
+    uint64_t wide = static_cast<uint64_t>(x) << bits | v;
+    unsigned n = count % (bits + 1);
+    if (!kLeft && n != 0) n = bits + 1 - n;
+    constexpr uint64_t wide_mask = (uint64_t{1} << (bits + 1)) - 1;
+    if (n != 0) wide = ((wide << n) | (wide >> (bits + 1 - n))) & wide_mask;
+    r = static_cast<uint32_t>(wide) & mask;
+    x = c = (wide >> bits) & 1;
+  } else if (kKind == 3) {
+    unsigned n = count % bits;
+    r = n == 0 ? v : kLeft ? ((v << n) | (v >> (bits - n))) & mask : ((v >> n) | (v << (bits - n))) & mask;
+    c = kLeft ? (r & 1) != 0 : (r & msb) != 0;
+  } else if (kLeft) {
+    if (count > bits) {
+      r = 0;
+    } else {
+      uint64_t wide = static_cast<uint64_t>(v) << count;
+      r = static_cast<uint32_t>(wide) & mask;
+      c = ((wide >> bits) & 1) != 0;
+    }
+    if (kKind == 0) {
+      // V: the bits that pass through the msb are not all alike.
+      if (count >= bits) {
+        overflow = v != 0;
+      } else {
+        uint32_t top = v >> (bits - count - 1);
+        overflow = top != 0 && top != (1u << (count + 1)) - 1;
+      }
+    }
+    x = c;
+  } else if (kKind == 0) {
+    int64_t signed_value = (v & msb) ? static_cast<int64_t>(v) - (static_cast<int64_t>(mask) + 1) : v;
+    unsigned n = count >= bits ? bits : count;
+    c = ((signed_value >> (n - 1)) & 1) != 0;
+    r = static_cast<uint32_t>(signed_value >> n) & mask;
+    x = c;
+  } else {
+    c = count <= bits && ((static_cast<uint64_t>(v) >> (count - 1)) & 1) != 0;
+    r = count >= bits ? 0 : v >> count;
+    x = c;
+  }
+  uint16_t flags = static_cast<uint16_t>(sr & ~(kN | kZ | kV | kC | kX));
+  if (r == 0) flags |= kZ;
+  if (r & msb) flags |= kN;
+  if (c) flags |= kC;
+  if (overflow) flags |= kV;
+  if (x) flags |= kX;  // a plain rotate and a count of 0 leave X as it was
+  sr = flags;
+  return r;
+}
+
+// The same flags for a size known at compile time, from the host's own
+// carry and overflow: the operands are moved to the top of 32 bits, where
+// the host's carry and overflow are the 68000's for that size.
+template <int kSize>
+[[gnu::always_inline]] inline uint16_t FastSubFlags(uint16_t sr, uint32_t s, uint32_t d, bool keep_x) {
+  constexpr int shift = 32 - 8 * kSize;
+  uint32_t high_d = d << shift, high_s = s << shift;
+  int32_t r;
+  bool v = __builtin_sub_overflow(static_cast<int32_t>(high_d), static_cast<int32_t>(high_s), &r);
+  bool c = high_d < high_s;
+  uint32_t flags = (c ? kC : 0) | (v ? kV : 0) | (r == 0 ? kZ : 0) | (r < 0 ? kN : 0);
+  if (keep_x) return static_cast<uint16_t>((sr & ~(kN | kZ | kV | kC)) | flags);
+  return static_cast<uint16_t>((sr & ~(kX | kN | kZ | kV | kC)) | flags | (c ? kX : 0));
+}
+
+template <int kSize>
+[[gnu::always_inline]] inline uint16_t FastAddFlags(uint16_t sr, uint32_t s, uint32_t d) {
+  constexpr int shift = 32 - 8 * kSize;
+  uint32_t high_d = d << shift, high_s = s << shift;
+  int32_t r;
+  bool v = __builtin_add_overflow(static_cast<int32_t>(high_d), static_cast<int32_t>(high_s), &r);
+  bool c = static_cast<uint32_t>(r) < high_d;
+  uint32_t flags = (c ? kC | kX : 0) | (v ? kV : 0) | (r == 0 ? kZ : 0) | (r < 0 ? kN : 0);
+  return static_cast<uint16_t>((sr & ~(kX | kN | kZ | kV | kC)) | flags);
+}
+
+}  // namespace
+
 // --- execution ------------------------------------------------------------
 
 // --- the most frequent forms ------------------------------------------------
@@ -375,17 +531,17 @@ inline uint16_t CompareFlags(uint16_t sr, uint32_t s, uint32_t d, int size) {
 // every other instruction through Execute's decoding.
 
 struct Cpu::Fast {
-  // 0 add, 1 sub, 2 cmp, 3 and, 4 or: Dy to Dx.
-  template <int kKind, int kSize>
+  // 0 add, 1 sub, 2 cmp, 3 and, 4 or: <ea> to Dx, for the legal modes.
+  template <int kKind, int kSize, int kMode>
   static void DataToData(Cpu& c, uint16_t op) {
     uint32_t mask = Mask(kSize);
-    uint32_t s = c.d[op & 7] & mask;
+    uint32_t s = c.Get(c.Resolve(kMode, op & 7, kSize), kSize);
     uint32_t& to = c.d[(op >> 9) & 7];
     uint32_t v = to & mask, r;
     switch (kKind) {
-      case 0: r = v + s; c.sr_ = AddFlags(c.sr_, s, v, r, kSize, false); break;
-      case 1: r = v - s; c.sr_ = SubFlags(c.sr_, s, v, r, kSize, false); break;
-      case 2: c.sr_ = CompareFlags(c.sr_, s, v, kSize); return;
+      case 0: r = v + s; c.sr_ = FastAddFlags<kSize>(c.sr_, s, v); break;
+      case 1: r = v - s; c.sr_ = FastSubFlags<kSize>(c.sr_, s, v, false); break;
+      case 2: c.sr_ = FastSubFlags<kSize>(c.sr_, s, v, true); return;
       case 3: r = v & s; c.sr_ = LogicFlags(c.sr_, r, kSize); break;
       default: r = v | s; c.sr_ = LogicFlags(c.sr_, r, kSize); break;
     }
@@ -413,7 +569,7 @@ struct Cpu::Fast {
     uint32_t& to = c.d[op & 7];
     uint32_t v = to & mask;
     uint32_t r = kAdd ? v + s : v - s;
-    c.sr_ = kAdd ? AddFlags(c.sr_, s, v, r, kSize, false) : SubFlags(c.sr_, s, v, r, kSize, false);
+    c.sr_ = kAdd ? FastAddFlags<kSize>(c.sr_, s, v) : FastSubFlags<kSize>(c.sr_, s, v, false);
     to = (to & ~mask) | (r & mask);
   }
 
@@ -464,8 +620,115 @@ struct Cpu::Fast {
     counter = (counter & 0xffff0000u) | count;
     if (count != 0xffff) c.pc = base + displacement;
   }
+  // move and movea with both modes known: the table sends only legal forms
+  // here, so nothing is checked; the order of fetches and accesses is
+  // Move's.
+  template <int kSize, int kFrom, int kTo>
+  static void MoveForm(Cpu& c, uint16_t op) {
+    uint32_t v = c.Get(c.Resolve(kFrom, op & 7, kSize), kSize);
+    int to_reg = (op >> 9) & 7;
+    if constexpr (kTo == 1) {
+      c.a[to_reg] = Extend(v, kSize);
+    } else {
+      c.Put(c.Resolve(kTo, to_reg, kSize), kSize, v);
+      c.sr_ = LogicFlags(c.sr_, v, kSize);
+    }
+  }
+
+  static void Line4(Cpu& c, uint16_t op) { c.Line4(op); }
+  static void Line0(Cpu& c, uint16_t op) { c.Line0(op); }
+  static void Line8(Cpu& c, uint16_t op) { c.Line8(op); }
+  static void Line9(Cpu& c, uint16_t op) { c.Line9D(op, false); }
+  static void LineB(Cpu& c, uint16_t op) { c.LineB(op); }
+  static void LineC(Cpu& c, uint16_t op) { c.LineC(op); }
+  static void LineD(Cpu& c, uint16_t op) { c.Line9D(op, true); }
+
+  // mulu, muls from a legal mode.
+  template <bool kSigned, int kMode>
+  static void Multiply(Cpu& c, uint16_t op) {
+    uint32_t s = c.Get(c.Resolve(kMode, op & 7, 2), 2);
+    uint32_t& to = c.d[(op >> 9) & 7];
+    uint32_t r = kSigned ? static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(s)) *
+                                                 static_cast<int16_t>(to))
+                         : s * (to & 0xffff);
+    to = r;
+    c.sr_ = LogicFlags(c.sr_, r, 4);
+  }
+
+  // negx, clr, neg, not, tst of Dn.
+  template <int kWhich, int kSize>
+  static void Unary(Cpu& c, uint16_t op) {
+    constexpr uint32_t mask = Mask(kSize);
+    uint32_t& at = c.d[op & 7];
+    uint32_t v = at & mask, r;
+    switch (kWhich) {
+      case 0: {
+        uint32_t x = (c.sr_ & kX) ? 1 : 0;
+        r = 0 - v - x;
+        c.sr_ = SubFlags(c.sr_, v, 0, r, kSize, true);
+        break;
+      }
+      case 1:
+        r = 0;
+        c.sr_ = static_cast<uint16_t>((c.sr_ & ~(kN | kV | kC)) | kZ);
+        break;
+      case 2:
+        r = 0 - v;
+        c.sr_ = FastSubFlags<kSize>(c.sr_, v, 0, false);
+        break;
+      case 3:
+        r = ~v;
+        c.sr_ = LogicFlags(c.sr_, r, kSize);
+        break;
+      default:
+        c.sr_ = LogicFlags(c.sr_, v, kSize);
+        return;
+    }
+    at = (at & ~mask) | (r & mask);
+  }
+
+  static void Swap(Cpu& c, uint16_t op) {
+    uint32_t& r = c.d[op & 7];
+    r = r << 16 | r >> 16;
+    c.sr_ = LogicFlags(c.sr_, r, 4);
+  }
+
+  // The calls, returns, frames and address loads of compiled code; the
+  // table sends only the legal forms (control modes) here.
+  static void Rts(Cpu& c, uint16_t) { c.pc = c.Pop32(); }
+  template <bool kCall>
+  static void Jump(Cpu& c, uint16_t op) {
+    uint32_t to = c.Address((op >> 3) & 7, op & 7);
+    if (kCall) c.Push32(c.pc);
+    c.pc = to;
+  }
+  static void Lea(Cpu& c, uint16_t op) { c.a[(op >> 9) & 7] = c.Address((op >> 3) & 7, op & 7); }
+  static void Link(Cpu& c, uint16_t op) {
+    int reg = op & 7;
+    uint32_t v = c.a[reg];
+    uint32_t displacement = Extend(c.Fetch16(), 2);
+    c.Push32(v);
+    c.a[reg] = c.a[7];
+    c.a[7] += displacement;
+  }
+  static void Unlk(Cpu& c, uint16_t op) {
+    int reg = op & 7;
+    c.a[7] = c.a[reg];
+    c.a[reg] = c.Pop32();
+  }
+  static void Movem(Cpu& c, uint16_t op) { c.Movem(op); }
   static void Line5(Cpu& c, uint16_t op) { c.Line5(op); }
   static void LineE(Cpu& c, uint16_t op) { c.LineE(op); }
+
+  // Shifts and rotates of Dn, by an immediate count or by a register.
+  template <int kKind, bool kLeft, int kSize, bool kByRegister>
+  static void ShiftData(Cpu& c, uint16_t op) {
+    unsigned field = (op >> 9) & 7;
+    unsigned count = kByRegister ? c.d[field] & 63 : (field == 0 ? 8 : field);
+    uint32_t& to = c.d[op & 7];
+    uint32_t r = ShiftBy<kKind, kLeft, kSize>(c.sr_, to, count);
+    to = (to & ~Mask(kSize)) | r;
+  }
   static void Move(Cpu& c, uint16_t op) { c.Move(op); }
   static void Other(Cpu& c, uint16_t op) { c.Execute(op); }
 };
@@ -481,6 +744,124 @@ struct HandlerTable {
 
 }  // namespace
 
+namespace {
+
+template <int kKind, int kSize>
+Handler DataToDataOf(int mode) {
+  using F = Cpu::Fast;
+  static const Handler kModes[8] = {F::DataToData<kKind, kSize, 0>, F::DataToData<kKind, kSize, 1>,
+                                    F::DataToData<kKind, kSize, 2>, F::DataToData<kKind, kSize, 3>,
+                                    F::DataToData<kKind, kSize, 4>, F::DataToData<kKind, kSize, 5>,
+                                    F::DataToData<kKind, kSize, 6>, F::DataToData<kKind, kSize, 7>};
+  return kModes[mode];
+}
+
+template <int kKind>
+Handler DataToDataSized(uint32_t size_field, int mode) {
+  return size_field == 0 ? DataToDataOf<kKind, 1>(mode) : size_field == 1 ? DataToDataOf<kKind, 2>(mode)
+                                                                          : DataToDataOf<kKind, 4>(mode);
+}
+
+Handler DataToDataHandler(int kind, uint32_t size_field, int mode) {
+  switch (kind) {
+    case 0: return DataToDataSized<0>(size_field, mode);
+    case 1: return DataToDataSized<1>(size_field, mode);
+    case 2: return DataToDataSized<2>(size_field, mode);
+    case 3: return DataToDataSized<3>(size_field, mode);
+    default: return DataToDataSized<4>(size_field, mode);
+  }
+}
+
+template <bool kSigned>
+Handler MultiplyOf(int mode) {
+  using F = Cpu::Fast;
+  static const Handler kModes[8] = {F::Multiply<kSigned, 0>, F::Multiply<kSigned, 1>, F::Multiply<kSigned, 2>,
+                                    F::Multiply<kSigned, 3>, F::Multiply<kSigned, 4>, F::Multiply<kSigned, 5>,
+                                    F::Multiply<kSigned, 6>, F::Multiply<kSigned, 7>};
+  return kModes[mode];
+}
+
+Handler MultiplyHandler(bool is_signed, int mode) { return is_signed ? MultiplyOf<true>(mode) : MultiplyOf<false>(mode); }
+
+Handler UnaryHandler(int which, uint32_t size_field) {
+  using F = Cpu::Fast;
+  static const Handler kUnary[5][3] = {{F::Unary<0, 1>, F::Unary<0, 2>, F::Unary<0, 4>},
+                                       {F::Unary<1, 1>, F::Unary<1, 2>, F::Unary<1, 4>},
+                                       {F::Unary<2, 1>, F::Unary<2, 2>, F::Unary<2, 4>},
+                                       {F::Unary<3, 1>, F::Unary<3, 2>, F::Unary<3, 4>},
+                                       {F::Unary<4, 1>, F::Unary<4, 2>, F::Unary<4, 4>}};
+  return kUnary[which][size_field];
+}
+
+template <int kKind, bool kLeft, int kSize>
+Handler ShiftHandlerOf(uint32_t op) {
+  return (op & 0x20) ? Cpu::Fast::ShiftData<kKind, kLeft, kSize, true> : Cpu::Fast::ShiftData<kKind, kLeft, kSize, false>;
+}
+
+template <int kKind, bool kLeft>
+Handler ShiftHandlerSized(uint32_t op) {
+  switch ((op >> 6) & 3) {
+    case 0: return ShiftHandlerOf<kKind, kLeft, 1>(op);
+    case 1: return ShiftHandlerOf<kKind, kLeft, 2>(op);
+    default: return ShiftHandlerOf<kKind, kLeft, 4>(op);
+  }
+}
+
+template <int kKind>
+Handler ShiftHandlerKind(uint32_t op) {
+  return (op & 0x100) ? ShiftHandlerSized<kKind, true>(op) : ShiftHandlerSized<kKind, false>(op);
+}
+
+// A register shift or rotate: 1110 ccc d ss i tt rrr.
+Handler ShiftHandler(uint32_t op) {
+  switch ((op >> 3) & 3) {
+    case 0: return ShiftHandlerKind<0>(op);
+    case 1: return ShiftHandlerKind<1>(op);
+    case 2: return ShiftHandlerKind<2>(op);
+    default: return ShiftHandlerKind<3>(op);
+  }
+}
+
+}  // namespace
+
+template <int kSize, int kFrom>
+Handler MoveTo(uint32_t to) {
+  switch (to) {
+    case 0: return Cpu::Fast::MoveForm<kSize, kFrom, 0>;
+    case 1: return Cpu::Fast::MoveForm<kSize, kFrom, 1>;
+    case 2: return Cpu::Fast::MoveForm<kSize, kFrom, 2>;
+    case 3: return Cpu::Fast::MoveForm<kSize, kFrom, 3>;
+    case 4: return Cpu::Fast::MoveForm<kSize, kFrom, 4>;
+    case 5: return Cpu::Fast::MoveForm<kSize, kFrom, 5>;
+    case 6: return Cpu::Fast::MoveForm<kSize, kFrom, 6>;
+    default: return Cpu::Fast::MoveForm<kSize, kFrom, 7>;
+  }
+}
+
+template <int kSize>
+Handler MoveFrom(uint32_t from, uint32_t to) {
+  switch (from) {
+    case 0: return MoveTo<kSize, 0>(to);
+    case 1: return MoveTo<kSize, 1>(to);
+    case 2: return MoveTo<kSize, 2>(to);
+    case 3: return MoveTo<kSize, 3>(to);
+    case 4: return MoveTo<kSize, 4>(to);
+    case 5: return MoveTo<kSize, 5>(to);
+    case 6: return MoveTo<kSize, 6>(to);
+    default: return MoveTo<kSize, 7>(to);
+  }
+}
+
+// A move whose modes are all legal gets its own handler; the rest go to
+// Move, which raises what the processor raises.
+Handler MoveHandler(uint32_t op) {
+  uint32_t line = op >> 12, from = (op >> 3) & 7, from_reg = op & 7, to = (op >> 6) & 7, to_reg = (op >> 9) & 7;
+  bool byte = line == 1;
+  if ((from == 1 && byte) || (from == 7 && from_reg > 4)) return Cpu::Fast::Move;
+  if ((to == 1 && byte) || (to == 7 && to_reg > 1)) return Cpu::Fast::Move;
+  return line == 1 ? MoveFrom<1>(from, to) : line == 3 ? MoveFrom<2>(from, to) : MoveFrom<4>(from, to);
+}
+
 HandlerTable::HandlerTable() {
   using F = Cpu::Fast;
   for (uint32_t op = 0; op < 65536; op++) {
@@ -494,23 +875,41 @@ HandlerTable::HandlerTable() {
       h = kBranches[(op >> 8) & 15];
     }
     if (line == 5) h = F::Line5;
-    if (line == 0xe) h = F::LineE;
-    if (line >= 1 && line <= 3) h = F::Move;
+    if (line == 0xe) h = ((op >> 6) & 3) == 3 ? F::LineE : ShiftHandler(op);
+    if (line >= 1 && line <= 3) h = MoveHandler(op);
+    if (line == 4) {
+      bool control = (mode >= 2 && mode != 3 && mode != 4 && mode != 7) || (mode == 7 && (op & 7) <= 3);
+      h = F::Line4;
+      if (op == 0x4e75) h = F::Rts;
+      if ((op & 0xffc0) == 0x4e80 && control) h = F::Jump<true>;
+      if ((op & 0xffc0) == 0x4ec0 && control) h = F::Jump<false>;
+      if ((op & 0xf1c0) == 0x41c0 && control) h = F::Lea;
+      if ((op & 0xfff8) == 0x4e50) h = F::Link;
+      if ((op & 0xfff8) == 0x4e58) h = F::Unlk;
+      if ((op & 0xfb80) == 0x4880 && mode != 0) h = F::Movem;
+    }
     if (line == 7 && !(op & 0x100)) h = F::Moveq;
     if ((line >= 1 && line <= 3) && mode == 0 && ((op >> 6) & 7) == 0) {
       h = line == 1 ? F::MoveData<1> : line == 3 ? F::MoveData<2> : F::MoveData<4>;
     }
-    if (mode == 0 && opmode < 3) {
-      static const Handler kByKind[5][3] = {
-          {F::DataToData<0, 1>, F::DataToData<0, 2>, F::DataToData<0, 4>},
-          {F::DataToData<1, 1>, F::DataToData<1, 2>, F::DataToData<1, 4>},
-          {F::DataToData<2, 1>, F::DataToData<2, 2>, F::DataToData<2, 4>},
-          {F::DataToData<3, 1>, F::DataToData<3, 2>, F::DataToData<3, 4>},
-          {F::DataToData<4, 1>, F::DataToData<4, 2>, F::DataToData<4, 4>},
-      };
+    static const Handler kLines[16] = {F::Line0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                       F::Line8, F::Line9,  nullptr, F::LineB, F::LineC, F::LineD, nullptr, nullptr};
+    if (kLines[line] != nullptr) h = kLines[line];
+    if (opmode < 3) {
       int kind = line == 0xd ? 0 : line == 9 ? 1 : line == 0xb ? 2 : line == 0xc ? 3 : line == 8 ? 4 : -1;
-      if (kind >= 0) h = kByKind[kind][opmode];
+      // Address registers are sources of add, sub and cmp of words and
+      // longwords only; mode 7 has five sources.
+      bool legal = (mode != 1 || (kind <= 2 && opmode != 0)) && (mode != 7 || (op & 7) <= 4);
+      if (kind >= 0 && legal) h = DataToDataHandler(kind, opmode, mode);
     }
+    if (line == 0xc && (op & 0xc0) == 0xc0 && mode != 1 && (mode != 7 || (op & 7) <= 4)) {
+      h = MultiplyHandler((op & 0x100) != 0, mode);
+    }
+    if (line == 4 && mode == 0 && opmode < 3 && ((op & 0xf900) == 0x4000 || (op & 0xff00) == 0x4a00)) {
+      int which = (op & 0xff00) == 0x4a00 ? 4 : (op >> 9) & 3;
+      h = UnaryHandler(which, opmode);
+    }
+    if ((op & 0xfff8) == 0x4840) h = F::Swap;
     if ((line == 0xd || line == 9) && (op & 0x138) == 0x100 && opmode >= 4 && opmode <= 6) {
       static const Handler kExtended[2][3] = {{F::Extended<false, 1>, F::Extended<false, 2>, F::Extended<false, 4>},
                                               {F::Extended<true, 1>, F::Extended<true, 2>, F::Extended<true, 4>}};
@@ -548,24 +947,51 @@ const HandlerTable kHandlers;
 Stop Cpu::Run(uint64_t count) {
   if (halted_) return Stop::kHalted;
   if (stopped_) return Stop::kStopped;
-  for (uint64_t i = 0; i < count; i++) {
+  // `done` counts in a register; every way out adds it to `instructions`.
+  uint64_t done = 0;
+  struct Count {
+    uint64_t& total;
+    const uint64_t& done;
+    ~Count() { total += done; }
+  } counted{instructions, done};
+  while (done < count) {
     try {
+      if (!(sr_ & 0x8000u)) {
+        // Without the trace bit, until an instruction asks for the loop:
+        // a service, a stop, or a status register that may trace (the
+        // trace then starts with the instruction after).
+        while (done < count) {
+          instruction_pc = pc;
+          uint32_t op = Fetch16();
+          ir_ = static_cast<uint16_t>(op);
+          kHandlers.table[op](*this, static_cast<uint16_t>(op));
+          done++;
+          if (events_ != 0) [[unlikely]] {
+            if (events_ & kServiceEvent) {
+              events_ = 0;
+              return Stop::kService;
+            }
+            if (stopped_) return Stop::kStopped;
+            events_ = 0;
+            break;
+          }
+        }
+        continue;
+      }
       instruction_pc = pc;
-      uint32_t trace = sr_ & 0x8000u;
       uint16_t op = static_cast<uint16_t>(Fetch16());
       ir_ = op;
       kHandlers.table[op](*this, op);
-      instructions++;
-      if (__builtin_expect((trace | service_ | stopped_) != 0, 0)) {
-        if (service_) {
-          service_ = false;
-          return Stop::kService;
-        }
-        if (stopped_) return Stop::kStopped;
-        TakeException(kTrace, pc, nullptr);
+      done++;
+      if (events_ & kServiceEvent) {
+        events_ = 0;
+        return Stop::kService;
       }
+      if (stopped_) return Stop::kStopped;
+      events_ = 0;
+      TakeException(kTrace, pc, nullptr);
     } catch (const Fault& f) {
-      instructions++;
+      done++;
       bool group0 = f.vector == kBusError || f.vector == kAddressError;
       bool at_instruction = f.vector == kIllegal || f.vector == kPrivilege || f.vector == kLineA ||
                             f.vector == kLineF;
@@ -579,7 +1005,7 @@ Stop Cpu::Run(uint64_t count) {
       }
       if (halted_) return Stop::kHalted;
     } catch (const GuardTouch& g) {
-      instructions++;
+      done++;
       guard_hit = {g.guard, g.address, instruction_pc, a[7]};
       return Stop::kGuard;
     }
@@ -715,19 +1141,43 @@ void Cpu::Movem(uint16_t op) {
   uint32_t modes = to_registers ? (kControlModes | 0x8) : (kControlAlterableModes | 0x10);
   if (!Takes(mode, reg, modes)) Raise(kIllegal);
   uint32_t list = Fetch16();
+  uint32_t at = mode == 3 || mode == 4 ? a[reg] : Address(mode, reg);
+  // A list that lies in RAM at an even address, as register saves on the
+  // stack do, goes at once; anything else access by access, for the
+  // faults.
+  uint32_t bytes = static_cast<uint32_t>(std::popcount(list)) * static_cast<uint32_t>(size);
+  uint32_t low = (mode == 4 ? at - bytes : at) & kAddressMask;
+  if (bytes != 0 && (low & 1) == 0 && low + bytes <= kAddressSpace && pages_[low >> 8] == kRam &&
+      pages_[(low + bytes - 1) >> 8] == kRam) {
+    uint8_t* m = memory_.get() + low;
+    // From the lowest address up; -(An) takes the list in reverse.
+    uint32_t order = mode == 4 ? Reverse16(list) : list;
+    for (uint32_t left = order; left != 0; left &= left - 1, m += size) {
+      int i = std::countr_zero(left);
+      uint32_t& r = i < 8 ? d[i] : a[i - 8];
+      if (to_registers) {
+        r = size == 4 ? BigEndian32(m) : Extend(BigEndian16(m), 2);
+      } else if (size == 4) {
+        StoreBigEndian32(m, r);
+      } else {
+        StoreBigEndian16(m, r);
+      }
+    }
+    if (mode == 4) a[reg] = at - bytes;
+    if (mode == 3) a[reg] = at + bytes;
+    return;
+  }
   if (mode == 4) {
-    uint32_t at = a[reg];
-    for (int i = 15; i >= 0; i--) {
-      if (!(list & (1u << (15 - i)))) continue;
+    for (uint32_t left = list; left != 0; left &= left - 1) {
+      int i = 15 - std::countr_zero(left);
       at -= size;
       Write(at, size, i < 8 ? d[i] : a[i - 8]);
     }
     a[reg] = at;
     return;
   }
-  uint32_t at = mode == 3 ? a[reg] : Address(mode, reg);
-  for (int i = 0; i < 16; i++) {
-    if (!(list & (1u << i))) continue;
+  for (uint32_t left = list; left != 0; left &= left - 1) {
+    int i = std::countr_zero(left);
     if (to_registers) {
       uint32_t v = Extend(Read(at, size), size);
       if (i < 8) d[i] = v;
@@ -862,7 +1312,7 @@ void Cpu::Line4(uint16_t op) {
   }
   if ((op & 0xfff0) == 0x4e40) {  // trap
     if ((op & 15) == 0) {
-      service_ = true;
+      events_ |= kServiceEvent;
       return;
     }
     Raise(kTrap0 + (op & 15));
@@ -896,6 +1346,7 @@ void Cpu::Line4(uint16_t op) {
       uint32_t v = Fetch16();
       SetSr(static_cast<uint16_t>(v));
       stopped_ = true;
+      events_ |= kStopEvent;
       return;
     }
     case 0x4e73: {  // rte
@@ -1170,92 +1621,24 @@ void Cpu::LineC(uint16_t op) {
   Put({Location::kDataRegister, static_cast<uint32_t>(dn)}, size, r);
 }
 
-// kind: 0 arithmetic, 1 logical, 2 rotate through X, 3 rotate.
-uint32_t Cpu::Shift(int kind, bool left, int size, uint32_t value, unsigned count) {
-  uint32_t mask = Mask(size), msb = Msb(size);
-  uint32_t v = value & mask;
-  bool x = sr_ & kX, c = false, overflow = false;
-  if (count == 0) {
-    c = kind == 2 && x;
-  }
-  // Shifts and plain rotates at once; a rotate through X bit by bit below.
-  unsigned bits = static_cast<unsigned>(size) * 8;
-  if (count != 0 && kind != 2) {
-    uint32_t r;
-    if (kind == 3) {
-      unsigned n = count % bits;
-      r = n == 0 ? v : left ? ((v << n) | (v >> (bits - n))) & mask : ((v >> n) | (v << (bits - n))) & mask;
-      c = left ? (r & 1) != 0 : (r & msb) != 0;
-    } else if (left) {
-      if (count > bits) {
-        r = 0;
-        c = false;
-      } else {
-        uint64_t wide = static_cast<uint64_t>(v) << count;
-        r = static_cast<uint32_t>(wide) & mask;
-        c = ((wide >> bits) & 1) != 0;
-      }
-      if (kind == 0) {
-        // V: the bits that pass through the msb are not all alike.
-        if (count >= bits) {
-          overflow = v != 0;
-        } else {
-          uint32_t top = v >> (bits - count - 1);
-          overflow = top != 0 && top != (1u << (count + 1)) - 1;
-        }
-      }
-    } else if (kind == 0) {
-      int64_t signed_value = (v & msb) ? static_cast<int64_t>(v) - (static_cast<int64_t>(mask) + 1) : v;
-      unsigned n = count >= bits ? bits : count;
-      c = ((signed_value >> (n - 1)) & 1) != 0;
-      r = static_cast<uint32_t>(signed_value >> n) & mask;
-    } else {
-      c = count <= bits && ((static_cast<uint64_t>(v) >> (count - 1)) & 1) != 0;
-      r = count >= bits ? 0 : v >> count;
-    }
-    uint16_t sr = LogicFlags(sr_, r, size);
-    if (c) sr |= kC;
-    if (overflow) sr |= kV;
-    if (kind != 3) sr = static_cast<uint16_t>(c ? sr | kX : sr & ~kX);
-    sr_ = sr;
-    return r;
-  }
-  for (unsigned i = 0; i < count; i++) {
-    bool out = left ? (v & msb) != 0 : (v & 1) != 0;
-    uint32_t before = v;
-    switch (kind) {
-      case 0: v = left ? (v << 1) & mask : (v >> 1) | (v & msb); break;
-      case 1: v = left ? (v << 1) & mask : v >> 1; break;
-      case 2: v = left ? ((v << 1) | (x ? 1 : 0)) & mask : (v >> 1) | (x ? msb : 0); break;
-      default: v = left ? ((v << 1) | (out ? 1 : 0)) & mask : (v >> 1) | (out ? msb : 0); break;
-    }
-    if (kind == 0 && left && ((before ^ v) & msb)) overflow = true;
-    c = out;
-    if (kind != 3) x = out;
-  }
-  uint16_t sr = LogicFlags(sr_, v, size);
-  if (c) sr |= kC;
-  if (overflow) sr |= kV;
-  if (kind != 3 && count != 0) sr = static_cast<uint16_t>(x ? sr | kX : sr & ~kX);
-  sr_ = sr;
-  return v;
-}
-
 void Cpu::LineE(uint16_t op) {
   int mode = (op >> 3) & 7, reg = op & 7;
   bool left = op & 0x100;
   if (((op >> 6) & 3) == 3) {  // memory, by one
     if ((op & 0x800) || !Takes(mode, reg, kMemoryAlterableModes)) Raise(kIllegal);
     Location at = Resolve(mode, reg, 2);
-    uint32_t v = Get(at, 2);
-    Put(at, 2, Shift((op >> 9) & 3, left, 2, v, 1));
+    uint32_t v = Get(at, 2), r;
+    switch ((op >> 9) & 3) {
+      case 0: r = left ? ShiftBy<0, true, 2>(sr_, v, 1) : ShiftBy<0, false, 2>(sr_, v, 1); break;
+      case 1: r = left ? ShiftBy<1, true, 2>(sr_, v, 1) : ShiftBy<1, false, 2>(sr_, v, 1); break;
+      case 2: r = left ? ShiftBy<2, true, 2>(sr_, v, 1) : ShiftBy<2, false, 2>(sr_, v, 1); break;
+      default: r = left ? ShiftBy<3, true, 2>(sr_, v, 1) : ShiftBy<3, false, 2>(sr_, v, 1); break;
+    }
+    Put(at, 2, r);
     return;
   }
-  int size = SizeField((op >> 6) & 3);
-  unsigned count = (op & 0x20) ? d[(op >> 9) & 7] & 63 : (((op >> 9) & 7) == 0 ? 8 : (op >> 9) & 7);
-  uint32_t r = Shift((op >> 3) & 3, left, size, d[reg], count);
-  uint32_t mask = Mask(size);
-  d[reg] = (d[reg] & ~mask) | r;
+  // The register forms all have handlers of their own (Fast::ShiftData).
+  Raise(kIllegal);
 }
 
 }  // namespace vexelrun::m68k

@@ -116,6 +116,11 @@ class Cpu {
 
   uint8_t SlowRead8(uint32_t address);
   void SlowWrite8(uint32_t address, uint8_t value);
+  uint32_t SlowRead16(uint32_t address);
+  uint32_t SlowRead32(uint32_t address);
+  void SlowWrite16(uint32_t address, uint32_t value);
+  void SlowWrite32(uint32_t address, uint32_t value);
+  uint32_t SlowFetch16(uint32_t address);
   uint32_t Read8(uint32_t address);
   uint32_t Read16(uint32_t address);
   uint32_t Read32(uint32_t address);
@@ -150,14 +155,14 @@ class Cpu {
   void LineC(uint16_t op);
   void LineE(uint16_t op);
   void Movem(uint16_t op);
-  uint32_t Shift(int kind, bool left, int size, uint32_t value, unsigned count);
   uint32_t Bcd(uint32_t x, uint32_t y, bool add);
 
   struct Unmap {
     void operator()(uint8_t* p) const;
   };
   std::unique_ptr<uint8_t[], Unmap> memory_;
-  std::unique_ptr<uint8_t[]> pages_;
+  // Inside the object, one load nearer to every access than a pointer.
+  uint8_t pages_[kAddressSpace >> 8] = {};
   struct Range {
     uint32_t start, size;
   };
@@ -167,8 +172,9 @@ class Cpu {
   uint16_t ir_ = 0;  // the latest instruction's first word, for bus and address error frames
   bool halted_ = false;
   bool stopped_ = false;
-  bool service_ = false;
-  bool guarded_ = false;
+  // What the latest instruction asks of the run loop, besides its work.
+  static constexpr uint8_t kServiceEvent = 1, kStopEvent = 2, kTraceEvent = 4;
+  uint8_t events_ = 0;
 };
 
 }  // namespace vexelrun::m68k

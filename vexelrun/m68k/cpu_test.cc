@@ -514,6 +514,57 @@ TEST(Cpu, StopHaltsAndFaultsWhileTakingAFaultHalt) {
   EXPECT_EQ(Stop::kHalted, halted.Run(10));
 }
 
+// The trace bit makes an exception after each instruction that began with
+// it set: not after the one that sets it.
+TEST(Cpu, TraceFollowsTheInstructionThatBeganWithTheBit) {
+  struct TraceCase {
+    const char* name;
+    std::vector<uint16_t> code;  // moveq #1,d0 then moveq #2,d0 at the end
+    uint16_t sr_before;
+    int pushed_pc;
+  };
+  const TraceCase kCases[] = {
+      {"set by move to sr", {0x46fc, 0xa000, 0x7001, 0x7002}, 0x2000, 6},
+      {"set before the run", {0x7001, 0x7002}, 0xa000, 2},
+  };
+  for (const TraceCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Cpu cpu;
+    Prepare(cpu, c.code);
+    cpu.SetSr(c.sr_before);
+    ASSERT_EQ(Stop::kService, cpu.Run(10));
+    EXPECT_EQ(9, cpu.last_exception.vector);
+    EXPECT_EQ(1u, cpu.d[0]);
+    EXPECT_EQ(kStack - 6, cpu.a[7]);
+    EXPECT_EQ(0xa000, Word(cpu.memory(), kStack - 6));
+    EXPECT_EQ(kCode + static_cast<uint32_t>(c.pushed_pc), Long(cpu.memory(), kStack - 4));
+  }
+}
+
+// A longword is read and written at once where it lies in one page of
+// RAM; one that straddles two pages is two words, and where the second
+// word is not mapped the first is written and the second faults.
+TEST(Cpu, LongwordsAcrossPages) {
+  Cpu cpu;
+  Prepare(cpu, {0x2880, 0x2214, 0x4e40});  // move.l d0,(a4); move.l (a4),d1; trap #0
+  cpu.a[4] = 0x120fe;
+  cpu.d[0] = 0x11223344;
+  ASSERT_EQ(Stop::kService, cpu.Run(10));
+  EXPECT_EQ(0x11223344u, Long(cpu.memory(), 0x120fe));
+  EXPECT_EQ(0x11223344u, cpu.d[1]);
+  for (uint16_t op : {uint16_t{0x2880}, uint16_t{0x2214}}) {
+    SCOPED_TRACE(op);
+    Cpu end;
+    Prepare(end, {op});
+    end.a[4] = 0x1fffe;  // the last word of RAM
+    end.d[0] = 0x55667788;
+    ASSERT_EQ(Stop::kService, end.Run(10));
+    EXPECT_EQ(2, end.last_exception.vector);
+    EXPECT_EQ(0x20000u, end.last_exception.address);
+    EXPECT_EQ(op == 0x2880 ? 0x5566 : 0, Word(end.memory(), 0x1fffe));
+  }
+}
+
 TEST(Cpu, GuardsStopTheRunAtTheAccess) {
   Cpu cpu;
   Prepare(cpu, {0x2f00, 0x2f00, 0x2f00});  // move.l d0,-(a7) three times

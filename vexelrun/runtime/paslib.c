@@ -17,6 +17,8 @@
 extern const uint32_t vx_tries[] __asm__("__vexel_tries$");      /* count, then try and test address pairs */
 
 uint16_t vx_exception_code __asm__("paslib$exception_code");
+/* Set by halt(n): the code the program ends with. */
+uint16_t vx_halt_code __asm__("paslib$halt_code");
 
 enum { kMaxTries = 32 };
 
@@ -95,7 +97,7 @@ void vx_exception(ExceptionFrame* frame) {
   vx_exit(VX_EXIT_FAULT + v);
 }
 
-void vx_program_end(void) { vx_exit(0); }
+void vx_program_end(void) { vx_exit(vx_halt_code); }
 
 /* Registers saved by the entries: d0-d7 are 0-7, a0-a6 are 8-14. */
 enum { kSavedA5 = 13, kSavedA6 = 14, kProcedureStackSize = 1000 };

@@ -200,6 +200,46 @@ ffp68343$ffpifp:
 	movem.l (%sp)+,%d0-%d6/%a0-%a6
 	rts
 
+| The value in d7, the result back in d7.
+.macro FFP_UNARY name, function
+	.globl \name
+\name:
+	movem.l %d0-%d6/%a0-%a6,-(%sp)
+	move.l %d7,-(%sp)
+	jsr \function
+	addq.l #4,%sp
+	move.l %d0,%d7
+	movem.l (%sp)+,%d0-%d6/%a0-%a6
+	rts
+.endm
+
+	FFP_UNARY ffp68343$ffpsqrt, FfpSqrt
+	FFP_UNARY ffp68343$ffpsin, FfpSin
+	FFP_UNARY ffp68343$ffpcos, FfpCos
+
+| A real to a longint in d7; one beyond 32 bits raises the overflow trap
+| (trapv), which a try section catches.
+.macro FFP_WHOLE name, function
+	.globl \name
+\name:
+	movem.l %d0-%d6/%a0-%a6,-(%sp)
+	subq.l #4,%sp
+	pea (%sp)
+	move.l %d7,-(%sp)
+	jsr \function
+	addq.l #8,%sp
+	move.l (%sp)+,%d7
+	tst.l %d0
+	movem.l (%sp)+,%d0-%d6/%a0-%a6
+	bne 1f
+	ori #2,%ccr
+	trapv
+1:	rts
+.endm
+
+	FFP_WHOLE ffp68343$ffpfpi, FfpTrunc
+	FFP_WHOLE ffp68343$ffpround, FfpRound
+
 | --- vexcon: arguments on the system stack, pushed by the caller ----------
 
 | Word arguments go to C by their address, longwords by value.

@@ -3,6 +3,7 @@
  * the clock and the choice of shown planes come from the kit services. */
 #include <stdint.h>
 
+#include "../realtext.h"
 #include "services.h"
 #include "calculator.h"
 
@@ -166,6 +167,64 @@ long vx_tios_key_waiting(void) {
 void vx_tios_wait(const uint16_t* ms) { Service(VX_SERVICE_SLEEP, *ms, 0); }
 
 long vx_tios_milliseconds(void) { return Service(VX_SERVICE_MILLISECONDS, 0, 0); }
+
+/* --- the screen as a console: write and writeln ---------------------------
+ * Text goes on from a cursor, 60 characters a line, 21 lines; a full line
+ * moves to the next one, and past the last line the screen scrolls up by a
+ * line of text. ClrScr does not move the cursor; ConsoleHome does. */
+
+enum { kColumns = TIOS_SCREEN_WIDTH / TIOS_CHAR_WIDTH, kRows = TIOS_SCREEN_HEIGHT / TIOS_CHAR_HEIGHT };
+static int cursor_column, cursor_row;
+
+static void NewLine(void) {
+  cursor_column = 0;
+  if (++cursor_row < kRows) return;
+  cursor_row = kRows - 1;
+  const int line = TIOS_CHAR_HEIGHT * TIOS_ROW_BYTES;
+  for (int i = 0; i < (kRows - 1) * line; i++) draw_plane[i] = draw_plane[i + line];
+  for (int i = (kRows - 1) * line; i < kRows * line; i++) draw_plane[i] = 0;
+}
+
+static void ConsoleChar(uint8_t c) {
+  if (c == '\n') {
+    NewLine();
+    return;
+  }
+  if (cursor_column >= kColumns) NewLine();
+  DrawChar(cursor_column * TIOS_CHAR_WIDTH, cursor_row * TIOS_CHAR_HEIGHT, c);
+  cursor_column++;
+}
+
+static void ConsoleText(const char* text) {
+  for (; *text != 0; text++) ConsoleChar((uint8_t)*text);
+}
+
+static void ConsoleNumber(int32_t value) {
+  char digits[12];
+  int at = 11;
+  uint32_t magnitude = value < 0 ? 0u - (uint32_t)value : (uint32_t)value;
+  digits[11] = 0;
+  do {
+    uint32_t tenth = magnitude / 10u;
+    digits[--at] = (char)('0' + (magnitude - tenth * 10u));
+    magnitude = tenth;
+  } while (magnitude != 0);
+  if (value < 0) digits[--at] = '-';
+  ConsoleText(digits + at);
+}
+
+void vx_tios_write_str(const char* const* text) { ConsoleText(*text); }
+void vx_tios_write_char(const uint16_t* c) { ConsoleChar((uint8_t)*c); }
+void vx_tios_write_int(const int16_t* value) { ConsoleNumber(*value); }
+void vx_tios_write_word(const uint16_t* value) { ConsoleNumber(*value); }
+void vx_tios_write_long(const int32_t* value) { ConsoleNumber(*value); }
+void vx_tios_write_real(const uint32_t* value) {
+  char text[REAL_TEXT_SIZE];
+  FormatReal(*value, text);
+  ConsoleText(text);
+}
+void vx_tios_write_line(void) { NewLine(); }
+void vx_tios_console_home(void) { cursor_column = cursor_row = 0; }
 
 /* --- grey ------------------------------------------------------------------ */
 

@@ -54,6 +54,14 @@ tios$ReadKey:
 1:	movem.l (%sp)+,%d1-%d7/%a0-%a6
 	rts
 	RESULT tios$KeyWaiting, vx_tios_key_waiting
+	KEEP_ALL tios$WriteStr, vx_tios_write_str
+	KEEP_ALL tios$WriteChar, vx_tios_write_char
+	KEEP_ALL tios$WriteInt, vx_tios_write_int
+	KEEP_ALL tios$WriteWord, vx_tios_write_word
+	KEEP_ALL tios$WriteLong, vx_tios_write_long
+	KEEP_ALL tios$WriteReal, vx_tios_write_real
+	KEEP_ALL tios$WriteLn, vx_tios_write_line
+	KEEP_ALL tios$ConsoleHome, vx_tios_console_home
 	KEEP_ALL tios$Wait, vx_tios_wait
 	RESULT tios$Milliseconds, vx_tios_milliseconds
 

@@ -1,0 +1,345 @@
+#include "compiler/constants.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "compiler/compilation.h"
+#include "compiler/declarations.h"
+
+namespace vexelpas {
+namespace {
+
+struct Value {
+  enum Kind { kInteger, kReal, kText } kind = kInteger;
+  int64_t integer = 0;
+  double real = 0;
+  std::string text;  // chars and strings, without quotes
+  double AsReal() const { return kind == kReal ? real : static_cast<double>(integer); }
+};
+
+// A recursive descent over the expression's text, with Pascal's three
+// levels of operators.
+class Evaluator {
+ public:
+  Evaluator(Compilation& c, std::string_view text) : c_(c), t_(text) {}
+
+  Value Whole() {
+    Value v = Simple();
+    Blanks();
+    if (at_ != t_.size()) Fail();
+    return v;
+  }
+
+ private:
+  [[noreturn]] void Fail() { ReportError(c_, kErrNotConstant); }
+
+  void Blanks() {
+    while (at_ < t_.size() && t_[at_] == ' ') ++at_;
+  }
+
+  // The word operator at the read position, taken when it is `word`.
+  bool Word(std::string_view word) {
+    Blanks();
+    if (t_.substr(at_, word.size()) != word) return false;
+    const std::size_t end = at_ + word.size();
+    if (end < t_.size() && IsNameChar(t_[end])) return false;
+    at_ = end;
+    return true;
+  }
+
+  bool Symbol(char ch) {
+    Blanks();
+    if (at_ < t_.size() && t_[at_] == ch) {
+      ++at_;
+      return true;
+    }
+    return false;
+  }
+
+  static bool IsInteger(const Value& v) { return v.kind == Value::kInteger; }
+
+  Value Checked(Value v) {
+    if (v.kind == Value::kInteger && (v.integer > 2147483647LL || v.integer < -2147483648LL))
+      ReportError(c_, kErrWideInteger);
+    return v;
+  }
+
+  Value Simple() {
+    Value v = Term();
+    for (;;) {
+      if (Symbol('+')) {
+        Value r = Term();
+        if (v.kind == Value::kText && r.kind == Value::kText) {
+          v.text += r.text;
+        } else if (IsInteger(v) && IsInteger(r)) {
+          v.integer += r.integer;
+        } else {
+          v = Real(NeedNumber(v).AsReal() + NeedNumber(r).AsReal());
+        }
+      } else if (Symbol('-')) {
+        Value r = NeedNumber(Term());
+        v = NeedNumber(v);
+        v = IsInteger(v) && IsInteger(r) ? Integer(v.integer - r.integer) : Real(v.AsReal() - r.AsReal());
+      } else if (Word("or")) {
+        v.integer = Whole(v) | Whole(Term());
+      } else if (Word("xor")) {
+        v.integer = Whole(v) ^ Whole(Term());
+      } else {
+        return Checked(v);
+      }
+      v = Checked(v);
+    }
+  }
+
+  Value Term() {
+    Value v = Factor();
+    for (;;) {
+      if (Symbol('*')) {
+        Value r = NeedNumber(Factor());
+        v = NeedNumber(v);
+        v = IsInteger(v) && IsInteger(r) ? Integer(v.integer * r.integer) : Real(v.AsReal() * r.AsReal());
+      } else if (Symbol('/')) {
+        Value r = NeedNumber(Factor());
+        v = NeedNumber(v);
+        if (r.AsReal() == 0) ReportError(c_, kErrDivisionByZero);
+        v = Real(v.AsReal() / r.AsReal());
+      } else if (Word("div") || Word("mod")) {
+        const bool is_div = t_.substr(at_ - 3, 3) == "div";
+        const int64_t a = Whole(v);
+        const int64_t b = Whole(Factor());
+        if (b == 0) ReportError(c_, kErrDivisionByZero);
+        v = Integer(is_div ? a / b : a % b);
+      } else if (Word("and")) {
+        v = Integer(Whole(v) & Whole(Factor()));
+      } else if (Word("shl")) {
+        const int64_t a = Whole(v);
+        v = Integer(static_cast<int64_t>(static_cast<uint32_t>(a) << (Whole(Factor()) & 31)));
+        v.integer = static_cast<int32_t>(v.integer);
+      } else if (Word("shr")) {
+        const int64_t a = Whole(v);
+        v = Integer(static_cast<int64_t>(static_cast<uint32_t>(a) >> (Whole(Factor()) & 31)));
+      } else {
+        return v;
+      }
+      v = Checked(v);
+    }
+  }
+
+  Value Factor() {
+    Blanks();
+    if (at_ >= t_.size()) Fail();
+    const char ch = t_[at_];
+    if (ch == '(') {
+      ++at_;
+      Value v = Simple();
+      if (!Symbol(')')) Fail();
+      return v;
+    }
+    if (ch == '-' || ch == '+') {
+      ++at_;
+      Value v = NeedNumber(Factor());
+      if (ch == '-') {
+        v.integer = -v.integer;
+        v.real = -v.real;
+      }
+      return v;
+    }
+    if (Word("not")) return Integer(~Whole(Factor()));
+    if (Word("true")) return Integer(1);
+    if (Word("false") || Word("nil")) return Integer(0);
+    if (ch == '\'') return Quoted();
+    if (ch == '#') {
+      ++at_;
+      Value code = Number();
+      if (!IsInteger(code) || code.integer < 0 || code.integer > 255) Fail();
+      Value v;
+      v.kind = Value::kText;
+      v.text = std::string(1, static_cast<char>(code.integer));
+      return v;
+    }
+    return Number();
+  }
+
+  Value Quoted() {
+    Value v;
+    v.kind = Value::kText;
+    ++at_;
+    for (;;) {
+      if (at_ >= t_.size()) Fail();
+      if (t_[at_] == '\'') {
+        if (at_ + 1 < t_.size() && t_[at_ + 1] == '\'') {
+          v.text += '\'';
+          at_ += 2;
+          continue;
+        }
+        ++at_;
+        return v;
+      }
+      v.text += t_[at_++];
+    }
+  }
+
+  Value Number() {
+    Blanks();
+    const std::size_t start = at_;
+    if (at_ < t_.size() && t_[at_] == '$') {
+      ++at_;
+      while (at_ < t_.size() && std::isxdigit(static_cast<unsigned char>(t_[at_]))) ++at_;
+      if (at_ == start + 1 || at_ - start > 9) Fail();
+      return Integer(static_cast<int64_t>(std::strtoull(std::string(t_.substr(start + 1, at_ - start - 1)).c_str(),
+                                                        nullptr, 16)));
+    }
+    bool real = false;
+    while (at_ < t_.size() && t_[at_] >= '0' && t_[at_] <= '9') ++at_;
+    if (at_ == start) Fail();
+    if (at_ + 1 < t_.size() && t_[at_] == '.' && t_[at_ + 1] >= '0' && t_[at_ + 1] <= '9') {
+      real = true;
+      ++at_;
+      while (at_ < t_.size() && t_[at_] >= '0' && t_[at_] <= '9') ++at_;
+    }
+    if (at_ < t_.size() && t_[at_] == 'e') {
+      real = true;
+      ++at_;
+      if (at_ < t_.size() && (t_[at_] == '+' || t_[at_] == '-')) ++at_;
+      const std::size_t digits = at_;
+      while (at_ < t_.size() && t_[at_] >= '0' && t_[at_] <= '9') ++at_;
+      if (at_ == digits) Fail();
+    }
+    if (at_ < t_.size() && IsNameChar(t_[at_])) Fail();
+    const std::string literal(t_.substr(start, at_ - start));
+    if (real) return Real(std::strtod(literal.c_str(), nullptr));
+    if (literal.size() > 10) ReportError(c_, kErrWideInteger);
+    return Checked(Integer(std::strtoll(literal.c_str(), nullptr, 10)));
+  }
+
+  static Value Integer(int64_t n) {
+    Value v;
+    v.integer = n;
+    return v;
+  }
+  static Value Real(double r) {
+    Value v;
+    v.kind = Value::kReal;
+    v.real = r;
+    return v;
+  }
+  Value NeedNumber(Value v) {
+    // A char is no number in Pascal: ord() makes one.
+    if (v.kind == Value::kText) Fail();
+    return v;
+  }
+  int64_t Whole(const Value& v) {
+    if (!IsInteger(v)) Fail();
+    return v.integer;
+  }
+
+  Compilation& c_;
+  std::string_view t_;
+  std::size_t at_ = 0;
+};
+
+std::string Literal(const Value& v) {
+  if (v.kind == Value::kText) {
+    std::string out = "'";
+    for (char ch : v.text) out += ch == '\'' ? std::string("''") : std::string(1, ch);
+    return out + "'";
+  }
+  std::string text;
+  if (v.kind == Value::kInteger) {
+    text = std::to_string(v.integer < 0 ? -v.integer : v.integer);
+  } else {
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.9g", std::fabs(v.real));
+    text = buffer;
+    // A real literal needs its point.
+    const std::size_t e = text.find('e');
+    if (text.find('.') == std::string::npos) text.insert(e == std::string::npos ? text.size() : e, ".0");
+  }
+  // A negative value is a bracketed group, so that "x - n" and "-n" read
+  // as Pascal reads them.
+  const bool negative = v.kind == Value::kInteger ? v.integer < 0 : v.real < 0;
+  return negative ? "(-" + text + ")" : text;
+}
+
+bool IsSectionEnd(const std::string& s) {
+  for (const char* word : {"begin", "var", "const", "type", "procedure", "function"})
+    if (FindKeyword(s, word) == 1) return true;
+  return s == kEndOfInput;
+}
+
+void DeclareConstant(Compilation& c, const std::string& declaration) {
+  std::string text = Trim(declaration);
+  if (!text.empty() && text.back() == ';') text.pop_back();
+  if (!Contains(text, "=")) ReportError(c, kErrNotConstant);
+  const std::string name = Trim(Before(text, "="));
+  // "n: integer = 5" is a typed constant: a variable with a first value.
+  if (Contains(name, ":")) {
+    CompileTypedConstant(c, text);
+    return;
+  }
+  if (name.empty() || !(IsNameChar(name[0]) && !(name[0] >= '0' && name[0] <= '9')) || name[0] == '_')
+    ReportError(c, 22);
+  for (char ch : name)
+    if (!IsNameChar(ch)) ReportError(c, 8);
+  for (const auto& k : c.constants)
+    if (k.first == name) ReportError(c, 22);
+  if (c.tables.FindVariable(name) != nullptr || c.tables.FindProcedure(name) >= 0) ReportError(c, 22);
+  c.constants.emplace_back(name, EvaluateConstant(c, After(text, "=")));
+}
+
+}  // namespace
+
+std::string EvaluateConstant(Compilation& c, std::string_view expression) {
+  return Literal(Evaluator(c, Trim(expression)).Whole());
+}
+
+std::string SubstituteConstants(const Compilation& c, std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  bool quoted = false;
+  for (std::size_t i = 0; i < s.size();) {
+    const char ch = s[i];
+    if (ch == '\'') quoted = !quoted;
+    if (quoted || !IsNameChar(ch) || (i > 0 && (IsNameChar(s[i - 1]) || s[i - 1] == '$'))) {
+      out += ch;
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < s.size() && IsNameChar(s[end])) ++end;
+    const std::string_view word = s.substr(i, end - i);
+    // Record fields and library symbols keep their names.
+    const bool field = i > 0 && s[i - 1] == '.' && !(i > 1 && s[i - 2] == '.');
+    const bool library = s.substr(end, 2) == "::" || (i > 1 && s[i - 1] == ':' && s[i - 2] == ':');
+    const std::string* value = nullptr;
+    if (!field && !library && !(word[0] >= '0' && word[0] <= '9')) {
+      // A routine's own local comes before a constant of the name.
+      for (const auto& k : c.scoped_locals)
+        if (k.first == word) value = &k.second;
+      for (const auto& k : c.constants)
+        if (value == nullptr && k.first == word) value = &k.second;
+    }
+    out += value != nullptr ? std::string_view(*value) : word;
+    i = end;
+  }
+  return out;
+}
+
+void CompileConstSection(Compilation& c, std::string_view first) {
+  std::string declaration = Trim(first);
+  for (;;) {
+    DeclareConstant(c, c.constants.empty() ? declaration : SubstituteConstants(c, declaration));
+    // From the first constant on, every statement read names values.
+    if (!c.reader.rewrite_statement)
+      c.reader.rewrite_statement = [&c](std::string& s) { s = SubstituteConstants(c, s); };
+    const std::string next = Trim(c.reader.ReadStatement());
+    if (IsSectionEnd(next)) {
+      c.reader.PutBackStatement(next);
+      return;
+    }
+    declaration = next;
+  }
+}
+
+}  // namespace vexelpas
