@@ -3,7 +3,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test bench fuzz clean
+.PHONY: all deps build compiler run test bench fuzz clean
 
 all: build
 
@@ -13,6 +13,12 @@ deps:
 build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
+
+# vexelpas and the kit's files alone: a C++20 compiler and CMake are all it
+# needs (no GoogleTest, ncurses, libpng or 68000 cross compiler).
+compiler:
+	@cmake -S . -B build-compiler -DVEXEL_COMPILER_ONLY=ON -DVEXEL_TESTS=OFF -DVEXEL_RUNTIME=OFF >/dev/null
+	@cmake --build build-compiler -j $(JOBS)
 
 # The kit's main job.
 run: build
@@ -39,4 +45,4 @@ fuzz: deps
 	@bash fuzz/run.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz build-compiler

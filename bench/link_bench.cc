@@ -11,8 +11,8 @@
 #include <cstring>
 #include <vector>
 
-#include "ide/link.h"
-#include "ide/virtual_cable.h"
+#include "link/link.h"
+#include "link/virtual_cable.h"
 #include "platform/timer.h"
 
 namespace {

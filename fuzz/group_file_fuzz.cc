@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ide/transfer.h"
+#include "link/transfer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::uint8_t> bytes(data, data + size);

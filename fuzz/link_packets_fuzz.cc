@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "fuzz/scratch.h"
-#include "ide/link.h"
-#include "ide/transfer.h"
-#include "ide/virtual_cable.h"
+#include "link/link.h"
+#include "link/transfer.h"
+#include "link/virtual_cable.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ide/transfer.h"
-#include "ide/virtual_cable.h"
+#include "link/transfer.h"
+#include "link/virtual_cable.h"
 
 namespace {
 

@@ -4,48 +4,35 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "help/help_file.h"
+#include "tests/test_support.h"
 
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-std::string ReadFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using vexel_test::ReadText;
 
 class DocviewTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    docview_ = DOCVIEW_PROGRAM;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("docview_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   // Runs docview in the test folder with `args`, input from /dev/null.
   int Run(const std::string& args, const std::string& env = "") {
     const std::string cmd = "cd '" + dir_.string() + "' && " + env + " '" + docview_ + "' " + args +
                             " </dev/null >out.txt 2>err.txt";
     const int status = std::system(cmd.c_str());
-    out_ = ReadFile(dir_ / "out.txt");
-    err_ = ReadFile(dir_ / "err.txt");
+    out_ = ReadText(dir_ / "out.txt");
+    err_ = ReadText(dir_ / "err.txt");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  void WriteSource(const char* name, const std::string& text) { std::ofstream(dir_ / name, std::ios::binary) << text; }
+  void WriteSource(const char* name, const std::string& text) { vexel_test::WriteText(dir_ / name, text); }
 
-  std::filesystem::path dir_;
-  std::string docview_, out_, err_;
+  const vexel_test::ScratchFolder folder_;
+  const std::filesystem::path dir_ = folder_.path();
+  const std::string docview_ = DOCVIEW_PROGRAM;
+  std::string out_, err_;
 };
 
 TEST_F(DocviewTest, WithoutArgumentsShowsTheUsageAndFails) {
@@ -99,9 +86,9 @@ TEST_F(DocviewTest, AFixedKeyGivesTheSameFileEveryTime) {
   WriteSource("s.txt", "S.HLP\nIndex\nsee ^*Two^~\n_stop\nTwo\nx\n_stop\nEND_HELPFILE\n");
   ASSERT_EQ(0, Run("s.txt -c", "VEXEL_HELP_KEY=9"));
   EXPECT_THAT(out_, HasSubstr("Wrote S.HLP."));
-  const std::string first = ReadFile(dir_ / "S.HLP");
+  const std::string first = ReadText(dir_ / "S.HLP");
   ASSERT_EQ(0, Run("s.txt -c", "VEXEL_HELP_KEY=9"));
-  EXPECT_EQ(first, ReadFile(dir_ / "S.HLP"));
+  EXPECT_EQ(first, ReadText(dir_ / "S.HLP"));
   ASSERT_EQ(1900u, first.size());
   EXPECT_EQ(9, first[917]);
 }

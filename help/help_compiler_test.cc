@@ -10,17 +10,18 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <set>
-#include <sstream>
 
 #include "platform/dos.h"
+#include "tests/test_support.h"
 
 namespace help {
 namespace {
 
 using ::testing::HasSubstr;
+using vexel_test::ReadText;
+using vexel_test::WriteText;
 
 KeySource FixedKey(std::uint8_t k) {
   return [k] { return k; };
@@ -198,26 +199,6 @@ TEST(HelpCompiler, IgnoresEverythingAfterEndHelpfile) {
 
 class CompileHelpTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("compile_help_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::create_directories(dir_);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
-  static void WriteFile(const std::string& name, const std::string& text) {
-    std::ofstream(name, std::ios::binary) << text;
-  }
-  static std::string ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   std::string Run(const std::string& source, const KeySource& keys) {
     std::FILE* sink = std::tmpfile();
     crt::Console out(sink, false);
@@ -230,7 +211,8 @@ class CompileHelpTest : public ::testing::Test {
     std::fclose(sink);
     return name;
   }
-  std::filesystem::path dir_, old_;
+  vexel_test::ScratchFolder folder_;
+  vexel_test::CurrentFolder here_{folder_.path()};
   std::string messages_;
 };
 
@@ -246,10 +228,10 @@ const char kSource[] =
     "anything after the end\r\n";
 
 TEST_F(CompileHelpTest, WritesTheFileNamedOnLineOne) {
-  WriteFile("demo.src", kSource);
+  WriteText("demo.src", kSource);
   EXPECT_EQ("DEMO.HLP", Run("demo.src", FixedKey(0)));
   EXPECT_EQ("Scanning helpfile...\nCompiling helpfile...\nTopic: Keys         \n", messages_);
-  const std::string bytes = ReadFile("DEMO.HLP");
+  const std::string bytes = ReadText("DEMO.HLP");
   ASSERT_EQ(1900u, bytes.size());
   EXPECT_EQ(1, bytes[0]);
   EXPECT_EQ(static_cast<char>(0xA8), bytes[2]);  // "W" 57h with key 0, complemented
@@ -258,15 +240,15 @@ TEST_F(CompileHelpTest, WritesTheFileNamedOnLineOne) {
 }
 
 TEST_F(CompileHelpTest, FixedKeysGiveTheSameBytesAndRandomKeysTheSamePages) {
-  WriteFile("demo.src", kSource);
+  WriteText("demo.src", kSource);
   Run("demo.src", FixedKey(0x5A));
-  const std::string first = ReadFile("DEMO.HLP");
+  const std::string first = ReadText("DEMO.HLP");
   Run("demo.src", FixedKey(0x5A));
-  EXPECT_EQ(first, ReadFile("DEMO.HLP"));
+  EXPECT_EQ(first, ReadText("DEMO.HLP"));
 
   std::uint8_t k = 1;
   Run("demo.src", [&k] { return k++; });
-  const std::string other = ReadFile("DEMO.HLP");
+  const std::string other = ReadText("DEMO.HLP");
   EXPECT_NE(first, other);
   HelpFile a;
   HelpPage pa, pb;
@@ -286,10 +268,10 @@ TEST_F(CompileHelpTest, FixedKeysGiveTheSameBytesAndRandomKeysTheSamePages) {
 
 TEST_F(CompileHelpTest, RefusesASourceThatNamesItself) {
   const std::string text = "SELF.SRC\nIndex\na\n_stop\nEND_HELPFILE\n";
-  WriteFile("self.src", text);
+  WriteText("self.src", text);
   EXPECT_THROW(Run("self.src", FixedKey(0)), HelpSourceError);
-  EXPECT_EQ(text, ReadFile("self.src"));
-  WriteFile("dot.src", "./dot.src\nIndex\na\n_stop\nEND_HELPFILE\n");
+  EXPECT_EQ(text, ReadText("self.src"));
+  WriteText("dot.src", "./dot.src\nIndex\na\n_stop\nEND_HELPFILE\n");
   EXPECT_THROW(Run("dot.src", FixedKey(0)), HelpSourceError);
 }
 
@@ -322,10 +304,10 @@ std::string SourceOf(int topics) {
 // of the files this process writes: the error is reported and the earlier
 // help file stays whole.
 TEST_F(CompileHelpTest, AFullDiskKeepsTheEarlierHelpFile) {
-  WriteFile("old.src", SourceOf(3));
+  WriteText("old.src", SourceOf(3));
   Run("old.src", FixedKey(1));
-  const std::string old = ReadFile("OUT.HLP");
-  WriteFile("new.src", SourceOf(80));
+  const std::string old = ReadText("OUT.HLP");
+  WriteText("new.src", SourceOf(80));
   rlimit limit;
   ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &limit));
   const rlimit saved = limit;
@@ -342,20 +324,20 @@ TEST_F(CompileHelpTest, AFullDiskKeepsTheEarlierHelpFile) {
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::signal(SIGXFSZ, handler);
   EXPECT_EQ(dos::kDiskWriteError, code);
-  EXPECT_EQ(old, ReadFile("OUT.HLP"));
+  EXPECT_EQ(old, ReadText("OUT.HLP"));
   EXPECT_EQ((std::set<std::string>{"OUT.HLP", "new.src", "old.src"}), Files());
 }
 
 // A compiled file named through a link is written where the link leads; a
 // FIFO, a folder or a device is no help file and stays what it was.
 TEST_F(CompileHelpTest, WritesOnlyRegularFiles) {
-  WriteFile("help.src", SourceOf(2));
+  WriteText("help.src", SourceOf(2));
   std::filesystem::create_directory("real");
-  WriteFile("real/target.hlp", "old");
+  WriteText("real/target.hlp", "old");
   std::filesystem::create_symlink("real/target.hlp", "OUT.HLP");
   Run("help.src", FixedKey(0));
   EXPECT_TRUE(std::filesystem::is_symlink("OUT.HLP"));
-  EXPECT_EQ(2u * kRecordSize, ReadFile("real/target.hlp").size());
+  EXPECT_EQ(2u * kRecordSize, ReadText("real/target.hlp").size());
 
   struct Case {
     const char* name;

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "platform/dos.h"
+#include "tests/test_support.h"
 
 namespace help {
 namespace {
@@ -82,15 +82,9 @@ TEST(DecodePage, RefusesFieldsBeyondThePage) {
 
 class HelpFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("help_file_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string Path(const char* name) const { return (dir_ / name).string(); }
-  std::filesystem::path dir_;
+  vexel_test::ScratchFolder folder_;
+  const std::filesystem::path dir_ = folder_.path();
 };
 
 TEST_F(HelpFileTest, WritesPagesAndReadsThemBackPadded) {
@@ -121,10 +115,7 @@ TEST_F(HelpFileTest, WritesPagesAndReadsThemBackPadded) {
 }
 
 TEST_F(HelpFileTest, ATruncatedRecordIsNoTopic) {
-  {
-    std::ofstream out(Path("CUT.HLP"), std::ios::binary);
-    out << std::string(950 + 400, '\0');
-  }
+  vexel_test::WriteText(Path("CUT.HLP"), std::string(950 + 400, '\0'));
   HelpFile f;
   f.OpenHelp(Path("CUT.HLP"), false);
   EXPECT_EQ(1, f.topic_count());

@@ -36,7 +36,7 @@ void HelpViewer::DrawButtons(int selected, std::uint16_t selected_colours) {
 void HelpViewer::DrawWindow() {
   s_.SetTextAttr(kNormalAttr);
   s_.GotoXY(2, 2);
-  textui::DrawFrame(s_, 77, 22, 0, /*shadow=*/true, /*gadgets=*/true);
+  textui::DrawFrame(s_, 77, 22, {.shadow = true, .gadgets = true});
   s_.SetTextAttr(0xF1);
   s_.GotoXY(37, 2);
   s_.Put("Help");
@@ -67,16 +67,11 @@ std::uint8_t HelpViewer::SelectedTarget() const {
   return (t >= 1 && t <= file_.topic_count()) ? t : kNoTopic;
 }
 
-std::uint8_t HelpViewer::PageView(std::uint8_t topic) {
-  sel_link_ = 1;
-  if (first_draw_) {
-    DrawWindow();
-    first_draw_ = false;
-  }
+void HelpViewer::DrawTextPane() {
   // The text pane, which clears the previous page, and the scroll column.
   s_.SetTextAttr(kLinkAttr);
   s_.GotoXY(3, 6);
-  textui::DrawFrame(s_, 60, 17, 1, false, false);
+  textui::DrawFrame(s_, 60, 17, {.style = textui::FrameStyle::kThin});
   auto cell = [&](int x, int y, std::uint8_t ch, std::uint8_t attr) {
     s_.GotoXY(x, y);
     s_.SetTextAttr(attr);
@@ -90,9 +85,9 @@ std::uint8_t HelpViewer::PageView(std::uint8_t topic) {
   }
   cell(62, 22, 0xCD, 0xF0);
   cell(63, 22, 0xE3, 0x0F);
+}
 
-  LoadPage(topic);
-
+void HelpViewer::DrawTitle() {
   // The title field is cleared to its full width first, so a shorter title
   // leaves nothing of a longer one behind.
   s_.SetTextAttr(kNormalAttr);
@@ -105,60 +100,75 @@ std::uint8_t HelpViewer::PageView(std::uint8_t topic) {
   s_.SetTextAttr(kNormalAttr);
   s_.GotoXY(19, 4);
   s_.Put("<Tab> - Goto next link <Right> to the menu");
+}
 
+std::uint8_t HelpViewer::PageView(std::uint8_t topic) {
+  sel_link_ = 1;
+  if (first_draw_) {
+    DrawWindow();
+    first_draw_ = false;
+  }
+  DrawTextPane();
+  LoadPage(topic);
+  DrawTitle();
   bool redraw = true;
   for (;;) {
     if (redraw) DrawPage();
-    redraw = false;
     const keys::Key key = s_.ReadWholeKey();
-    if (!key.extended()) {
-      switch (key.ch) {
-        case keys::kTab:
-          sel_link_ = sel_link_ < links_ ? sel_link_ + 1 : 1;
-          redraw = links_ != 1;
-          break;
-        case keys::kEnter:
-          if (const std::uint8_t t = SelectedTarget()) {
-            target_ = t;
-            return kShowTarget;
-          }
-          break;
-        case keys::kEsc:
-          return kLeave;
-        default:
-          break;
-      }
-      continue;
-    }
-    switch (key.scan) {
-      case keys::kShiftTab:
-        if (links_ == 0) break;
-        sel_link_ = sel_link_ > 1 ? sel_link_ - 1 : static_cast<std::uint8_t>(links_);
-        redraw = true;
-        break;
-      case keys::kRight:
-        switch (ButtonMenu()) {
-          case 1:
-            target_ = 1;
-            return kShowTarget;
-          case 2:
-            // Goto opens what Enter opens: the selected link's topic.
-            if (const std::uint8_t t = SelectedTarget()) {
-              target_ = t;
-              return kShowTarget;
-            }
-            break;
-          case 3:
-          case kMenuEscape:
-            return kLeave;
-          default:
-            break;
-        }
-        break;
-      default:
-        break;
-    }
+    const KeyOutcome outcome = key.extended() ? ExtendedKey(key.scan) : PlainKey(key.ch);
+    if (outcome.result != kStayOnPage) return outcome.result;
+    redraw = outcome.redraw;
   }
+}
+
+HelpViewer::KeyOutcome HelpViewer::PlainKey(std::uint8_t ch) {
+  switch (ch) {
+    case keys::kTab:
+      sel_link_ = sel_link_ < links_ ? sel_link_ + 1 : 1;
+      return {.redraw = links_ != 1};
+    case keys::kEnter:
+      return FollowSelectedLink();
+    case keys::kEsc:
+      return {.result = kLeave};
+    default:
+      return {};
+  }
+}
+
+HelpViewer::KeyOutcome HelpViewer::ExtendedKey(std::uint8_t scan) {
+  switch (scan) {
+    case keys::kShiftTab:
+      if (links_ == 0) return {};
+      sel_link_ = sel_link_ > 1 ? sel_link_ - 1 : static_cast<std::uint8_t>(links_);
+      return {.redraw = true};
+    case keys::kRight:
+      return MenuChoice(ButtonMenu());
+    default:
+      return {};
+  }
+}
+
+HelpViewer::KeyOutcome HelpViewer::MenuChoice(std::uint8_t button) {
+  switch (button) {
+    case 1:
+      target_ = 1;
+      return {.result = kShowTarget};
+    case 2:
+      // Goto opens what Enter opens: the selected link's topic.
+      return FollowSelectedLink();
+    case 3:
+    case kMenuEscape:
+      return {.result = kLeave};
+    default:
+      return {};
+  }
+}
+
+HelpViewer::KeyOutcome HelpViewer::FollowSelectedLink() {
+  const std::uint8_t t = SelectedTarget();
+  if (t == 0) return {};
+  target_ = t;
+  return {.result = kShowTarget};
 }
 
 std::uint8_t HelpViewer::ButtonMenu() {

@@ -53,8 +53,22 @@ class HelpViewer {
   int link_count() const { return links_; }
 
  private:
+  // What a key on the page leads to: PageView goes on (drawing the page
+  // again or not) or ends with `result`.
+  static constexpr std::uint8_t kStayOnPage = 0;
+  struct KeyOutcome {
+    bool redraw = false;
+    std::uint8_t result = kStayOnPage;
+  };
+  KeyOutcome PlainKey(std::uint8_t ch);
+  KeyOutcome ExtendedKey(std::uint8_t scan);
+  KeyOutcome MenuChoice(std::uint8_t button);
+  KeyOutcome FollowSelectedLink();
+
   void DrawButtons(int selected, std::uint16_t selected_colours);
   void DrawWindow();
+  void DrawTextPane();
+  void DrawTitle();
   void LoadPage(std::uint8_t topic);
   // The topic link `SelLink` leads to, or 0 when it leads nowhere.
   std::uint8_t SelectedTarget() const;

@@ -7,6 +7,7 @@
 
 #include "help/help_compiler.h"
 #include "platform/headless.h"
+#include "tests/test_support.h"
 
 namespace help {
 namespace {
@@ -37,18 +38,13 @@ const std::vector<std::string> kSource = {
 class HelpViewerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("help_viewer_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::create_directories(dir_);
-    path_ = (dir_ / "T.HLP").string();
+    path_ = folder_ / "T.HLP";
     kb_.on_read_key = [this](const crt::TextScreen&) {
       if (stamp_) s_.buffer().Set(30, 7, 'X', 0x11);
       stamp_ = false;
       frames_.push_back(s_.buffer());
     };
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   void Write(const std::vector<HelpPage>& pages) {
     HelpFile out;
     out.OpenHelp(path_, true);
@@ -73,7 +69,7 @@ class HelpViewerTest : public ::testing::Test {
     return RowAttrs(b, y).substr(static_cast<std::size_t>(x - 1) * 2, static_cast<std::size_t>(n) * 2);
   }
 
-  std::filesystem::path dir_;
+  const vexel_test::ScratchFolder folder_;
   std::string path_;
   HelpFile file_;
   crt::HeadlessBackend kb_;

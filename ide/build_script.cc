@@ -1,23 +1,15 @@
 #include "ide/build_script.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/dos.h"
+#include "platform/process.h"
 #include "platform/raw_terminal.h"
-
-extern char** environ;
 
 namespace ide {
 namespace {
@@ -27,104 +19,37 @@ bool IsExecutable(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-// The environment of this program with `extra_env` ("NAME=value") put in.
-std::vector<std::string> EnvironmentWith(const std::vector<std::string>& extra_env) {
-  std::vector<std::string> env_strings;
-  for (char** e = environ; *e != nullptr; ++e) {
-    bool replaced = false;
-    for (const auto& extra : extra_env) {
-      const std::size_t eq = extra.find('=');
-      if (std::strncmp(*e, extra.c_str(), eq + 1) == 0) replaced = true;
-    }
-    if (!replaced) env_strings.emplace_back(*e);
-  }
-  for (const auto& extra : extra_env) env_strings.push_back(extra);
-  return env_strings;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (auto& s : strings) pointers.push_back(s.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
 // Runs `program` with `args`, its output (standard output and error) going
 // to the screen as it comes. Returns the exit code; -1 when it could not be
 // started, 128 + n after signal n.
 int RunProgram(const std::string& program, const std::vector<std::string>& args,
                const std::vector<std::string>& extra_env, DosScreen& screen, const BuildHost& host) {
-  int pipe_fds[2];
-  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return -1;
-
-  std::vector<std::string> env_strings = EnvironmentWith(extra_env);
-  std::vector<char*> envp = Pointers(env_strings);
-  std::vector<std::string> argv_strings{program};
-  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<char*> argv = Pointers(argv_strings);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
-  // A group of its own, so that Esc stops whatever the program started too.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  pid_t pid;
-  const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipe_fds[1]);
-  if (spawned != 0) {
-    ::close(pipe_fds[0]);
-    screen.WriteLn("Cannot run " + program + ": " + std::strerror(spawned));
+  process::StartOptions options;
+  options.extra_env = extra_env;
+  process::RunLimits limits;
+  limits.on_output = [&](std::string_view bytes) {
+    screen.Write(bytes);
+    host.show(screen);
+  };
+  // Keys are looked at only once a program has run for a while: a key typed
+  // meanwhile stays in the terminal's queue, and a quick program never
+  // takes the pause's key from under it. A program that hangs must not hold
+  // the environment: Esc ends it, with whatever it started.
+  const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  if (host.cancelled) {
+    limits.cancelled = [&] { return std::chrono::steady_clock::now() >= patience && host.cancelled(); };
+  }
+  const process::RunOutcome run = process::Run(program, args, limits, options);
+  if (!run.started) {
+    screen.WriteLn("Cannot run " + program + ": " + run.error);
     host.show(screen);
     return -1;
   }
-
-  char buffer[4096];
-  bool stopped = false;
-  // Keys are looked at only once a program has run for a while: a key typed
-  // meanwhile stays in the terminal's queue, and a quick program never
-  // takes the pause's key from under it.
-  const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  for (;;) {
-    pollfd ready{pipe_fds[0], POLLIN, 0};
-    const int polled = ::poll(&ready, 1, 50);
-    if (polled == 0) {
-      // A program that hangs must not hold the environment: Esc ends it.
-      if (!stopped && host.cancelled && std::chrono::steady_clock::now() >= patience && host.cancelled()) {
-        ::kill(-pid, SIGTERM);
-        stopped = true;
-      }
-      continue;
-    }
-    if (polled < 0 && errno == EINTR) continue;
-    const ssize_t n = ::read(pipe_fds[0], buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    screen.Write(std::string_view(buffer, static_cast<std::size_t>(n)));
-    host.show(screen);
-  }
-  ::close(pipe_fds[0]);
-  if (stopped) {
+  if (run.cancelled) {
     screen.WriteLn("Stopped: " + program);
     host.show(screen);
   }
-
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
+  return run.code;
 }
 
 // A tool of the tool chain: "%vexel%\bin\<name>", or empty when it is not
@@ -252,30 +177,17 @@ BuildOutcome RunBuild(const BuildSettings& settings, DosScreen& screen, const Bu
 
 int RunWithTerminal(const std::string& program, const std::vector<std::string>& args,
                     const std::vector<std::string>& extra_env) {
-  std::vector<std::string> env_strings = EnvironmentWith(extra_env);
-  std::vector<char*> envp = Pointers(env_strings);
-  std::vector<std::string> argv_strings{program};
-  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<char*> argv = Pointers(argv_strings);
-  // In the terminal's foreground group, so that it may set the terminal's
-  // mode and read its keys.
-  pid_t pid;
-  const int spawned = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data());
-  int code = -1;
-  if (spawned != 0) {
-    std::printf("Cannot run %s: %s\r\n", program.c_str(), std::strerror(spawned));
-  } else {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    code = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
-  }
+  process::StartOptions options;
+  options.extra_env = extra_env;
+  options.use_terminal = true;
+  const process::RunOutcome run = process::Run(program, args, {}, options);
+  if (!run.started) std::printf("Cannot run %s: %s\r\n", program.c_str(), run.error.c_str());
   // The program's last screen and report stay until the user has seen them.
   std::printf("\r\nPress any key to return to the environment");
   std::fflush(stdout);
   if (auto raw = rawterm::RawMode::Enter()) rawterm::ReadWaiting(-1);
   std::printf("\r\n");
-  return code;
+  return run.code;
 }
 
 std::string ProgramFolder() {

@@ -67,10 +67,10 @@ inline constexpr char kNoToolChain[] = "No %vexel%\\bin\\a68k: the program runs 
 
 enum class BuildOutcome { kBuilt, kCompileError, kAssemblerError, kRanOnCalculator };
 
-// Carries out compile.bat's steps on `screen`. Without the tool chain's
+// Carries out compile.bat's steps on `screen`, which already shows what was
+// there before (the environment's closing lines). Without the tool chain's
 // assembler the program, once compiled, runs on the simulated calculator
-// (vexelrun) instead of being assembled and linked., which already shows what
-// was there before (the environment's closing lines). Ends after the pause.
+// (vexelrun) instead of being assembled and linked. Ends after the pause.
 BuildOutcome RunBuild(const BuildSettings& settings, DosScreen& screen, const BuildHost& host);
 
 // Runs `program` on the terminal as it stands (lent by the environment),

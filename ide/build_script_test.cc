@@ -1,5 +1,5 @@
 #include "ide/build_script.h"
-#include "ide/test_folder.h"
+#include "tests/test_support.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,16 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace ide {
 namespace {
 
+using vexel_test::ReadText;
+using vexel_test::WriteText;
+
 TEST(CompileBat, HelloByteForByte) {
-  TestFolder folder({"work"}, "work");
+  const vexel_test::ScratchFolder folder({"work"});
+  const vexel_test::CurrentFolder here(folder.path() / "work");
   ASSERT_TRUE(WriteCompileBat("HELLO").ok);
   const std::string expected =
       "@echo off\r\n"
@@ -35,7 +37,7 @@ TEST(CompileBat, HelloByteForByte) {
       ":end\r\n"
       "pause\r\n"
       "vexelide HELLO\r\n";
-  EXPECT_EQ(ReadFile("compile.bat"), expected);
+  EXPECT_EQ(ReadText("compile.bat"), expected);
 }
 
 TEST(CompileBat, BuildNames) {
@@ -109,7 +111,7 @@ TEST(DosScreen, WrapsAfterColumn80AndScrolls) {
 class BuildTest : public ::testing::Test {
  protected:
   void Program(const std::string& path, const std::string& body) {
-    std::ofstream(dir_ + "/" + path) << "#!/bin/sh\n" << body;
+    WriteText(dir_ + "/" + path, "#!/bin/sh\n" + body);
     ::chmod((dir_ + "/" + path).c_str(), 0755);
   }
   BuildOutcome Build(const std::string& base, bool with_chain = true) {
@@ -122,15 +124,16 @@ class BuildTest : public ::testing::Test {
     host.wait_key = [this] { ++keys_; };
     return RunBuild(settings, screen_, host);
   }
-  std::string Log() { return ReadFile(dir_ + "/work/log"); }
+  std::string Log() { return ReadText(dir_ + "/work/log"); }
   std::vector<std::string> Rows() {
     std::vector<std::string> rows;
     for (int r = 1; r < screen_.cursor_row(); ++r) rows.push_back(screen_.RowText(r));
     return rows;
   }
 
-  TestFolder folder_{{"bin", "chain", "chain/bin", "work"}, "work"};
-  const std::string& dir_ = folder_.path();
+  const vexel_test::ScratchFolder folder_{{"bin", "chain", "chain/bin", "work"}};
+  const vexel_test::CurrentFolder here_{folder_.path() / "work"};
+  const std::string dir_ = folder_.path().string();
   DosScreen screen_;
   int shows_ = 0;
   int keys_ = 0;

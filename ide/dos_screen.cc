@@ -11,7 +11,7 @@ namespace ide {
 DosScreen::DosScreen() { Clear(); }
 
 void DosScreen::Clear() {
-  for (int i = 0; i < kScreenBytes; i += 2) {
+  for (int i = 0; i < screen::kBytes; i += 2) {
     cells_[i] = ' ';
     cells_[i + 1] = 0x07;
   }
@@ -21,40 +21,40 @@ void DosScreen::Clear() {
 }
 
 std::uint8_t DosScreen::Char(int column, int row) const {
-  return cells_[((row - 1) * kScreenColumns + (column - 1)) * 2];
+  return cells_[((row - 1) * screen::kColumns + (column - 1)) * 2];
 }
 
 std::uint8_t DosScreen::Attr(int column, int row) const {
-  return cells_[((row - 1) * kScreenColumns + (column - 1)) * 2 + 1];
+  return cells_[((row - 1) * screen::kColumns + (column - 1)) * 2 + 1];
 }
 
 std::string DosScreen::RowText(int row) const {
   std::string text;
-  for (int c = 1; c <= kScreenColumns; ++c) text += static_cast<char>(Char(c, row));
+  for (int c = 1; c <= screen::kColumns; ++c) text += static_cast<char>(Char(c, row));
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }
 
 void DosScreen::NewLine() {
   column_ = 0;
-  if (row_ < kScreenRows - 1) {
+  if (row_ < screen::kRows - 1) {
     ++row_;
     return;
   }
   // Scrolling fills the new bottom row with blanks in the current colour,
   // as the video BIOS does.
-  std::copy(cells_.begin() + kScreenColumns * 2, cells_.end(), cells_.begin());
-  for (int i = (kScreenRows - 1) * kScreenColumns * 2; i < kScreenBytes; i += 2) {
+  std::copy(cells_.begin() + screen::kColumns * 2, cells_.end(), cells_.begin());
+  for (int i = (screen::kRows - 1) * screen::kColumns * 2; i < screen::kBytes; i += 2) {
     cells_[i] = ' ';
     cells_[i + 1] = attribute_;
   }
 }
 
 void DosScreen::Put(std::uint8_t c) {
-  const int at = (row_ * kScreenColumns + column_) * 2;
+  const int at = (row_ * screen::kColumns + column_) * 2;
   cells_[at] = c;
   cells_[at + 1] = attribute_;
-  if (++column_ == kScreenColumns) NewLine();
+  if (++column_ == screen::kColumns) NewLine();
 }
 
 namespace {

@@ -14,11 +14,9 @@
 #include <string>
 #include <string_view>
 
-namespace ide {
+#include "platform/screen.h"
 
-inline constexpr int kScreenColumns = 80;
-inline constexpr int kScreenRows = 25;
-inline constexpr int kScreenBytes = kScreenColumns * kScreenRows * 2;
+namespace ide {
 
 class DosScreen {
  public:
@@ -36,7 +34,7 @@ class DosScreen {
   void Write(std::string_view bytes);
   void WriteLn(std::string_view text = {});
 
-  const std::array<std::uint8_t, kScreenBytes>& cells() const { return cells_; }
+  const std::array<std::uint8_t, screen::kBytes>& cells() const { return cells_; }
   std::uint8_t Char(int column, int row) const;  // 1-based
   std::uint8_t Attr(int column, int row) const;
   // Row `row` (1-based) as text, trailing blanks removed.
@@ -49,7 +47,7 @@ class DosScreen {
   void Control(std::uint8_t c);
   void NewLine();
 
-  std::array<std::uint8_t, kScreenBytes> cells_{};
+  std::array<std::uint8_t, screen::kBytes> cells_{};
   int column_ = 0;  // 0-based
   int row_ = 0;
   std::uint8_t attribute_ = 0x07;

@@ -123,13 +123,6 @@ std::string RecoveryName(const std::string& file_name) {
   return (has_extension ? file_name.substr(0, dot) : file_name) + ".RCV";
 }
 
-std::string UpperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 const std::vector<BannerLine>& ExitBanner() {
   static const std::vector<BannerLine> kBanner = {
       {0x0E, "                Vexel Pascal IDE V0.01"},
@@ -168,7 +161,7 @@ bool Environment::Start(const std::vector<std::string>& args) {
   if (args.empty()) {
     file_name_ = kTemplate;
   } else {
-    file_name_ = UpperCase(args[0]);
+    file_name_ = dos::UpperCase(args[0]);
     if (!HasDot(file_name_)) file_name_ += ".PAS";
   }
   shown_name_ = file_name_;
@@ -317,7 +310,7 @@ bool Environment::EditorLoop() {
         if (!FileNameDialog(" Load...", answer)) break;
         if (answer.empty()) answer = kTemplate;
         if (!HasDot(answer)) answer += ".PAS";
-        if (UpperCase(answer) == kTemplate) {
+        if (dos::UpperCase(answer) == kTemplate) {
           LoadFile(TemplatePath(), kTemplate);
         } else {
           LoadFile(answer);
@@ -413,7 +406,7 @@ void Environment::DrawIdeScreen() {
   screen_.Write(" Vexel Pascal IDE 0.2  by ZOV Projects");
   screen_.SetTextAttr(kText);
   screen_.GotoXY(1, 2);
-  textui::DrawFrame(screen_, 80, rows_ - 2, 0, false, false);
+  textui::DrawFrame(screen_, 80, rows_ - 2);
   DrawFileLabel();
   DrawLineLabel();
   StatusLine(kKeyHints);
@@ -495,7 +488,7 @@ bool Environment::InputLine(int x, int y, int width, std::uint8_t attr, std::str
 void Environment::DialogBox(const std::string& title) {
   screen_.GotoXY(20, 5);
   screen_.SetTextAttr(kDialog);
-  textui::DrawFrame(screen_, 40, 6, 0, true, false);
+  textui::DrawFrame(screen_, 40, 6, {.shadow = true});
   PutText(21, 5, kLabel, title, static_cast<int>(std::min<std::size_t>(title.size(), 38)));
 }
 
@@ -526,7 +519,7 @@ char Environment::Ask(const std::string& title, const std::string& question, con
   for (;;) {
     const Key key = screen_.ReadWholeKey();
     if (key.ch == keys::kEsc) return 0;
-    const char c = UpperCase(std::string(1, static_cast<char>(key.ch)))[0];
+    const char c = dos::UpperCase(std::string(1, static_cast<char>(key.ch)))[0];
     if (!key.extended() && answers.find(c) != std::string::npos) return c;
   }
 }
@@ -541,7 +534,7 @@ int Environment::PopupMenu(int x, int y, std::uint8_t normal, std::uint8_t selec
   if (n == 0) return 0;
   screen_.GotoXY(x, y);
   screen_.SetTextAttr(normal);
-  textui::DrawFrame(screen_, static_cast<int>(entries[0].label.size()) + 2, n + 2, 0, true, false);
+  textui::DrawFrame(screen_, static_cast<int>(entries[0].label.size()) + 2, n + 2, {.shadow = true});
   int s = 0;
   textui::CursorOff(screen_);
   for (;;) {
@@ -575,7 +568,7 @@ bool Environment::LoadFile(const std::string& name, const std::string& as) {
     return false;
   }
   const std::string shown = as.empty() ? name : as;
-  file_name_ = UpperCase(shown);
+  file_name_ = dos::UpperCase(shown);
   shown_name_ = shown;
   editor_.NewText();
   editor_.CursorHome();
@@ -602,7 +595,7 @@ bool Environment::LoadFile(const std::string& name, const std::string& as) {
 
 bool Environment::SaveFile(const std::string& name) {
   // The template is not overwritten silently.
-  if (UpperCase(name) == kTemplate) return SaveAs();
+  if (dos::UpperCase(name) == kTemplate) return SaveAs();
   if (name == file_name_) {
     if (text_cut_ &&
         Ask(" Save...", "The text was cut when it was loaded. Save it over " + name + "? (Y/N)", "YN") != 'Y') {
@@ -630,7 +623,7 @@ bool Environment::SaveAs() {
   if (!FileNameDialog(" Save as...", answer)) return false;
   if (answer.empty()) return false;
   if (!HasDot(answer)) answer += ".PAS";
-  if (UpperCase(answer) == kTemplate) {
+  if (dos::UpperCase(answer) == kTemplate) {
     Message(" The template is not overwritten; give another name");
     return false;
   }

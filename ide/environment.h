@@ -185,9 +185,6 @@ class Environment {
   std::string pending_message_;
 };
 
-// UpperCase: the text with every letter in upper case.
-std::string UpperCase(std::string text);
-
 }  // namespace ide
 
 #endif

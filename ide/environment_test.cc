@@ -10,21 +10,22 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ide/build_script.h"
-#include "ide/test_folder.h"
 #include "ide/receive_text.h"
-#include "ide/virtual_cable.h"
+#include "link/virtual_cable.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/terminal.h"
+#include "tests/test_support.h"
 
 namespace ide {
 namespace {
+
+using vexel_test::ReadText;
+using vexel_test::WriteText;
 
 using keys::Char;
 using keys::Extended;
@@ -44,10 +45,10 @@ class EnvironmentTest : public ::testing::Test {
     screen_.set_backend(&keys_);
     options_.kit_bin = dir_ + "/BIN";
   }
-  void Put(const std::string& name, const std::string& bytes) { WriteFile(name, bytes); }
+  void Put(const std::string& name, const std::string& bytes) { WriteText(name, bytes); }
   void Program(const std::string& name, const std::string& body) {
     const std::string path = dir_ + "/BIN/" + name;
-    std::ofstream(path) << "#!/bin/sh\n" << body;
+    WriteText(path, "#!/bin/sh\n" + body);
     ::chmod(path.c_str(), 0755);
   }
   void Type(const std::string& text) {
@@ -80,8 +81,9 @@ class EnvironmentTest : public ::testing::Test {
   }
   const screen::ScreenBuffer& Shown() const { return keys_.shown(); }
 
-  TestFolder folder_{{"BIN", "WORK"}, "WORK"};
-  const std::string& dir_ = folder_.path();
+  const vexel_test::ScratchFolder folder_{{"BIN", "WORK"}};
+  const vexel_test::CurrentFolder here_{folder_.path() / "WORK"};
+  const std::string dir_ = folder_.path().string();
   crt::HeadlessBackend keys_;
   crt::TextScreen screen_;
   Options options_;
@@ -212,7 +214,7 @@ TEST_F(EnvironmentTest, NewNameOpensANewText) {
     if (c.local_template) Put("PREDEF.PAS", "program 'local';\r\n");
     options_.template_file.clear();
     if (c.kit_template) {
-      WriteFile(dir_ + "/BIN/PREDEF.PAS", "program 'kit';\r\n");
+      WriteText(dir_ + "/BIN/PREDEF.PAS", "program 'kit';\r\n");
       options_.template_file = dir_ + "/BIN/PREDEF.PAS";
     }
     screen::ScreenBuffer start, question;
@@ -243,7 +245,7 @@ TEST_F(EnvironmentTest, TypedProgramIsSavedWithF2) {
   Type("begin end.");
   Keys({kF2, kF10});
   EXPECT_EQ(Run({"hello"}), 0);
-  EXPECT_EQ(ReadFile("hello.pas"), "program 'hello';\r\nbegin end.\r\n");
+  EXPECT_EQ(ReadText("hello.pas"), "program 'hello';\r\nbegin end.\r\n");
   EXPECT_EQ(Cells(Shown(), 60, 2, 11), " Line: 2:11");
 }
 
@@ -257,8 +259,8 @@ TEST_F(EnvironmentTest, TemplateIsSavedUnderANewName) {
   SnapHere(&dialog);  // before the Enter of the answer
   Keys({kEnterKey, kF10});
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(ReadFile("PREDEF.PAS"), predef);
-  EXPECT_EQ(ReadFile("mine.PAS"), "xprogram 'new';\r\n");
+  EXPECT_EQ(ReadText("PREDEF.PAS"), predef);
+  EXPECT_EQ(ReadText("mine.PAS"), "xprogram 'new';\r\n");
   EXPECT_EQ(env_->file_name(), "mine.PAS");
   // The file label is cleared to its full width before the new name.
   EXPECT_EQ(Cells(Shown(), 2, 2, 22), " File: mine.PAS       ");
@@ -282,8 +284,8 @@ TEST_F(EnvironmentTest, SaveAsOverAnotherFileAsksFirst) {
   Keys({kEnterKey, Char('y'), kF10});
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(keys_.pending_keys(), 0u);
-  EXPECT_EQ(ReadFile("other.pas"), "xt\r\n");
-  EXPECT_EQ(ReadFile("PREDEF.PAS"), "t\r\n");
+  EXPECT_EQ(ReadText("other.pas"), "xt\r\n");
+  EXPECT_EQ(ReadText("PREDEF.PAS"), "t\r\n");
 }
 
 TEST_F(EnvironmentTest, TemplateSaveWithAnEmptyAnswerSavesNothing) {
@@ -291,7 +293,7 @@ TEST_F(EnvironmentTest, TemplateSaveWithAnEmptyAnswerSavesNothing) {
   Type("y");
   Keys({kF2, kEnterKey, kF10, Char('N')});
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(ReadFile("PREDEF.PAS"), "t\r\n");
+  EXPECT_EQ(ReadText("PREDEF.PAS"), "t\r\n");
   EXPECT_EQ(env_->file_name(), "PREDEF.PAS");
 }
 
@@ -315,7 +317,7 @@ TEST_F(EnvironmentTest, UnsavedChangesAreOfferedBeforeLeaving) {
     for (auto k : c.answer) Keys({k});
     EXPECT_EQ(Run({"t"}), c.exit);
     EXPECT_EQ(keys_.pending_keys(), 0u);
-    EXPECT_EQ(ReadFile("t.pas"), c.file);
+    EXPECT_EQ(ReadText("t.pas"), c.file);
   }
 }
 
@@ -354,7 +356,7 @@ TEST_F(EnvironmentTest, UnsavedChangesAreOfferedBeforeEveryReplacement) {
     EXPECT_EQ(env.file_name(), "T.PAS");
     EXPECT_FALSE(received);
     EXPECT_EQ(::access("compile.bat", F_OK), -1);
-    EXPECT_EQ(ReadFile("t.pas"), "a\r\n");
+    EXPECT_EQ(ReadText("t.pas"), "a\r\n");
   }
 }
 
@@ -404,7 +406,7 @@ TEST_F(EnvironmentTest, LoadAsksFirstOverUnsavedChanges) {
   EXPECT_EQ(env_->file_name(), "U.PAS");
   EXPECT_EQ(Cells(Shown(), 2, 3, 3), "two");
   EXPECT_EQ(Cells(Shown(), 2, 2, 20), " File: u.PAS        ");
-  EXPECT_EQ(ReadFile("t.pas"), "one\r\n");
+  EXPECT_EQ(ReadText("t.pas"), "one\r\n");
 }
 
 TEST_F(EnvironmentTest, ShorterNameClearsTheLongerOne) {
@@ -455,7 +457,7 @@ TEST_F(EnvironmentTest, TooManyLinesAreToldOf) {
   Keys({kF2, Char('N'), kF10});
   EXPECT_EQ(Run({"t"}), 0);
   EXPECT_EQ(screen::RowText(start, 25).substr(0, 46), " T.PAS: only the first 4001 lines were loaded ");
-  EXPECT_EQ(ReadFile("t.pas"), text);  // F2 asked, and N kept the file whole
+  EXPECT_EQ(ReadText("t.pas"), text);  // F2 asked, and N kept the file whole
 }
 
 TEST_F(EnvironmentTest, CutTextIsNotSavedOverTheOriginalWithoutAsking) {
@@ -463,10 +465,10 @@ TEST_F(EnvironmentTest, CutTextIsNotSavedOverTheOriginalWithoutAsking) {
   Put("t.pas", original);
   Keys({kF2, Char('N'), kF10});
   EXPECT_EQ(Run({"t"}), 0);
-  EXPECT_EQ(ReadFile("t.pas"), original);
+  EXPECT_EQ(ReadText("t.pas"), original);
   Keys({kF2, Char('Y'), kF10});
   EXPECT_EQ(Run({"t"}), 0);
-  EXPECT_EQ(ReadFile("t.pas"), std::string(80, 'v') + "\r\n");
+  EXPECT_EQ(ReadText("t.pas"), std::string(80, 'v') + "\r\n");
 }
 
 TEST_F(EnvironmentTest, FailedSaveKeepsTheTextAndSays) {
@@ -494,8 +496,8 @@ TEST_F(EnvironmentTest, FailedSaveKeepsTheTextAndSays) {
   EXPECT_EQ(screen::RowText(after, 25).substr(0, 70),
             " Error 3: path not found: no/such/x.PAS is not saved; the text is kept");
   EXPECT_EQ(Cells(after, 2, 3, 2), "qt");
-  EXPECT_EQ(ReadFile("PREDEF.PAS"), "t\r\n");
-  EXPECT_EQ(ReadFile("saved.PAS"), "qt\r\n");
+  EXPECT_EQ(ReadText("PREDEF.PAS"), "t\r\n");
+  EXPECT_EQ(ReadText("saved.PAS"), "qt\r\n");
   EXPECT_EQ(env_->file_name(), "saved.PAS");
   EXPECT_EQ(screen::RowText(done, 25).substr(0, 24), " Saved saved.PAS: 1 line");
 }
@@ -635,7 +637,7 @@ TEST_F(EnvironmentTest, TextFromTheCalculatorBecomesTheEditedText) {
   EXPECT_EQ(Cells(after, 2, 5, 5), " end.");
   EXPECT_EQ(screen::RowText(after, 25).substr(0, 35), " Text received; it is not saved yet");
   EXPECT_EQ(env.file_name(), "T.PAS");
-  EXPECT_EQ(ReadFile("t.pas"), "old\r\n");
+  EXPECT_EQ(ReadText("t.pas"), "old\r\n");
   // The box and its messages: the name in quotes, the count, inside the frame.
   EXPECT_EQ(box.Char(20, 3), 0xDB);
   EXPECT_EQ(box.Char(74, 4), 0xC2);
@@ -711,10 +713,10 @@ TEST_F(EnvironmentTest, BuildOfAWrongProgramShowsItsErrorAndRestarts) {
   EXPECT_EQ(screen::RowText(pause, 11).substr(0, 32), "Press any key to continue . . . ");
   EXPECT_EQ(pause.Attr(1, 8), 0x07);
   // The restarted environment saved that screen, as it stood after the key.
-  const std::string saved = ReadFile("oldscr.idf");
+  const std::string saved = ReadText("oldscr.idf");
   ASSERT_EQ(saved.size(), 4000u);
   EXPECT_EQ(saved, std::string(pause.bytes().begin(), pause.bytes().end()));
-  EXPECT_EQ(ReadFile("compile.bat").substr(0, 27), "@echo off\r\nvexelpas HELLO\r\n");
+  EXPECT_EQ(ReadText("compile.bat").substr(0, 27), "@echo off\r\nvexelpas HELLO\r\n");
   // And it edits the same file again.
   EXPECT_EQ(Cells(Shown(), 2, 2, 24), " File: HELLO.PAS        ");
   EXPECT_EQ(Cells(Shown(), 2, 3, 16), "program 'hello';");
@@ -741,7 +743,7 @@ TEST_F(EnvironmentTest, BuildOfACorrectProgramRunsTheToolChain) {
   EXPECT_EQ(screen::RowText(pause, 10).substr(0, 29), "vlinker -vo HELLO.92p HELLO.o");
   EXPECT_EQ(screen::RowText(pause, 11).substr(0, 31), "Press any key to continue . . .");
   EXPECT_EQ(::access("HELLO.o", F_OK), -1);
-  EXPECT_EQ(ReadFile("oldscr.idf"), std::string(f7.bytes().begin(), f7.bytes().end()));
+  EXPECT_EQ(ReadText("oldscr.idf"), std::string(f7.bytes().begin(), f7.bytes().end()));
 }
 
 TEST_F(EnvironmentTest, RunOptionRunsTheCompiledProgram) {
@@ -774,7 +776,7 @@ TEST_F(EnvironmentTest, KeysTypedDuringTheBuild) {
   EXPECT_EQ(Run({"hello"}), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   EXPECT_EQ(keys_.pending_keys(), 0u);
-  const std::string saved = ReadFile("oldscr.idf");
+  const std::string saved = ReadText("oldscr.idf");
   ASSERT_EQ(saved.size(), 4000u);
   auto row = [&](int y) {
     std::string r;
@@ -797,7 +799,7 @@ TEST_F(EnvironmentTest, BuildOffersToSaveFirst) {
   SnapHere(&pause);
   Keys({Char(' '), kF10});
   EXPECT_EQ(Run({"hello"}), 0);
-  EXPECT_EQ(ReadFile("hello.pas"), "new old\r\n");
+  EXPECT_EQ(ReadText("hello.pas"), "new old\r\n");
   EXPECT_EQ(screen::RowText(pause, 8).substr(0, 7), "new old");
 }
 
@@ -824,7 +826,7 @@ TEST_F(EnvironmentTest, BuildWithoutSavingKeepsTheText) {
   EXPECT_EQ(Cells(back, 50, 2, 9), " Changed ");
   EXPECT_EQ(Cells(undone, 2, 4, 6), "begin ");
   EXPECT_EQ(Cells(undone, 50, 2, 9), std::string(9, '\xDB'));  // back to the file's text
-  EXPECT_EQ(ReadFile("hello.pas"), "program 'hello';\r\nbegin\r\nend.\r\n");
+  EXPECT_EQ(ReadText("hello.pas"), "program 'hello';\r\nbegin\r\nend.\r\n");
 }
 
 // A failed build: the editor comes back on the error's line with the
@@ -852,7 +854,7 @@ TEST_F(EnvironmentTest, FailedBuildReturnsAtTheErrorLine) {
   EXPECT_EQ(Cells(back, 60, 2, 11), " Line: 42:1");
   EXPECT_EQ(Cells(back, 2, 10, 7), "line 42");  // with lines above it in view
   EXPECT_EQ(screen::RowText(back, 25).substr(0, 31), " Error [42] 4: Unknown variable");
-  const std::string saved = ReadFile("oldscr.idf");
+  const std::string saved = ReadText("oldscr.idf");
   ASSERT_EQ(saved.size(), 4000u);
   EXPECT_EQ(static_cast<std::uint8_t>(saved[(10 - 1) * 160 + 1]), 0x0C);
 }
@@ -882,14 +884,14 @@ TEST_F(EnvironmentTest, ChangedOnDiskAsksBeforeSaving) {
     keys_.on_read_key = [&, inner = keys_.on_read_key, done = false](const crt::TextScreen& s) mutable {
       if (!done) {
         // While the first key is waited for, a second editor saves.
-        WriteFile(dir_ + "/WORK/t.pas", "theirs\r\n");
+        WriteText(dir_ + "/WORK/t.pas", "theirs\r\n");
         done = true;
       }
       if (inner) inner(s);
     };
     Run({"t"});
     EXPECT_EQ(Cells(question, 21, 6, 26), " T.PAS was changed on disk");
-    EXPECT_EQ(ReadFile("t.pas"), c.file_after);
+    EXPECT_EQ(ReadText("t.pas"), c.file_after);
     while (keys_.pending_keys() > 0) keys_.ReadKey();
     snaps_.clear();
     keys_.on_read_key = nullptr;
@@ -923,7 +925,7 @@ TEST_F(EnvironmentTest, SavingKeepsTheFilesKindAndTellsOfTabs) {
     for (const auto& k : c.keys) Keys({k});
     Keys({kF10, Char('N')});
     Run({"t"});
-    EXPECT_EQ(ReadFile("t.pas"), c.saved);
+    EXPECT_EQ(ReadText("t.pas"), c.saved);
     if (!c.message.empty()) {
       EXPECT_EQ(screen::RowText(start, 25).substr(0, c.message.size()), c.message);
     }
@@ -942,8 +944,8 @@ TEST_F(EnvironmentTest, RecoveryFileIsWrittenAndOffered) {
   Type("new ");
   EXPECT_THROW(Run({"hello"}), crt::NoKeyboard);  // the session ends without F10
   EXPECT_EQ(env_->WriteRecovery(), "HELLO.RCV");
-  EXPECT_EQ(ReadFile("HELLO.RCV"), "new old\r\n");
-  EXPECT_EQ(ReadFile("hello.pas"), "old\r\n");
+  EXPECT_EQ(ReadText("HELLO.RCV"), "new old\r\n");
+  EXPECT_EQ(ReadText("hello.pas"), "old\r\n");
 
   struct Case {
     char answer;
@@ -966,10 +968,10 @@ TEST_F(EnvironmentTest, RecoveryFileIsWrittenAndOffered) {
     snaps_.clear();
   }
   // Opened and saved: the file gets the text and the recovery file goes.
-  WriteFile(dir_ + "/WORK/HELLO.RCV", "new old\r\n");
+  WriteText(dir_ + "/WORK/HELLO.RCV", "new old\r\n");
   Keys({Char('Y'), kF2, kF10});
   EXPECT_EQ(Run({"hello"}), 0);
-  EXPECT_EQ(ReadFile("hello.pas"), "new old\r\n");
+  EXPECT_EQ(ReadText("hello.pas"), "new old\r\n");
   EXPECT_EQ(::access("HELLO.RCV", F_OK), -1);
   // An unchanged text leaves no recovery file.
   EXPECT_EQ(env_->WriteRecovery(), "");
@@ -997,7 +999,7 @@ TEST_F(EnvironmentTest, SignalDuringTheBuildStopsItsProgramFirst) {
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   EXPECT_EQ(env_->WriteRecovery(), "HELLO.RCV");
-  EXPECT_EQ(ReadFile("HELLO.RCV"), "ax\r\n");
+  EXPECT_EQ(ReadText("HELLO.RCV"), "ax\r\n");
   ::sleep(1);
   EXPECT_EQ(::access("late.txt", F_OK), -1);  // the compiler was stopped, not left running
 }
@@ -1014,13 +1016,13 @@ TEST_F(EnvironmentTest, RecoveryFileGoesElsewhereWhenTheFolderRefusesIt) {
   const std::string place = env_->WriteRecovery();
   ASSERT_EQ(place.rfind(dir_ + "/rescue/", 0), 0u) << place;
   EXPECT_NE(place.find("hello.RCV"), std::string::npos);
-  EXPECT_EQ(ReadFile(place), "new old\r\n");
+  EXPECT_EQ(ReadText(place), "new old\r\n");
   screen::ScreenBuffer question;
   SnapHere(&question);
   Keys({Char('Y'), kF2, kF10});
   EXPECT_EQ(Run({"hello"}), 0);
   EXPECT_EQ(Cells(question, 21, 6, 16), " A recovery file");
-  EXPECT_EQ(ReadFile("hello.pas"), "new old\r\n");
+  EXPECT_EQ(ReadText("hello.pas"), "new old\r\n");
   EXPECT_EQ(::access(place.c_str(), F_OK), -1);
 }
 
@@ -1103,8 +1105,8 @@ TEST_F(EnvironmentTest, F5SavesUnderAnotherName) {
   EXPECT_EQ(Cells(dialog, 21, 5, 11), " Save as...");
   EXPECT_EQ(screen::RowText(refused, 25).substr(0, 30), " The template is not overwritt");
   EXPECT_EQ(::access("PREDEF.PAS", F_OK), -1);
-  EXPECT_EQ(ReadFile("u.PAS"), "ba\r\n");
-  EXPECT_EQ(ReadFile("t.pas"), "a\r\n");
+  EXPECT_EQ(ReadText("u.PAS"), "ba\r\n");
+  EXPECT_EQ(ReadText("t.pas"), "a\r\n");
   EXPECT_EQ(env_->file_name(), "u.PAS");
   EXPECT_EQ(Cells(Shown(), 2, 2, 20), " File: u.PAS        ");
 }
@@ -1124,23 +1126,24 @@ TEST_F(EnvironmentTest, ChangedMarkerAndSaveConfirmation) {
   EXPECT_EQ(typed.Attr(50, 2), 0xF4);
   EXPECT_EQ(Cells(saved, 50, 2, 9), std::string(9, '\xDB'));
   EXPECT_EQ(screen::RowText(saved, 25).substr(0, 21), " Saved T.PAS: 1 line ");
-  EXPECT_EQ(ReadFile("t.pas"), "ba\r\n");
+  EXPECT_EQ(ReadText("t.pas"), "ba\r\n");
 }
 
 TEST(KitFiles, FoundThroughTheKitRoot) {
   EXPECT_EQ(KitRoot("/opt/vexel", "/somewhere/BIN"), "/opt/vexel");
   EXPECT_EQ(KitRoot("", "/home/u/kit/BIN"), "/home/u/kit");
   EXPECT_EQ(KitRoot("", "/home/u/kit/BIN/"), "/home/u/kit");
-  TestFolder kit{{"BIN", "HELP", "WORK"}};
+  const vexel_test::ScratchFolder kit_folder{{"BIN", "HELP", "WORK"}};
+  const std::string kit = kit_folder.path().string();
   Options options;
-  FindKitFiles(kit.path(), options);
+  FindKitFiles(kit, options);
   EXPECT_EQ(options.help_file, "..\\HELP\\VEXELIDE.HLP");  // nothing there: the old place stays
   EXPECT_EQ(options.template_file, "");
-  WriteFile(kit.path() + "/HELP/VEXELIDE.HLP", "x");
-  WriteFile(kit.path() + "/WORK/PREDEF.PAS", "x");
-  FindKitFiles(KitRoot("", kit.path() + "/BIN"), options);
-  EXPECT_EQ(options.help_file, kit.path() + "/HELP/VEXELIDE.HLP");
-  EXPECT_EQ(options.template_file, kit.path() + "/WORK/PREDEF.PAS");
+  WriteText(kit + "/HELP/VEXELIDE.HLP", "x");
+  WriteText(kit + "/WORK/PREDEF.PAS", "x");
+  FindKitFiles(KitRoot("", kit + "/BIN"), options);
+  EXPECT_EQ(options.help_file, kit + "/HELP/VEXELIDE.HLP");
+  EXPECT_EQ(options.template_file, kit + "/WORK/PREDEF.PAS");
 }
 
 }  // namespace
@@ -1148,6 +1151,9 @@ TEST(KitFiles, FoundThroughTheKitRoot) {
 
 namespace ide {
 namespace {
+
+using vexel_test::ReadText;
+using vexel_test::WriteText;
 
 // Builds with the kit's own compiler: what a user sees at the pause, and
 // what F7 shows later.
@@ -1206,7 +1212,7 @@ TEST_F(RealBuildTest, CorrectProgram) {
   EXPECT_EQ(rows[rows.size() - 2], "i: integer = 1");
   EXPECT_EQ(rows.back(), "Press any key to continue . . .");
   EXPECT_TRUE(dos::FileExists("HELLO.asm"));
-  EXPECT_EQ(ReadFile("oldscr.idf"), AfterPauseKey(pause));
+  EXPECT_EQ(ReadText("oldscr.idf"), AfterPauseKey(pause));
   // The compiler's banner box arrives in UTF-8 and stands in the screen as
   // code page 437 box characters.
   bool box = false;
@@ -1265,7 +1271,7 @@ TEST_F(RealBuildTest, WrongProgram) {
   EXPECT_EQ(rows[rows.size() - 3], "Error [1] 13: 'program' not found");
   EXPECT_EQ(rows[rows.size() - 2], "There was an error during Pascalcompiling");
   EXPECT_EQ(rows.back(), "Press any key to continue . . .");
-  EXPECT_EQ(ReadFile("oldscr.idf"), AfterPauseKey(pause));
+  EXPECT_EQ(ReadText("oldscr.idf"), AfterPauseKey(pause));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
   options.kit_bin = argv[1];
   ide::Environment environment(s, options);
   const int code = environment.Run({"hello"});
-  std::system(("rm -rf '" + dir + "'").c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
   return ok && code == 0 ? 0 : 1;
 }

@@ -13,8 +13,8 @@
 
 #include "ide/build_script.h"
 #include "ide/environment.h"
-#include "ide/link.h"
 #include "ide/receive_text.h"
+#include "link/link.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/terminal.h"
@@ -35,9 +35,9 @@ void Farewell(const std::string& message) {
   out.Flush();
 }
 
-}  // namespace
-
-static int RunIde(int argc, char** argv) {
+// The kit's files and the tool chain, found from the program's own folder
+// and the environment variables.
+ide::Options KitOptions() {
   ide::Options options;
   options.kit_bin = ide::ProgramFolder();
   // The help and the template come from the kit, whatever the working
@@ -49,18 +49,50 @@ static int RunIde(int argc, char** argv) {
   // DOS names its variables in any case; the batch file says %vexel%.
   options.vexel = dos::GetEnv("vexel");
   if (options.vexel.empty()) options.vexel = dos::GetEnv("VEXEL");
-  std::vector<std::string> args;
+  return options;
+}
+
+// The command line into `options` and the file names into `args`; false
+// when it asked for the usage only, which is then shown.
+bool ReadArguments(int argc, char** argv, ide::Options& options, std::vector<std::string>& args) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--run") {
       options.run = true;
     } else if (arg == "--help" || arg == "-h") {
       std::printf("Usage: vexelide [--run] [<file>]\n");
-      return 0;
+      return false;
     } else {
       args.push_back(arg);
     }
   }
+  return true;
+}
+
+// What the environment reaches beyond its screen: the port, the terminal it
+// lends to a program, the calculator link.
+void ConnectEnvironment(ide::Environment& environment, calclink::CalculatorLink& cable,
+                        crt::TerminalBackend& terminal) {
+  environment.select_port = [&cable](int port) { cable.SelectPort(static_cast<std::uint16_t>(port)); };
+  environment.run_in_terminal = [&terminal](const std::string& program, const std::vector<std::string>& args,
+                                            const std::vector<std::string>& env) {
+    terminal.Suspend();
+    const int code = ide::RunWithTerminal(program, args, env);
+    terminal.Resume();
+    return code;
+  };
+  environment.receive = [&cable](crt::TextScreen& s, std::vector<std::string>& lines, std::string& message) {
+    const ide::OpenLink open = [&cable](std::string* why) { return cable.Open(why) ? &cable.link() : nullptr; };
+    return ide::ReceiveText(s, open, [&cable] { cable.Close(); }, lines, message);
+  };
+}
+
+}  // namespace
+
+static int RunIde(int argc, char** argv) {
+  ide::Options options = KitOptions();
+  std::vector<std::string> args;
+  if (!ReadArguments(argc, argv, options, args)) return 0;
 
   timer::MsTimer timer;
   timer.Start();
@@ -76,18 +108,7 @@ static int RunIde(int argc, char** argv) {
   crt::DeferTermination();
   crt::TextScreen screen(terminal.get());
   ide::Environment environment(screen, options);
-  environment.select_port = [&cable](int port) { cable.SelectPort(static_cast<std::uint16_t>(port)); };
-  environment.run_in_terminal = [&terminal](const std::string& program, const std::vector<std::string>& args,
-                                            const std::vector<std::string>& env) {
-    terminal->Suspend();
-    const int code = ide::RunWithTerminal(program, args, env);
-    terminal->Resume();
-    return code;
-  };
-  environment.receive = [&cable](crt::TextScreen& s, std::vector<std::string>& lines, std::string& message) {
-    const ide::OpenLink open = [&cable](std::string* why) { return cable.Open(why) ? &cable.link() : nullptr; };
-    return ide::ReceiveText(s, open, [&cable] { cable.Close(); }, lines, message);
-  };
+  ConnectEnvironment(environment, cable, *terminal);
 
   int code = 0;
   try {

@@ -1,7 +1,7 @@
 #include "ide/receive_text.h"
 
 #include "ide/line_store.h"
-#include "ide/transfer.h"
+#include "link/transfer.h"
 #include "textui/window.h"
 
 namespace ide {
@@ -31,7 +31,7 @@ bool ReceiveText(crt::TextScreen& screen, const OpenLink& open, const std::funct
                  std::vector<std::string>& lines, std::string& message) {
   screen.SetTextAttr(0x2F);
   screen.GotoXY(20, 3);
-  textui::DrawFrame(screen, 55, 5, 0, true, false);
+  textui::DrawFrame(screen, 55, 5, {.shadow = true});
   // The inside of the box: columns 21 to 73, rows 4 to 6, so no message
   // lands on the frame.
   screen.Window(21, 4, 73, 6);

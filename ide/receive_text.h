@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ide/link.h"
+#include "link/link.h"
 #include "platform/crt.h"
 
 namespace ide {

@@ -1,5 +1,5 @@
 #include "ide/text_file.h"
-#include "ide/test_folder.h"
+#include "tests/test_support.h"
 
 #include <dirent.h>
 #include <sched.h>
@@ -13,13 +13,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace ide {
 namespace {
+
+using vexel_test::ReadText;
+using vexel_test::WriteText;
 
 using Lines = std::vector<std::string>;
 
@@ -32,8 +33,8 @@ Lines Text(const LineStore& s) {
 class TextFileTest : public ::testing::Test {
  protected:
   std::string Path(const std::string& name) const { return folder_ / name; }
-  void Put(const std::string& name, const std::string& bytes) const { WriteFile(Path(name), bytes); }
-  std::string Get(const std::string& name) const { return ReadFile(Path(name)); }
+  void Put(const std::string& name, const std::string& bytes) const { WriteText(Path(name), bytes); }
+  std::string Get(const std::string& name) const { return ReadText(Path(name)); }
   Lines Entries() const {
     Lines names;
     DIR* d = ::opendir(dir_.c_str());
@@ -44,8 +45,8 @@ class TextFileTest : public ::testing::Test {
     ::closedir(d);
     return names;
   }
-  TestFolder folder_;
-  const std::string& dir_ = folder_.path();
+  const vexel_test::ScratchFolder folder_;
+  const std::string dir_ = folder_.path().string();
 };
 
 TEST_F(TextFileTest, LoadsLines) {
@@ -250,16 +251,13 @@ TEST_F(TextFileTest, FullAndReadOnlyFileSystemsLeaveTheOldFileWhole) {
     if (::mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=16k") != 0) ::_exit(77);
     const std::string file = mnt + "/p.pas";
     const std::string old = "old text\r\n";
-    { std::ofstream(file, std::ios::binary) << old; }
+    WriteText(file, old);
     auto whole = [&] {
-      std::ifstream in(file, std::ios::binary);
-      std::stringstream s;
-      s << in.rdbuf();
       DIR* d = ::opendir(mnt.c_str());
       int n = 0;
       while (dirent* e = ::readdir(d)) n += e->d_name[0] != '.' || e->d_name[1] == 'p';
       ::closedir(d);
-      return s.str() == old && n == 1;
+      return ReadText(file) == old && n == 1;
     };
     LineStore store;
     Lines many(1000, std::string(60, 'y'));

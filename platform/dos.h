@@ -22,6 +22,10 @@ namespace dos {
 // (a file about to be created) keep the spelling given.
 std::string HostPath(std::string_view dos_path);
 
+// UpperCase: the text with every letter a to z in upper case, as DOS
+// spells file names; other bytes (code page 437 letters among them) stay.
+std::string UpperCase(std::string_view text);
+
 // The lines of a text, each without its line end (LF or CR LF). A text that
 // ends with a line end has no empty line after it.
 std::vector<std::string> SplitLines(std::string_view text);

@@ -1,10 +1,10 @@
 #include "platform/dos_find.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
+
+#include "tests/test_support.h"
 
 namespace {
 
@@ -56,26 +56,18 @@ TEST(DosWildcard, SeesWildcardsOnlyInTheLastPart) {
 class DosFind : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vexel_find_XXXXXX";
-    root_ = ::mkdtemp(tmpl);
-    fs::create_directories(root_ + "/Pics/sub.sx");
     for (const char* name : {"b.sx", "A.SX", "c.sx", "notes.txt", "LOGO"}) {
-      std::ofstream(root_ + "/Pics/" + name) << "12345";
+      vexel_test::WriteText(root_ + "/Pics/" + name, "12345");
     }
-    old_ = fs::current_path();
-    fs::current_path(root_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(root_);
   }
   static std::vector<std::string> Names(const std::vector<dos::SearchRec>& found) {
     std::vector<std::string> names;
     for (const auto& f : found) names.push_back(f.name);
     return names;
   }
-  std::string root_;
-  fs::path old_;
+  vexel_test::ScratchFolder folder_{"Pics/sub.sx"};
+  const std::string root_ = folder_.path().string();
+  vexel_test::CurrentFolder here_{root_};
 };
 
 TEST_F(DosFind, ReturnsMatchesSortedByNameIgnoringCase) {

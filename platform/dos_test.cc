@@ -1,28 +1,21 @@
 #include "platform/dos.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <string>
+
+#include "tests/test_support.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 class DosFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vexel_dos_XXXXXX";
-    root_ = ::mkdtemp(tmpl);
-    fs::create_directories(root_ + "/Work/Sub");
-    std::ofstream(root_ + "/Work/HELLO.PAS") << "x";
-    std::ofstream(root_ + "/Work/Sub/data.bin") << "y";
+    vexel_test::WriteText(root_ + "/Work/HELLO.PAS", "x");
+    vexel_test::WriteText(root_ + "/Work/Sub/data.bin", "y");
   }
-  void TearDown() override { fs::remove_all(root_); }
-  std::string root_;
+  vexel_test::ScratchFolder folder_{"Work/Sub"};
+  const std::string root_ = folder_.path().string();
 };
 
 TEST_F(DosFiles, MapsBackslashesAndCase) {
@@ -45,11 +38,9 @@ TEST_F(DosFiles, MapsBackslashesAndCase) {
 }
 
 TEST_F(DosFiles, RelativePathsResolveInTheCurrentDirectory) {
-  const fs::path old = fs::current_path();
-  fs::current_path(root_);
+  vexel_test::CurrentFolder here(root_);
   EXPECT_EQ("Work/HELLO.PAS", dos::HostPath("work\\hello.pas"));
   EXPECT_TRUE(dos::FileExists("WORK\\hello.PAS"));
-  fs::current_path(old);
 }
 
 TEST_F(DosFiles, FileExistsOnlyForReadableRegularFiles) {
@@ -57,6 +48,12 @@ TEST_F(DosFiles, FileExistsOnlyForReadableRegularFiles) {
   EXPECT_FALSE(dos::FileExists(root_ + "\\work"));
   EXPECT_FALSE(dos::FileExists(root_ + "\\work\\none.pas"));
   EXPECT_FALSE(dos::FileExists(""));
+}
+
+TEST(DosText, UpperCaseChangesOnlyTheLettersAToZ) {
+  EXPECT_EQ("HELLO_1.PAS", dos::UpperCase("Hello_1.pas"));
+  // Bytes of code page 437 and UTF-8 pass unchanged: a name keeps them.
+  EXPECT_EQ("\x84\xC3\xA4@[`{Z", dos::UpperCase("\x84\xC3\xA4@[`{z"));
 }
 
 TEST(DosText, SplitLinesTakesLfAndCrLf) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <filesystem>
+#include <string>
+
+#include "tests/test_support.h"
 
 namespace screen {
 namespace {
@@ -95,7 +97,8 @@ TEST(WritePng, WritesAPictureThatReadsBack) {
   crt::TextScreen s;
   s.SetCursorShape(crt::kCursorHidden);
   s.buffer().Set(1, 1, ' ', 0x10);
-  const std::string path = (std::filesystem::temp_directory_path() / "png_test_screen.png").string();
+  const vexel_test::ScratchFolder folder;
+  const std::string path = folder / "screen.png";
   std::string error;
   ASSERT_TRUE(WritePng(s, path, &error)) << error;
   png_image image{};
@@ -109,7 +112,6 @@ TEST(WritePng, WritesAPictureThatReadsBack) {
   EXPECT_EQ(0, pixels[0]);
   EXPECT_EQ(170, pixels[2]);  // blue background of cell 1
   EXPECT_EQ(0, pixels[8 * 3 + 2]);  // black of cell 2
-  std::filesystem::remove(path);
   EXPECT_FALSE(WritePng(s, "/nonexistent/dir/x.png", &error));
   EXPECT_FALSE(error.empty());
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -12,12 +11,11 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <set>
-#include <sstream>
 
 #include "platform/dos.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -39,27 +37,11 @@ struct Outcome {
 
 class Cutter : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/vexel_sxcut_XXXXXX";
-    root_ = ::mkdtemp(tmpl);
-    old_ = fs::current_path();
-    fs::current_path(root_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(root_);
-  }
-
   static void Put(const std::string& path, const std::string& bytes) {
     fs::create_directories(fs::path(path).parent_path().empty() ? "." : fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
+    vexel_test::WriteText(path, bytes);
   }
-  static std::string Get(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string Get(const std::string& path) { return vexel_test::ReadText(path); }
   // Every regular file below the current folder, so a leftover temporary
   // output shows.
   static std::set<std::string> Files() {
@@ -89,8 +71,8 @@ class Cutter : public ::testing::Test {
     return run;
   }
 
-  std::string root_;
-  fs::path old_;
+  vexel_test::ScratchFolder folder_;
+  vexel_test::CurrentFolder here_{folder_.path()};
 };
 
 struct ListCase {

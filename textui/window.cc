@@ -78,11 +78,11 @@ void DrawButton(crt::TextScreen& s, std::string_view label, std::uint16_t colour
   s.Put(Replicate(shown, static_cast<char>(0xDC)));
 }
 
-void DrawFrame(crt::TextScreen& s, int width, int height, int style, bool shadow, bool gadgets) {
+void DrawFrame(crt::TextScreen& s, int width, int height, FrameOptions options) {
   const std::uint8_t saved = s.TextAttr();
   const int x0 = s.WhereX();
   const int y0 = s.WhereY();
-  const std::uint8_t* tops = &FrameTops[(style == 1 ? 1 : 0) * 3];
+  const std::uint8_t* tops = &FrameTops[(options.style == FrameStyle::kThin ? 1 : 0) * 3];
 
   s.Put(std::string(1, static_cast<char>(tops[0])) + Replicate(width - 2, static_cast<char>(tops[1])) +
         static_cast<char>(tops[2]));
@@ -93,7 +93,7 @@ void DrawFrame(crt::TextScreen& s, int width, int height, int style, bool shadow
   s.GotoXY(x0, y0 + height - 1);
   s.Put("\xC5" + Replicate(width - 2, static_cast<char>(0xC0)) + "\xC7");
 
-  if (gadgets) {
+  if (options.gadgets) {
     s.GotoXY(x0, y0);
     s.SetTextAttr(0x0F);
     s.Put("\xC8\xC9");
@@ -102,7 +102,7 @@ void DrawFrame(crt::TextScreen& s, int width, int height, int style, bool shadow
     s.SetTextAttr(0xF0);
     s.Put("\xCA");
   }
-  if (shadow) {
+  if (options.shadow) {
     for (int y = y0 + 1; y <= y0 + height - 1; ++y) {
       DarkenCell(s, x0 + width, y);
       DarkenCell(s, x0 + width + 1, y);

@@ -48,12 +48,24 @@ void WriteHot(crt::TextScreen& s, std::string_view text, std::uint16_t colours);
 // under it, shifted one column right, as long as the label shows.
 void DrawButton(crt::TextScreen& s, std::string_view label, std::uint16_t colours, std::uint8_t shadow_attr);
 
+enum class FrameStyle {
+  kSolidTop,  // a solid bar along the top
+  kThin,      // thin edges all round
+};
+
+struct FrameOptions {
+  FrameStyle style = FrameStyle::kSolidTop;
+  // The cells two columns right and one row below are darkened, their
+  // characters kept.
+  bool shadow = false;
+  // A close box at the top left and two gadgets at the top right.
+  bool gadgets = false;
+};
+
 // A box of width x height cells with its top-left corner at the cursor,
-// interior cleared in the current attribute. Style 0 has a solid top bar,
-// style 1 thin edges. Gadgets: a close box at the top left and two gadgets
-// at the top right. Shadow: the cells two columns right and one row below
-// are darkened, their characters kept. The current attribute is unchanged.
-void DrawFrame(crt::TextScreen& s, int width, int height, int style, bool shadow, bool gadgets);
+// interior cleared in the current attribute. The current attribute is
+// unchanged.
+void DrawFrame(crt::TextScreen& s, int width, int height, FrameOptions options = {});
 
 }  // namespace textui
 

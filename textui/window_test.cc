@@ -72,7 +72,7 @@ TEST(DrawFrame, DrawsEdgesGadgetsAndShadow) {
   s.ClrScr();
   s.SetTextAttr(0x2F);
   s.GotoXY(2, 2);
-  DrawFrame(s, 5, 4, 1, /*shadow=*/true, /*gadgets=*/true);
+  DrawFrame(s, 5, 4, {.style = FrameStyle::kThin, .shadow = true, .gadgets = true});
   EXPECT_EQ(0x2F, s.TextAttr());
   // Columns 1 to 9 of rows 1 to 6.
   auto text = [&](int y) { return RowText(s.buffer(), y).substr(0, 9); };
@@ -95,11 +95,11 @@ TEST(DrawFrame, DrawsEdgesGadgetsAndShadow) {
 TEST(DrawFrame, StyleZeroHasASolidTopAndNarrowFramesHaveCornersOnly) {
   crt::TextScreen s;
   s.GotoXY(1, 1);
-  DrawFrame(s, 4, 3, 0, false, false);
+  DrawFrame(s, 4, 3);
   EXPECT_EQ("\xDB\xDB\xDB\xDB ", RowText(s.buffer(), 1).substr(0, 5));
   EXPECT_EQ("\xC4  \xC2 ", RowText(s.buffer(), 2).substr(0, 5));
   s.GotoXY(10, 1);
-  DrawFrame(s, 2, 2, 1, false, false);
+  DrawFrame(s, 2, 2, {.style = FrameStyle::kThin});
   EXPECT_EQ("\xC3\xC6 ", RowText(s.buffer(), 1).substr(9, 3));
   EXPECT_EQ("\xC5\xC7 ", RowText(s.buffer(), 2).substr(9, 3));
 }
@@ -109,9 +109,9 @@ TEST(DrawFrame, ShadowOverAnEarlierShadowDarkensAgain) {
   s.SetTextAttr(0x7F);
   s.ClrScr();
   s.GotoXY(1, 1);
-  DrawFrame(s, 3, 3, 1, true, false);  // shadow: columns 4, 5 of rows 2, 3; columns 3 to 5 of row 4
+  DrawFrame(s, 3, 3, {.style = FrameStyle::kThin, .shadow = true});  // shadow: columns 4, 5 of rows 2, 3; columns 3 to 5 of row 4
   s.GotoXY(2, 2);
-  DrawFrame(s, 2, 2, 1, true, false);  // shadow: columns 4, 5 of row 3; columns 4, 5 of row 4
+  DrawFrame(s, 2, 2, {.style = FrameStyle::kThin, .shadow = true});  // shadow: columns 4, 5 of row 3; columns 4, 5 of row 4
   auto attr = [&](int x, int y) { return s.buffer().Attr(x, y); };
   EXPECT_EQ(0x87, attr(4, 2));  // once
   EXPECT_EQ(0x87, attr(3, 4));
@@ -123,7 +123,7 @@ TEST(DrawFrame, ShadowOverAnEarlierShadowDarkensAgain) {
 TEST(DrawFrame, LeavesTheScreenInPlaceAtTheBottomRightCorner) {
   crt::TextScreen s;
   s.GotoXY(1, 1);
-  DrawFrame(s, 80, 25, 1, true, false);
+  DrawFrame(s, 80, 25, {.style = FrameStyle::kThin, .shadow = true});
   EXPECT_EQ('\xC3', static_cast<char>(s.buffer().Char(1, 1)));
   EXPECT_EQ('\xC7', static_cast<char>(s.buffer().Char(80, 25)));
 }

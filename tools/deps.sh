@@ -10,7 +10,7 @@ packages=(
   libncurses-dev libpng-dev
   binutils-m68k-linux-gnu gcc-m68k-linux-gnu qemu-user
   tmux fp-compiler
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format-14
   bsdextrautils time
   linux-libc-dev
   libseccomp-dev

@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "platform/dos.h"
 #include "tests/test_support.h"
@@ -85,7 +83,8 @@ TEST(CalculatorScreen, PngShowsLevelsAsGreyAtAnyScale) {
 
 TEST(CalculatorScreen, UnwritablePictureIsAnIoError) {
   ScreenImage image(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
-  std::string missing = (std::filesystem::temp_directory_path() / "no-such-folder-vexelrun/x.png").string();
+  const vexel_test::ScratchFolder folder;
+  const std::string missing = folder / "no-such-folder/x.png";
   try {
     WriteScreenPng(image, 1, missing);
     FAIL() << "no error";
@@ -103,12 +102,12 @@ TEST(CalculatorScreen, UnwritablePictureIsAnIoError) {
 }
 
 TEST(CalculatorScreen, PictureReplacesOnlyPicturesAndEmptyFiles) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vexelrun_screen_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  const vexel_test::ScratchFolder folder;
+  const std::filesystem::path& dir = folder.path();
   const std::string source = (dir / "prog.pas").string(), picture = (dir / "old.png").string(),
                     empty = (dir / "empty.png").string(), fresh = (dir / "new.png").string();
-  std::ofstream(source) << "program 'prog';\r\n";
-  std::ofstream(empty).flush();
+  vexel_test::WriteText(source, "program 'prog';\r\n");
+  vexel_test::WriteText(empty, "");
   ScreenImage image(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
   WriteScreenPng(image, 1, picture);
   EXPECT_NE(ScreenPathRefusal(source).find("is no PNG picture"), std::string::npos);
@@ -122,7 +121,6 @@ TEST(CalculatorScreen, PictureReplacesOnlyPicturesAndEmptyFiles) {
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir)) files += e.is_regular_file();
   EXPECT_EQ(files, 3);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -4,11 +4,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -44,15 +42,7 @@ Picture ReadPng(const fs::path& path) {
 // A folder of its own with the program, compiled and run with `arguments`.
 class CalculatorRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vexel_calc_" + std::to_string(getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  void Put(const std::string& name, const std::string& text) { std::ofstream(dir_ / name, std::ios::binary) << text; }
+  void Put(const std::string& name, const std::string& text) { vexel_test::WriteText(dir_ / name, text); }
   void CopyExample(const std::string& name) { fs::copy_file(fs::path(SourceDir()) / "examples" / name, dir_ / name); }
 
   int Shell(const std::string& command) {
@@ -70,7 +60,8 @@ class CalculatorRun : public ::testing::Test {
     return code;
   }
 
-  fs::path dir_;
+  vexel_test::ScratchFolder folder_;
+  const fs::path dir_ = folder_.path();
   std::string out_, err_;
 };
 

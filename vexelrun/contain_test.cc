@@ -8,12 +8,14 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+
+#include "platform/process.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -22,27 +24,24 @@ namespace fs = std::filesystem;
 // Runs `attempt` confined in a child; returns the signal that ended it, or
 // 0 when it ended by itself.
 int ConfinedSignal(const std::function<void()>& attempt, const fs::path& folder) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    vexelrun::RunOptions options;
-    std::string why = vexelrun::Confine(folder.string(), fds[1], options);
-    if (!why.empty()) _exit(3);
-    attempt();
-    _exit(0);
-  }
-  close(fds[1]);
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  process::Child child;
+  process::StartFailure failure;
+  const bool forked = child.Fork(
+      [&](int record_fd) {
+        vexelrun::RunOptions options;
+        if (!vexelrun::Confine(folder.string(), record_fd, options).empty()) return 3;
+        attempt();
+        return 0;
+      },
+      {}, &failure);
+  if (!forked) return -1;
+  child.Wait();
+  return child.end_signal();
 }
 
 TEST(Confine, OnlyTheRunsOwnCallsAreLeft) {
-  fs::path folder = fs::temp_directory_path() / ("confine_test." + std::to_string(getpid()));
-  fs::create_directories(folder);
+  const vexel_test::ScratchFolder scratch;
+  const fs::path& folder = scratch.path();
   struct Case {
     const char* name;
     std::function<void()> attempt;
@@ -74,7 +73,6 @@ TEST(Confine, OnlyTheRunsOwnCallsAreLeft) {
     EXPECT_EQ(c.signal, ConfinedSignal(c.attempt, folder));
   }
   EXPECT_TRUE(fs::is_empty(folder));
-  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -3,12 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/test_support.h"
@@ -20,6 +17,7 @@ namespace fs = std::filesystem;
 using vexel_test::KitDir;
 using vexel_test::SourceDir;
 using vexel_test::ReadText;
+using vexel_test::WriteText;
 
 struct Outcome {
   int compile_code = -1, run_code = -1;
@@ -29,10 +27,10 @@ struct Outcome {
 // Compiles `source` as <name>.pas in a folder of its own and runs it.
 Outcome CompileAndRun(const std::string& name, const std::string& source, const std::string& run_arguments = "",
                       const std::string& extra_file = "", const std::string& extra_text = "") {
-  fs::path dir = fs::temp_directory_path() / ("vexel_e2e_" + std::to_string(getpid()) + "_" + name);
-  fs::create_directories(dir);
-  if (!extra_file.empty()) std::ofstream(dir / extra_file, std::ios::binary) << extra_text;
-  std::ofstream(dir / (name + ".pas"), std::ios::binary) << source;
+  const vexel_test::ScratchFolder folder;
+  const fs::path& dir = folder.path();
+  if (!extra_file.empty()) WriteText(dir / extra_file, extra_text);
+  WriteText(dir / (name + ".pas"), source);
   std::string kit = KitDir();
   std::string cd = "cd '" + dir.string() + "' && ";
   Outcome o;
@@ -47,7 +45,6 @@ Outcome CompileAndRun(const std::string& name, const std::string& source, const 
   } else {
     o.err = ReadText(dir / "compile.txt");
   }
-  fs::remove_all(dir);
   return o;
 }
 

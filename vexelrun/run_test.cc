@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <random>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,10 +31,7 @@ namespace fs = std::filesystem;
 using vexel_test::KitDir;
 using vexel_test::SourceDir;
 using vexel_test::ReadText;
-
-void WriteText(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+using vexel_test::WriteText;
 
 // Lines joined with CR LF, as the compiler ends them.
 std::string Dos(const std::vector<std::string>& lines) {
@@ -90,14 +86,6 @@ struct Outcome {
 
 class VexelrunTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vexelrun_test_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // Writes name.asm (and name.pas when given) and runs vexelrun on it.
   Outcome RunProgram(const std::string& name, const std::string& assembly, const std::string& pascal = "",
                  const std::string& arguments = "--timeout 2") {
@@ -115,7 +103,8 @@ class VexelrunTest : public ::testing::Test {
     return Outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err)};
   }
 
-  fs::path dir_;
+  vexel_test::ScratchFolder folder_;
+  const fs::path dir_ = folder_.path();
 };
 
 std::string Line(const std::string& text, const std::string& start) {

@@ -1,12 +1,8 @@
 #include "vexelrun/runner.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +19,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/process.h"
 #include "platform/raw_terminal.h"
 #include "vexelrun/calculator_screen.h"
 #include "vexelrun/contain.h"
@@ -74,40 +71,16 @@ struct ToolResult {
 // Runs a tool and collects what it writes.
 ToolResult RunTool(const std::vector<std::string>& args) {
   ToolResult result;
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return result;
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    setpgid(0, 0);
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    dup2(pipe_fds[1], 1);
-    dup2(pipe_fds[1], 2);
-    close(pipe_fds[0]);
-    close(pipe_fds[1]);
-    execvp(argv[0], argv.data());
-    _exit(127);
+  process::Child child;
+  process::StartOptions start;
+  start.die_with_parent = true;
+  process::StartFailure failure;
+  if (!child.Start(args[0], {args.begin() + 1, args.end()}, start, &failure)) return result;
+  WatchChild(child.pid());
+  while (child.ReadOutput(-1, &result.output) != process::Child::Output::kEnd) {
   }
-  close(pipe_fds[1]);
-  if (pid > 0) {
-    setpgid(pid, pid);
-    WatchChild(pid);
-  }
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
-    if (n > 0) result.output.append(buffer, static_cast<size_t>(n));
-  }
-  close(pipe_fds[0]);
-  int status = 0;
-  if (pid < 0) return result;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return result;
-  }
+  result.status = child.Wait();
   WatchChild(0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }
 
@@ -465,25 +438,19 @@ RunResult Emulate(const std::string& executable, const std::vector<Symbol>& symb
                   const std::vector<Variable>& variables, const RunOptions& options, const std::string& folder) {
   RunResult result;
   std::string image = ReadFile(executable);
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) throw dos::IoError(dos::IoErrorFromErrno(errno, true), "pipe");
-  std::fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    setpgid(0, 0);
-    // The live view reads the keys: only the foreground group may.
-    if (options.live) rawterm::TakeForeground(0);
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    RunConfined(image, symbols, variables, options, folder, fds[1]);
-  }
-  close(fds[1]);
-  if (pid < 0) {
-    close(fds[0]);
-    throw dos::IoError(dos::IoErrorFromErrno(errno, false), "fork");
-  }
-  setpgid(pid, pid);
-  WatchChild(pid);
+  process::Child child;
+  process::StartOptions start;
+  start.die_with_parent = true;
+  process::StartFailure failure;
+  const bool forked = child.Fork(
+      [&](int record_fd) -> int {
+        // The live view reads the keys: only the foreground group may.
+        if (options.live) rawterm::TakeForeground(0);
+        RunConfined(image, symbols, variables, options, folder, record_fd);
+      },
+      start, &failure);
+  if (!forked) throw dos::IoError(dos::IoErrorFromErrno(failure.number, std::string_view(failure.step) == "pipe"), failure.step);
+  WatchChild(child.pid());
   auto deadline = std::chrono::steady_clock::now() +
                   std::chrono::milliseconds(static_cast<long>(options.timeout_seconds * 1000) + 2000);
   std::string bytes;
@@ -491,26 +458,14 @@ RunResult Emulate(const std::string& executable, const std::vector<Symbol>& symb
   for (;;) {
     long left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
     if (left <= 0 || StopRequested()) {
-      kill(-pid, SIGKILL);
+      child.KillGroup(SIGKILL);
       killed = true;
       break;
     }
-    struct pollfd p = {fds[0], POLLIN, 0};
-    int ready = poll(&p, 1, static_cast<int>(std::min(left, 100L)));
-    if (ready < 0 && errno != EINTR) break;
-    if (ready <= 0) continue;
-    char buffer[4096];
-    ssize_t n = read(fds[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
+    if (child.ReadOutput(static_cast<int>(std::min(left, 100L)), &bytes) == process::Child::Output::kEnd) break;
   }
-  close(fds[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  // Nothing of the run may outlive it.
-  kill(-pid, SIGKILL);
+  // Nothing of the run may outlive it: Wait ends the whole group.
+  const int code = child.Wait();
   if (options.live) rawterm::TakeForeground(0);
   WatchChild(0);
   if (killed) {
@@ -530,11 +485,11 @@ RunResult Emulate(const std::string& executable, const std::vector<Symbol>& symb
     }
     result.kind = whole ? RunResult::kRecord : RunResult::kNoRecord;
   }
-  if (result.kind != RunResult::kRecord && WIFEXITED(status) && WEXITSTATUS(status) == kExitMemory) {
+  if (result.kind != RunResult::kRecord && child.end_signal() == 0 && code == kExitMemory) {
     result.kind = RunResult::kMemoryLimit;
   } else if (result.kind != RunResult::kRecord) {
-    result.kind = WIFSIGNALED(status) ? RunResult::kKilled : RunResult::kNoRecord;
-    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    result.kind = child.end_signal() != 0 ? RunResult::kKilled : RunResult::kNoRecord;
+    result.signal = child.end_signal();
   }
   return result;
 }

@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
-#include <unistd.h>
+#include "tests/test_support.h"
 
 namespace vexelrun {
 namespace {
@@ -122,9 +121,9 @@ TEST(Translate, TrySectionWithoutHandlerGetsNoTest) {
 
 TEST(Translate, IncludeFilesAreTranslatedInPlace) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("translate_test_" + std::to_string(getpid()));
-  fs::create_directories(dir / "inc");
-  std::ofstream(dir / "inc" / "Lib.H") << "; a library\r\nlib_value dc.w 3\r\n";
+  const vexel_test::ScratchFolder folder({"inc"});
+  const fs::path& dir = folder.path();
+  vexel_test::WriteText(dir / "inc" / "Lib.H", "; a library\r\nlib_value dc.w 3\r\n");
   Translation t = TranslateProgram("  include \"lib.h\"\r\n  move.w lib_value,d0\r\n", (dir / "p.asm").string(),
                                    {{(dir / "inc").string()}});
   EXPECT_EQ((std::vector<std::string>{"", "", "lib_value$ dc.w 3", " .mri 0", " .balign 4096", " .mri 1",
@@ -134,14 +133,13 @@ TEST(Translate, IncludeFilesAreTranslatedInPlace) {
   EXPECT_EQ(2, t.origin[3].line);
   EXPECT_EQ(2, t.origin[2].line);  // the include file's line
   EXPECT_THROW(TranslateProgram("  include \"other.h\"\r\n", (dir / "p.asm").string(), {}), TranslateError);
-  fs::remove_all(dir);
 }
 
 TEST(Translate, IncbinTakesTheFileBesideTheProgram) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("incbin_test_" + std::to_string(getpid()));
-  fs::create_directories(dir / "pics");
-  std::ofstream(dir / "pics" / "a.bin") << "abc";
+  const vexel_test::ScratchFolder folder({"pics"});
+  const fs::path& dir = folder.path();
+  vexel_test::WriteText(dir / "pics" / "a.bin", "abc");
   Translation t = TranslateProgram("f INCBIN \"pics\\a.bin\"\r\nw dc.w 1\r\n", (dir / "p.asm").string(), {});
   std::vector<std::string> lines = Lines(t.text);
   ASSERT_EQ(3u, lines.size());
@@ -155,7 +153,6 @@ TEST(Translate, IncbinTakesTheFileBesideTheProgram) {
   } catch (const TranslateError& e) {
     EXPECT_EQ(2, e.place.line);
   }
-  fs::remove_all(dir);
 }
 
 TEST(Translate, NamesBackAndForth) {

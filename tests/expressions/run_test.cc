@@ -4,13 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -65,6 +63,7 @@ struct Group {
 
 using vexel_test::KitDir;
 using vexel_test::ReadText;
+using vexel_test::WriteText;
 
 std::string ResultName(const Case& k, std::size_t i) { return std::string("r") + k.kind + std::to_string(i); }
 
@@ -85,9 +84,9 @@ std::string Program(const Group& g) {
 
 // Compiles and runs the program; the variables as vexelrun shows them.
 std::map<std::string, std::string> Run(const std::string& name, const std::string& source, std::string* log) {
-  fs::path dir = fs::temp_directory_path() / ("vexel_expr_" + std::to_string(getpid()) + "_" + name);
-  fs::create_directories(dir);
-  std::ofstream(dir / (name + ".pas"), std::ios::binary) << source;
+  const vexel_test::ScratchFolder folder;
+  const fs::path& dir = folder.path();
+  WriteText(dir / (name + ".pas"), source);
   std::string kit = KitDir();
   std::string cd = "cd '" + dir.string() + "' && ";
   int status = std::system((cd + "VEXELPAS='" + kit + "/' '" + kit + "/BIN/vexelpas' " + name +
@@ -104,7 +103,6 @@ std::map<std::string, std::string> Run(const std::string& name, const std::strin
         values[line.substr(0, colon)] = line.substr(equals + 3);
     }
   }
-  fs::remove_all(dir);
   return values;
 }
 
@@ -348,15 +346,13 @@ TEST(ExpressionRun, BadExpressionsStopWithTheirError) {
   };
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.statement);
-    fs::path dir = fs::temp_directory_path() / ("vexel_expr_bad_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    std::ofstream(dir / "bad.pas", std::ios::binary)
-        << "program 'bad';\nuses vexcon;\n" << kDeclarations << "begin\n" << k.statement << "\nend.\n";
+    const vexel_test::ScratchFolder folder;
+    const fs::path& dir = folder.path();
+    WriteText(dir / "bad.pas", "program 'bad';\nuses vexcon;\n" + std::string(kDeclarations) + "begin\n" + k.statement + "\nend.\n");
     std::string kit = KitDir();
     int status = std::system(("cd '" + dir.string() + "' && VEXELPAS='" + kit + "/' '" + kit +
                               "/BIN/vexelpas' bad >compile.txt 2>&1").c_str());
     std::string console = ReadText(dir / "compile.txt");
-    fs::remove_all(dir);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(k.code, WEXITSTATUS(status)) << console;
     EXPECT_NE(std::string::npos, console.find(std::to_string(k.code) + ": " + k.message)) << console;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/test_support.h"
 #include "vexelrun/elf.h"
 #include "vexelrun/m68k/cpu.h"
 
@@ -349,8 +350,8 @@ std::string Hex(const std::string& bytes, size_t at, size_t size) {
 
 TEST(Cpu, AgreesWithAnIndependent68000OnRandomInstructions) {
   if (system("command -v qemu-m68k >/dev/null 2>&1") != 0) GTEST_SKIP() << "qemu-m68k is not installed";
-  fs::path dir = fs::temp_directory_path() / ("cpu_test." + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const vexel_test::ScratchFolder folder;
+  const fs::path& dir = folder.path();
   Generator g(20261231);
   std::vector<Case> cases;
   for (int round = 0; round < 40; round++) {
@@ -363,7 +364,6 @@ TEST(Cpu, AgreesWithAnIndependent68000OnRandomInstructions) {
   ASSERT_TRUE(fs::exists(dir / "cases")) << built;
   std::string reference = Output("qemu-m68k -cpu m68000 " + (dir / "cases").string());
   std::string ours = Interpret(ReadAll(dir / "cases"));
-  fs::remove_all(dir);
   ASSERT_EQ(cases.size() * kDumpSize, reference.size());
   ASSERT_EQ(reference.size(), ours.size()) << ours.substr(ours.size() - std::min<size_t>(ours.size(), 20));
   int failures = 0;

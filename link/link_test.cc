@@ -1,4 +1,4 @@
-#include "ide/link.h"
+#include "link/link.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "ide/virtual_cable.h"
+#include "link/virtual_cable.h"
 
 namespace calclink {
 namespace {

@@ -1,4 +1,4 @@
-#include "ide/transfer.h"
+#include "link/transfer.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "ide/link.h"
+#include "link/link.h"
 
 #include <algorithm>
 

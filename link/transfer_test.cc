@@ -1,15 +1,13 @@
-#include "ide/transfer.h"
+#include "link/transfer.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
-#include "ide/virtual_cable.h"
+#include "link/virtual_cable.h"
+#include "tests/test_support.h"
 
 namespace calclink {
 namespace {
@@ -51,27 +49,21 @@ class ScreenOutput : public ReceiveOutput {
 };
 
 std::vector<uint8_t> ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string bytes = vexel_test::ReadText(path);
+  return {bytes.begin(), bytes.end()};
 }
 
 class TransferTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/vexel_transfer_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(name));
-    dir_ = name;
-    file_ = (dir_ / "VEXELIDE.TMP").string();
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   ReceiveResult Receive(VirtualCable& cable, const CancelCheck& cancel = {}) {
     Link link(cable, cable.ms_counter());
     return ReceiveGroup(link, file_, out_, cancel);
   }
 
-  fs::path dir_;
-  std::string file_;
+  vexel_test::ScratchFolder folder_;
+  const fs::path dir_ = folder_.path();
+  std::string file_ = (dir_ / "VEXELIDE.TMP").string();
   ScreenOutput out_;
 };
 
@@ -337,7 +329,7 @@ TEST_F(TransferTest, FaultsFailTheTransferAndKeepTheOldFile) {
   const std::string kOld = "the previous group file";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::ofstream(file_, std::ios::binary) << kOld;
+    vexel_test::WriteText(file_, kOld);
     out_ = ScreenOutput();
     VirtualCable cable(c.script, c.faults);
     ReceiveResult r = Receive(cable);
@@ -609,8 +601,7 @@ TEST_F(TransferTest, GroupTextLines) {
     SCOPED_TRACE(c.name);
     fs::remove(file_);
     if (!c.file.empty())
-      std::ofstream(file_, std::ios::binary)
-          .write(reinterpret_cast<const char*>(c.file.data()), static_cast<long>(c.file.size()));
+      vexel_test::WriteText(file_, std::string(c.file.begin(), c.file.end()));
     GroupText text = GroupTextLines(file_, c.max_lines, c.max_columns);
     EXPECT_EQ(c.error.empty(), text.ok);
     EXPECT_EQ(c.lines, text.lines);

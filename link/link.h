@@ -22,8 +22,8 @@
 // other party advances: the timer thread for a real cable, the virtual cable
 // in tests. `CalculatorLink` is the environment's side: the timer feeding the
 // counter, the port menu's choice, and opening and closing the port.
-#ifndef VEXEL_IDE_LINK_H
-#define VEXEL_IDE_LINK_H
+#ifndef VEXEL_LINK_LINK_H
+#define VEXEL_LINK_LINK_H
 
 #include <atomic>
 #include <cstdint>

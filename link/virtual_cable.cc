@@ -1,6 +1,6 @@
-#include "ide/virtual_cable.h"
+#include "link/virtual_cable.h"
 
-#include "ide/transfer.h"
+#include "link/transfer.h"
 
 namespace calclink {
 

@@ -15,8 +15,8 @@
 // some of the time, and misses whatever the PC did and undid meanwhile.
 // Other faults make it stop, hold a wire, or put noise on a wire at chosen
 // moments.
-#ifndef VEXEL_IDE_VIRTUAL_CABLE_H
-#define VEXEL_IDE_VIRTUAL_CABLE_H
+#ifndef VEXEL_LINK_VIRTUAL_CABLE_H
+#define VEXEL_LINK_VIRTUAL_CABLE_H
 
 #include <atomic>
 #include <cstdint>
@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "ide/transfer.h"
+#include "link/transfer.h"
 #include "platform/lpt.h"
 
 namespace calclink {

@@ -24,15 +24,15 @@
 // The variable record: size (32 bits), type, name length, the name and a
 // 0 byte in an 18-byte field padded with zeros, and the header checksum as
 // received (first byte on the wire in the word's high byte).
-#ifndef VEXEL_IDE_TRANSFER_H
-#define VEXEL_IDE_TRANSFER_H
+#ifndef VEXEL_LINK_TRANSFER_H
+#define VEXEL_LINK_TRANSFER_H
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "ide/link.h"
+#include "link/link.h"
 
 namespace calclink {
 
