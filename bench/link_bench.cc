@@ -55,8 +55,8 @@ bool BenchCable(std::size_t bytes) {
   const double kLimit = 1000.0 / 32;
   for (auto [what, seconds] : {std::pair{"receive", receive_s}, std::pair{"send", send_s}}) {
     double rate = static_cast<double>(bytes) / seconds;
-    std::printf("link %s %zu bytes, virtual cable vs 1 ms a wire change\t%.0f B/s\t%.2f B/s\t%.0f\t>= 1000\n",
-                what, bytes, rate, kLimit, rate / kLimit);
+    std::printf("link %s %zu bytes, virtual cable vs 1 ms a wire change\t%.0f B/s\t%.2f B/s\t%.0f\t>= 1000\n", what,
+                bytes, rate, kLimit, rate / kLimit);
   }
   return true;
 }
@@ -87,19 +87,17 @@ void BenchTimer(int ticks) {
     sum_late += std::fabs(late);
     if (late > 0.5) ++late_half_ms;
     if (k > 0)
-      max_interval = std::max(max_interval, Seconds(at[static_cast<std::size_t>(k)] -
-                                                    at[static_cast<std::size_t>(k - 1)]) *
-                                                1000.0);
+      max_interval = std::max(max_interval,
+                              Seconds(at[static_cast<std::size_t>(k)] - at[static_cast<std::size_t>(k - 1)]) * 1000.0);
   }
   double span = Seconds(at.back() - at[0]) * 1000.0;
-  std::printf("timer mean lateness over %d ticks vs the tick\t%.3f ms\t1 ms\t%.3f\t<= 0.1\n", ticks,
-              sum_late / ticks, sum_late / ticks);
-  std::printf("timer worst lateness vs the tick (%d over 0.5 ms)\t%.3f ms\t1 ms\t%.3f\t<= 5\n",
-              late_half_ms, max_late, max_late);
-  std::printf("timer longest gap between ticks vs the tick\t%.3f ms\t1 ms\t%.3f\t<= 5\n", max_interval,
-              max_interval);
-  std::printf("timer span of %d ticks vs the ideal (drift)\t%.3f ms\t%d ms\t%.5f\t1 +- 0.001\n", ticks, span,
-              ticks - 1, span / (ticks - 1));
+  std::printf("timer mean lateness over %d ticks vs the tick\t%.3f ms\t1 ms\t%.3f\t<= 0.1\n", ticks, sum_late / ticks,
+              sum_late / ticks);
+  std::printf("timer worst lateness vs the tick (%d over 0.5 ms)\t%.3f ms\t1 ms\t%.3f\t<= 5\n", late_half_ms, max_late,
+              max_late);
+  std::printf("timer longest gap between ticks vs the tick\t%.3f ms\t1 ms\t%.3f\t<= 5\n", max_interval, max_interval);
+  std::printf("timer span of %d ticks vs the ideal (drift)\t%.3f ms\t%d ms\t%.5f\t1 +- 0.001\n", ticks, span, ticks - 1,
+              span / (ticks - 1));
 }
 
 }  // namespace

@@ -21,10 +21,16 @@ int main(int argc, char** argv) {
   const char* output = "/dev/null";
   int i = 1;
   for (; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--") == 0) { ++i; break; }
-    if (std::strcmp(argv[i], "-n") == 0 && i + 1 < argc) runs = std::atoi(argv[++i]);
-    else if (std::strcmp(argv[i], "-i") == 0 && i + 1 < argc) input = argv[++i];
-    else if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) output = argv[++i];
+    if (std::strcmp(argv[i], "--") == 0) {
+      ++i;
+      break;
+    }
+    if (std::strcmp(argv[i], "-n") == 0 && i + 1 < argc)
+      runs = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "-i") == 0 && i + 1 < argc)
+      input = argv[++i];
+    else if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc)
+      output = argv[++i];
   }
   if (i >= argc || runs < 1) {
     std::fprintf(stderr, "usage: bench_measure [-n RUNS] [-i IN] [-o OUT] -- program args...\n");

@@ -10,7 +10,8 @@ int main() {
   ScreenImage image(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
   // A screen with something on it, as a program would leave it.
   for (int y = 0; y < kScreenHeight; y++) {
-    for (int x = 0; x < kScreenWidth; x++) image[y * kScreenWidth + x] = static_cast<std::uint8_t>((x ^ y) % 5 == 0 ? 3 : 0);
+    for (int x = 0; x < kScreenWidth; x++)
+      image[y * kScreenWidth + x] = static_cast<std::uint8_t>((x ^ y) % 5 == 0 ? 3 : 0);
   }
   const size_t whole = view.Update(image, kViewColumns, kViewRows).size();
   // Pixels one after another across the screen, each its own update.
@@ -22,7 +23,7 @@ int main() {
     total += view.Update(image, kViewColumns, kViewRows).size();
   }
   const double per_pixel = static_cast<double>(total) / count;
-  std::printf("live view bytes after a one-pixel change vs the whole screen\t%.0f B\t%zu B\t%.4f\t<= 0.01\n",
-              per_pixel, whole, per_pixel / static_cast<double>(whole));
+  std::printf("live view bytes after a one-pixel change vs the whole screen\t%.0f B\t%zu B\t%.4f\t<= 0.01\n", per_pixel,
+              whole, per_pixel / static_cast<double>(whole));
   return 0;
 }

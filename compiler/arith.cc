@@ -209,7 +209,12 @@ void Relation(Compilation& c, const std::string& l, const std::string& r, std::s
   }
   std::string true_label = LocalLabel(c, "cmp");
   std::string end_label = LocalLabel(c, "cmp");
-  const char* branch = op == ">" ? "bgt" : op == ">=" ? "bge" : op == "<" ? "blt" : op == "<=" ? "ble" : op == "<>" ? "bne" : "beq";
+  const char* branch = op == ">"    ? "bgt"
+                       : op == ">=" ? "bge"
+                       : op == "<"  ? "blt"
+                       : op == "<=" ? "ble"
+                       : op == "<>" ? "bne"
+                                    : "beq";
   c.writer.EmitLine("  " + std::string(branch) + " " + true_label);
   c.writer.EmitLine({"  clr.", size, r});
   c.writer.EmitLine("  bra " + end_label);
@@ -229,9 +234,8 @@ struct Instruction {
 };
 
 constexpr Instruction kInstructions[] = {
-    {"+", "add", false},  {"-", "sub", true},   {"shl", "lsl", true}, {"shr", "lsr", true},
-    {"rol", "rol", true}, {"ror", "ror", true}, {"and", "and", false}, {"or", "or", false},
-    {"xor", "eor", false},
+    {"+", "add", false},  {"-", "sub", true},    {"shl", "lsl", true}, {"shr", "lsr", true},  {"rol", "rol", true},
+    {"ror", "ror", true}, {"and", "and", false}, {"or", "or", false},  {"xor", "eor", false},
 };
 
 std::string IntegerCode(Compilation& c, const std::string& l, const std::string& r, std::string_view op) {

@@ -29,7 +29,11 @@ TEST(AsmWriter, HoldsOneLineBackAndDropsRestoreBeforeSave) {
        {"", "  movem.l  (a7)+,d0-d7/a0-a6", kSave}},
       {"no output line", {"a", std::string(kNoOutput), "b", ""}, false, true, {"", "a", "b"}},
       {"comment in column 1 dropped", {"; x", "  ; y", ""}, false, false, {"", "  ; y"}},
-      {"optimizer sees the line", {"  move.w #0,d1", ""}, true, true, {"", "  clr.w d1                    ; Optimized"}},
+      {"optimizer sees the line",
+       {"  move.w #0,d1", ""},
+       true,
+       true,
+       {"", "  clr.w d1                    ; Optimized"}},
       {"optimizer comment dropped", {"  move.l d0,d0", "x:", ""}, true, false, {"", "x:"}},
   };
   for (const auto& c : kCases) {

@@ -41,10 +41,22 @@ struct StatementKeyword {
 
 // On a tie (two keywords at one position) the earlier entry wins.
 constexpr StatementKeyword kStatementKeywords[] = {
-    {"procedure ", kProcedure}, {"if ", kIf},          {"for ", kFor},       {":=", kAssignment},
-    {"::", kLibraryCall},       {"begin", kBegin},     {"end", kEnd},        {"var ", kVar},
-    {"asm", kAsm},              {");", kCall},         {"import ", kImport}, {"while", kWhile},
-    {"repeat", kRepeat},        {"until", kUntil},     {"else", kElse},      {"try", kTry},
+    {"procedure ", kProcedure},
+    {"if ", kIf},
+    {"for ", kFor},
+    {":=", kAssignment},
+    {"::", kLibraryCall},
+    {"begin", kBegin},
+    {"end", kEnd},
+    {"var ", kVar},
+    {"asm", kAsm},
+    {");", kCall},
+    {"import ", kImport},
+    {"while", kWhile},
+    {"repeat", kRepeat},
+    {"until", kUntil},
+    {"else", kElse},
+    {"try", kTry},
 };
 
 void CloseSingleBodies(Compilation& c);
@@ -57,9 +69,8 @@ void CloseSingleBodies(Compilation& c);
     int error;
   };
   static constexpr Refused kRefused[] = {
-      {"with", kErrWith},       {"finally", kErrTryFinally}, {"except", kErrTryFinally},
-      {"raise", kErrTryFinally}, {"unit", kErrUnit},          {"interface", kErrUnit},
-      {"implementation", kErrUnit},   {"forward", kErrForward},
+      {"with", kErrWith}, {"finally", kErrTryFinally}, {"except", kErrTryFinally},   {"raise", kErrTryFinally},
+      {"unit", kErrUnit}, {"interface", kErrUnit},     {"implementation", kErrUnit}, {"forward", kErrForward},
   };
   for (const Refused& r : kRefused)
     if (FindKeyword(statement, r.word) == 1) ReportError(c, r.error);
@@ -131,9 +142,10 @@ void CompileRoutineHeading(Compilation& c, const std::string& full, const std::s
               ";* Pascalsource line number " + IntToStr(c.reader.line_number), StarLine()});
   if (function) {
     const std::size_t close = reduced.rfind(')');
-    const std::string list = has_list ? reduced.substr(reduced.find('('), close == std::string::npos ? std::string::npos
-                                                                           : close - reduced.find('(') + 1)
-                                      : std::string("()");
+    const std::string list =
+        has_list ? reduced.substr(reduced.find('('),
+                                  close == std::string::npos ? std::string::npos : close - reduced.find('(') + 1)
+                 : std::string("()");
     if (has_list && close == std::string::npos) ReportError(c, 1);
     const std::string tail = has_list ? reduced.substr(close + 1) : After(reduced, name);
     if (!Contains(tail, ":")) ReportError(c, 9);
@@ -163,8 +175,8 @@ void CompileRoutineHeading(Compilation& c, const std::string& full, const std::s
   // A function's locals, and those of a routine that calls itself, live
   // per call below the frame pointer; the other procedures' locals are
   // static, as they always were.
-  const bool recursive = std::find(c.recursive_procedures.begin(), c.recursive_procedures.end(), name) !=
-                         c.recursive_procedures.end();
+  const bool recursive =
+      std::find(c.recursive_procedures.begin(), c.recursive_procedures.end(), name) != c.recursive_procedures.end();
   c.block.frame_locals = function || recursive;
   c.block.recursive_routine = recursive;
   c.block.frame_bytes = 0;
@@ -333,8 +345,7 @@ void WriteDataSection(Compilation& c) {
         break;
     }
   }
-  EmitAll(c, {"_comment dc.b \"" + c.program_name.str() + "\",0", "", " BSS", "stack ds.b 1000",
-              "calc_stack ds.b 20"});
+  EmitAll(c, {"_comment dc.b \"" + c.program_name.str() + "\",0", "", " BSS", "stack ds.b 1000", "calc_stack ds.b 20"});
   for (const VarRecord& v : t.variables) {
     if (v.name.empty()) break;
     if (IsArrayType(v.type) && v.initial.empty()) c.writer.EmitLine(v.name.str() + " ds.b " + IntToStr(v.array_size));
@@ -438,7 +449,8 @@ void CloseConstruct(Compilation& c) {
     }
     c.writer.EmitLine(kRestoreAll);
     if (c.block.parameter_bytes != 0) c.writer.EmitLine(Instr("lea", IntToStr(c.block.parameter_bytes) + "(a6),a6"));
-    for (int k = kParameterBase; k < kVariableRecords; ++k) c.tables.variables[static_cast<std::size_t>(k)].name.clear();
+    for (int k = kParameterBase; k < kVariableRecords; ++k)
+      c.tables.variables[static_cast<std::size_t>(k)].name.clear();
     c.block.current_function = -1;
     c.block.frame_locals = false;
     c.block.frame_bytes = 0;

@@ -13,16 +13,31 @@ const std::string kStar = ";" + std::string(75, '*');
 const std::string kSave(kSaveAll);
 const std::string kRestore(kRestoreAll);
 
-const Lines kMainPrologue = {
-    "", kStar, ";* MAIN -> here starts every program", ";* Here the program generates a stack",
-    ";* which is used for calling the own procedures!",
-    ";* Then it calls the REGISTER_PASCAL_PROGRAM procedure to initialize", ";* all handlers", kStar, "_main:",
-    "  lea stack,a6", "  lea __end_vexel_pascal_program(PC),a5", "  jsr paslib::register_pascal_program",
-    "  lea 1000(a6),a6", "  lea calc_stack,a4", "  move.l a7,-(a6)", "", "; Your program starts here:"};
+const Lines kMainPrologue = {"",
+                             kStar,
+                             ";* MAIN -> here starts every program",
+                             ";* Here the program generates a stack",
+                             ";* which is used for calling the own procedures!",
+                             ";* Then it calls the REGISTER_PASCAL_PROGRAM procedure to initialize",
+                             ";* all handlers",
+                             kStar,
+                             "_main:",
+                             "  lea stack,a6",
+                             "  lea __end_vexel_pascal_program(PC),a5",
+                             "  jsr paslib::register_pascal_program",
+                             "  lea 1000(a6),a6",
+                             "  lea calc_stack,a4",
+                             "  move.l a7,-(a6)",
+                             "",
+                             "; Your program starts here:"};
 
-const Lines kEndCode = {"__end_vexel_pascal_program:", "; Unregister the pascalprogram from the library and",
-                        "; deinstall all handlers and memory", "  jsr paslib::handle_exceptions",
-                        "  move.l (a6)+,a7", "  rts", ""};
+const Lines kEndCode = {"__end_vexel_pascal_program:",
+                        "; Unregister the pascalprogram from the library and",
+                        "; deinstall all handlers and memory",
+                        "  jsr paslib::handle_exceptions",
+                        "  move.l (a6)+,a7",
+                        "  rts",
+                        ""};
 
 Lines Join(std::initializer_list<Lines> parts) {
   Lines out;
@@ -58,8 +73,8 @@ Lines Compiled(std::string_view source) {
 }
 
 TEST(Block, ProcedureWithoutParameters) {
-  EXPECT_EQ((Lines{"", kStar, ";* Procedure p", ";* Pascalsource line number 1", kStar, "_p:", kSave,
-                   "  move.l a6,a5", "", "", kRestore, "  rts"}),
+  EXPECT_EQ((Lines{"", kStar, ";* Procedure p", ";* Pascalsource line number 1", kStar, "_p:", kSave, "  move.l a6,a5",
+                   "", "", kRestore, "  rts"}),
             Compiled("procedure p();\nbegin\nend;"));
 }
 
@@ -76,17 +91,20 @@ TEST(Block, ProcedureWithParametersDropsThemAtItsEnd) {
   EXPECT_FALSE(t.c.block.inside_procedure);
   EXPECT_EQ(1, t.c.tables.procedure_count);
   EXPECT_EQ("q", t.c.tables.procedures[0].name.str());
-  EXPECT_EQ((Lines{"", kStar, ";* Procedure q", ";* Pascalsource line number 3", kStar, "_q:", kSave,
-                   "  move.l a6,a5", "", "", kRestore, "  lea 4(a6),a6", "  rts", ""}),
+  EXPECT_EQ((Lines{"", kStar, ";* Procedure q", ";* Pascalsource line number 3", kStar, "_q:", kSave, "  move.l a6,a5",
+                   "", "", kRestore, "  lea 4(a6),a6", "  rts", ""}),
             t.Lines());
 }
 
 TEST(Block, WholeProgramWithDataAndStorage) {
-  const Lines expected = Join({{""}, kMainPrologue, {""}, kEndCode,
-                               {"i dc.w 0", "w dc.w 0", "b dc.w 0", "l dc.l 0", "p dc.l 0", "r dc.l 0",
-                                "c dc.b 0", "s dc.b \"   \",0", "t dc.b \"Hi\",0", "f INCBIN \"pic.bin\"",
-                                "_comment dc.b \"\",0", "", " BSS", "stack ds.b 1000", "calc_stack ds.b 20",
-                                "a ds.b 6", "m ds.b 24", "rec ds.b 6", " END"}});
+  const Lines expected =
+      Join({{""},
+            kMainPrologue,
+            {""},
+            kEndCode,
+            {"i dc.w 0", "w dc.w 0", "b dc.w 0", "l dc.l 0", "p dc.l 0", "r dc.l 0", "c dc.b 0", "s dc.b \"   \",0",
+             "t dc.b \"Hi\",0", "f INCBIN \"pic.bin\"", "_comment dc.b \"\",0", "", " BSS", "stack ds.b 1000",
+             "calc_stack ds.b 20", "a ds.b 6", "m ds.b 24", "rec ds.b 6", " END"}});
   EXPECT_EQ(expected, Compiled("var i: integer; w: word; b: byte; l: longint; p: pointer; r: real;\n"
                                "c: char; s: string[3]; a: array[1..3] of integer; t: string = 'Hi';\n"
                                "m: array[0..1,1..3] of longint; f: external = 'pic.bin';\n"
@@ -102,7 +120,8 @@ TEST(Block, NestedBeginEndAndWrongEnd) {
 }
 
 TEST(Block, AssemblyPart) {
-  const Lines expected = Join({{""}, kMainPrologue,
+  const Lines expected = Join({{""},
+                               kMainPrologue,
                                {"; Assemblypart", "loop:", "  move.l d0,d1", "  ", "  MOVE.W D1,(A0)",
                                 "; Assemblypart ends", "", "__end_vexel_pascal_program:"}});
   EXPECT_EQ(expected,
@@ -113,16 +132,19 @@ TEST(Block, AssemblyPart) {
   // a blank before its ";". Tab-indented instructions are written as read.
   for (const char* end : {"\tend;", "End;", "  END ;\t"}) {
     SCOPED_TRACE(end);
-    const Lines tabbed = Join({{""}, kMainPrologue,
-                               {"; Assemblypart", "  \tnop", "; Assemblypart ends", "", "__end_vexel_pascal_program:"}});
+    const Lines tabbed = Join(
+        {{""}, kMainPrologue, {"; Assemblypart", "  \tnop", "; Assemblypart ends", "", "__end_vexel_pascal_program:"}});
     EXPECT_EQ(tabbed, Prefix(Compiled(std::string("begin\n\tasm\n\tnop\n") + end + "\nend."), tabbed.size()));
   }
 }
 
 TEST(Block, TrySection) {
-  const Lines expected = Join({{""}, kMainPrologue,
-                               {"; *** Try section starts here", "  jsr paslib::EnableTry", ""}, Assignment("x", "1"),
-                               {"  tst.w paslib::exception_code", "  beq __label_try_1"}, Assignment("y", "2"),
+  const Lines expected = Join({{""},
+                               kMainPrologue,
+                               {"; *** Try section starts here", "  jsr paslib::EnableTry", ""},
+                               Assignment("x", "1"),
+                               {"  tst.w paslib::exception_code", "  beq __label_try_1"},
+                               Assignment("y", "2"),
                                {";*** End of the try section", "__label_try_1:", "  jsr paslib::DisableTry", "", "",
                                 "__end_vexel_pascal_program:"}});
   EXPECT_EQ(expected, Prefix(Compiled("var x, y: integer; begin try x := 1; else y := 2; end; end."), expected.size()));
@@ -149,9 +171,9 @@ TEST(Block, KeywordSearch) {
       {"import x;", 0, {}},
       {"stop;", kErrUnknownInstruction, {}},
       {"entry;", kErrUnknownInstruction, {}},
-      {"try",
-       0,
-       Join({{"; *** Try section starts here", "  jsr paslib::EnableTry", ""}, Assignment("x", "1"),
+      {"try", 0,
+       Join({{"; *** Try section starts here", "  jsr paslib::EnableTry", ""},
+             Assignment("x", "1"),
              {"  tst.w paslib::exception_code", "  beq __label_try_1"}})},
       {"procedure p();", 0, {kStar, ";* Procedure p"}},
   };
@@ -192,8 +214,8 @@ TEST(Block, ProcedureTableCapacity) {
 TEST(Block, ProcedureNamesMustMakeLabelsOfTheirOwn) {
   // "_" + name is the procedure's label: twice, or as _main or _comment, the
   // output would not assemble.
-  for (const char* source : {"procedure p(); begin end; procedure p(); begin end;",
-                             "procedure main(); begin end;", "procedure comment(); begin end;"}) {
+  for (const char* source : {"procedure p(); begin end; procedure p(); begin end;", "procedure main(); begin end;",
+                             "procedure comment(); begin end;"}) {
     TestCompilation t(source);
     EXPECT_EQ(kErrWrongProcedureEntry, ErrorNumberOf([&] { t.CompileAll(); })) << source;
   }

@@ -151,8 +151,10 @@ bool CompileBuiltin(Compilation& c, std::string_view statement) {
     // halt(n): the program ends with exit code n.
     if (a.size() == 1) {
       std::string code = a[0];
-      if (!IsNumber(c, code)) code = ComputeValue(c, a[0], kTypeInteger);
-      else code = "#" + code;
+      if (!IsNumber(c, code))
+        code = ComputeValue(c, a[0], kTypeInteger);
+      else
+        code = "#" + code;
       c.writer.EmitLine(Instr("move.w", code + ",paslib::halt_code"));
     }
     // The end code takes the system stack pointer from the procedure

@@ -19,8 +19,8 @@ bool IsTextType(uint8_t type) { return type == kTypeString || type == kTypeArray
 // An argument that the expression compiler must work out: an operation,
 // an element, a field, a dereference, an address, a library value.
 bool IsComputed(Compilation& c, const std::string& argument) {
-  return HasTopLevelOperator(c, argument, /*index_set=*/false) || Contains(argument, "[") ||
-         Contains(argument, "(") || Contains(argument, "^") || Contains(argument, "@") ||
+  return HasTopLevelOperator(c, argument, /*index_set=*/false) || Contains(argument, "[") || Contains(argument, "(") ||
+         Contains(argument, "^") || Contains(argument, "@") ||
          (!argument.empty() && (argument[0] == '-' || argument[0] == '+' || argument[0] == '~'));
 }
 

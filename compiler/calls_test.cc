@@ -226,9 +226,9 @@ TEST(Builtin, WinsOverAProcedureOfTheSameName) {
 
 TEST(Builtin, Errors) {
   const ErrorCase kCases[] = {
-      {"inc(3);", 9},  {"dec(5,1);", 9},    {"inport(1,2);", 9}, {"deref(1,2);", 9},
+      {"inc(3);", 9},        {"dec(5,1);", 9},    {"inport(1,2);", 9}, {"deref(1,2);", 9},
       {"deref(1,p,3);", 24}, {"inc(i,1,2);", 24}, {"halt(1, 2);", 24}, {"inc();", 25},
-      {"outport(1);", 25}, {"inport(1);", 25}, {"deref(i);", 25}, {"inc((i);", 30},
+      {"outport(1);", 25},   {"inport(1);", 25},  {"deref(i);", 25},   {"inc((i);", 30},
   };
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.statement);

@@ -2,8 +2,7 @@
 
 namespace vexelpas {
 
-Compilation::Compilation(LineSink& sink, crt::Console& console_)
-    : writer(sink), reader(writer), console(console_) {
+Compilation::Compilation(LineSink& sink, crt::Console& console_) : writer(sink), reader(writer), console(console_) {
   stacks.ResetStacks();
   stacks.CreateStack(25, 50);  // action stack
   stacks.CreateStack(25, 20);  // if stack

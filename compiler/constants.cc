@@ -187,8 +187,8 @@ class Evaluator {
       ++at_;
       while (at_ < t_.size() && std::isxdigit(static_cast<unsigned char>(t_[at_]))) ++at_;
       if (at_ == start + 1 || at_ - start > 9) Fail();
-      return Integer(static_cast<int64_t>(std::strtoull(std::string(t_.substr(start + 1, at_ - start - 1)).c_str(),
-                                                        nullptr, 16)));
+      return Integer(
+          static_cast<int64_t>(std::strtoull(std::string(t_.substr(start + 1, at_ - start - 1)).c_str(), nullptr, 16)));
     }
     bool real = false;
     while (at_ < t_.size() && t_[at_] >= '0' && t_[at_] <= '9') ++at_;

@@ -157,9 +157,8 @@ void CompileFor(Compilation& c, std::string_view statement) {
   std::string start = Trim(rest.substr(0, to));
   const std::size_t limit_at = to + (step == 1 ? 2 : 6);
   const std::size_t do_at = LastWordAt(rest, "do");
-  std::string limit = Trim(rest.substr(limit_at, do_at == std::string::npos || do_at < limit_at
-                                                     ? std::string::npos
-                                                     : do_at - limit_at));
+  std::string limit = Trim(
+      rest.substr(limit_at, do_at == std::string::npos || do_at < limit_at ? std::string::npos : do_at - limit_at));
 
   c.writer.EmitLine("");
   c.writer.EmitLine("; For instruction ");

@@ -16,9 +16,8 @@ struct TypeWord {
 
 // Tested in this order; a later match replaces an earlier one.
 constexpr TypeWord kTypeWords[] = {
-    {"integer", kTypeInteger, 2}, {"word", kTypeWord, 2},   {"longint", kTypeLongint, 4},
-    {"byte", kTypeInteger, 2},    {"pointer", kTypePointer, 4}, {"string", kTypeString, 4},
-    {"char", kTypeChar, 1},       {"real", kTypeReal, 4},
+    {"integer", kTypeInteger, 2}, {"word", kTypeWord, 2},     {"longint", kTypeLongint, 4}, {"byte", kTypeInteger, 2},
+    {"pointer", kTypePointer, 4}, {"string", kTypeString, 4}, {"char", kTypeChar, 1},       {"real", kTypeReal, 4},
 };
 
 struct ParsedType {
@@ -110,16 +109,36 @@ struct RefusedTypeWord {
 // ("longword" as a word, "shortstring" as a string) or that no type word
 // covers: refused by name so that no program gets storage of another type.
 constexpr RefusedTypeWord kRefusedTypeWords[] = {
-    {"int64", kErrWideInteger},    {"uint64", kErrWideInteger},    {"qword", kErrWideInteger},
-    {"longword", kErrWideInteger}, {"dword", kErrWideInteger},     {"cardinal", kErrWideInteger},
-    {"uint32", kErrWideInteger},   {"nativeuint", kErrWideInteger}, {"double", kErrWideReal},
-    {"single", kErrWideReal},      {"extended", kErrWideReal},     {"comp", kErrWideReal},
-    {"currency", kErrWideReal},    {"set", kErrSet},               {"class", kErrClass},
-    {"object", kErrClass},         {"interface", kErrClass},       {"procedure", kErrRoutinePointer},
-    {"function", kErrRoutinePointer}, {"file", 9},                 {"text", 9},
-    {"shortstring", 9},            {"ansistring", 9},              {"widestring", 9},
-    {"unicodestring", 9},          {"pchar", 9},                   {"ansichar", 9},
-    {"widechar", 9},               {"bytebool", 9},                {"wordbool", 9},
+    {"int64", kErrWideInteger},
+    {"uint64", kErrWideInteger},
+    {"qword", kErrWideInteger},
+    {"longword", kErrWideInteger},
+    {"dword", kErrWideInteger},
+    {"cardinal", kErrWideInteger},
+    {"uint32", kErrWideInteger},
+    {"nativeuint", kErrWideInteger},
+    {"double", kErrWideReal},
+    {"single", kErrWideReal},
+    {"extended", kErrWideReal},
+    {"comp", kErrWideReal},
+    {"currency", kErrWideReal},
+    {"set", kErrSet},
+    {"class", kErrClass},
+    {"object", kErrClass},
+    {"interface", kErrClass},
+    {"procedure", kErrRoutinePointer},
+    {"function", kErrRoutinePointer},
+    {"file", 9},
+    {"text", 9},
+    {"shortstring", 9},
+    {"ansistring", 9},
+    {"widestring", 9},
+    {"unicodestring", 9},
+    {"pchar", 9},
+    {"ansichar", 9},
+    {"widechar", 9},
+    {"bytebool", 9},
+    {"wordbool", 9},
     {"longbool", 9},
 };
 
@@ -193,8 +212,7 @@ void AddScopedLocal(Compilation& c, VarRecord record) {
   record.name = storage;
   AddGlobalVariable(c, record);
   c.scoped_locals.emplace_back(name, storage);
-  if (!c.reader.rewrite_statement)
-    c.reader.rewrite_statement = [&c](std::string& s) { s = SubstituteConstants(c, s); };
+  if (!c.reader.rewrite_statement) c.reader.rewrite_statement = [&c](std::string& s) { s = SubstituteConstants(c, s); };
 }
 
 void CopyToGlobals(Compilation& c, const RecordList& records) {
@@ -356,9 +374,9 @@ void CompileInitialised(Compilation& c, const std::string& statement, bool typed
   one[0] = record;
   one[1].name = kEndMark;
   CopyToGlobals(c, one);
-  const VarRecord* placed = c.tables.FindVariable(c.scoped_locals.empty() || c.scoped_locals.back().first != record.name.str()
-                                                      ? record.name.str()
-                                                      : c.scoped_locals.back().second);
+  const VarRecord* placed = c.tables.FindVariable(
+      c.scoped_locals.empty() || c.scoped_locals.back().first != record.name.str() ? record.name.str()
+                                                                                   : c.scoped_locals.back().second);
   if (placed == nullptr) ReportError(c, kErrInitialisedVariable);
   c.local_initials.emplace_back(OperandAddress(c, placed->name.str()),
                                 std::string(1, TypeSizeLetter(record.type)) + "#" + initial);

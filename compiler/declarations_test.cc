@@ -16,9 +16,8 @@ TEST(ParseParamList, SizesAndOffsets) {
   EXPECT_EQ("c", r[2].name.str());
   EXPECT_EQ(std::string(kEndMark), r[3].name.str());
   EXPECT_EQ((std::vector<int>{1, 1, 2}), (std::vector<int>{r[0].type, r[1].type, r[2].type}));
-  EXPECT_EQ((std::vector<int>{8, 6, 4, 0}),
-            (std::vector<int>{r[0].accumulated_size, r[1].accumulated_size, r[2].accumulated_size,
-                              r[3].accumulated_size}));
+  EXPECT_EQ((std::vector<int>{8, 6, 4, 0}), (std::vector<int>{r[0].accumulated_size, r[1].accumulated_size,
+                                                              r[2].accumulated_size, r[3].accumulated_size}));
   EXPECT_EQ((std::vector<int>{6, 4, 0}), (std::vector<int>{r[0].offset, r[1].offset, r[2].offset}));
 
   ParseParamList(t.c, "();", r);
@@ -96,9 +95,7 @@ TEST(ParseParamList, Errors) {
 
 // Compiles "var " + source and returns the compilation for inspection.
 struct VarSection {
-  explicit VarSection(std::string_view source) : t(source) {
-    CompileStatement(t.c, t.c.reader.ReadStatement());
-  }
+  explicit VarSection(std::string_view source) : t(source) { CompileStatement(t.c, t.c.reader.ReadStatement()); }
   const VarRecord& global(int i) const { return t.c.tables.variables[static_cast<std::size_t>(i)]; }
   std::string data(int i) const { return t.c.tables.data[static_cast<std::size_t>(i)].text.str(); }
   TestCompilation t;

@@ -111,8 +111,7 @@ const char* ErrorMessage(int n) { return n >= 1 && n <= kLastError ? kErrors[n -
 const char* WarningMessage(int n) { return n >= 1 && n <= kLastWarning ? kWarnings[n - 1] : ""; }
 
 std::string ErrorText(const CompileError& error) {
-  return "Error [" + IntToStr(error.line) + "] " + IntToStr(error.number) + ": " +
-         ErrorMessage(error.number);
+  return "Error [" + IntToStr(error.line) + "] " + IntToStr(error.number) + ": " + ErrorMessage(error.number);
 }
 
 void ReportError(Compilation& c, int n) { throw CompileError{n, c.reader.line_number}; }

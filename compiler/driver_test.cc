@@ -249,11 +249,30 @@ TEST_F(DriverTest, ImportsOnlyCalledProcedures) {
   ASSERT_EQ(0, Run({"p"})) << console_;
   const std::string star = StarLine();
   const std::string path = UpperCase(dir_ + "/kit") + "\\MACROS\\tools.FPM";
-  EXPECT_EQ((std::vector<std::string>{star, ";* Imported Pascal procedures", ";* Used file: " + path, star, "",
-                                      star, ";* Procedure beep", ";* Pascalsource line number 2", star, "_beep:",
-                                      "  movem.l d0-d7/a0-a6,-(a7)", "  move.l a6,a5", "", "; Assemblypart",
-                                      "  move.w #1,d0", "; Assemblypart ends", "", "  movem.l (a7)+,d0-d7/a0-a6",
-                                      "  rts", "", "", star, "; End of imported procedures", star}),
+  EXPECT_EQ((std::vector<std::string>{star,
+                                      ";* Imported Pascal procedures",
+                                      ";* Used file: " + path,
+                                      star,
+                                      "",
+                                      star,
+                                      ";* Procedure beep",
+                                      ";* Pascalsource line number 2",
+                                      star,
+                                      "_beep:",
+                                      "  movem.l d0-d7/a0-a6,-(a7)",
+                                      "  move.l a6,a5",
+                                      "",
+                                      "; Assemblypart",
+                                      "  move.w #1,d0",
+                                      "; Assemblypart ends",
+                                      "",
+                                      "  movem.l (a7)+,d0-d7/a0-a6",
+                                      "  rts",
+                                      "",
+                                      "",
+                                      star,
+                                      "; End of imported procedures",
+                                      star}),
             Pass1Lines(ReadLines("p.asm")));
 }
 

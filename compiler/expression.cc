@@ -89,7 +89,8 @@ void SetRegister(Compilation& c, int i, char state) {
 }
 
 bool RegisterFree(const Compilation& c, int i) {
-  return static_cast<std::size_t>(i) >= c.calc.data_registers.size() || c.calc.data_registers[static_cast<std::size_t>(i)] == '0';
+  return static_cast<std::size_t>(i) >= c.calc.data_registers.size() ||
+         c.calc.data_registers[static_cast<std::size_t>(i)] == '0';
 }
 
 void MarkInUse(Compilation& c, std::string_view reg) {
@@ -182,8 +183,8 @@ std::string CompileIndexList(Compilation& c, const std::string& list) {
 
 // Operations whose result depends on whether a word counts with a sign.
 bool SignMatters(std::string_view expr) {
-  return expr.find_first_of("<>=/") != std::string_view::npos || Contains(expr, " div ") ||
-         Contains(expr, " mod ") || Contains(expr, " shr ") || Contains(expr, " ror ");
+  return expr.find_first_of("<>=/") != std::string_view::npos || Contains(expr, " div ") || Contains(expr, " mod ") ||
+         Contains(expr, " shr ") || Contains(expr, " ror ");
 }
 
 // What the names and literals of an expression need: a real calculation,
@@ -223,13 +224,15 @@ void ScanOperands(Compilation& c, std::string_view expr, bool* has_real, bool* h
         if (r >= 0) {
           const RecordEntry& entry = c.tables.records[static_cast<std::size_t>(r)];
           for (int f = 0; f < entry.field_count && f < kMaxRecordFields; ++f)
-            if (entry.fields[static_cast<std::size_t>(f)].name == name) type = entry.fields[static_cast<std::size_t>(f)].type;
+            if (entry.fields[static_cast<std::size_t>(f)].name == name)
+              type = entry.fields[static_cast<std::size_t>(f)].type;
         }
       } else if (!library) {
         if (const VarRecord* record = c.tables.FindVariable(name)) {
           type = record->type;
-        } else if (const StandardFunction std_function =
-                       j < expr.size() && expr[j] == '(' ? CalledStandardFunction(c, name + "()") : StandardFunction::kNone;
+        } else if (const StandardFunction std_function = j < expr.size() && expr[j] == '('
+                                                             ? CalledStandardFunction(c, name + "()")
+                                                             : StandardFunction::kNone;
                    std_function != StandardFunction::kNone) {
           // abs and sqr are of their argument's type, which the scan goes on
           // to find; the others' arguments are reals of their own.
@@ -308,7 +311,8 @@ bool IsBooleanName(const Compilation& c, std::string_view text) {
     field = TrimmedView(field.substr(0, field.find('[')));
     const RecordEntry& entry = c.tables.records[static_cast<std::size_t>(r)];
     for (int f = 0; f < entry.field_count && f < kMaxRecordFields; ++f)
-      if (entry.fields[static_cast<std::size_t>(f)].name == field) return entry.fields[static_cast<std::size_t>(f)].boolean;
+      if (entry.fields[static_cast<std::size_t>(f)].name == field)
+        return entry.fields[static_cast<std::size_t>(f)].boolean;
     return false;
   }
   if (const VarRecord* v = c.tables.FindVariable(name)) return v->boolean;
@@ -411,8 +415,8 @@ std::string Bound(Compilation& c, const std::string& argument, bool high) {
     const char* high;
   };
   static constexpr Range kRanges[] = {
-      {"integer", "(-32768)", "32767"}, {"word", "0", "65535"},   {"byte", "0", "255"},
-      {"longint", "(-2147483648)", "2147483647"}, {"char", "0", "255"}, {"boolean", "0", "1"},
+      {"integer", "(-32768)", "32767"},           {"word", "0", "65535"}, {"byte", "0", "255"},
+      {"longint", "(-2147483648)", "2147483647"}, {"char", "0", "255"},   {"boolean", "0", "1"},
   };
   const VarRecord* v = c.tables.FindVariable(argument);
   if (v == nullptr) {
@@ -484,8 +488,8 @@ std::string RewriteStandardFunctions(Compilation& c, std::string_view text) {
 
 StandardFunction CalledStandardFunction(const Compilation& c, std::string_view text) {
   static constexpr std::pair<const char*, StandardFunction> kFunctions[] = {
-      {"abs", StandardFunction::kAbs},     {"sqr", StandardFunction::kSqr},   {"sqrt", StandardFunction::kSqrt},
-      {"sin", StandardFunction::kSin},     {"cos", StandardFunction::kCos},   {"trunc", StandardFunction::kTrunc},
+      {"abs", StandardFunction::kAbs},     {"sqr", StandardFunction::kSqr}, {"sqrt", StandardFunction::kSqrt},
+      {"sin", StandardFunction::kSin},     {"cos", StandardFunction::kCos}, {"trunc", StandardFunction::kTrunc},
       {"round", StandardFunction::kRound},
   };
   const std::size_t open = text.find('(');
@@ -789,8 +793,9 @@ void CompileCalculation(Compilation& c, std::string_view statement, std::string_
     // An integer variable or a condition takes an integer (a relation's 1
     // or 0), never a real; an argument pushed or passed in a register takes
     // either as it is.
-    bool real_value = is_number ? Contains(number, ".")
-                                : IsDataRegister(result) && c.calc.real_register[static_cast<std::size_t>(result[1] - '0')];
+    bool real_value = is_number
+                          ? Contains(number, ".")
+                          : IsDataRegister(result) && c.calc.real_register[static_cast<std::size_t>(result[1] - '0')];
     bool argument = destination == "-(a6)" || destination == "-(a7)" || destination == "(a4)" ||
                     (destination.size() == 2 && (destination[0] == 'd' || destination[0] == 'a') &&
                      destination[1] >= '0' && destination[1] <= '7');

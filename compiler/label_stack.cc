@@ -11,9 +11,7 @@ void NewLabel(Compilation& c, std::string_view name) {
   ++labels.serial;
 }
 
-std::string TopLabel(const Compilation& c) {
-  return c.labels.open.empty() ? std::string() : c.labels.open.back();
-}
+std::string TopLabel(const Compilation& c) { return c.labels.open.empty() ? std::string() : c.labels.open.back(); }
 
 void PlaceLabel(Compilation& c) {
   if (c.labels.open.empty()) return;

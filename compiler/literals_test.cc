@@ -14,11 +14,22 @@ TEST(Literals, FfpPatterns) {
     const char* text;
     const char* hex;
   } kCases[] = {
-      {"1.0", "$80000041"},  {"1.5", "$c0000041"},  {"6.0", "$c0000043"},  {"10.0", "$a0000044"},
-      {"100.0", "$c8000047"}, {"0.5", "$80000040"},  {"0.1", "$cccccc3d"},  {"-1.0", "$800000c1"},
-      {"-2.5", "$a00000c2"},  {"0.0", "$00000000"},  {"2.0e3", "$fa00004b"}, {" 6.00000000000000E+0000", "$c0000043"},
+      {"1.0", "$80000041"},
+      {"1.5", "$c0000041"},
+      {"6.0", "$c0000043"},
+      {"10.0", "$a0000044"},
+      {"100.0", "$c8000047"},
+      {"0.5", "$80000040"},
+      {"0.1", "$cccccc3d"},
+      {"-1.0", "$800000c1"},
+      {"-2.5", "$a00000c2"},
+      {"0.0", "$00000000"},
+      {"2.0e3", "$fa00004b"},
+      {" 6.00000000000000E+0000", "$c0000043"},
       // Integer texts are stored as the equal real; other text counts as 0.
-      {"6", "$c0000043"},     {"$10", "$80000045"},  {"abc", "$00000000"},
+      {"6", "$c0000043"},
+      {"$10", "$80000045"},
+      {"abc", "$00000000"},
   };
   TestCompilation t;
   for (const auto& k : kCases) EXPECT_EQ(k.hex, FfpHex(t.c, k.text)) << k.text;
@@ -40,10 +51,10 @@ TEST(Literals, IsNumber) {
     const char* text;
     bool number;
   } kCases[] = {
-      {"5", true},    {"-5", true},   {"+5", true},   {"70000", true},  {"$1F", true},    {"$ff00", true},
-      {"$", true},    {"1.5", true},  {"0.25", true}, {"2.0e3", true},  {"-3.5E-0001", true},
-      {"~5", false},  {"r.5", false}, {".5", false},  {"x", false},     {"5a", false},    {"", false},
-      {"2147483647", true}, {"-2147483648", true}, {"2147483648", false},
+      {"5", true},          {"-5", true},  {"+5", true},         {"70000", true},       {"$1F", true},
+      {"$ff00", true},      {"$", true},   {"1.5", true},        {"0.25", true},        {"2.0e3", true},
+      {"-3.5E-0001", true}, {"~5", false}, {"r.5", false},       {".5", false},         {"x", false},
+      {"5a", false},        {"", false},   {"2147483647", true}, {"-2147483648", true}, {"2147483648", false},
   };
   TestCompilation t;
   for (const auto& k : kCases) EXPECT_EQ(k.number, IsNumberText(t.c, k.text)) << k.text;
@@ -60,13 +71,17 @@ TEST(Literals, LoadLiteralSizes) {
     char size;
     const char* line;
   } kCases[] = {
-      {"$FFFF", false, 'w', "  move.w #$FFFF,d0"},   {"$10000", false, 'l', "  move.l #$10000,d0"},
-      {"32767", false, 'w', "  move.w #32767,d0"},   {"32768", false, 'l', "  move.l #32768,d0"},
-      {"-32768", false, 'l', "  move.l #-32768,d0"}, {"-5", false, 'w', "  move.w #-5,d0"},
+      {"$FFFF", false, 'w', "  move.w #$FFFF,d0"},
+      {"$10000", false, 'l', "  move.l #$10000,d0"},
+      {"32767", false, 'w', "  move.w #32767,d0"},
+      {"32768", false, 'l', "  move.l #32768,d0"},
+      {"-32768", false, 'l', "  move.l #-32768,d0"},
+      {"-5", false, 'w', "  move.w #-5,d0"},
       {"1.5", true, 'l', "  move.l #$c0000041,d0"},
       // No assembler takes "#1.5": outside a float calculation the integer
       // part is moved, after warning 3.
-      {"1.5", false, 'w', "  move.w #1,d0"},         {"-70000.9", false, 'l', "  move.l #-70000,d0"},
+      {"1.5", false, 'w', "  move.w #1,d0"},
+      {"-70000.9", false, 'l', "  move.l #-70000,d0"},
   };
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.literal);

@@ -76,8 +76,8 @@ void ExtendLoad(Compilation& c, std::string_view reg, char letter, bool unsigned
 
 // The move between `b` and the element or field that `place` addresses; a
 // loaded character becomes a word.
-void MoveThrough(Compilation& c, bool store, char letter, const std::string& b, const char* place,
-                 bool unsigned_word, bool real) {
+void MoveThrough(Compilation& c, bool store, char letter, const std::string& b, const char* place, bool unsigned_word,
+                 bool real) {
   if (store) {
     c.writer.EmitLine({"  move.", Letter(letter), " ", b, ",", place});
     return;
@@ -186,13 +186,13 @@ void CompileStandardFunction(Compilation& c, StandardFunction function, const st
   }
   // The others take a real (an integer is converted) and call the
   // floating-point library, whose routines keep every register but d7.
-  const char* routine = function == StandardFunction::kSqrt ? "ffpsqrt"
-                        : function == StandardFunction::kSin ? "ffpsin"
-                        : function == StandardFunction::kCos ? "ffpcos"
+  const char* routine = function == StandardFunction::kSqrt    ? "ffpsqrt"
+                        : function == StandardFunction::kSin   ? "ffpsin"
+                        : function == StandardFunction::kCos   ? "ffpcos"
                         : function == StandardFunction::kTrunc ? "ffpfpi"
                                                                : "ffpround";
-  const bool gives_real = function == StandardFunction::kSqrt || function == StandardFunction::kSin ||
-                          function == StandardFunction::kCos;
+  const bool gives_real =
+      function == StandardFunction::kSqrt || function == StandardFunction::kSin || function == StandardFunction::kCos;
   const bool keep_d7 = b != "d7";
   if (keep_d7) c.writer.EmitLine("  move.l d7,-(a7)");
   ComputeInto(c, argument, kTypeReal, "d7");
@@ -284,8 +284,7 @@ std::string OperandAddress(const Compilation& c, std::string_view text) {
   const std::string_view name = text.substr(0, text.find('['));
   if (IsRegisterName(name)) return std::string(name);
   const VarRecord* record = LookUp(c, name);
-  if (record && SlotOf(c, record) >= kParameterBase)
-    return IntToStr(static_cast<int16_t>(record->offset)) + "(a5)";
+  if (record && SlotOf(c, record) >= kParameterBase) return IntToStr(static_cast<int16_t>(record->offset)) + "(a5)";
   return std::string(text);
 }
 

@@ -15,8 +15,7 @@ namespace vexelpas {
 
 StringSource::StringSource(std::string_view text) : lines_(dos::SplitLines(text)) {}
 
-FileSource::FileSource(std::string_view dos_path)
-    : file_(dos::OpenFile(dos_path, "rb")), path_(dos_path) {}
+FileSource::FileSource(std::string_view dos_path) : file_(dos::OpenFile(dos_path, "rb")), path_(dos_path) {}
 
 FileSource::~FileSource() {
   if (file_) std::fclose(file_);
@@ -91,11 +90,16 @@ namespace {
 
 bool IsCuttingKeyword(std::string_view w) {
   switch (w.size()) {
-    case 2: return w == "do";
-    case 3: return w == "asm" || w == "end" || w == "try";
-    case 4: return w == "then" || w == "else";
-    case 5: return w == "begin";
-    case 6: return w == "record" || w == "repeat";
+    case 2:
+      return w == "do";
+    case 3:
+      return w == "asm" || w == "end" || w == "try";
+    case 4:
+      return w == "then" || w == "else";
+    case 5:
+      return w == "begin";
+    case 6:
+      return w == "record" || w == "repeat";
   }
   return false;
 }
@@ -155,9 +159,7 @@ bool SourceReader::AtWordEnd() const {
   return !IsNameChar(current_line[read_position - 1u]);
 }
 
-void SourceReader::PutBackStatement(std::string_view statement) {
-  pushed_statements_.emplace_back(statement);
-}
+void SourceReader::PutBackStatement(std::string_view statement) { pushed_statements_.emplace_back(statement); }
 
 void SourceReader::PutBackChars(std::string_view chars) { pushed_chars_.insert(0, chars); }
 

@@ -16,8 +16,8 @@ inline const std::string kAny = "...";
 // True when `lines` hold the pattern: its lines in order, each run between
 // kAny marks contiguous, the first run at the start only when the pattern
 // does not begin with kAny (it never has to end the text).
-inline bool Matches(const std::vector<std::string>& lines, const std::vector<std::string>& pattern,
-                    std::size_t at = 0, std::size_t p = 0) {
+inline bool Matches(const std::vector<std::string>& lines, const std::vector<std::string>& pattern, std::size_t at = 0,
+                    std::size_t p = 0) {
   if (p == pattern.size()) return true;
   if (pattern[p] == kAny) {
     for (std::size_t from = at; from <= lines.size(); ++from)

@@ -23,7 +23,7 @@ enum TypeCode : uint8_t {
   kTypeLongint = 2,
   kTypeUnknown = 5,
   kTypePointer = 8,
-  kTypeString = 9,  // also external files and sprite libraries
+  kTypeString = 9,        // also external files and sprite libraries
   kTypeArrayOfWord = 12,  // word, integer or byte elements
   kTypeArrayOfLongint = 13,
   kTypeArrayOfChar = 14,
@@ -107,8 +107,8 @@ struct RecordEntry {
 struct Tables {
   Tables();
 
-  std::vector<VarRecord> variables;  // kVariableRecords
-  uint16_t next_global = 0;          // next free global slot, never reset
+  std::vector<VarRecord> variables;        // kVariableRecords
+  uint16_t next_global = 0;                // next free global slot, never reset
   std::vector<ProcedureEntry> procedures;  // kMaxProcedures
   uint16_t procedure_count = 0;
   uint16_t function_count = 0;  // procedures with a result among them

@@ -38,9 +38,7 @@ std::string RightAligned(long n, int width);
 
 // 1-based position of the first occurrence of `pattern` in `s`, 0 if none.
 std::size_t Pos(std::string_view s, std::string_view pattern);
-inline bool Contains(std::string_view s, std::string_view pattern) {
-  return s.find(pattern) != std::string_view::npos;
-}
+inline bool Contains(std::string_view s, std::string_view pattern) { return s.find(pattern) != std::string_view::npos; }
 // Text before the first occurrence of `pattern` (all of `s` if absent).
 std::string Before(std::string_view s, std::string_view pattern);
 // Text after the first occurrence of `pattern` (empty if absent).

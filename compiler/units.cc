@@ -111,8 +111,7 @@ bool IsInsideProcedureParameter(const std::string& operand) { return Contains(op
 void LoadText(ArgumentContext& x, const std::string& argument, const std::string& destination) {
   Compilation& c = x.c;
   const VarRecord* variable = c.tables.FindVariable(argument);
-  if (variable == nullptr || (variable->type != kTypeString && variable->type != kTypeArrayOfChar))
-    ReportError(c, 17);
+  if (variable == nullptr || (variable->type != kTypeString && variable->type != kTypeArrayOfChar)) ReportError(c, 17);
   const std::string operand = OperandAddress(c, argument);
   const std::string address = argument + (variable->type == kTypeString ? "(PC)" : "");
   if (c.block.inside_procedure) {
@@ -140,11 +139,11 @@ void LoadArgument(ArgumentContext& x, std::string argument, const std::string& l
   if (letter != "w" && letter != "l" && letter != "r" && letter != "t") ReportError(c, 17);
 
   const bool number = IsNumber(c, argument);
-  const bool computed = !number && (HasTopLevelOperator(c, argument, /*index_set=*/true) ||
-                                    AddressedParameter(c, argument) != nullptr ||
-                                    Contains(argument, "(") || Contains(argument, "[") || Contains(argument, "@") ||
-                                    Contains(argument, "^") || Contains(argument, "::") || Contains(argument, ".") ||
-                                    argument[0] == '-' || argument[0] == '+' || argument[0] == '~');
+  const bool computed =
+      !number && (HasTopLevelOperator(c, argument, /*index_set=*/true) || AddressedParameter(c, argument) != nullptr ||
+                  Contains(argument, "(") || Contains(argument, "[") || Contains(argument, "@") ||
+                  Contains(argument, "^") || Contains(argument, "::") || Contains(argument, ".") ||
+                  argument[0] == '-' || argument[0] == '+' || argument[0] == '~');
   const VarRecord* variable = number || computed ? nullptr : c.tables.FindVariable(argument);
   if (!number && !computed && variable == nullptr) ReportError(c, 4);
 
@@ -177,9 +176,9 @@ void LoadArgument(ArgumentContext& x, std::string argument, const std::string& l
     const std::optional<int32_t> value = ReadInteger(argument);
     if (size == 'w' && value && (*value < -32768 || *value > 65535)) ReportError(c, 27);
     source = "#" + (letter == "r" ? FfpHex(c, argument) : argument);
-  } else if (variable != nullptr && ((size == 'w' && IsWordType(variable->type)) ||
-                                     (letter == "l" && IsLongType(variable->type)) ||
-                                     (letter == "r" && variable->type == kTypeReal))) {
+  } else if (variable != nullptr &&
+             ((size == 'w' && IsWordType(variable->type)) || (letter == "l" && IsLongType(variable->type)) ||
+              (letter == "r" && variable->type == kTypeReal))) {
     source = OperandAddress(c, argument);
   } else if (size == 'w') {
     Protected(x, [&] { CompileCalculation(c, "(a4):=" + argument + ";", "00000001"); });

@@ -113,11 +113,11 @@ TEST_F(LibraryTest, LookUpErrors) {
     const char* symbol;
     int error;
   } const kCases[] = {
-      {"nolib", "sum", 45},     // not in the uses clause
-      {"other", "sum", 27},     // no definition file
-      {"mylib", "nothing", 15}, // not in the file
-      {"mylib", "broken", 15},  // a variable entry goes on
-      {"mylib", "open", 15},    // the file ends inside the entry
+      {"nolib", "sum", 45},      // not in the uses clause
+      {"other", "sum", 27},      // no definition file
+      {"mylib", "nothing", 15},  // not in the file
+      {"mylib", "broken", 15},   // a variable entry goes on
+      {"mylib", "open", 15},     // the file ends inside the entry
   };
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.symbol);
@@ -135,7 +135,8 @@ const std::string kRestore(kRestoreAll);
 
 TEST_F(LibraryTest, StatementCallsPushLastArgumentFirst) {
   const CallCase kCases[] = {
-      {"mylib::sum(1,i);", {kSave, "  move.w i,-(a7)", "  move.w #1,-(a7)", "  jsr mylib::Sum", "  lea 4(a7),a7", kRestore}},
+      {"mylib::sum(1,i);",
+       {kSave, "  move.w i,-(a7)", "  move.w #1,-(a7)", "  jsr mylib::Sum", "  lea 4(a7),a7", kRestore}},
       {"mylib::beep();", {kSave, "  jsr mylib::Beep", kRestore}},
       {"mylib::setx(5);", {kSave, "  move.w #5,d1", "  jsr mylib::SetX", kRestore}},
       {"mylib::scale(1.5,l);",
@@ -146,8 +147,8 @@ TEST_F(LibraryTest, StatementCallsPushLastArgumentFirst) {
       // A variable list: every argument from the last slot on in its own
       // size. ('hi' above took the first hidden constant.)
       {"mylib::print(3, i, l, 'a, b', 70000);",
-       {kSave, "  move.l #70000,-(a7)", "  pea _apv_1(PC)", "  move.l l,-(a7)", "  move.w i,-(a7)",
-        "  move.w #3,-(a7)", "  jsr mylib::Print", "  lea 16(a7),a7", kRestore}},
+       {kSave, "  move.l #70000,-(a7)", "  pea _apv_1(PC)", "  move.l l,-(a7)", "  move.w i,-(a7)", "  move.w #3,-(a7)",
+        "  jsr mylib::Print", "  lea 16(a7),a7", kRestore}},
       {"mylib::print(3);", {kSave, "  move.w #3,-(a7)", "  jsr mylib::Print", "  lea 2(a7),a7", kRestore}},
   };
   for (const auto& k : kCases) {
@@ -160,7 +161,8 @@ TEST_F(LibraryTest, StatementCallsPushLastArgumentFirst) {
 
 TEST_F(LibraryTest, ComputedArgumentsAreWorkedOutWithRegistersSaved) {
   const CallCase kCases[] = {
-      {"mylib::sum(i+1,2);", {kSave, "  move.w #2,-(a7)", kSave, kAny, kRestore, "  move.w (a4),-(a7)", "  jsr mylib::Sum"}},
+      {"mylib::sum(i+1,2);",
+       {kSave, "  move.w #2,-(a7)", kSave, kAny, kRestore, "  move.w (a4),-(a7)", "  jsr mylib::Sum"}},
       // Longint and real arguments in their own type.
       {"mylib::scale(i, l*2);",
        {kSave, kSave, kAny, kRestore, "  move.l _apv_long,d2", kSave, kAny, kRestore, "  move.l _apv_real,-(a7)",
@@ -203,10 +205,9 @@ struct ErrorCase {
 
 TEST_F(LibraryTest, CallErrors) {
   const ErrorCase kCases[] = {
-      {"nolib::sum(1,2);", 45},    {"mylib::sum(1,2,3);", 24}, {"mylib::sum(1);", 25},
-      {"mylib::beep(1);", 24},     {"mylib::print();", 25},    {"mylib::sum(1,zz);", 4},
-      {"mylib::show(i);", 17},     {"mylib::show(5);", 17},    {"mylib::sum((1,2);", 30},
-      {"mylib::limit();", 31},     {"mylib::ticks();", 31},    {"mylib::sum(70000,1);", 27},
+      {"nolib::sum(1,2);", 45},  {"mylib::sum(1,2,3);", 24}, {"mylib::sum(1);", 25},  {"mylib::beep(1);", 24},
+      {"mylib::print();", 25},   {"mylib::sum(1,zz);", 4},   {"mylib::show(i);", 17}, {"mylib::show(5);", 17},
+      {"mylib::sum((1,2);", 30}, {"mylib::limit();", 31},    {"mylib::ticks();", 31}, {"mylib::sum(70000,1);", 27},
       {"mylib::sum(1,);", 4},
   };
   for (const auto& k : kCases) {

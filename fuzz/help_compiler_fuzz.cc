@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::WriteFile("HELP.TXT", source);
   std::string written;
   try {
-    written = help::CompileHelp("HELP.TXT", [] { return std::uint8_t{0x5A}; }, console);
+    written = help::CompileHelp(
+        "HELP.TXT", [] { return std::uint8_t{0x5A}; }, console);
   } catch (const help::HelpSourceError&) {
     return 0;
   } catch (const dos::IoError&) {

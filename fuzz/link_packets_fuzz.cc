@@ -63,8 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (cable.pc_lines() != lpt::kReleaseBoth) std::abort();
   if (!received.ok) return 0;
   // A group the link took as whole must read back as one, its texts ended.
-  const calclink::GroupText text =
-      calclink::GroupTextLines(calclink::kGroupFileName, kEditorLines, kEditorColumns);
+  const calclink::GroupText text = calclink::GroupTextLines(calclink::kGroupFileName, kEditorLines, kEditorColumns);
   for (const char* damage :
        {"not a group file", "truncated", "beyond the end", "Cannot", "has no end", "too short for a text"}) {
     if (text.error.find(damage) != std::string::npos) std::abort();

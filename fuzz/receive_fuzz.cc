@@ -42,8 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   calclink::Link link(cable, cable.ms_counter());
   NullOutput out;
   int checks = 0;
-  calclink::ReceiveResult r =
-      calclink::ReceiveGroup(link, GroupFile(), out, [&checks] { return ++checks > 2; });
+  calclink::ReceiveResult r = calclink::ReceiveGroup(link, GroupFile(), out, [&checks] { return ++checks > 2; });
   if (r.ok == !r.message.empty()) __builtin_trap();
   if (cable.pc_lines() != 3) __builtin_trap();
   return 0;

@@ -1,6 +1,6 @@
 // docview as a program: its command line, exit codes and the kit's help.
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,8 +20,8 @@ class DocviewTest : public ::testing::Test {
  protected:
   // Runs docview in the test folder with `args`, input from /dev/null.
   int Run(const std::string& args, const std::string& env = "") {
-    const std::string cmd = "cd '" + dir_.string() + "' && " + env + " '" + docview_ + "' " + args +
-                            " </dev/null >out.txt 2>err.txt";
+    const std::string cmd =
+        "cd '" + dir_.string() + "' && " + env + " '" + docview_ + "' " + args + " </dev/null >out.txt 2>err.txt";
     const int status = std::system(cmd.c_str());
     out_ = ReadText(dir_ / "out.txt");
     err_ = ReadText(dir_ / "err.txt");

@@ -16,9 +16,7 @@ constexpr std::size_t kMaxSourceLine = 255;
 constexpr std::size_t kNameLength = 20;  // names compared for links are cut to this
 constexpr std::size_t kTitlePad = 13;
 
-std::string Where(const std::string& source, int line) {
-  return source + ", line " + std::to_string(line) + ": ";
-}
+std::string Where(const std::string& source, int line) { return source + ", line " + std::to_string(line) + ": "; }
 
 [[noreturn]] void Fail(const std::string& source, int line, const std::string& message) {
   throw HelpSourceError("Error in " + Where(source, line) + message);
@@ -68,7 +66,8 @@ HelpSource ScanHelp(const std::vector<std::string>& lines, const std::string& so
   std::size_t i = 1;
   for (;;) {
     while (i < lines.size() && lines[i].empty()) ++i;
-    if (i >= lines.size()) Fail(source_name, static_cast<int>(lines.size()), "the help source ends without END_HELPFILE");
+    if (i >= lines.size())
+      Fail(source_name, static_cast<int>(lines.size()), "the help source ends without END_HELPFILE");
     if (lines[i] == "END_HELPFILE") break;
     if (src.topics.size() == kMaxTopics)
       Fail(source_name, static_cast<int>(i + 1), "more than " + std::to_string(kMaxTopics) + " topics");
@@ -79,7 +78,8 @@ HelpSource ScanHelp(const std::vector<std::string>& lines, const std::string& so
     for (++i; i < lines.size() && lines[i] != "_stop"; ++i) {
       const int n = static_cast<int>(i + 1);
       if (lines[i] == "END_HELPFILE")
-        Fail(source_name, n, "topic " + Quoted(topic.name) + " (line " + std::to_string(topic.line) + ") has no _stop line");
+        Fail(source_name, n,
+             "topic " + Quoted(topic.name) + " (line " + std::to_string(topic.line) + ") has no _stop line");
       if (topic.text.size() == kPageLines)
         Fail(source_name, n, "topic " + Quoted(topic.name) + " has more than " + std::to_string(kPageLines) + " lines");
       std::string text = checked(i);
@@ -96,11 +96,11 @@ HelpSource ScanHelp(const std::vector<std::string>& lines, const std::string& so
       topic.text.push_back(std::move(text));
       topic.text_lines.push_back(n);
     }
-    if (i >= lines.size())
-      Fail(source_name, topic.line, "topic " + Quoted(topic.name) + " has no _stop line");
+    if (i >= lines.size()) Fail(source_name, topic.line, "topic " + Quoted(topic.name) + " has no _stop line");
     if (topic.link_count > kMaxLinks)
-      Fail(source_name, topic.line, "topic " + Quoted(topic.name) + " has " + std::to_string(topic.link_count) +
-                                        " links; a page holds " + std::to_string(kMaxLinks));
+      Fail(source_name, topic.line,
+           "topic " + Quoted(topic.name) + " has " + std::to_string(topic.link_count) + " links; a page holds " +
+               std::to_string(kMaxLinks));
     for (const auto& earlier : src.topics)
       if (earlier.name == topic.name)
         warnings->push_back("Warning in " + Where(source_name, topic.line) + "topic " + Quoted(topic.name) +
@@ -175,8 +175,8 @@ std::string CompileHelp(const std::string& source_path, const KeySource& keys, c
   out.WriteLn("Scanning helpfile...");
   const HelpSource source = ScanHelp(dos::SplitLines(text), source_path, &warnings);
   if (SameFile(source.output_name, source_path))
-    Fail(source_path, 1, "the compiled help file " + Quoted(source.output_name) +
-                             " would overwrite the help source itself");
+    Fail(source_path, 1,
+         "the compiled help file " + Quoted(source.output_name) + " would overwrite the help source itself");
   out.WriteLn("Compiling helpfile...");
   const std::vector<HelpPage> pages = BuildPages(source, keys, source_path, &warnings, &out);
   out.WriteLn();

@@ -41,9 +41,9 @@ KeySource KeysFromEnvironment();
 
 struct SourceTopic {
   std::string name;
-  int line = 0;                    // source line of the name
-  std::vector<std::string> text;   // cut to 60 characters
-  std::vector<int> text_lines;     // source line of each
+  int line = 0;                   // source line of the name
+  std::vector<std::string> text;  // cut to 60 characters
+  std::vector<int> text_lines;    // source line of each
   int link_count = 0;
 };
 

@@ -81,10 +81,8 @@ TEST(HelpCompiler, ResolvesLinksInOrder) {
       {"empty link text names nothing", {"^*^~ ^*A^~"}, 2, {0, 2}},
       {"a doubled caret is no link", {"^^*A^~ ^*B^~"}, 1, {3}},
       // Codes take room in the 60 characters but none in the window.
-      {"a link after the 60th character is cut off",
-       {"^#^#^#" + std::string(54, '.') + "^*A^~"}, 0, {}},
-      {"a link text cut at the 60th character names nothing",
-       {std::string(54, '.') + "^*Index^~"}, 1, {0}},
+      {"a link after the 60th character is cut off", {"^#^#^#" + std::string(54, '.') + "^*A^~"}, 0, {}},
+      {"a link text cut at the 60th character names nothing", {std::string(54, '.') + "^*Index^~"}, 1, {0}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -111,9 +109,8 @@ TEST(HelpCompiler, ReportsEveryUnknownLinkWithTopicAndLine) {
 TEST(HelpCompiler, CutsNamesAndTitles) {
   const std::string long_name = "A very long topic name here";  // 27 characters
   std::vector<std::string> warnings;
-  const auto pages = Compile({"OUT.HLP", "Index", "^*" + long_name + "^~", "_stop", long_name, "x", "_stop",
-                              "END_HELPFILE"},
-                             &warnings);
+  const auto pages = Compile(
+      {"OUT.HLP", "Index", "^*" + long_name + "^~", "_stop", long_name, "x", "_stop", "END_HELPFILE"}, &warnings);
   EXPECT_EQ("A very long top", pages[1].title);
   EXPECT_EQ(0, pages[0].targets[0]);  // longer than 20: no link reaches it
   ASSERT_EQ(1u, warnings.size());
@@ -121,7 +118,8 @@ TEST(HelpCompiler, CutsNamesAndTitles) {
 }
 
 TEST(HelpCompiler, SkipsEmptyLinesBetweenTopics) {
-  const auto pages = Compile({"OUT.HLP", "", "Index", "a", "_stop", "", "", "Two", "", "b", "_stop", "", "END_HELPFILE"});
+  const auto pages =
+      Compile({"OUT.HLP", "", "Index", "a", "_stop", "", "", "Two", "", "b", "_stop", "", "END_HELPFILE"});
   ASSERT_EQ(2u, pages.size());
   EXPECT_EQ("Two          ", pages[1].title);
   EXPECT_EQ("", pages[1].lines[0]);  // inside a topic an empty line is text
@@ -154,9 +152,11 @@ TEST(HelpCompiler, RefusesSourcesThatDoNotFit) {
       {"202 topics", many, "line 404: more than 201 topics"},
       {"16 text lines", sixteen_lines, "more than 15 lines"},
       {"17 links", {"OUT.HLP", "Index", seventeen_links, "_stop", "END_HELPFILE"}, "17 links"},
-      {"a line of 256 characters", {"OUT.HLP", "Index", std::string(256, 'x'), "_stop", "END_HELPFILE"},
+      {"a line of 256 characters",
+       {"OUT.HLP", "Index", std::string(256, 'x'), "_stop", "END_HELPFILE"},
        "line 3: the line is longer than 255"},
-      {"a topic name of 256 characters", {"OUT.HLP", std::string(256, 'T'), "_stop", "END_HELPFILE"},
+      {"a topic name of 256 characters",
+       {"OUT.HLP", std::string(256, 'T'), "_stop", "END_HELPFILE"},
        "line 2: the line is longer than 255"},
   };
   for (const auto& c : kCases) {
@@ -189,9 +189,9 @@ TEST(HelpCompiler, ToleratesTheLimits) {
 
 TEST(HelpCompiler, IgnoresEverythingAfterEndHelpfile) {
   std::vector<std::string> warnings;
-  const HelpSource src = ScanHelp({"OUT.HLP", "Index", "a", "_stop", "END_HELPFILE", std::string(300, 'x'),
-                                   "_stop", "^*Nowhere"},
-                                  "t.src", &warnings);
+  const HelpSource src =
+      ScanHelp({"OUT.HLP", "Index", "a", "_stop", "END_HELPFILE", std::string(300, 'x'), "_stop", "^*Nowhere"}, "t.src",
+               &warnings);
   ASSERT_EQ(1u, src.topics.size());
   EXPECT_EQ(0, src.topics[0].link_count);
   EXPECT_TRUE(warnings.empty());

@@ -11,7 +11,7 @@ namespace help {
 namespace {
 
 TEST(Scramble, StoresTheComplementOfCharacterPlusKey) {
-  EXPECT_EQ(0xAF, Scramble('I', 7));    // 49h + 7 = 50h, complement AFh
+  EXPECT_EQ(0xAF, Scramble('I', 7));  // 49h + 7 = 50h, complement AFh
   EXPECT_EQ(0xFF, Scramble(0x00, 0));
   EXPECT_EQ(0xFF, Scramble(0x01, 0xFF));  // the sum wraps to 0
   for (int key : {0, 1, 0x80, 0xFF})
@@ -35,7 +35,7 @@ TEST(EncodePage, LaysOutTheRecordAndZeroesUnsetBytes) {
   EXPECT_EQ(0x8E, r[2]);  // "a" 61h + 10h = 71h
   EXPECT_EQ(0x8D, r[3]);
   for (int i = 4; i <= 61; ++i) EXPECT_EQ(0, r[i]) << i;  // after line 0's characters
-  EXPECT_EQ(0, r[62]);    // line 1 is empty
+  EXPECT_EQ(0, r[62]);                                    // line 1 is empty
   EXPECT_EQ(60, r[1 + 14 * 61]);
   EXPECT_EQ(0x75, r[2 + 14 * 61]);  // "z" 7Ah + 10h = 8Ah
   EXPECT_EQ(0x75, r[915]);

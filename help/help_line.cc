@@ -8,7 +8,8 @@ std::uint8_t HexValue(std::string_view text) {
   unsigned value = 0;
   for (char c : text) {
     const int u = std::toupper(static_cast<unsigned char>(c));
-    const unsigned digit = (u >= '0' && u <= '9') ? static_cast<unsigned>(u - '0') : static_cast<unsigned>(u - 0x41 + 10);
+    const unsigned digit =
+        (u >= '0' && u <= '9') ? static_cast<unsigned>(u - '0') : static_cast<unsigned>(u - 0x41 + 10);
     value = value * 16 + digit;
   }
   return static_cast<std::uint8_t>(value & 0xFF);

@@ -24,10 +24,18 @@ std::string Unescape(const std::string& in) {
       continue;
     }
     switch (in[++i]) {
-      case 't': out += '\t'; break;
-      case 'r': out += '\r'; break;
-      case 'e': out += '\x1b'; break;
-      default: out += in[i]; break;
+      case 't':
+        out += '\t';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 'e':
+        out += '\x1b';
+        break;
+      default:
+        out += in[i];
+        break;
     }
   }
   return out;

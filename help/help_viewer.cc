@@ -178,8 +178,10 @@ std::uint8_t HelpViewer::ButtonMenu() {
     DrawButtons(b, kMenuSelectedColours);
     const keys::Key key = s_.ReadWholeKey();
     if (key.extended()) {
-      if (key.scan == keys::kDown) b = b == 3 ? 1 : b + 1;
-      else if (key.scan == keys::kUp) b = b == 1 ? 3 : b - 1;
+      if (key.scan == keys::kDown)
+        b = b == 3 ? 1 : b + 1;
+      else if (key.scan == keys::kUp)
+        b = b == 1 ? 3 : b - 1;
       else if (key.scan == keys::kRight) {
         result = kBackToText;
         break;

@@ -55,7 +55,8 @@ class HelpViewerTest : public ::testing::Test {
   void Build(const std::vector<std::string>& source = kSource) {
     std::vector<std::string> warnings;
     const HelpSource src = ScanHelp(source, "t.src", &warnings);
-    Write(BuildPages(src, [] { return std::uint8_t{0x77}; }, "t.src", &warnings, nullptr));
+    Write(BuildPages(
+        src, [] { return std::uint8_t{0x77}; }, "t.src", &warnings, nullptr));
   }
   // Runs the help from `topic` with the keys (terminal bytes); Esc is
   // appended so that the help ends.
@@ -105,7 +106,7 @@ TEST_F(HelpViewerTest, DrawsTheWindowAndThePage) {
   EXPECT_EQ("F0F0F0F0F0", Attrs(f, 11, 7, 5));
   EXPECT_EQ("2F", Attrs(f, 16, 7, 1));
   EXPECT_EQ("202020202F", Attrs(f, 17, 7, 5));  // Beta in the link colour, then normal again
-  EXPECT_TRUE(s_.CursorVisible());  // back on when the help ends
+  EXPECT_TRUE(s_.CursorVisible());              // back on when the help ends
 }
 
 TEST_F(HelpViewerTest, TabAndShiftTabStepThroughTheLinks) {
@@ -142,7 +143,7 @@ TEST_F(HelpViewerTest, PageWithoutLinks) {
   EXPECT_EQ('X', frames_.at(0).Char(30, 7));
   EXPECT_EQ(' ', frames_.at(1).Char(30, 7));  // redrawn
   EXPECT_EQ(1, viewer_.sel_link());
-  EXPECT_EQ(4u, frames_.size());               // still on the page for the closing Esc
+  EXPECT_EQ(4u, frames_.size());  // still on the page for the closing Esc
   EXPECT_EQ("Alpha        ", Title(frames_.back()));
   for (int y = 7; y <= 21; ++y) {
     const std::string attrs = Attrs(frames_.back(), 4, y, 58);
@@ -188,7 +189,7 @@ TEST_F(HelpViewerTest, ButtonMenu) {
     const char* name;
     std::string keys;
     std::uint8_t topic;
-    const char* title;  // the last page shown
+    const char* title;   // the last page shown
     std::size_t frames;  // keys read, the closing Esc included
   } kCases[] = {
       {"Index always shows topic 1", "\x1b[C\r", 3, "Index        ", 3},

@@ -129,8 +129,8 @@ BuildOutcome RunBuild(const BuildSettings& settings, DosScreen& screen, const Bu
   if (dos::GetEnv("VEXELPAS").empty()) {
     // The compiler finds its library definitions in the kit that holds it.
     const std::size_t slash = settings.kit_bin.rfind('/');
-    env.push_back("VEXELPAS=" + (slash == std::string::npos || slash == 0 ? std::string(".")
-                                                                         : settings.kit_bin.substr(0, slash)));
+    env.push_back("VEXELPAS=" +
+                  (slash == std::string::npos || slash == 0 ? std::string(".") : settings.kit_bin.substr(0, slash)));
   }
   const bool tool_chain = !settings.vexel.empty() && IsExecutable(dos::HostPath(settings.vexel + "/bin/a68k"));
   const int compiled = RunProgram(settings.kit_bin + "/vexelpas", {b}, env, screen, host);

@@ -63,7 +63,8 @@ struct BuildHost {
 };
 
 // The line that says F9 found no tool chain for the calculator.
-inline constexpr char kNoToolChain[] = "No %vexel%\\bin\\a68k: the program runs on the simulated calculator, F12 ends it";
+inline constexpr char kNoToolChain[] =
+    "No %vexel%\\bin\\a68k: the program runs on the simulated calculator, F12 ends it";
 
 enum class BuildOutcome { kBuilt, kCompileError, kAssemblerError, kRanOnCalculator };
 

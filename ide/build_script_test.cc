@@ -47,18 +47,12 @@ TEST(CompileBat, BuildNames) {
     const char* base;
   };
   const Case kCases[] = {
-      {"HELLO.PAS", true, "HELLO"},
-      {"hello.pas", true, "hello"},
-      {"WORK/HELLO.PAS", true, "WORK/HELLO"},
-      {"HELLO.TXT", false, ""},         // would build HELLO.pas, another file
-      {"HELLO.PAS.BAK", false, ""},     // the same
-      {"HELLO", false, ""},
-      {"..\\HELLO.PAS", false, ""},     // the first dot belongs to the folder
-      {".PAS", false, ""},
-      {"MY PROG.PAS", false, ""},       // two arguments in compile.bat
-      {"A&B.PAS", false, ""},
-      {"A|B.PAS", false, ""},
-      {"A>B.PAS", false, ""},
+      {"HELLO.PAS", true, "HELLO"}, {"hello.pas", true, "hello"}, {"WORK/HELLO.PAS", true, "WORK/HELLO"},
+      {"HELLO.TXT", false, ""},                                    // would build HELLO.pas, another file
+      {"HELLO.PAS.BAK", false, ""},                                // the same
+      {"HELLO", false, ""},         {"..\\HELLO.PAS", false, ""},  // the first dot belongs to the folder
+      {".PAS", false, ""},          {"MY PROG.PAS", false, ""},    // two arguments in compile.bat
+      {"A&B.PAS", false, ""},       {"A|B.PAS", false, ""},       {"A>B.PAS", false, ""},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -87,9 +81,12 @@ TEST(DosScreen, WritesLikeAConsole) {
 TEST(DosScreen, ShowsUtf8InCodePage437) {
   DosScreen s;
   s.Write("\xe2\x94\x8c\xe2\x94");  // "┌" and half of "─"
-  s.Write("\x80" "caf\xc3\xa9 \xe2\x82\xac \xff");
+  s.Write(
+      "\x80"
+      "caf\xc3\xa9 \xe2\x82\xac \xff");
   const std::string row = s.RowText(1);
-  EXPECT_EQ(row, std::string("\xDA\xC4" "caf\x82 ? \xFF"));
+  EXPECT_EQ(row, std::string("\xDA\xC4"
+                             "caf\x82 ? \xFF"));
 }
 
 TEST(DosScreen, WrapsAfterColumn80AndScrolls) {
@@ -171,7 +168,7 @@ TEST_F(BuildTest, NoObjectFileIsAnAssemblerError) {
   EXPECT_EQ(Build("HELLO"), BuildOutcome::kAssemblerError);
   EXPECT_EQ(Log(), "");
   EXPECT_EQ(Rows(), (std::vector<std::string>{"line 3: bad", "There was an error during assemblercompiling",
-                                               "Press any key to continue . . ."}));
+                                              "Press any key to continue . . ."}));
 }
 
 TEST_F(BuildTest, MissingLinkerIsAnAssemblerError) {
@@ -179,8 +176,8 @@ TEST_F(BuildTest, MissingLinkerIsAnAssemblerError) {
   Program("chain/bin/a68k", "touch HELLO.o\n");
   EXPECT_EQ(Build("HELLO"), BuildOutcome::kAssemblerError);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"Program not found: " + dir_ + "/chain/bin/vlinker",
-                                               "There was an error during assemblercompiling",
-                                               "Press any key to continue . . ."}));
+                                              "There was an error during assemblercompiling",
+                                              "Press any key to continue . . ."}));
   EXPECT_EQ(::access("HELLO.o", F_OK), -1);
 }
 
@@ -223,8 +220,8 @@ TEST_F(BuildTest, WithoutAToolChainTheProgramRunsOnTheCalculator) {
   std::remove((dir_ + "/work/log").c_str());
   EXPECT_EQ(Build("HELLO", false), BuildOutcome::kCompileError);
   EXPECT_EQ(Log(), "");
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"There was an error during Pascalcompiling",
-                                               "Press any key to continue . . ."}));
+  EXPECT_EQ(Rows(),
+            (std::vector<std::string>{"There was an error during Pascalcompiling", "Press any key to continue . . ."}));
 }
 
 TEST_F(BuildTest, MissingCompilerIsACompileError) {
@@ -245,9 +242,9 @@ TEST_F(BuildTest, EscStopsAProgramThatHangs) {
   int asked = 0;
   host.cancelled = [&] { return ++asked == 3; };
   EXPECT_EQ(RunBuild(settings, screen_, host), BuildOutcome::kCompileError);
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"started", "Stopped: " + dir_ + "/bin/vexelpas",
-                                               "There was an error during Pascalcompiling",
-                                               "Press any key to continue . . ."}));
+  EXPECT_EQ(Rows(),
+            (std::vector<std::string>{"started", "Stopped: " + dir_ + "/bin/vexelpas",
+                                      "There was an error during Pascalcompiling", "Press any key to continue . . ."}));
 }
 
 TEST_F(BuildTest, NamesReachTheProgramsAsOneArgumentEach) {

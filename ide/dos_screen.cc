@@ -85,8 +85,12 @@ int SequenceLength(std::uint8_t lead) {
 
 void DosScreen::Control(std::uint8_t c) {
   switch (c) {
-    case 0x1B: escape_ = 1; break;
-    case '\r': column_ = 0; break;
+    case 0x1B:
+      escape_ = 1;
+      break;
+    case '\r':
+      column_ = 0;
+      break;
     case '\n':
       // Host programs end lines with a bare line feed; a DOS console
       // would need CR LF for the same look, so both start a new line.
@@ -96,10 +100,13 @@ void DosScreen::Control(std::uint8_t c) {
       if (column_ > 0) --column_;
       break;
     case '\t':
-      do Put(' '); while (column_ % 8 != 0);
+      do Put(' ');
+      while (column_ % 8 != 0);
       break;
-    case '\a': break;
-    default: Put(c);
+    case '\a':
+      break;
+    default:
+      Put(c);
   }
 }
 

@@ -85,16 +85,26 @@ void Editor::GoTo(int line, int col) {
 Command Editor::HandleKey(Key key) {
   if (key.extended()) {
     switch (key.scan) {
-      case keys::kF1: return Command::kHelp;
-      case kF2: return Command::kSave;
-      case kF3: return Command::kLoad;
-      case kF4: return Command::kTemplate;
-      case kF5: return Command::kSaveAs;
-      case kF6: return Command::kFindNext;
-      case kF7: return Command::kOldScreen;
-      case kF8: return Command::kTools;
-      case kF9: return Command::kBuild;
-      case keys::kF10: return Command::kQuit;
+      case keys::kF1:
+        return Command::kHelp;
+      case kF2:
+        return Command::kSave;
+      case kF3:
+        return Command::kLoad;
+      case kF4:
+        return Command::kTemplate;
+      case kF5:
+        return Command::kSaveAs;
+      case kF6:
+        return Command::kFindNext;
+      case kF7:
+        return Command::kOldScreen;
+      case kF8:
+        return Command::kTools;
+      case kF9:
+        return Command::kBuild;
+      case keys::kF10:
+        return Command::kQuit;
       case keys::kHome:
         cursor_col_ = 1;
         break;
@@ -121,31 +131,47 @@ Command Editor::HandleKey(Key key) {
         // the 78 columns of the view.
         cursor_col_ = std::min<int>(store_.Line(current_line()).size() + 1, kTypedLength);
         break;
-      case keys::kCtrlHome: CursorHome(); break;
+      case keys::kCtrlHome:
+        CursorHome();
+        break;
       case keys::kCtrlEnd: {
         const int last = store_.last_line();
         GoTo(last, static_cast<int>(store_.Line(last).size()) + 1);
         break;
       }
-      case keys::kDown: Down(); break;
-      case keys::kPgDn: PageDown(); break;
-      case keys::kDel: Delete(); break;
+      case keys::kDown:
+        Down();
+        break;
+      case keys::kPgDn:
+        PageDown();
+        break;
+      case keys::kDel:
+        Delete();
+        break;
     }
     Clamp();
     return Command::kNone;
   }
   switch (key.ch) {
-    case keys::kEnter: Enter(); break;
-    case keys::kBackspace: Backspace(); break;
-    case keys::kTab: Tab(); break;
+    case keys::kEnter:
+      Enter();
+      break;
+    case keys::kBackspace:
+      Backspace();
+      break;
+    case keys::kTab:
+      Tab();
+      break;
     case kCtrlZ:
       if (!Undo()) message_ = " Nothing to undo";
       break;
     case kCtrlY:
       if (!Redo()) message_ = " Nothing to redo";
       break;
-    case kCtrlF: return Command::kFind;
-    case kCtrlG: return Command::kGoToLine;
+    case kCtrlF:
+      return Command::kFind;
+    case kCtrlG:
+      return Command::kGoToLine;
     default:
       // Every printable character, the code page's upper half included;
       // the other control characters are no text.

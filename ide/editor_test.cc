@@ -140,9 +140,9 @@ TEST(Editor, EditingKeys) {
 
 TEST(Editor, FunctionKeysAreCommands) {
   const std::pair<int, Command> kCases[] = {
-      {0x3B, Command::kHelp},  {0x3C, Command::kSave},      {0x3D, Command::kLoad},
-      {0x3E, Command::kTemplate}, {0x41, Command::kOldScreen}, {0x42, Command::kTools},
-      {0x43, Command::kBuild}, {0x44, Command::kQuit}, {0x3F, Command::kSaveAs}, {0x40, Command::kFindNext},
+      {0x3B, Command::kHelp},      {0x3C, Command::kSave},     {0x3D, Command::kLoad},  {0x3E, Command::kTemplate},
+      {0x41, Command::kOldScreen}, {0x42, Command::kTools},    {0x43, Command::kBuild}, {0x44, Command::kQuit},
+      {0x3F, Command::kSaveAs},    {0x40, Command::kFindNext},
   };
   for (const auto& [code, command] : kCases) {
     SCOPED_TRACE(code);
@@ -282,8 +282,14 @@ TEST(Editor, FindAndGoTo) {
   const Case kCases[] = {
       {"after the cursor on its line", {"begin x := 1; x := 2 end"}, {0, 0, 7}, "x :=", true, false, 0, 15},
       {"letters in either case", {"a", "WriteLn(x)"}, {0, 0, 1}, "writeln", true, false, 1, 1},
-      {"from the top when below the cursor there is none", {"uses tios;", "b", "c"}, {0, 2, 1}, "tios", true,
-       true, 0, 6},
+      {"from the top when below the cursor there is none",
+       {"uses tios;", "b", "c"},
+       {0, 2, 1},
+       "tios",
+       true,
+       true,
+       0,
+       6},
       {"the current line before the cursor comes last", {"abc abc"}, {0, 0, 5}, "abc", true, true, 0, 1},
       {"a hit at the cursor is passed: find-next goes on", {"ab ab"}, {0, 0, 1}, "ab", true, false, 0, 4},
       {"not found leaves the cursor", {"abc"}, {0, 0, 2}, "zz", false, false, 0, 2},

@@ -45,8 +45,7 @@ MenuEntry AddMenuEntry(std::string label, std::string hint) {
 bool HasDot(const std::string& name) { return name.find('.') != std::string::npos; }
 
 // The status line while nothing else is said there.
-constexpr char kKeyHints[] =
-    " F1 Help F2 Save F5 Save as F9 Build F10 Quit ^Z Undo ^Y Redo ^F Find ^G Line";
+constexpr char kKeyHints[] = " F1 Help F2 Save F5 Save as F9 Build F10 Quit ^Z Undo ^Y Redo ^F Find ^G Line";
 
 // Attributes of build-screen lines that report a fault, and a warning.
 constexpr std::uint8_t kErrorLine = 0x0C;
@@ -136,8 +135,7 @@ const std::vector<BannerLine>& ExitBanner() {
   return kBanner;
 }
 
-Environment::Environment(crt::TextScreen& screen, Options options)
-    : screen_(screen), options_(std::move(options)) {}
+Environment::Environment(crt::TextScreen& screen, Options options) : screen_(screen), options_(std::move(options)) {}
 
 int Environment::Run(const std::vector<std::string>& args) {
   if (!Start(args)) return farewell_code_;
@@ -186,8 +184,7 @@ bool Environment::Start(const std::vector<std::string>& args) {
       text_cut_ = false;
       tabs_expanded_ = false;
       line_end_ = LineEnd::kCrLf;
-      Message(" New file " + name + (from_template ? ", started from the template" : "") +
-              "; F2 saves it");
+      Message(" New file " + name + (from_template ? ", started from the template" : "") + "; F2 saves it");
       return true;
     }
     if (last_load_error_ == dos::kFileNotFound && !FindRecovery(name).empty()) {
@@ -297,13 +294,26 @@ bool Environment::EditorLoop() {
     const std::string message = editor_.TakeMessage();
     if (!message.empty()) Message(message);
     switch (command) {
-      case Command::kNone: break;
-      case Command::kHelp: Help(); break;
-      case Command::kSave: SaveFile(file_name_); break;
-      case Command::kSaveAs: SaveAs(); break;
-      case Command::kFind: Find(true); break;
-      case Command::kFindNext: Find(find_text_.empty()); break;
-      case Command::kGoToLine: GoToLine(); break;
+      case Command::kNone:
+        break;
+      case Command::kHelp:
+        Help();
+        break;
+      case Command::kSave:
+        SaveFile(file_name_);
+        break;
+      case Command::kSaveAs:
+        SaveAs();
+        break;
+      case Command::kFind:
+        Find(true);
+        break;
+      case Command::kFindNext:
+        Find(find_text_.empty());
+        break;
+      case Command::kGoToLine:
+        GoToLine();
+        break;
       case Command::kLoad: {
         if (!OfferSave("loading another file")) break;
         std::string answer;
@@ -323,7 +333,9 @@ bool Environment::EditorLoop() {
       case Command::kOldScreen:
         if (ShowOldScreen()) DrawIdeScreen();
         break;
-      case Command::kTools: Tools(); break;
+      case Command::kTools:
+        Tools();
+        break;
       case Command::kBuild:
         if (Build()) return true;
         break;
@@ -432,8 +444,8 @@ void Environment::DrawChangedMarker() {
 
 void Environment::DrawLineLabel() {
   screen_.buffer().Fill(kLineLabelColumn, 2, 79, 2, kBar, kText);
-  const std::string label = " Line: " + std::to_string(editor_.current_line() + 1) + ":" +
-                            std::to_string(editor_.cursor_col()) + " ";
+  const std::string label =
+      " Line: " + std::to_string(editor_.current_line() + 1) + ":" + std::to_string(editor_.cursor_col()) + " ";
   PutText(kLineLabelColumn, 2, kLabel, label, static_cast<int>(label.size()));
 }
 
@@ -539,8 +551,7 @@ int Environment::PopupMenu(int x, int y, std::uint8_t normal, std::uint8_t selec
   textui::CursorOff(screen_);
   for (;;) {
     for (int i = 0; i < n; ++i) {
-      PutText(x + 1, y + i + 1, i == s ? selected : normal, used[i]->label,
-              static_cast<int>(used[i]->label.size()));
+      PutText(x + 1, y + i + 1, i == s ? selected : normal, used[i]->label, static_cast<int>(used[i]->label.size()));
     }
     StatusLine(used[s]->hint);
     const Key key = screen_.ReadWholeKey();
@@ -563,8 +574,7 @@ bool Environment::LoadFile(const std::string& name, const std::string& as) {
   const LoadResult r = LoadText(name, editor_.store());
   if (!r.ok) {
     last_load_error_ = r.error;
-    Message(r.error == dos::kFileNotFound ? " File not found: " + name
-                                          : " " + IoErrorText(r.error) + ": " + name);
+    Message(r.error == dos::kFileNotFound ? " File not found: " + name : " " + IoErrorText(r.error) + ": " + name);
     return false;
   }
   const std::string shown = as.empty() ? name : as;
@@ -580,8 +590,7 @@ bool Environment::LoadFile(const std::string& name, const std::string& as) {
   disk_stamp_ = r.stamp;
   std::string what;
   if (r.long_lines > 0) {
-    what = std::to_string(r.long_lines) + (r.long_lines == 1 ? " line was" : " lines were") +
-           " cut to 80 characters";
+    what = std::to_string(r.long_lines) + (r.long_lines == 1 ? " line was" : " lines were") + " cut to 80 characters";
   }
   if (r.too_many_lines) {
     what += (what.empty() ? "" : "; ") + std::string("only the first 4001 lines were loaded");
@@ -627,8 +636,7 @@ bool Environment::SaveAs() {
     Message(" The template is not overwritten; give another name");
     return false;
   }
-  if (dos::FileExists(answer) &&
-      Ask(" Save as...", answer + " exists. Replace it? (Y/N)", "YN") != 'Y') {
+  if (dos::FileExists(answer) && Ask(" Save as...", answer + " exists. Replace it? (Y/N)", "YN") != 'Y') {
     return false;
   }
   return WriteText(answer);
@@ -699,12 +707,16 @@ void Environment::Tools() {
       AddMenuEntry("Exit", "Exit this menu"),
   };
   switch (PopupMenu(45, 4, 0x0F, 0xF1, table)) {
-    case 1: ReceiveText(); break;
+    case 1:
+      ReceiveText();
+      break;
     case 2:
       // The link has no sending side; a silent menu entry would look broken.
       Message(" Sending a text to the calculator is not offered");
       break;
-    case 3: PortMenu(); break;
+    case 3:
+      PortMenu();
+      break;
     case 4:
       if (ShowOldScreen()) DrawIdeScreen();
       break;

@@ -35,9 +35,7 @@ constexpr keys::Key kF1 = Extended(0x3B), kF2 = Extended(0x3C), kF3 = Extended(0
                     kDown = Extended(0x50), kEnterKey = Char(13), kEscKey = Char(27);
 
 // Row `y` from column `x` on, `n` cells, as text.
-std::string Cells(const screen::ScreenBuffer& b, int x, int y, int n) {
-  return screen::RowText(b, y).substr(x - 1, n);
-}
+std::string Cells(const screen::ScreenBuffer& b, int x, int y, int n) { return screen::RowText(b, y).substr(x - 1, n); }
 
 class EnvironmentTest : public ::testing::Test {
  protected:
@@ -172,7 +170,7 @@ TEST_F(EnvironmentTest, KeyTableThroughTheTerminalDecoder) {
     screen::ScreenBuffer after;
     SnapHere(&after);
     Input("\x1b[21~");  // F10
-    Keys({Char('N')});   // in case the text changed
+    Keys({Char('N')});  // in case the text changed
     Run({"t"});
     for (std::size_t i = 0; i < c.rows.size(); ++i) {
       std::string row = Cells(after, 2, 3 + static_cast<int>(i), 78);
@@ -427,8 +425,8 @@ TEST_F(EnvironmentTest, LineLabelIsClearedToItsWidth) {
   screen::ScreenBuffer far;
   Keys({Extended(0x51), Extended(0x51), Extended(0x51), Extended(0x51), Extended(0x51)});
   SnapHere(&far);
-  Keys({Extended(0x47), Extended(0x49), Extended(0x49), Extended(0x49), Extended(0x49),
-        Extended(0x49), Extended(0x49), kF10});
+  Keys({Extended(0x47), Extended(0x49), Extended(0x49), Extended(0x49), Extended(0x49), Extended(0x49), Extended(0x49),
+        kF10});
   EXPECT_EQ(Run({"t"}), 0);
   EXPECT_EQ(Cells(far, 60, 2, 13), " Line: 101:1 ");
   EXPECT_EQ(Cells(Shown(), 60, 2, 11), " Line: 1:1 ");
@@ -911,10 +909,22 @@ TEST_F(EnvironmentTest, SavingKeepsTheFilesKindAndTellsOfTabs) {
   const Case kCases[] = {
       {"LF line ends", "a\nb\n", {Char('x'), kF2}, "xa\nb\n", ""},
       {"CR LF line ends", "a\r\nb\r\n", {Char('x'), kF2}, "xa\r\nb\r\n", ""},
-      {"a ^Z and the bytes after it", "a\r\n\x1a" "b\r\n", {Char('x'), kF2}, "xa\r\n\x1a" "b\r\n", ""},
-      {"Tabs: Y saves blanks", "\tbegin\n", {Char('x'), kF2, Char('Y')}, "x        begin\n",
+      {"a ^Z and the bytes after it",
+       "a\r\n\x1a"
+       "b\r\n",
+       {Char('x'), kF2},
+       "xa\r\n\x1a"
+       "b\r\n",
+       ""},
+      {"Tabs: Y saves blanks",
+       "\tbegin\n",
+       {Char('x'), kF2, Char('Y')},
+       "x        begin\n",
        " T.PAS: Tabs are shown as blanks and saved as blanks"},
-      {"Tabs: N saves nothing", "\tbegin\n", {Char('x'), kF2, Char('N')}, "\tbegin\n",
+      {"Tabs: N saves nothing",
+       "\tbegin\n",
+       {Char('x'), kF2, Char('N')},
+       "\tbegin\n",
        " T.PAS: Tabs are shown as blanks and saved as blanks"},
   };
   for (const auto& c : kCases) {

@@ -3,9 +3,7 @@
 namespace ide {
 namespace {
 
-std::string_view Cut(std::string_view text) {
-  return text.size() > kLineLength ? text.substr(0, kLineLength) : text;
-}
+std::string_view Cut(std::string_view text) { return text.size() > kLineLength ? text.substr(0, kLineLength) : text; }
 
 const std::string& EmptyLine() {
   static const std::string empty;

@@ -83,7 +83,8 @@ void ConnectEnvironment(ide::Environment& environment, calclink::CalculatorLink&
   };
   environment.receive = [&cable](crt::TextScreen& s, std::vector<std::string>& lines, std::string& message) {
     const ide::OpenLink open = [&cable](std::string* why) { return cable.Open(why) ? &cable.link() : nullptr; };
-    return ide::ReceiveText(s, open, [&cable] { cable.Close(); }, lines, message);
+    return ide::ReceiveText(
+        s, open, [&cable] { cable.Close(); }, lines, message);
   };
 }
 

@@ -225,8 +225,6 @@ SaveResult SaveText(std::string_view dos_name, const LineStore& store, LineEnd e
   return result;
 }
 
-std::string IoErrorText(int error) {
-  return "Error " + std::to_string(error) + ": " + dos::IoErrorMessage(error);
-}
+std::string IoErrorText(int error) { return "Error " + std::to_string(error) + ": " + dos::IoErrorMessage(error); }
 
 }  // namespace ide

@@ -53,7 +53,7 @@ LoadResult LoadText(std::string_view dos_name, LineStore& store);
 
 struct SaveResult {
   bool ok = false;
-  int error = 0;  // numbered input/output error when !ok
+  int error = 0;    // numbered input/output error when !ok
   FileStamp stamp;  // of the file written
 };
 

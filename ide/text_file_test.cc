@@ -64,15 +64,33 @@ TEST_F(TextFileTest, LoadsLines) {
       {"bare line feeds", "a\nbc\n", {"a", "bc"}, 0, LineEnd::kLf},
       {"one CR LF among line feeds keeps CR LF", "a\nb\r\nc\n", {"a", "b", "c"}, 0},
       {"empty lines kept", "\r\n\r\nx\r\n", {"", "", "x"}, 0},
-      {"^Z and what follows it are text", "a\r\n\x1a" "junk\r\n", {"a", "\x1ajunk"}, 0},
-      {"a ^Z inside a line", "a\x1a" "b\n", {"a\x1a" "b"}, 0, LineEnd::kLf},
+      {"^Z and what follows it are text",
+       "a\r\n\x1a"
+       "junk\r\n",
+       {"a", "\x1ajunk"},
+       0},
+      {"a ^Z inside a line",
+       "a\x1a"
+       "b\n",
+       {"a\x1a"
+        "b"},
+       0,
+       LineEnd::kLf},
       {"an empty file is one empty line", "", {""}, 0},
       {"a line of 90 keeps its first 80", std::string(90, 'q') + "\r\nz\r\n", {std::string(80, 'q'), "z"}, 1},
       {"80 characters are held whole", std::string(80, 'r') + "\r\n", {std::string(80, 'r')}, 0},
-      {"Tabs become blanks up to the stops", "\tx\r\nab\tc\r\n12345678\t;\r\n",
-       {"        x", "ab      c", "12345678        ;"}, 0, LineEnd::kCrLf, 3},
-      {"Tabs that pass 80 characters cut the line", std::string(10, '\t') + "z\n", {std::string(80, ' ')}, 1,
-       LineEnd::kLf, 1},
+      {"Tabs become blanks up to the stops",
+       "\tx\r\nab\tc\r\n12345678\t;\r\n",
+       {"        x", "ab      c", "12345678        ;"},
+       0,
+       LineEnd::kCrLf,
+       3},
+      {"Tabs that pass 80 characters cut the line",
+       std::string(10, '\t') + "z\n",
+       {std::string(80, ' ')},
+       1,
+       LineEnd::kLf,
+       1},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -95,7 +113,8 @@ TEST_F(TextFileTest, LoadAndSaveGiveBackTheBytes) {
       "program 'a';\r\nbegin\r\nend.\r\n",
       "program 'a';\nbegin\nend.\n",
       "program 'a';\r\nend.\r\n\x1a",
-      "x\r\n\x1a" "after the mark\r\n",
+      "x\r\n\x1a"
+      "after the mark\r\n",
   };
   for (const auto& bytes : kFiles) {
     SCOPED_TRACE(bytes);

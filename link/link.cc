@@ -10,8 +10,7 @@ using lpt::kPullB;
 using lpt::kWireA;
 using lpt::kWireB;
 
-Link::Link(lpt::LinePort& port, std::atomic<uint16_t>& ms_counter)
-    : port_(port), ms_counter_(ms_counter) {}
+Link::Link(lpt::LinePort& port, std::atomic<uint16_t>& ms_counter) : port_(port), ms_counter_(ms_counter) {}
 
 bool Link::WaitLines(uint8_t mask, uint8_t value) {
   ms_counter_.store(0);
@@ -33,8 +32,8 @@ bool Link::WaitAnswer(uint8_t mask, uint8_t value) {
 void Link::NoteAnswer(uint16_t ticks) { slowest_answer_ = std::max(slowest_answer_, ticks); }
 
 void Link::Turnaround() {
-  const uint32_t hold = std::min<uint32_t>(
-      kTimeoutTicks, std::max<uint32_t>(kTurnaroundTicks, 2u * slowest_answer_ + 2));
+  const uint32_t hold =
+      std::min<uint32_t>(kTimeoutTicks, std::max<uint32_t>(kTurnaroundTicks, 2u * slowest_answer_ + 2));
   ReleaseLines();
   ms_counter_.store(0);
   // Reading keeps the virtual cable's clock going; a real port just polls.
@@ -121,14 +120,10 @@ WaitResult Link::ReceiveBits(uint8_t* byte, int first_bit_wait, const CancelChec
 
 WaitResult Link::ReceiveByte(uint8_t* byte) { return ReceiveBits(byte, -1, nullptr); }
 
-WaitResult Link::ReceiveFirstByte(uint8_t* byte, const CancelCheck& cancel) {
-  return ReceiveBits(byte, 0, &cancel);
-}
+WaitResult Link::ReceiveFirstByte(uint8_t* byte, const CancelCheck& cancel) { return ReceiveBits(byte, 0, &cancel); }
 
 CalculatorLink::CalculatorLink(timer::MsTimer& timer)
-    : timer_(timer),
-      ms_counter_(std::make_shared<std::atomic<uint16_t>>(0)),
-      link_(port_, *ms_counter_) {
+    : timer_(timer), ms_counter_(std::make_shared<std::atomic<uint16_t>>(0)), link_(port_, *ms_counter_) {
   auto counter = ms_counter_;
   registered_ = timer_.TimerRegister([counter] { counter->fetch_add(1); }, 1000);
 }

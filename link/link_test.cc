@@ -17,8 +17,7 @@ using lpt::kReleaseBoth;
 // whose every read is one tick, to pin the wait loops down read by read.
 class ScriptedPort : public lpt::LinePort {
  public:
-  ScriptedPort(std::vector<uint8_t> readings, std::atomic<uint16_t>& ms)
-      : readings_(std::move(readings)), ms_(ms) {}
+  ScriptedPort(std::vector<uint8_t> readings, std::atomic<uint16_t>& ms) : readings_(std::move(readings)), ms_(ms) {}
   void PutLines(uint8_t value) override { writes.push_back(value); }
   uint8_t GetLines() override {
     uint8_t r = readings_[next_ < readings_.size() ? next_ : readings_.size() - 1];
@@ -231,17 +230,14 @@ TEST(Link, FailedSendDoesNotShiftTheNextByte) {
 // release of its last answer: a received 1 bit is answered on wire B and a
 // sent 0 bit pulls wire B, a received 0 bit and a sent 1 bit share wire A.
 TEST(Link, TurnsTheLineRoundForASlowCalculator) {
-  const struct {
-    uint8_t received, sent;
-  } kPairs[] = {{0x80, 0x00}, {0x00, 0x01}, {0xFF, 0xFE}, {0x7F, 0xFF}};
+  const struct { uint8_t received, sent; } kPairs[] = {{0x80, 0x00}, {0x00, 0x01}, {0xFF, 0xFE}, {0x7F, 0xFF}};
   for (int delay : {0, 1, 2, 5, 40, 400}) {
     for (const auto& p : kPairs) {
       SCOPED_TRACE(testing::Message() << "delay " << delay << ", received " << int(p.received) << ", sent "
                                       << int(p.sent));
       CableFaults slow;
       slow.answer_delay = delay;
-      VirtualCable cable({{CalcOp::kSend, {p.received}}, {CalcOp::kReceive, {}, 1}, {CalcOp::kSend, {0x5A}}},
-                         slow);
+      VirtualCable cable({{CalcOp::kSend, {p.received}}, {CalcOp::kReceive, {}, 1}, {CalcOp::kSend, {0x5A}}}, slow);
       Link link(cable, cable.ms_counter());
       uint8_t got = 0;
       ASSERT_EQ(WaitResult::kOk, link.ReceiveByte(&got));

@@ -49,12 +49,18 @@ std::string Hex(uint8_t b) {
 // A command as the user reads it in a message.
 std::string CommandName(uint8_t command) {
   switch (command) {
-    case kCmdVarHeader: return "a variable header (06h)";
-    case kCmdData: return "a data packet (15h)";
-    case kCmdSkip: return "a refusal (36h)";
-    case kCmdAcknowledge: return "an acknowledge (56h)";
-    case kCmdChecksumError: return "a checksum error (5Ah)";
-    case kCmdEndOfTransmission: return "the end of transmission (92h)";
+    case kCmdVarHeader:
+      return "a variable header (06h)";
+    case kCmdData:
+      return "a data packet (15h)";
+    case kCmdSkip:
+      return "a refusal (36h)";
+    case kCmdAcknowledge:
+      return "an acknowledge (56h)";
+    case kCmdChecksumError:
+      return "a checksum error (5Ah)";
+    case kCmdEndOfTransmission:
+      return "the end of transmission (92h)";
   }
   return "command " + Hex(command);
 }
@@ -101,8 +107,7 @@ class Reception {
 
   bool SendHeader(uint8_t command, uint16_t length) {
     bool ok = link_.SendByte(kPcMachineId) && link_.SendByte(command) &&
-              link_.SendByte(static_cast<uint8_t>(length & 0xFF)) &&
-              link_.SendByte(static_cast<uint8_t>(length >> 8));
+              link_.SendByte(static_cast<uint8_t>(length & 0xFF)) && link_.SendByte(static_cast<uint8_t>(length >> 8));
     return ok || Fail("Time-out: the calculator does not answer");
   }
 
@@ -124,8 +129,7 @@ class Reception {
       return Fail("Damaged transfer: " + std::string(what) + " was expected, the calculator sent " +
                   CommandName(h->command));
     if ((h->command == kCmdAcknowledge || h->command == kCmdEndOfTransmission) && h->length != 0)
-      return Fail("Damaged transfer: " + CommandName(h->command) + " with a length of " +
-                  std::to_string(h->length));
+      return Fail("Damaged transfer: " + CommandName(h->command) + " with a length of " + std::to_string(h->length));
     return true;
   }
 
@@ -135,14 +139,13 @@ class Reception {
     uint8_t b[4];
     for (uint8_t& x : b)
       if (!DataByte(&x)) return false;
-    r->size = static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 |
-              static_cast<uint32_t>(b[2]) << 8 | b[3];
+    r->size =
+        static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 | static_cast<uint32_t>(b[2]) << 8 | b[3];
     if (!DataByte(&r->type) || !DataByte(&r->name_length)) return false;
     if (r->name_length > kMaxNameLength)
       return Fail("Variable name longer than " + std::to_string(kMaxNameLength) + " characters");
     if (packet_length != kVarHeaderFixed + r->name_length)
-      return Fail("Variable header length " + std::to_string(packet_length) +
-                  " does not match its name");
+      return Fail("Variable header length " + std::to_string(packet_length) + " does not match its name");
     for (int i = 0; i < r->name_length; ++i)
       if (!DataByte(&r->name[i])) return false;
     return Checksum("variable header", &r->checksum);
@@ -199,8 +202,7 @@ bool ReceiveVariable(Reception& rx, const PacketHeader& header, std::vector<uint
     return false;
   std::size_t n = data.length;
   if (n != record.size + kDataPrefix)
-    return rx.Fail("Data length " + std::to_string(n) + " does not match the size " +
-                   std::to_string(record.size));
+    return rx.Fail("Data length " + std::to_string(n) + " does not match the size " + std::to_string(record.size));
   if (!rx.ReadData(n, buffer, out)) return false;
   // The group file keeps the data without its last byte; a text's
   // characters end with a 0 byte before that, or the editor could not tell
@@ -221,8 +223,7 @@ bool ReceiveVariable(Reception& rx, const PacketHeader& header, std::vector<uint
 // Writes the group beside its final place and moves it there only when
 // complete, so a failed write keeps the previous file; a link is written
 // through, and a device or FIFO is no group file.
-bool WriteGroupFile(const std::string& file, const std::vector<uint8_t>& group,
-                    std::string* error) {
+bool WriteGroupFile(const std::string& file, const std::vector<uint8_t>& group, std::string* error) {
   try {
     dos::ReplacingFile out(dos::HostPath(file));
     out.Write(group.data(), group.size());
@@ -257,8 +258,7 @@ std::string NameText(const VarRecord& record) {
   return name;
 }
 
-ReceiveResult ReceiveGroup(Link& link, const std::string& file, ReceiveOutput& out,
-                           const CancelCheck& cancel) {
+ReceiveResult ReceiveGroup(Link& link, const std::string& file, ReceiveOutput& out, const CancelCheck& cancel) {
   ReceiveResult result;
   std::vector<uint8_t> buffer(kReceiveBufferSize);
   std::vector<uint8_t> group = GroupHeader();
@@ -311,8 +311,7 @@ GroupText GroupTextLines(const std::string& path, std::size_t max_lines, std::si
     std::FILE* f = dos::OpenFile(path, "rb");
     uint8_t chunk[4096];
     std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-      bytes.insert(bytes.end(), chunk, chunk + got);
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
     bool bad = std::ferror(f) != 0;
     std::fclose(f);
     if (bad) return TextError("Cannot read " + path);
@@ -322,8 +321,8 @@ GroupText GroupTextLines(const std::string& path, std::size_t max_lines, std::si
   return GroupTextFromBytes(bytes, path, max_lines, max_columns);
 }
 
-GroupText GroupTextFromBytes(const std::vector<uint8_t>& bytes, const std::string& path,
-                             std::size_t max_lines, std::size_t max_columns) {
+GroupText GroupTextFromBytes(const std::vector<uint8_t>& bytes, const std::string& path, std::size_t max_lines,
+                             std::size_t max_columns) {
   if (bytes.size() < kGroupHeaderSize) return TextError(path + " is truncated (no group header)");
   if (std::memcmp(bytes.data(), kGroupSignature, 8) != 0 || GetWord(bytes, 50) != 0x5AA5)
     return TextError(path + " is not a group file");
@@ -365,9 +364,8 @@ GroupText GroupTextFromBytes(const std::vector<uint8_t>& bytes, const std::strin
   return TextError("No text variable in " + path);
 }
 
-GroupText ReceiveTextLines(Link& link, const std::string& file, ReceiveOutput& out,
-                           const CancelCheck& cancel, std::size_t max_lines,
-                           std::size_t max_columns) {
+GroupText ReceiveTextLines(Link& link, const std::string& file, ReceiveOutput& out, const CancelCheck& cancel,
+                           std::size_t max_lines, std::size_t max_columns) {
   ReceiveResult received = ReceiveGroup(link, file, out, cancel);
   if (!received.ok) {
     GroupText failed;
@@ -380,8 +378,7 @@ GroupText ReceiveTextLines(Link& link, const std::string& file, ReceiveOutput& o
 }
 
 GroupText ReceiveTextLines(CalculatorLink& cable, const std::string& file, ReceiveOutput& out,
-                           const CancelCheck& cancel, std::size_t max_lines,
-                           std::size_t max_columns) {
+                           const CancelCheck& cancel, std::size_t max_lines, std::size_t max_columns) {
   GroupText text;
   if (!cable.Open(&text.error)) {
     out.WriteLn(text.error);

@@ -109,8 +109,7 @@ struct ReceiveResult {
 // a transfer of no variables is refused too. The file is replaced only when
 // all of that holds; on any failure it is left as it was and the result
 // says why.
-ReceiveResult ReceiveGroup(Link& link, const std::string& file, ReceiveOutput& out,
-                           const CancelCheck& cancel);
+ReceiveResult ReceiveGroup(Link& link, const std::string& file, ReceiveOutput& out, const CancelCheck& cancel);
 
 struct GroupText {
   bool ok = false;
@@ -124,26 +123,23 @@ struct GroupText {
 // offset 9 of its data up to the first 0 byte, a new line at every 13. Fails
 // with a message for a missing or damaged file, no text variable, more than
 // `max_lines` lines or a line longer than `max_columns`.
-GroupText GroupTextLines(const std::string& path, std::size_t max_lines,
-                         std::size_t max_columns);
+GroupText GroupTextLines(const std::string& path, std::size_t max_lines, std::size_t max_columns);
 
 // The same on the bytes of a group file; `name` names it in messages.
-GroupText GroupTextFromBytes(const std::vector<uint8_t>& bytes, const std::string& name,
-                             std::size_t max_lines, std::size_t max_columns);
+GroupText GroupTextFromBytes(const std::vector<uint8_t>& bytes, const std::string& name, std::size_t max_lines,
+                             std::size_t max_columns);
 
 // The "Receive TEXT file" action apart from its window: receives the group
 // into `file` and reads its first text. Every failure (of the transfer or of
 // the text) leaves ok false with the reason in `error`, also written to
 // `out`; the caller replaces its text only when ok.
-GroupText ReceiveTextLines(Link& link, const std::string& file, ReceiveOutput& out,
-                           const CancelCheck& cancel, std::size_t max_lines,
-                           std::size_t max_columns);
+GroupText ReceiveTextLines(Link& link, const std::string& file, ReceiveOutput& out, const CancelCheck& cancel,
+                           std::size_t max_lines, std::size_t max_columns);
 
 // The same on the environment's port: opens it (a port that cannot be
 // opened is reported on `out` like any failure) and closes it afterwards.
 GroupText ReceiveTextLines(CalculatorLink& cable, const std::string& file, ReceiveOutput& out,
-                           const CancelCheck& cancel, std::size_t max_lines,
-                           std::size_t max_columns);
+                           const CancelCheck& cancel, std::size_t max_lines, std::size_t max_columns);
 
 }  // namespace calclink
 

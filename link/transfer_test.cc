@@ -55,7 +55,6 @@ std::vector<uint8_t> ReadBytes(const fs::path& path) {
 
 class TransferTest : public ::testing::Test {
  protected:
-
   ReceiveResult Receive(VirtualCable& cable, const CancelCheck& cancel = {}) {
     Link link(cable, cable.ms_counter());
     return ReceiveGroup(link, file_, out_, cancel);
@@ -70,16 +69,14 @@ class TransferTest : public ::testing::Test {
 TEST_F(TransferTest, ReceivesOneVariable) {
   // A text "hi" / "x" as the calculator holds it: size word 10, cursor,
   // line type, the lines, 0, type tag.
-  CalcVariable v{"main\\hello", kTextType,
-                 {0x00, 0x0A, 0x00, 0x01, ' ', 'h', 'i', 13, ' ', 'x', 0x00, 0xE0}};
+  CalcVariable v{"main\\hello", kTextType, {0x00, 0x0A, 0x00, 0x01, ' ', 'h', 'i', 13, ' ', 'x', 0x00, 0xE0}};
   VirtualCable cable(SendScript({v}));
   ReceiveResult r = Receive(cable);
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_EQ(1, r.count);
   EXPECT_EQ(ExpectedPcBytes(1), cable.received());
   EXPECT_EQ(lpt::kReleaseBoth, cable.pc_lines());
-  EXPECT_EQ((std::vector<std::string>{"Receive \"main\\hello\"", "1 elements received", ""}),
-            out_.rows);
+  EXPECT_EQ((std::vector<std::string>{"Receive \"main\\hello\"", "1 elements received", ""}), out_.rows);
   // 16 data bytes: byte i shows 100 * i / 15, rounded.
   EXPECT_EQ(
       "Waiting\rReceive \"main\\hello\"\n"
@@ -113,14 +110,13 @@ TEST_F(TransferTest, ReceivesSeveralVariablesAndReadsTheFirstText) {
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_EQ(3, r.count);
   EXPECT_EQ(ExpectedPcBytes(3), cable.received());
-  EXPECT_EQ((std::vector<std::string>{"Receive \"prog\"", "Receive \"t1\"", "Receive \"t2\"",
-                                      "3 elements received", ""}),
-            out_.rows);
+  EXPECT_EQ(
+      (std::vector<std::string>{"Receive \"prog\"", "Receive \"t1\"", "Receive \"t2\"", "3 elements received", ""}),
+      out_.rows);
   std::vector<uint8_t> file = ReadBytes(file_);
   // Header, then per variable its record and its data packet less one
   // byte: 4 + 4 - 1, and for the texts 4 + their bytes - 1.
-  ASSERT_EQ(52 + 26 + 7 + 26 + (4 + first.bytes.size() - 1) + 26 + (4 + second.bytes.size() - 1),
-            file.size());
+  ASSERT_EQ(52 + 26 + 7 + 26 + (4 + first.bytes.size() - 1) + 26 + (4 + second.bytes.size() - 1), file.size());
   EXPECT_EQ(3, file[48]);
   EXPECT_EQ(0, file[49]);
   EXPECT_EQ(0x12, file[52 + 4]);
@@ -198,8 +194,7 @@ TEST_F(TransferTest, EscEndsTheWait) {
 long BitsOf(const std::vector<CalcOp>& script, std::size_t ops) {
   long bits = 0;
   for (std::size_t i = 0; i < ops; ++i)
-    bits += 8 * static_cast<long>(script[i].kind == CalcOp::kSend ? script[i].bytes.size()
-                                                                  : script[i].count);
+    bits += 8 * static_cast<long>(script[i].kind == CalcOp::kSend ? script[i].bytes.size() : script[i].count);
   return bits;
 }
 
@@ -294,8 +289,7 @@ TEST_F(TransferTest, FaultsFailTheTransferAndKeepTheOldFile) {
        "Damaged transfer: an acknowledge (56h) was expected, the calculator sent a refusal (36h)"},
       {"a checksum error (5Ah) for an acknowledge", 2, 1, 0x5A,
        "Damaged transfer: an acknowledge (56h) was expected, the calculator sent a checksum error (5Ah)"},
-      {"an acknowledge with a length", 2, 2, 0x01,
-       "Damaged transfer: an acknowledge (56h) with a length of 1"},
+      {"an acknowledge with a length", 2, 2, 0x01, "Damaged transfer: an acknowledge (56h) with a length of 1"},
       {"a data packet for the end of transmission", 4, 1, 0x15,
        "Damaged transfer: a variable header (06h) or the end of transmission (92h) was expected, the "
        "calculator sent a data packet (15h)"},
@@ -316,14 +310,20 @@ TEST_F(TransferTest, FaultsFailTheTransferAndKeepTheOldFile) {
   const CalcVariable kNoEnd{"open", kTextType, {0x00, 0x06, 0x00, 0x01, ' ', 'h', 'i', 0xE0}};
   const CalcVariable kEndDropped{"last", kTextType, {0x00, 0x06, 0x00, 0x01, ' ', 'h', 'i', 0x00}};
   const CalcVariable kTooShort{"short", kTextType, {0x00, 0x01, 0x00}};
-  cases.push_back({"a text without its end byte", SendScript({kNoEnd}), {},
-                   "Damaged transfer: the text \"open\" has no end byte"});
-  cases.push_back({"a text whose end byte is its last", SendScript({kEndDropped}), {},
+  cases.push_back(
+      {"a text without its end byte", SendScript({kNoEnd}), {}, "Damaged transfer: the text \"open\" has no end byte"});
+  cases.push_back({"a text whose end byte is its last",
+                   SendScript({kEndDropped}),
+                   {},
                    "Damaged transfer: the text \"last\" has no end byte"});
-  cases.push_back({"a text too short for its end byte", SendScript({kTooShort}), {},
+  cases.push_back({"a text too short for its end byte",
+                   SendScript({kTooShort}),
+                   {},
                    "Damaged transfer: the text \"short\" has no end byte"});
-  cases.push_back({"a second text without its end byte", SendScript({TextVariable("good", {"x"}), kNoEnd}),
-                   {}, "Damaged transfer: the text \"open\" has no end byte"});
+  cases.push_back({"a second text without its end byte",
+                   SendScript({TextVariable("good", {"x"}), kNoEnd}),
+                   {},
+                   "Damaged transfer: the text \"open\" has no end byte"});
   cases.push_back({"a transfer of no variables", SendScript({}), {}, "The calculator sent no variables"});
 
   const std::string kOld = "the previous group file";
@@ -395,24 +395,22 @@ TEST_F(TransferTest, RefusesSizesThatDoNotFit) {
   }
   {
     CalcVariable v{std::string(18, 'n'), kTextType, {0, 0}};
-    cases.push_back({"name of 18 characters", SendScript({v}),
-                     "Variable name longer than 17 characters"});
+    cases.push_back({"name of 18 characters", SendScript({v}), "Variable name longer than 17 characters"});
   }
   {
     // 70000 is 00 01 11 70 on the wire: far beyond the buffer, not the
     // 1 + 1170h that adding the two words would make of it.
     CalcVariable v{"big", kTextType, std::vector<uint8_t>(70000, 0)};
-    cases.push_back({"variable larger than the buffer", SendScript({v}),
-                     "Variable too large: 70000 bytes (at most 49996)"});
+    cases.push_back(
+        {"variable larger than the buffer", SendScript({v}), "Variable too large: 70000 bytes (at most 49996)"});
   }
   {
     CalcVariable v{"big", kTextType, std::vector<uint8_t>(49997, 0)};
-    cases.push_back({"one byte more than the buffer holds", SendScript({v}),
-                     "Variable too large: 49997 bytes (at most 49996)"});
+    cases.push_back(
+        {"one byte more than the buffer holds", SendScript({v}), "Variable too large: 49997 bytes (at most 49996)"});
   }
   {
-    Case c{"data packet longer than the size", SendScript({small}),
-           "Data length 17 does not match the size 12"};
+    Case c{"data packet longer than the size", SendScript({small}), "Data length 17 does not match the size 12"};
     CalcVariable longer = small;
     longer.bytes.push_back(0);
     c.script[2] = SendScript({longer})[2];
@@ -489,11 +487,23 @@ TEST_F(TransferTest, ReceiveTextLinesEndToEnd) {
     std::string last_row;  // the window's last written row
   };
   const Case kCases[] = {
-      {"a text", {TextVariable("hello", {"program hello;", "begin", "end."})}, 80, true,
-       {"program hello;", " begin", " end."}, "1 elements received"},
-      {"a line too long for the store", {TextVariable("wide", {std::string(81, 'x')})}, 80, false,
-       {}, "Line 1 is longer than 80 characters"},
-      {"no text among the variables", {{"prog", 0x12, {0, 2, 1, 0xE5}}}, 80, false, {},
+      {"a text",
+       {TextVariable("hello", {"program hello;", "begin", "end."})},
+       80,
+       true,
+       {"program hello;", " begin", " end."},
+       "1 elements received"},
+      {"a line too long for the store",
+       {TextVariable("wide", {std::string(81, 'x')})},
+       80,
+       false,
+       {},
+       "Line 1 is longer than 80 characters"},
+      {"no text among the variables",
+       {{"prog", 0x12, {0, 2, 1, 0xE5}}},
+       80,
+       false,
+       {},
        "No text variable in " + (dir_ / "VEXELIDE.TMP").string()},
   };
   for (const Case& c : kCases) {
@@ -564,44 +574,60 @@ TEST_F(TransferTest, GroupTextLines) {
   };
   std::vector<Case> cases = {
       {"two line breaks make three lines",
-       GroupBytes({TextBlock(std::string("ab\rc\rd\0", 7))}, 1), 10, 80, {"ab", "c", "d"}, ""},
-      {"an empty text is one empty line", GroupBytes({TextBlock(std::string(1, '\0'))}, 1), 10, 80,
-       {""}, ""},
-      {"a line of exactly the width", GroupBytes({TextBlock(std::string("abc\0", 4))}, 1), 10, 3,
-       {"abc"}, ""},
+       GroupBytes({TextBlock(std::string("ab\rc\rd\0", 7))}, 1),
+       10,
+       80,
+       {"ab", "c", "d"},
+       ""},
+      {"an empty text is one empty line", GroupBytes({TextBlock(std::string(1, '\0'))}, 1), 10, 80, {""}, ""},
+      {"a line of exactly the width", GroupBytes({TextBlock(std::string("abc\0", 4))}, 1), 10, 3, {"abc"}, ""},
       {"the first text after another variable",
-       GroupBytes({kProgram, TextBlock(std::string("x\0", 2)), TextBlock(std::string("y\0", 2))},
-                  3),
-       10, 80, {"x"}, ""},
-      {"a line too long", GroupBytes({TextBlock(std::string("ab\rcdef\0", 8))}, 1), 10, 3, {},
+       GroupBytes({kProgram, TextBlock(std::string("x\0", 2)), TextBlock(std::string("y\0", 2))}, 3),
+       10,
+       80,
+       {"x"},
+       ""},
+      {"a line too long",
+       GroupBytes({TextBlock(std::string("ab\rcdef\0", 8))}, 1),
+       10,
+       3,
+       {},
        "Line 2 is longer than 3 characters"},
-      {"too many lines", GroupBytes({TextBlock(std::string("a\rb\rc\0", 6))}, 1), 2, 80, {},
+      {"too many lines",
+       GroupBytes({TextBlock(std::string("a\rb\rc\0", 6))}, 1),
+       2,
+       80,
+       {},
        "The text has more than 2 lines"},
       {"a text without its end", GroupBytes({TextBlock("abc")}, 1), 10, 80, {}, "has no end"},
       {"no text variable", GroupBytes({kProgram}, 1), 10, 80, {}, "No text variable"},
       {"no variables", GroupBytes({}, 0), 10, 80, {}, "No text variable"},
-      {"count beyond the records", GroupBytes({kProgram}, 2), 10, 80, {},
-       "truncated at variable 2"},
-      {"size beyond the end", GroupBytes({{kTextType, 1000, {0, 0, 0, 0, 0, 0, 0, 1, ' ', 0}}}, 1),
-       10, 80, {}, "variable 1 reaches beyond the end"},
-      {"size of 4 GB", GroupBytes({{kTextType, 0xFFFFFFFF, {0, 0, 0, 0, 0, 0, 0, 1, ' ', 0}}}, 1),
-       10, 80, {}, "variable 1 reaches beyond the end"},
-      {"too short for a text", GroupBytes({{kTextType, 2, {0, 0, 0, 0, 0}}}, 1), 10, 80, {},
-       "too short for a text"},
+      {"count beyond the records", GroupBytes({kProgram}, 2), 10, 80, {}, "truncated at variable 2"},
+      {"size beyond the end",
+       GroupBytes({{kTextType, 1000, {0, 0, 0, 0, 0, 0, 0, 1, ' ', 0}}}, 1),
+       10,
+       80,
+       {},
+       "variable 1 reaches beyond the end"},
+      {"size of 4 GB",
+       GroupBytes({{kTextType, 0xFFFFFFFF, {0, 0, 0, 0, 0, 0, 0, 1, ' ', 0}}}, 1),
+       10,
+       80,
+       {},
+       "variable 1 reaches beyond the end"},
+      {"too short for a text", GroupBytes({{kTextType, 2, {0, 0, 0, 0, 0}}}, 1), 10, 80, {}, "too short for a text"},
       {"no group header", {'*', '*', 'T', 'I'}, 10, 80, {}, "truncated (no group header)"},
       {"no file", {}, 10, 80, {}, "Cannot open"},
   };
   {
-    Case c{"wrong signature", GroupBytes({TextBlock(std::string(1, '\0'))}, 1), 10, 80, {},
-           "not a group file"};
+    Case c{"wrong signature", GroupBytes({TextBlock(std::string(1, '\0'))}, 1), 10, 80, {}, "not a group file"};
     c.file[2] = 'X';
     cases.push_back(c);
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(file_);
-    if (!c.file.empty())
-      vexel_test::WriteText(file_, std::string(c.file.begin(), c.file.end()));
+    if (!c.file.empty()) vexel_test::WriteText(file_, std::string(c.file.begin(), c.file.end()));
     GroupText text = GroupTextLines(file_, c.max_lines, c.max_columns);
     EXPECT_EQ(c.error.empty(), text.ok);
     EXPECT_EQ(c.lines, text.lines);

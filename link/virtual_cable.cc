@@ -16,8 +16,7 @@ CalcVariable TextVariable(const std::string& name, const std::vector<std::string
   }
   body.push_back(0);
   body.push_back(0xE0);  // type tag
-  std::vector<uint8_t> bytes = {static_cast<uint8_t>(body.size() >> 8),
-                                static_cast<uint8_t>(body.size() & 0xFF)};
+  std::vector<uint8_t> bytes = {static_cast<uint8_t>(body.size() >> 8), static_cast<uint8_t>(body.size() & 0xFF)};
   bytes.insert(bytes.end(), body.begin(), body.end());
   return {name, kTextType, bytes};
 }
@@ -36,9 +35,12 @@ std::vector<uint8_t> CalcPacket(uint8_t command, const std::vector<uint8_t>& dat
 
 std::vector<uint8_t> VarHeaderData(const CalcVariable& v) {
   uint32_t size = static_cast<uint32_t>(v.bytes.size());
-  std::vector<uint8_t> d = {static_cast<uint8_t>(size >> 24), static_cast<uint8_t>(size >> 16),
-                            static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size),
-                            v.type, static_cast<uint8_t>(v.name.size())};
+  std::vector<uint8_t> d = {static_cast<uint8_t>(size >> 24),
+                            static_cast<uint8_t>(size >> 16),
+                            static_cast<uint8_t>(size >> 8),
+                            static_cast<uint8_t>(size),
+                            v.type,
+                            static_cast<uint8_t>(v.name.size())};
   d.insert(d.end(), v.name.begin(), v.name.end());
   return d;
 }
@@ -86,11 +88,9 @@ int VirtualCable::NextDelay() {
 bool VirtualCable::WireLow(uint8_t wire) const {
   uint8_t pc_bit = wire == kWireA ? 1 : 2;
   if ((pc_lines_ & pc_bit) == 0 || (calc_pulls_ & wire) != 0) return true;
-  if (faults_.stuck_after_bits >= 0 && bits_ >= faults_.stuck_after_bits &&
-      wire == faults_.stuck_wire)
-    return true;
-  return faults_.noise_at_read >= 0 && wire == faults_.noise_wire &&
-         reads_ >= faults_.noise_at_read && reads_ < faults_.noise_at_read + faults_.noise_reads;
+  if (faults_.stuck_after_bits >= 0 && bits_ >= faults_.stuck_after_bits && wire == faults_.stuck_wire) return true;
+  return faults_.noise_at_read >= 0 && wire == faults_.noise_wire && reads_ >= faults_.noise_at_read &&
+         reads_ < faults_.noise_at_read + faults_.noise_reads;
 }
 
 void VirtualCable::PutLines(uint8_t value) {

@@ -28,13 +28,12 @@ TEST(Console, AttributesBecomeAnsiColours) {
     int attribute;
     const char* sgr;
   } kCases[] = {
-      {0x07, "\x1b[0;37;40m"},  // light grey on black
-      {0x04, "\x1b[0;31;40m"},  // PC red is ANSI red
-      {0x01, "\x1b[0;34;40m"},  // PC blue is ANSI blue
-      {0x0b, "\x1b[0;96;40m"},  // light cyan is bright cyan
-      {0x0c, "\x1b[0;91;40m"},
-      {0x1e, "\x1b[0;93;44m"},  // yellow on blue
-      {0xf0, "\x1b[0;30;107m"}, // bright white background
+      {0x07, "\x1b[0;37;40m"},                            // light grey on black
+      {0x04, "\x1b[0;31;40m"},                            // PC red is ANSI red
+      {0x01, "\x1b[0;34;40m"},                            // PC blue is ANSI blue
+      {0x0b, "\x1b[0;96;40m"},                            // light cyan is bright cyan
+      {0x0c, "\x1b[0;91;40m"},  {0x1e, "\x1b[0;93;44m"},  // yellow on blue
+      {0xf0, "\x1b[0;30;107m"},                           // bright white background
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.attribute);

@@ -175,7 +175,9 @@ TEST(TextScreen, ShowsTheScreenBeforeWaitingForAKey) {
 TEST(TextScreen, ReadsALineWithEcho) {
   HeadlessBackend keyboard;
   TextScreen s(&keyboard);
-  keyboard.PushInput("ab\x7f" "c\x1b[Ad\r");
+  keyboard.PushInput(
+      "ab\x7f"
+      "c\x1b[Ad\r");
   s.GotoXY(21, 8);
   EXPECT_EQ("acd", s.ReadLn());
   EXPECT_EQ("acd ", RowText(s.buffer(), 8).substr(20, 4));

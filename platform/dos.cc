@@ -121,33 +121,43 @@ std::string CurrentDirectory() {
 
 const char* IoErrorMessage(int code) {
   switch (code) {
-    case kFileNotFound: return "file not found";
-    case kPathNotFound: return "path not found";
-    case kTooManyOpenFiles: return "too many open files";
-    case kFileAccessDenied: return "file access denied";
-    case kDiskReadError: return "disk read error";
-    case kDiskWriteError: return "disk write error";
-    case kFileNotOpen: return "file not open";
+    case kFileNotFound:
+      return "file not found";
+    case kPathNotFound:
+      return "path not found";
+    case kTooManyOpenFiles:
+      return "too many open files";
+    case kFileAccessDenied:
+      return "file access denied";
+    case kDiskReadError:
+      return "disk read error";
+    case kDiskWriteError:
+      return "disk write error";
+    case kFileNotOpen:
+      return "file not open";
   }
   return "input/output error";
 }
 
 int IoErrorFromErrno(int err, bool writing) {
   switch (err) {
-    case ENOENT: return kFileNotFound;
-    case ENOTDIR: return kPathNotFound;
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+      return kPathNotFound;
     case EMFILE:
-    case ENFILE: return kTooManyOpenFiles;
+    case ENFILE:
+      return kTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR: return kFileAccessDenied;
+    case EISDIR:
+      return kFileAccessDenied;
   }
   return writing ? kDiskWriteError : kDiskReadError;
 }
 
-IoError::IoError(int c, const std::string& p)
-    : std::runtime_error(IoErrorMessage(c)), code(c), path(p) {}
+IoError::IoError(int c, const std::string& p) : std::runtime_error(IoErrorMessage(c)), code(c), path(p) {}
 
 int ReportIoError(const IoError& error) {
   std::fprintf(stderr, "I/O error %d: %s", error.code, IoErrorMessage(error.code));

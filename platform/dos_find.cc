@@ -67,8 +67,7 @@ bool HasWildcards(std::string_view dos_path) {
 
 std::vector<SearchRec> FindFiles(std::string_view dos_pattern) {
   const std::size_t sep = LastSeparator(dos_pattern);
-  const std::string_view dir_part =
-      sep == std::string_view::npos ? std::string_view() : dos_pattern.substr(0, sep + 1);
+  const std::string_view dir_part = sep == std::string_view::npos ? std::string_view() : dos_pattern.substr(0, sep + 1);
   const std::string_view pattern = dos_pattern.substr(dir_part.size());
 
   std::string dir = dir_part.empty() ? std::string() : HostPath(dir_part);

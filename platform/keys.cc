@@ -41,9 +41,12 @@ constexpr ModifiedKey FunctionKey(int n) {  // n from 1 to 10
 std::uint8_t WithModifier(const ModifiedKey& k, int m) {
   const int bits = m - 1;
   std::uint8_t scan = 0;
-  if (bits & 4) scan = k.ctrl;
-  else if (bits & 2) scan = k.alt;
-  else if (bits & 1) scan = k.shift;
+  if (bits & 4)
+    scan = k.ctrl;
+  else if (bits & 2)
+    scan = k.alt;
+  else if (bits & 1)
+    scan = k.shift;
   return scan ? scan : k.plain;
 }
 
@@ -58,16 +61,14 @@ std::vector<Sequence> BuildTable() {
     int n;
     ModifiedKey key;
   } tilde[] = {
-      {1, kHomeKeys},       {2, kInsKeys},        {3, kDelKeys},        {4, kEndKeys},
-      {5, kPgUpKeys},       {6, kPgDnKeys},       {7, kHomeKeys},       {8, kEndKeys},
-      {11, FunctionKey(1)}, {12, FunctionKey(2)}, {13, FunctionKey(3)}, {14, FunctionKey(4)},
-      {15, FunctionKey(5)}, {17, FunctionKey(6)}, {18, FunctionKey(7)}, {19, FunctionKey(8)},
-      {20, FunctionKey(9)}, {21, FunctionKey(10)}, {23, kF11Keys},      {24, kF12Keys},
+      {1, kHomeKeys},       {2, kInsKeys},        {3, kDelKeys},         {4, kEndKeys},        {5, kPgUpKeys},
+      {6, kPgDnKeys},       {7, kHomeKeys},       {8, kEndKeys},         {11, FunctionKey(1)}, {12, FunctionKey(2)},
+      {13, FunctionKey(3)}, {14, FunctionKey(4)}, {15, FunctionKey(5)},  {17, FunctionKey(6)}, {18, FunctionKey(7)},
+      {19, FunctionKey(8)}, {20, FunctionKey(9)}, {21, FunctionKey(10)}, {23, kF11Keys},       {24, kF12Keys},
   };
   for (const auto& t : tilde) {
     add(csi + std::to_string(t.n) + "~", t.key.plain);
-    for (int m = 2; m <= 8; ++m)
-      add(csi + std::to_string(t.n) + ";" + std::to_string(m) + "~", WithModifier(t.key, m));
+    for (int m = 2; m <= 8; ++m) add(csi + std::to_string(t.n) + ";" + std::to_string(m) + "~", WithModifier(t.key, m));
   }
 
   // ESC [ X, ESC O X and ESC [ 1 ; m X
@@ -107,8 +108,7 @@ std::size_t ControlSequenceLength(std::string_view input) {
   while (i < input.size() && static_cast<unsigned char>(input[i]) >= 0x20 &&
          static_cast<unsigned char>(input[i]) <= 0x3F)
     ++i;
-  if (i < input.size() && static_cast<unsigned char>(input[i]) >= 0x40 &&
-      static_cast<unsigned char>(input[i]) <= 0x7E)
+  if (i < input.size() && static_cast<unsigned char>(input[i]) >= 0x40 && static_cast<unsigned char>(input[i]) <= 0x7E)
     return i + 1;
   return 0;
 }
@@ -125,13 +125,21 @@ std::uint8_t AltScan(std::uint8_t ch) {
   if (ch >= 'A' && ch <= 'Z') return kLetters[ch - 'A'];
   if (ch >= '1' && ch <= '9') return static_cast<std::uint8_t>(0x78 + (ch - '1'));
   switch (ch) {
-    case '0': return 0x81;
-    case '-': return 0x82;
-    case '=': return 0x83;
-    case kBackspace: case 0x7F: return 0x0E;
-    case kEnter: return 0x1C;
-    case kTab: return 0xA5;
-    default: return 0;
+    case '0':
+      return 0x81;
+    case '-':
+      return 0x82;
+    case '=':
+      return 0x83;
+    case kBackspace:
+    case 0x7F:
+      return 0x0E;
+    case kEnter:
+      return 0x1C;
+    case kTab:
+      return 0xA5;
+    default:
+      return 0;
   }
 }
 
@@ -140,9 +148,12 @@ Decoder::Status Decoder::Decode(std::string_view input, bool final, Key* key, st
   if (first != kEscChar) {
     *used = 1;
     if (first == 0) return Status::kSkip;  // Ctrl+Space: no BIOS character
-    if (first == 0x7F) *key = Char(kBackspace);
-    else if (first == '\n') *key = Char(kEnter);
-    else *key = Char(first);
+    if (first == 0x7F)
+      *key = Char(kBackspace);
+    else if (first == '\n')
+      *key = Char(kEnter);
+    else
+      *key = Char(first);
     return Status::kKey;
   }
   if (input.size() == 1) {

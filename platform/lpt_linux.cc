@@ -22,8 +22,7 @@ std::string PortErrorMessage(const std::string& device, int err, bool claiming) 
   }
   switch (err) {
     case ENOENT:
-      return "No parallel port " + device +
-             ": load the ppdev module (modprobe ppdev) or set VEXEL_PARPORT_378/_3BC";
+      return "No parallel port " + device + ": load the ppdev module (modprobe ppdev) or set VEXEL_PARPORT_378/_3BC";
     case ENXIO:
     case ENODEV:
       return "No parallel port behind " + device + " (is it a real port and ppdev loaded?)";

@@ -121,11 +121,11 @@ struct Arms {
 // Code page 437 B3h to DAh.
 constexpr Arms kBoxArms[] = {
     {1, 1, 0, 0}, {1, 1, 1, 0}, {1, 1, 2, 0}, {2, 2, 1, 0}, {0, 2, 1, 0}, {0, 1, 2, 0}, {2, 2, 2, 0},  // B3..B9
-    {2, 2, 0, 0}, {0, 2, 2, 0}, {2, 0, 2, 0}, {2, 0, 1, 0}, {1, 0, 2, 0}, {0, 1, 1, 0},               // BA..BF
+    {2, 2, 0, 0}, {0, 2, 2, 0}, {2, 0, 2, 0}, {2, 0, 1, 0}, {1, 0, 2, 0}, {0, 1, 1, 0},                // BA..BF
     {1, 0, 0, 1}, {1, 0, 1, 1}, {0, 1, 1, 1}, {1, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}, {1, 1, 0, 2},  // C0..C6
     {2, 2, 0, 1}, {2, 0, 0, 2}, {0, 2, 0, 2}, {2, 0, 2, 2}, {0, 2, 2, 2}, {2, 2, 0, 2}, {0, 0, 2, 2},  // C7..CD
     {2, 2, 2, 2}, {1, 0, 2, 2}, {2, 0, 1, 1}, {0, 1, 2, 2}, {0, 2, 1, 1}, {2, 0, 0, 1}, {1, 0, 0, 2},  // CE..D4
-    {0, 1, 0, 2}, {0, 2, 0, 1}, {2, 2, 1, 1}, {1, 1, 2, 2}, {1, 0, 1, 0}, {0, 1, 0, 1},               // D5..DA
+    {0, 1, 0, 2}, {0, 2, 0, 1}, {2, 2, 1, 1}, {1, 1, 2, 2}, {1, 0, 1, 0}, {0, 1, 0, 1},                // D5..DA
 };
 
 using Glyph = std::array<std::uint8_t, 16>;
@@ -204,17 +204,36 @@ std::array<std::uint8_t, 16> StandardGlyph(std::uint8_t ch) {
   if (ch >= 0xB3 && ch <= 0xDA) return BoxGlyph(kBoxArms[ch - 0xB3]);
   Glyph g{};
   switch (ch) {
-    case 0xB0: return Shade(1);
-    case 0xB1: return Shade(2);
-    case 0xB2: return Shade(3);
-    case 0xDB: g.fill(0xFF); return g;
-    case 0xDC: for (int y = 8; y < 16; ++y) g[y] = 0xFF; return g;
-    case 0xDD: g.fill(0xF0); return g;
-    case 0xDE: g.fill(0x0F); return g;
-    case 0xDF: for (int y = 0; y < 8; ++y) g[y] = 0xFF; return g;
-    case 0xFE: for (int y = 5; y < 11; ++y) g[y] = 0x3C; return g;
-    case 0xF9: case 0xFA: g[7] = g[8] = 0x18; return g;
-    default: return EmptyBox();
+    case 0xB0:
+      return Shade(1);
+    case 0xB1:
+      return Shade(2);
+    case 0xB2:
+      return Shade(3);
+    case 0xDB:
+      g.fill(0xFF);
+      return g;
+    case 0xDC:
+      for (int y = 8; y < 16; ++y) g[y] = 0xFF;
+      return g;
+    case 0xDD:
+      g.fill(0xF0);
+      return g;
+    case 0xDE:
+      g.fill(0x0F);
+      return g;
+    case 0xDF:
+      for (int y = 0; y < 8; ++y) g[y] = 0xFF;
+      return g;
+    case 0xFE:
+      for (int y = 5; y < 11; ++y) g[y] = 0x3C;
+      return g;
+    case 0xF9:
+    case 0xFA:
+      g[7] = g[8] = 0x18;
+      return g;
+    default:
+      return EmptyBox();
   }
 }
 
@@ -222,10 +241,9 @@ std::array<std::uint8_t, 3> TextColour(int colour) {
   // The text mode's palette: the dark colours at two thirds, brown with its
   // green halved, the bright ones with a third added.
   static constexpr std::uint8_t kPalette[16][3] = {
-      {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
-      {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
-      {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-      {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
+      {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},   {170, 0, 0},   {170, 0, 170},
+      {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},   {85, 255, 85}, {85, 255, 255},
+      {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
   };
   const auto& p = kPalette[colour & 15];
   return {p[0], p[1], p[2]};
@@ -252,7 +270,8 @@ std::vector<std::uint8_t> RenderScreen(const crt::TextScreen& s) {
       }
       for (int r = 0; r < kCellHeight; ++r) {
         std::uint8_t* row = &image[((static_cast<std::size_t>(y - 1) * kCellHeight + r) * kImageWidth +
-                                    static_cast<std::size_t>(x - 1) * kCellWidth) * 3];
+                                    static_cast<std::size_t>(x - 1) * kCellWidth) *
+                                   3];
         for (int c = 0; c < kCellWidth; ++c) {
           const auto& colour = (lines[r] & (0x80 >> c)) ? fg : bg;
           std::memcpy(row + c * 3, colour.data(), 3);
@@ -313,8 +332,8 @@ std::string EncodeGreyPng(const std::vector<std::uint8_t>& pixels, int width, in
     return {};
   }
   png_set_write_fn(png, &bytes, AppendToText, NoFlush);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_GRAY,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   for (int y = 0; y < height; ++y)
     png_write_row(png, const_cast<png_bytep>(&pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)]));

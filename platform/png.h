@@ -19,8 +19,8 @@ namespace screen {
 
 constexpr int kCellWidth = 8;
 constexpr int kCellHeight = 16;
-constexpr int kImageWidth = kColumns * kCellWidth;   // 640
-constexpr int kImageHeight = kRows * kCellHeight;    // 400
+constexpr int kImageWidth = kColumns * kCellWidth;  // 640
+constexpr int kImageHeight = kRows * kCellHeight;   // 400
 
 // The 16 scan lines of character `ch` in the standard font.
 std::array<std::uint8_t, 16> StandardGlyph(std::uint8_t ch);

@@ -110,7 +110,7 @@ TEST(WritePng, WritesAPictureThatReadsBack) {
   std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
   ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
   EXPECT_EQ(0, pixels[0]);
-  EXPECT_EQ(170, pixels[2]);  // blue background of cell 1
+  EXPECT_EQ(170, pixels[2]);        // blue background of cell 1
   EXPECT_EQ(0, pixels[8 * 3 + 2]);  // black of cell 2
   EXPECT_FALSE(WritePng(s, "/nonexistent/dir/x.png", &error));
   EXPECT_FALSE(error.empty());

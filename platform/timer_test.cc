@@ -13,8 +13,7 @@ TEST(MsTimer, PeriodForRate) {
     uint16_t period;
   };
   const Case kCases[] = {
-      {1000, 1}, {500, 2}, {3000, 1}, {-2, 2000}, {1, 1000}, {999, 1}, {3, 333},
-      {0, 0},  // refused
+      {1000, 1},     {500, 2}, {3000, 1}, {-2, 2000}, {1, 1000}, {999, 1}, {3, 333}, {0, 0},  // refused
       {-100, 65535},  // longer than a 16-bit period holds
   };
   for (const Case& c : kCases) {

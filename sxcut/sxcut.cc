@@ -22,12 +22,17 @@ constexpr std::size_t kOutputBufferSize = 256 * 1024;
 // What a non-regular output is, for the refusal.
 const char* KindOf(const fs::file_status& status) {
   switch (status.type()) {
-    case fs::file_type::directory: return "a folder";
+    case fs::file_type::directory:
+      return "a folder";
     case fs::file_type::character:
-    case fs::file_type::block: return "a device";
-    case fs::file_type::fifo: return "a FIFO";
-    case fs::file_type::socket: return "a socket";
-    default: return "not a regular file";
+    case fs::file_type::block:
+      return "a device";
+    case fs::file_type::fifo:
+      return "a FIFO";
+    case fs::file_type::socket:
+      return "a socket";
+    default:
+      return "not a regular file";
   }
 }
 

@@ -112,15 +112,13 @@ TEST_F(Cutter, CutsTheListedPictures) {
        {{"a.sx", kA}, {"b.sx", kB}},
        "out.bin\na.sx\nmissing.sx\nb.sx\n",
        0,
-       kBanner + "\rProcessing a.sx       \nSkipped, not found: missing.sx\n\rProcessing b.sx       " +
-           kFinished,
+       kBanner + "\rProcessing a.sx       \nSkipped, not found: missing.sx\n\rProcessing b.sx       " + kFinished,
        (std::string(100, 'a') + std::string(200, 'b'))},
       {"a pattern with a path takes its matches by name",
        {{"pics/pic2.sx", kB}, {"pics/PIC1.SX", kA}, {"pics/pic3.sx", kC}, {"pics/notes.txt", "x"}},
        "out.bin\npics\\PIC?.SX\n",
        0,
-       kBanner + "\rProcessing PIC1.SX       \rProcessing pic2.sx       \rProcessing pic3.sx       " +
-           kFinished,
+       kBanner + "\rProcessing PIC1.SX       \rProcessing pic2.sx       \rProcessing pic3.sx       " + kFinished,
        (std::string(100, 'a') + std::string(200, 'b') + "ccc")},
       {"a pattern that finds nothing is reported",
        {},
@@ -315,8 +313,7 @@ class SpecialOutput : public Cutter {
     Put("list.txt", "special\na.sx\n");
     const Outcome run = Cut({"list.txt"});
     EXPECT_EQ(sxcut::kOutputRefused, run.code);
-    EXPECT_EQ(kBanner + "Output file special is " + kind + ": sxcut writes only to regular files\n",
-              run.messages);
+    EXPECT_EQ(kBanner + "Output file special is " + kind + ": sxcut writes only to regular files\n", run.messages);
     EXPECT_EQ(type, fs::symlink_status("special").type());
     EXPECT_EQ((std::set<std::string>{"a.sx", "list.txt"}), Files());
   }

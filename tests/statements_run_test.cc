@@ -74,8 +74,8 @@ struct Outcome {
 
 Outcome CompileAndRun(const RunCase& k) {
   Outcome o;
-  const fs::path dir = fs::temp_directory_path() / ("vexel_run_" + std::string(k.name) + "_" +
-                                                    std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("vexel_run_" + std::string(k.name) + "_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::string root = KitDir();
@@ -133,95 +133,122 @@ std::string ManyConstructs() {
 const std::string kManyConstructs = ManyConstructs();
 
 const RunCase kLoops[] = {
-    {"WhileZeroOnceMany", Root::kKit,
+    {"WhileZeroOnceMany",
+     Root::kKit,
      "program 'p';\nuses vexcon;\nvar i, zero, once, many: integer;\nbegin\n"
      "  i := 5; zero := 0; once := 0; many := 0;\n"
      "  while i < 5 do begin inc(i); inc(zero); end;\n"
      "  while i < 6 do begin inc(i); inc(once); end;\n"
      "  i := 0;\n  while i < 100 do begin inc(i); inc(many); end;\nend.\n",
-     {{"zero", "0"}, {"once", "1"}, {"many", "100"}, {"i", "100"}}, ""},
-    {"RepeatUntilTheConditionHolds", Root::kKit,
+     {{"zero", "0"}, {"once", "1"}, {"many", "100"}, {"i", "100"}},
+     ""},
+    {"RepeatUntilTheConditionHolds",
+     Root::kKit,
      "program 'p';\nuses vexcon;\nvar i, once, many: integer;\nbegin\n"
      "  once := 0;\n  repeat\n    inc(once);\n  until once > 0;\n"
      "  i := 0; many := 0;\n  repeat\n    inc(i);\n    many := many + 2;\n  until i = 5;\n"
      "  if many = 10 then\n    repeat begin\n      inc(once);\n    end;\n    until once = 3;\nend.\n",
-     {{"once", "3"}, {"i", "5"}, {"many", "10"}}, ""},
-    {"ForUpAndDown", Root::kKit,
+     {{"once", "3"}, {"i", "5"}, {"many", "10"}},
+     ""},
+    {"ForUpAndDown",
+     Root::kKit,
      "program 'p';\nuses vexcon;\nvar i, up, down, sum: integer;\nbegin\n"
      "  up := 0; down := 0; sum := 0;\n"
      "  for i := 1 to 10 do begin inc(up); sum := sum + i; end;\n"
      "  for i := 10 downto 1 do inc(down);\nend.\n",
-     {{"up", "10"}, {"sum", "55"}, {"down", "10"}, {"i", "0"}}, ""},
-    {"ForBelowZero", Root::kKit,
+     {{"up", "10"}, {"sum", "55"}, {"down", "10"}, {"i", "0"}},
+     ""},
+    {"ForBelowZero",
+     Root::kKit,
      "program 'p';\nuses vexcon;\nvar i, n, last: integer;\nbegin\n"
      "  n := 0;\n  for i := -5 to -1 do begin inc(n); last := i; end;\nend.\n",
-     {{"n", "5"}, {"last", "-1"}, {"i", "0"}}, ""},
-    {"ForAtTheBoundsOfInteger", Root::kKit,
+     {{"n", "5"}, {"last", "-1"}, {"i", "0"}},
+     ""},
+    {"ForAtTheBoundsOfInteger",
+     Root::kKit,
      "program 'p';\nuses vexcon;\nvar i, top, bottom, last: integer;\nbegin\n"
      "  top := 0; bottom := 0;\n"
      "  for i := 32760 to 32767 do begin inc(top); last := i; end;\n"
      "  for i := -32767 downto -32768 do inc(bottom);\nend.\n",
-     {{"top", "8"}, {"last", "32767"}, {"bottom", "2"}}, ""},
+     {{"top", "8"}, {"last", "32767"}, {"bottom", "2"}},
+     ""},
     // An empty range runs the body not at all, for every counter size and
     // both directions, and leaves the counter at its start value.
-    {"ForOverAnEmptyRange", Root::kKit,
+    {"ForOverAnEmptyRange",
+     Root::kKit,
      "program 'p';\nuses vexcon;\nvar i, n, k, f: integer; w: word; l: longint;\nbegin\n  n := 0; k := 0;\n"
      "  for i := 5 to 1 do inc(n);\n  for i := 5 downto 6 do inc(n);\n  for w := 1 to 0 do inc(n);\n"
      "  for w := 65534 downto 65535 do inc(n);\n  for l := 100000 to 99999 do inc(n);\n"
      "  for l := -1 downto 0 do inc(n);\n  for i := k + 1 to k do inc(n);\n"
      // The factorial of 0 is the empty product.
      "  f := 1;\n  for k := 1 to 0 do f := f * k;\nend.\n",
-     {{"n", "0"}, {"i", "1"}, {"w", "65534"}, {"l", "-1"}, {"f", "1"}, {"k", "1"}}, ""},
-    {"ForLongintWordAndExpressionLimits", Root::kKit,
+     {{"n", "0"}, {"i", "1"}, {"w", "65534"}, {"l", "-1"}, {"f", "1"}, {"k", "1"}},
+     ""},
+    {"ForLongintWordAndExpressionLimits",
+     Root::kKit,
      "program 'p';\nuses vexcon;\nvar l, nl: longint; w: word; j, nw, ne, my_i, nu: integer;\nbegin\n"
      "  nl := 0; nw := 0; ne := 0; nu := 0; j := 3;\n"
      "  for l := 1 to 40000 do nl := nl + 1;\n"
      "  for w := 65530 to 65535 do inc(nw);\n"
      "  for my_i := j to j * 2 + 1 do inc(ne);\n"
      "  for my_i := 1 to 3 do inc(nu);\nend.\n",
-     {{"nl", "40000"}, {"l", "40001"}, {"nw", "6"}, {"ne", "5"}, {"nu", "3"}}, ""},
-    {"NestedLoopsAndIfs", Root::kKit,
+     {{"nl", "40000"}, {"l", "40001"}, {"nw", "6"}, {"ne", "5"}, {"nu", "3"}},
+     ""},
+    {"NestedLoopsAndIfs",
+     Root::kKit,
      "program 'p';\nuses vexcon;\nvar i, j, even, odd, pairs: integer;\nbegin\n"
      "  even := 0; odd := 0; pairs := 0;\n"
      "  for i := 1 to 4 do\n  begin\n    j := 0;\n    while j < i do\n    begin\n      inc(j);\n"
      "      if (i + j) mod 2 = 0 then begin inc(even); end\n      else begin inc(odd); end;\n"
      "      if j = i then\n        inc(pairs);\n    end;\n  end;\nend.\n",
-     {{"even", "6"}, {"odd", "4"}, {"pairs", "4"}}, ""},
-    {"IfInASingleStatementLoopBody", Root::kKit,
+     {{"even", "6"}, {"odd", "4"}, {"pairs", "4"}},
+     ""},
+    {"IfInASingleStatementLoopBody",
+     Root::kKit,
      "program 'p';\nuses vexcon;\nvar i, hits: integer;\nbegin\n  hits := 0;\n"
      "  for i := 1 to 6 do\n    if i mod 3 = 0 then\n      inc(hits);\nend.\n",
-     {{"hits", "2"}, {"i", "7"}}, ""},
-    {"ElseInASingleStatementLoopBody", Root::kKit,
+     {{"hits", "2"}, {"i", "7"}},
+     ""},
+    {"ElseInASingleStatementLoopBody",
+     Root::kKit,
      "program 'p';\nuses vexcon;\nvar i, a, b, c: integer;\nbegin\n  i := 0; a := 0; b := 0; c := 0;\n"
      "  while i < 4 do\n    if i < 2 then\n      inc(i);\n    else\n      begin inc(i); inc(b); end;\n"
      "  for i := 1 to 5 do\n    if i = 3 then\n      inc(a);\n    else\n      inc(c);\nend.\n",
-     {{"b", "2"}, {"a", "1"}, {"c", "4"}}, ""},
-    {"TryInsideALoopAndAsASingleStatement", Root::kKit,
+     {{"b", "2"}, {"a", "1"}, {"c", "4"}},
+     ""},
+    {"TryInsideALoopAndAsASingleStatement",
+     Root::kKit,
      "program 'p';\nuses vexcon;\nvar i, a, b, c: integer;\nbegin\n  i := 0; a := 0; b := 0; c := 0;\n"
      "  if b = 0 then\n    while i < 3 do\n    begin\n      inc(i);\n      try\n        a := a + 1;\n"
      "      else\n        b := 1;\n      end;\n      inc(a);\n    end;\n"
      "  if i = 3 then\n    try\n      c := 100 div b;\n    else\n      c := paslib::exception_code;\n    end;\n"
      "  inc(c);\nend.\n",
      // paslib's variable exception_code: 5 for a division by zero.
-     {{"i", "3"}, {"a", "6"}, {"b", "0"}, {"c", "6"}}, ""},
-    {"ElseIfChains", Root::kKit,
+     {{"i", "3"}, {"a", "6"}, {"b", "0"}, {"c", "6"}},
+     ""},
+    {"ElseIfChains",
+     Root::kKit,
      "program 'p';\nuses vexcon;\nvar i, small, middle, large: integer;\nbegin\n"
      "  small := 0; middle := 0; large := 0;\n"
      "  for i := 1 to 9 do\n    if i < 3 then\n      inc(small);\n    else if i < 6 then\n      inc(middle);\n"
      "    else\n      inc(large);\nend.\n",
-     {{"small", "2"}, {"middle", "3"}, {"large", "4"}}, ""},
-    {"ElseInsideRepeatAndOuterIf", Root::kKit,
+     {{"small", "2"}, {"middle", "3"}, {"large", "4"}},
+     ""},
+    {"ElseInsideRepeatAndOuterIf",
+     Root::kKit,
      "program 'p';\nuses vexcon;\nvar i, a, b, c, d: integer;\nbegin\n"
      "  i := 0; a := 0; b := 0; c := 0; d := 0;\n"
      "  repeat\n    inc(i);\n    if i < 3 then begin inc(a); end\n    else begin inc(b); end;\n  until i = 4;\n"
      "  if i = 4 then\n  begin\n    if a = 0 then begin c := 1; end\n    else begin c := 2; end;\n"
      "    d := 7;\n  end;\nend.\n",
-     {{"a", "2"}, {"b", "2"}, {"c", "2"}, {"d", "7"}}, ""},
+     {{"a", "2"}, {"b", "2"}, {"c", "2"}, {"d", "7"}},
+     ""},
     {"ManyBlockConstructs", Root::kKit, kManyConstructs.c_str(), {{"n", "30"}}, ""},
 };
 
 const RunCase kProcedures[] = {
-    {"ParametersOfEveryType", Root::kKit,
+    {"ParametersOfEveryType",
+     Root::kKit,
      "program 'p';\nuses vexcon;\n"
      "var gi, gw, gb, k, gn: integer; gl, gsmall, gexpr, gwide, gneg, gcount: longint; gp: pointer; gr, gx: real; w: word;\n"
      "procedure take(i: integer; w2: word; b: byte; l: longint; small: longint; e: longint; p: pointer; r: real;"
@@ -236,73 +263,104 @@ const RunCase kProcedures[] = {
      "  gneg := 65541;\n  narrow(gneg);\n  widen(w, -k, k);\nend.\n",
      // A longint passed for an integer gives its low word; a word or integer
      // passed for a longint or real keeps its value.
-     {{"gi", "42"}, {"gw", "-25536"}, {"gb", "3"}, {"gl", "100000"}, {"gsmall", "5"}, {"gexpr", "6000"},
-      {"gp", "$00012345"}, {"gr", "1.5"}, {"gn", "5"}, {"gwide", "40000"}, {"gneg", "-6"}, {"gx", "6"},
+     {{"gi", "42"},
+      {"gw", "-25536"},
+      {"gb", "3"},
+      {"gl", "100000"},
+      {"gsmall", "5"},
+      {"gexpr", "6000"},
+      {"gp", "$00012345"},
+      {"gr", "1.5"},
+      {"gn", "5"},
+      {"gwide", "40000"},
+      {"gneg", "-6"},
+      {"gx", "6"},
       {"gcount", "70001"}},
      "got a string"},
-    {"CallsBetweenProceduresAndRecursion", Root::kKit,
+    {"CallsBetweenProceduresAndRecursion",
+     Root::kKit,
      "program 'p';\nuses vexcon;\nvar result, depth, twice: integer;\n"
      "procedure double(n: integer);\nbegin\n  twice := n + n;\nend;\n"
      "procedure fact(n: integer);\nbegin\n  inc(depth);\n"
      "  if n > 1 then\n  begin\n    fact(n - 1);\n    result := result * n;\n  end\n  else\n    result := 1;\nend;\n"
      "procedure both(n: integer);\nbegin\n  fact(n);\n  double(result);\nend;\n"
      "begin\n  depth := 0;\n  both(7);\nend.\n",
-     {{"result", "5040"}, {"depth", "7"}, {"twice", "10080"}}, ""},
-    {"AParameterHidesAGlobal", Root::kKit,
+     {{"result", "5040"}, {"depth", "7"}, {"twice", "10080"}},
+     ""},
+    {"AParameterHidesAGlobal",
+     Root::kKit,
      "program 'p';\nuses vexcon;\nvar x, seen: integer;\n"
      "procedure show(x: integer);\nbegin\n  seen := x;\n  x := 0;\nend;\n"
      "begin\n  x := 1;\n  show(9);\nend.\n",
-     {{"x", "1"}, {"seen", "9"}}, ""},
-    {"ArgumentsWithCommasInside", Root::kKit,
+     {{"x", "1"}, {"seen", "9"}},
+     ""},
+    {"ArgumentsWithCommasInside",
+     Root::kKit,
      "program 'p';\nuses vexcon;\nvar a: array[1..2,1..3] of integer; got: integer;\n"
      "procedure two(n: integer; s: string);\nbegin\n  got := n;\n  vexcon::WriteStr(s);\n  vexcon::WriteLn();\nend;\n"
      "begin\n  a[2,3] := 23;\n  two(a[2,3], 'x, y');\nend.\n",
-     {{"got", "23"}}, "x, y"},
-    {"BuiltinsInLine", Root::kKit,
+     {{"got", "23"}},
+     "x, y"},
+    {"BuiltinsInLine",
+     Root::kKit,
      "program 'p';\nuses tios;\nvar x, y, i: integer; p, q: pointer; d, l: longint;\nbegin\n"
      "  outport(@x, 7);\n  inport(@x, y);\n  q := tios::Heap;\n  i := 3;\n  deref(i, p);\n  d := p - q;\n"
      "  l := 5;\n  inc(l, 70000);\n  dec(i, 2);\n  inc(x);\nend.\n",
      // deref finds handle 3's entry twice 3 bytes into the handle table.
-     {{"x", "8"}, {"y", "7"}, {"d", "6"}, {"l", "70005"}, {"i", "1"}}, ""},
-    {"HaltInsideAForLoop", Root::kKit,
+     {{"x", "8"}, {"y", "7"}, {"d", "6"}, {"l", "70005"}, {"i", "1"}},
+     ""},
+    {"HaltInsideAForLoop",
+     Root::kKit,
      "program 'p';\nuses vexcon;\nvar i, n: integer;\nbegin\n  n := 0;\n"
      "  for i := 1 to 10 do\n  begin\n    inc(n);\n    if i = 3 then\n      halt();\n  end;\n  n := 100;\nend.\n",
-     {{"n", "3"}, {"i", "3"}}, ""},
-    {"HaltInsideAProcedure", Root::kKit,
+     {{"n", "3"}, {"i", "3"}},
+     ""},
+    {"HaltInsideAProcedure",
+     Root::kKit,
      "program 'p';\nuses vexcon;\nvar n: integer;\n"
      "procedure stop(code: longint);\nbegin\n  n := 5;\n  halt();\nend;\n"
      "begin\n  n := 0;\n  stop(1);\n  n := 100;\nend.\n",
-     {{"n", "5"}}, ""},
+     {{"n", "5"}},
+     ""},
 };
 
 const RunCase kLibraries[] = {
-    {"StackArguments", Root::kKit,
+    {"StackArguments",
+     Root::kKit,
      "program 'p';\nuses vexcon;\nvar i: integer; l: longint;\nbegin\n  i := 41; l := 70000;\n"
      "  vexcon::WriteInt(i + 1);\n  vexcon::WriteStr(' and ');\n  vexcon::WriteLong(l);\n  vexcon::WriteStr(' and ');\n"
      "  vexcon::WriteLong(i);\n  vexcon::WriteStr(' and ');\n  vexcon::WriteInt(-i);\n  vexcon::WriteLn();\nend.\n",
      // An integer for a longint argument is widened, not read with the
      // bytes after it.
-     {{"i", "41"}}, "42 and 70000 and 41 and -41\n"},
-    {"RegisterArgumentsAndResults", Root::kKit,
+     {{"i", "41"}},
+     "42 and 70000 and 41 and -41\n"},
+    {"RegisterArgumentsAndResults",
+     Root::kKit,
      "program 'p';\nuses vexcon;\nvar n: longint; x, y, z, w, half, two: real;\nbegin\n  n := 3;\n  half := 0.5;\n"
      "  two := 2.0;\n  x := ffp68343::ffpifp(n);\n  y := ffp68343::ffpadd(x, half);\n"
      "  w := ffp68343::ffpsub(y, 0.25) + 1.0;\n"
      "  z := ffp68343::ffpifp(1) + 2.5;\n"
      "  vexcon::WriteStr('twice y is ');\n  vexcon::WriteReal(ffp68343::ffpmul2(y, two));\n  vexcon::WriteLn();\nend.\n",
-     {{"x", "3"}, {"y", "3.5"}, {"z", "3.5"}, {"w", "4.25"}}, "twice y is 7\n"},
-    {"VariableArgumentLists", Root::kVariableLists,
+     {{"x", "3"}, {"y", "3.5"}, {"z", "3.5"}, {"w", "4.25"}},
+     "twice y is 7\n"},
+    {"VariableArgumentLists",
+     Root::kVariableLists,
      "program 'p';\nuses vexcon;\nvar i, after: integer; l: longint;\nbegin\n  i := 12; l := 123456;\n"
      "  vexcon::WriteInt(i);\n  vexcon::WriteLn();\n"
      "  vexcon::WriteLong(l, i, 7, 'more');\n  vexcon::WriteLn();\n"
      // Computed arguments in the size of what they compute.
      "  vexcon::WriteInt(i + 1, l * 2);\n  vexcon::WriteLn();\n  vexcon::WriteHex(l * 2, i + 1);\n  vexcon::WriteLn();\n"
      "  after := i + 1;\nend.\n",
-     {{"after", "13"}}, "12\n123456\n13\n$0003c480\n"},
-    {"StackAndRegisterArgumentsWithAResult", Root::kVariableLists,
+     {{"after", "13"}},
+     "12\n123456\n13\n$0003c480\n"},
+    {"StackAndRegisterArgumentsWithAResult",
+     Root::kVariableLists,
      "program 'p';\nuses vexcon;\nvar j, k: integer;\nbegin\n  j := 100;\n"
      "  k := j * 2 + vexcon::WriteWord(5, j - 91);\n  vexcon::WriteLn();\nend.\n",
-     {{"j", "100"}, {"k", "209"}}, "5\n"},
-    {"ImportedMacroProcedures", Root::kKit,
+     {{"j", "100"}, {"k", "209"}},
+     "5\n"},
+    {"ImportedMacroProcedures",
+     Root::kKit,
      "program 'p';\nuses vexcon;\nimport vxtools;\nvar a, g, pw, c, sg, dg: integer;\nbegin\n  a := 84;\n"
      "  gcd(a, 36);\n  g := gcd_result;\n  power(2, 10);\n  pw := power_result;\n  clamp(500, 0, 255);\n"
      "  c := clamp_result;\n  sign(-4);\n  sg := sign_result;\n  digits(-12345);\n  dg := digits_result;\n"
@@ -314,7 +372,8 @@ const RunCase kLibraries[] = {
 // Values worked out by hand and checked with Free Pascal (-Mobjfpc, for
 // Result) on the same programs.
 const RunCase kFunctions[] = {
-    {"FunctionsInExpressionsAndRecursion", Root::kKit,
+    {"FunctionsInExpressionsAndRecursion",
+     Root::kKit,
      "program 'p';\nuses vexcon;\nvar x, y, z, w: integer; l: longint; r: real;\n"
      "function sq(a: integer): integer;\nbegin\n  sq := a * a;\nend;\n"
      "function fact(n: integer): longint;\nbegin\n  if n <= 1 then\n    fact := 1;\n  else\n"
@@ -326,8 +385,10 @@ const RunCase kFunctions[] = {
      "procedure setw;\nbegin\n  w := 11;\nend;\n"
      "begin\n  x := sq(5) + 1;\n  y := sq(sq(2)) * seven;\n  l := fact(10);\n  z := fib(10);\n"
      "  r := half(3.0) + sq(2);\n  setw;\n  sq(3);\nend.\n",
-     {{"x", "26"}, {"y", "112"}, {"l", "3628800"}, {"z", "55"}, {"r", "5.5"}, {"w", "11"}}, ""},
-    {"FunctionsAsArgumentsConditionsAndIndexes", Root::kKit,
+     {{"x", "26"}, {"y", "112"}, {"l", "3628800"}, {"z", "55"}, {"r", "5.5"}, {"w", "11"}},
+     ""},
+    {"FunctionsAsArgumentsConditionsAndIndexes",
+     Root::kKit,
      "program 'p';\nuses vexcon;\nvar a, b, c, n, i, cnt: integer; l: longint; arr: array[1..5] of integer;\n"
      "function max(x, y: integer): integer;\nbegin\n  if x > y then\n    result := x;\n  else\n"
      "    result := y;\nend;\n"
@@ -342,7 +403,13 @@ const RunCase kFunctions[] = {
      "  if max(a, 2) > 10 then c := 1;\n  n := 0;\n  for i := 1 to max(2, 4) do inc(n);\n"
      "  l := big(3) + 1;\n  i := calls + calls;\n  vexcon::WriteInt(gcd(84, 36));\n  vexcon::WriteLn();\n"
      "  arr[max(1, 2)] := gcd(10, 4) * 7;\nend.\n",
-     {{"a", "14"}, {"b", "100"}, {"c", "1"}, {"n", "4"}, {"l", "300001"}, {"i", "30"}, {"cnt", "2"},
+     {{"a", "14"},
+      {"b", "100"},
+      {"c", "1"},
+      {"n", "4"},
+      {"l", "300001"},
+      {"i", "30"},
+      {"cnt", "2"},
       {"arr", "(1, 14, 9, 16, 25)"}},
      "12\n"},
 };
@@ -350,19 +417,22 @@ const RunCase kFunctions[] = {
 // Directives decide what is compiled; an unknown one is warned about and
 // the compilation goes on.
 const RunCase kDirectives[] = {
-    {"ConditionsAndDefines", Root::kKit,
+    {"ConditionsAndDefines",
+     Root::kKit,
      "program 'p';\n{$R+}\nuses vexcon;\nvar a, b, c, d, e: integer;\nbegin\n  a := 0; b := 0; c := 0; d := 0; e := 0;\n"
      "{$ifdef debug}\n  a := 1;\n{$else}\n  a := 2;\n{$endif}\n"
      "{$define Debug}\n{$IFDEF DEBUG} b := 3; {$ENDIF}\n"
      "{$ifndef debug}\n  c := 4;\n  {$ifdef vexelpas} c := 5; {$endif}\n{$else}\n"
      "  {$ifdef nothing} d := 6; {$else} d := 7; {$endif}\n{$endif}\n"
      "{$undef debug}{$ifndef debug} e := 8; {$endif}\n  { an ordinary comment {$ifdef x} nested }\nend.\n",
-     {{"a", "2"}, {"b", "3"}, {"c", "0"}, {"d", "7"}, {"e", "8"}}, ""},
+     {{"a", "2"}, {"b", "3"}, {"c", "0"}, {"d", "7"}, {"e", "8"}},
+     ""},
 };
 
 // m = 11, twice = 11 div 2 - (-3) = 8, mask = 255 and not 15 = 240.
 const RunCase kConstants[] = {
-    {"ConstantsAndConstantExpressions", Root::kKit,
+    {"ConstantsAndConstantExpressions",
+     Root::kKit,
      "program 'p';\nuses vexcon;\nconst\n  n = 5;\n  m = n * 2 + 1;\n  neg = -3;\n  big = 100000;\n"
      "  half = 1.5;\n  quarter = 1 / 4;\n  greet = 'Hello, end begin';\n  mask = $ff and not 15;\n"
      "  twice = m div 2 - neg;\n"
@@ -378,7 +448,8 @@ const RunCase kConstants[] = {
 // Booleans are 1 and 0: "not" of a boolean is the logical one, of an
 // integer the complement of its bits (not 5 = -6, not 70000 = -70001).
 const RunCase kBooleans[] = {
-    {"BooleanVariablesOperatorsAndFunctions", Root::kKit,
+    {"BooleanVariablesOperatorsAndFunctions",
+     Root::kKit,
      "program 'p';\nuses vexcon;\nvar b, c, d, e, f, g, h: boolean; i, j, k, n, m: integer; l: longint;\n"
      "  flags: array[1..5] of boolean;\n"
      "function even(x: integer): boolean;\nbegin\n  even := x mod 2 = 0;\nend;\n"
@@ -389,24 +460,37 @@ const RunCase kBooleans[] = {
      "  for k := 1 to 5 do if not flags[k] then inc(n);\n"
      "  g := not even(3) and bigger(5, 2);\n  h := not not true;\n  m := 0;\n"
      "  while not bigger(m, 3) do inc(m);\n  if b and not c then m := m + 100;\nend.\n",
-     {{"b", "true"}, {"c", "false"}, {"d", "true"}, {"e", "false"}, {"f", "true"}, {"g", "true"}, {"h", "true"},
-      {"i", "-1"}, {"j", "-6"}, {"l", "-70001"}, {"n", "3"}, {"m", "104"},
+     {{"b", "true"},
+      {"c", "false"},
+      {"d", "true"},
+      {"e", "false"},
+      {"f", "true"},
+      {"g", "true"},
+      {"h", "true"},
+      {"i", "-1"},
+      {"j", "-6"},
+      {"l", "-70001"},
+      {"n", "3"},
+      {"m", "104"},
       {"flags", "(false, true, false, true, false)"}},
      ""},
-    {"BooleanParametersAndFields", Root::kKit,
+    {"BooleanParametersAndFields",
+     Root::kKit,
      "program 'p';\nuses vexcon;\nvar r: record\n  on: boolean;\n  n: integer;\nend;\n"
      "var got, flipped: boolean; count: integer;\n"
      "procedure take(v: boolean; w: integer);\nbegin\n  got := v;\n  flipped := not v;\n  count := w;\nend;\n"
      "begin\n  r.on := false;\n  r.n := 4;\n  take(not r.on, r.n + 1);\n"
      "  if got = true then count := count * 10;\n  repeat\n    dec(count);\n  until not (count > 45);\nend.\n",
-     {{"got", "true"}, {"flipped", "false"}, {"count", "45"}}, ""},
+     {{"got", "true"}, {"flipped", "false"}, {"count", "45"}},
+     ""},
 };
 
 // Checked with Free Pascal -Mtp but for round, which rounds halves away from
 // zero as ISO Pascal does (round(-2.5) = -3, round(-0.5) = -1) where Free
 // Pascal rounds them to even.
 const RunCase kStandardFunctions[] = {
-    {"IntegerAndOrdinalFunctions", Root::kKit,
+    {"IntegerAndOrdinalFunctions",
+     Root::kKit,
      "program 'p';\nuses vexcon;\nvar i, j, k, ab1, ab2, s1, s2: integer; o1, o2, su, pr, lo, hi, n: integer;\n"
      "  l, l2: longint; b1, b2: boolean;\n  arr: array[-2..7] of integer; m: array[1..3, 0..4] of real;\n"
      "function twice(v: integer): integer;\nbegin\n  twice := v * 2;\nend;\n"
@@ -415,11 +499,26 @@ const RunCase kStandardFunctions[] = {
      "  b1 := odd(i); b2 := not odd(twice(i));\n  o1 := ord('A'); o2 := ord(b1);\n"
      "  su := succ(i); pr := pred(pred(i));\n  lo := low(arr); hi := high(arr);\n  n := 0;\n"
      "  for k := low(arr) to high(arr) do inc(n);\n  k := high(m) + low(integer);\n  j := chr(66) - 1;\nend.\n",
-     {{"ab1", "7"}, {"ab2", "13"}, {"l2", "100001"}, {"s1", "49"}, {"s2", "36"}, {"l", "10000"}, {"b1", "true"},
-      {"b2", "true"}, {"o1", "65"}, {"o2", "1"}, {"su", "-6"}, {"pr", "-9"}, {"lo", "-2"}, {"hi", "7"}, {"n", "10"},
-      {"k", "-32765"}, {"j", "65"}},
+     {{"ab1", "7"},
+      {"ab2", "13"},
+      {"l2", "100001"},
+      {"s1", "49"},
+      {"s2", "36"},
+      {"l", "10000"},
+      {"b1", "true"},
+      {"b2", "true"},
+      {"o1", "65"},
+      {"o2", "1"},
+      {"su", "-6"},
+      {"pr", "-9"},
+      {"lo", "-2"},
+      {"hi", "7"},
+      {"n", "10"},
+      {"k", "-32765"},
+      {"j", "65"}},
      ""},
-    {"RealFunctions", Root::kKit,
+    {"RealFunctions",
+     Root::kKit,
      "program 'p';\nuses vexcon;\nvar i, j, code: integer; t1, t2, r1, r2, r3: longint;\n"
      "  x, y, z, q, sn, cs, ax, big: real;\n"
      "begin\n  i := -7; x := -2.5;\n  ax := abs(x);\n  y := sqr(x);\n"
@@ -429,14 +528,26 @@ const RunCase kStandardFunctions[] = {
      "  try\n    t2 := trunc(big);\n  else\n    code := paslib::exception_code;\n  end;\nend.\n",
      // sqrt(2) and sin(pi/6) are the reals nearest to them; a trunc beyond
      // 32 bits is the overflow trap, 7.
-     {{"ax", "2.5"}, {"y", "6.25"}, {"t1", "-2"}, {"t2", "1000000"}, {"r1", "-3"}, {"r2", "2"}, {"r3", "-1"},
-      {"z", "1.414214"}, {"q", "7"}, {"sn", "0.5"}, {"cs", "1"}, {"j", "17"}, {"code", "7"}},
+     {{"ax", "2.5"},
+      {"y", "6.25"},
+      {"t1", "-2"},
+      {"t2", "1000000"},
+      {"r1", "-3"},
+      {"r2", "2"},
+      {"r3", "-1"},
+      {"z", "1.414214"},
+      {"q", "7"},
+      {"sn", "0.5"},
+      {"cs", "1"},
+      {"j", "17"},
+      {"code", "7"}},
      ""},
 };
 
 // Checked with Free Pascal -Mtp on the same programs.
 const RunCase kParameters[] = {
-    {"VarConstAndOpenArrayParameters", Root::kKit,
+    {"VarConstAndOpenArrayParameters",
+     Root::kKit,
      "program 'p';\nuses vexcon;\nvar x, y, z, total, n, hi1, hi2, cnt: integer; l: longint; r: real; b: boolean;\n"
      "  arr: array[1..5] of integer; big: array[0..9] of longint;\n"
      "procedure swap(var a, b: integer);\nvar t: integer;\nbegin\n  t := a;\n  a := b;\n  b := t;\nend;\n"
@@ -455,8 +566,17 @@ const RunCase kParameters[] = {
      "  for n := 1 to 5 do arr[n] := n * n;\n  total := sum(arr) + total2(arr);\n  fill(big, 100);\n  z := 7;\n"
      "  twice(z);\n  swap(arr[1], arr[5]);\n  b := false;\n  setb(b);\n  cnt := count(arr);\n"
      "  hi1 := high(big);\nend.\n",
-     {{"x", "2"}, {"y", "14"}, {"z", "1"}, {"total", "165"}, {"hi1", "9"}, {"hi2", "9"}, {"cnt", "5"}, {"l", "16"},
-      {"r", "2.5"}, {"b", "true"}, {"arr", "(25, 4, 9, 16, 1)"},
+     {{"x", "2"},
+      {"y", "14"},
+      {"z", "1"},
+      {"total", "165"},
+      {"hi1", "9"},
+      {"hi2", "9"},
+      {"cnt", "5"},
+      {"l", "16"},
+      {"r", "2.5"},
+      {"b", "true"},
+      {"arr", "(25, 4, 9, 16, 1)"},
       {"big", "(100, 101, 102, 103, 104, 105, 106, 107, 108, 109)"}},
      ""},
 };
@@ -465,7 +585,8 @@ const RunCase kParameters[] = {
 // adds 3 + 2 + 1 + 0; sumto(4) adds 6 n for n = 4 down to 1). Checked with
 // Free Pascal -Mtp.
 const RunCase kLocals[] = {
-    {"LocalsOfTheirOwnAndPerCall", Root::kKit,
+    {"LocalsOfTheirOwnAndPerCall",
+     Root::kKit,
      "program 'p';\nuses vexcon;\nvar total, i, fres, hits, s, depth: integer;\n"
      "procedure r(n: integer);\nvar k: integer;\nbegin\n  k := n;\n  if n > 0 then r(n - 1);\n"
      "  total := total + k;\nend;\n"
@@ -478,14 +599,16 @@ const RunCase kLocals[] = {
      "  if n < 3 then deepest := deepest(n + 1) + here div 100000;\n  else deepest := n;\nend;\n"
      "begin\n  total := 0; hits := 0;\n  r(3);\n  i := 100;\n  b;\n  fres := sumto(4);\n  s := i;\n"
      "  depth := deepest(0);\nend.\n",
-     {{"total", "6"}, {"i", "100"}, {"fres", "60"}, {"hits", "26"}, {"s", "100"}, {"depth", "6"}}, ""},
+     {{"total", "6"}, {"i", "100"}, {"fres", "60"}, {"hits", "26"}, {"s", "100"}, {"depth", "6"}},
+     ""},
 };
 
 // Type sections, typed constants and initialised variables. Checked with
 // Free Pascal -Mtp (initialised variables with -Mobjfpc): a local's first
 // value is given at every call.
 const RunCase kTypes[] = {
-    {"TypeSectionsAndFirstValues", Root::kKit,
+    {"TypeSectionsAndFirstValues",
+     Root::kKit,
      "program 'p';\nuses vexcon;\ntype\n  int = integer;\n  vec = array[1..3] of int;\n"
      "  color = (red, green, blue);\n  digit = 0..9;\n  grid = array[1..2] of array[1..3] of longint;\n"
      "  point = record\n    x: integer;\n    y: integer;\n  end;\n  counts = array[color] of integer;\n"
@@ -501,8 +624,18 @@ const RunCase kTypes[] = {
      "  pt.x := 3; pt.y := 4;\n  pts[2].x := 9;\n  px := pt.x * pt.y + pts[2].x;\n  cn[green] := 5;\n"
      "  lo := low(color); hi := high(digit);\n  sum := v[1] + v[3] + ord(c) + d + cn[1];\n"
      "  k := start + trunc(scale * 2);\n  n := 0;\n  count(1);\n  count(1);\n  m := primes[5] + tab[1, 0];\nend.\n",
-     {{"sum", "54"}, {"gl", "200003"}, {"px", "21"}, {"lo", "0"}, {"hi", "9"}, {"k", "45"}, {"n", "8"},
-      {"m", "14"}, {"l", "70000"}, {"r", "2.25"}, {"flag", "true"}, {"primes", "(2, 3, 5, 7, 11)"}},
+     {{"sum", "54"},
+      {"gl", "200003"},
+      {"px", "21"},
+      {"lo", "0"},
+      {"hi", "9"},
+      {"k", "45"},
+      {"n", "8"},
+      {"m", "14"},
+      {"l", "70000"},
+      {"r", "2.25"},
+      {"flag", "true"},
+      {"primes", "(2, 3, 5, 7, 11)"}},
      ""},
 };
 
@@ -510,7 +643,8 @@ const RunCase kTypes[] = {
 // Result). An else after a branch's if and a ";" is the case's; without
 // the ";" it is the if's.
 const RunCase kJumps[] = {
-    {"CaseExitBreakAndContinue", Root::kKit,
+    {"CaseExitBreakAndContinue",
+     Root::kKit,
      "program 'p';\nuses vexcon;\nconst big = 100;\nvar i, a, b, c, d, e: integer; f, g, h, n, s, t, u: integer;\n"
      "  l: longint;\n"
      "function classify(x: integer): integer;\nbegin\n  case x of\n    0: result := 100;\n"
@@ -529,8 +663,18 @@ const RunCase kJumps[] = {
      "    end;\n"
      "  case big of\n    100: if a < 0 then t := 1 else t := 2;\n    2: t := 3\n  end;\n"
      "  case 'b' of\n    'a': u := 1;\n    'b'..'d': u := 2;\n  end;\nend.\n",
-     {{"a", "300"}, {"b", "305"}, {"c", "300"}, {"d", "-1"}, {"e", "999"}, {"f", "16"}, {"g", "550"}, {"h", "12"},
-      {"n", "3"}, {"s", "21"}, {"t", "2"}, {"u", "2"}},
+     {{"a", "300"},
+      {"b", "305"},
+      {"c", "300"},
+      {"d", "-1"},
+      {"e", "999"},
+      {"f", "16"},
+      {"g", "550"},
+      {"h", "12"},
+      {"n", "3"},
+      {"s", "21"},
+      {"t", "2"},
+      {"u", "2"}},
      ""},
 };
 
@@ -538,7 +682,8 @@ const RunCase kJumps[] = {
 // longints, reals (as vexcon's WriteReal writes them), strings, chars and
 // booleans (as TRUE and FALSE, as Free Pascal writes them).
 const RunCase kWrite[] = {
-    {"WriteAndWriteln", Root::kKit,
+    {"WriteAndWriteln",
+     Root::kKit,
      "program 'p';\nuses vexcon;\nvar i, k: integer; w: word; l: longint; r: real; b: boolean; s: string = 'text';\n"
      "begin\n  i := -42; w := 50000; l := 123456; r := 2.5; b := i < 0;\n"
      "  writeln('i=', i, ' w=', w, ' l=', l);\n  write('r=', r, ' b=', b, ' ');\n  writeln(s);\n  writeln;\n"
@@ -550,53 +695,66 @@ const RunCase kWrite[] = {
     // then it scrolls. After 26 lines the top row holds line 6 ("l": its
     // first pixel row is the cell's two left pixels, where "I" has three),
     // the 20th row line 25, and the last row is empty for the next text.
-    {"WritelnOnTheCalculatorsScreen", Root::kKit,
+    {"WritelnOnTheCalculatorsScreen",
+     Root::kKit,
      "program 'p';\nuses tios;\nvar i, first, left, third, last, empty: integer; r: real;\nbegin\n"
      "  tios::ClrScr();\n  writeln('I');\n  first := tios::PixelTest(2, 0);\n  r := 1.5;\n"
      "  for i := 1 to 25 do writeln('line ', i, ' ', r, ' ', i > 0);\n"
      "  left := tios::PixelTest(0, 0);\n  third := tios::PixelTest(2, 0);\n  last := tios::PixelTest(0, 114);\n"
      "  empty := 0;\n  for i := 0 to 239 do empty := empty + tios::PixelTest(i, 120);\nend.\n",
-     {{"first", "1"}, {"left", "1"}, {"third", "0"}, {"last", "1"}, {"empty", "0"}}, ""},
+     {{"first", "1"}, {"left", "1"}, {"third", "0"}, {"last", "1"}, {"empty", "0"}},
+     ""},
 };
 
 // Pascal as people write it, each value as Free Pascal computes it for the
 // same program: no ";" before end, else or until, names in any case, tabs,
 // every kind of comment, blanks where Pascal allows them.
 const RunCase kPascalAsWritten[] = {
-    {"NoSemicolonBeforeEndElseOrUntil", Root::kKit,
+    {"NoSemicolonBeforeEndElseOrUntil",
+     Root::kKit,
      "program 'p';\nuses vexcon;\nvar a, b, n, m, c, d, e, f: integer;\nbegin\n"
      "  if a = 0 then begin inc(a) end else inc(b);\n  if n = 0 then inc(n) else inc(m);\n"
      "  begin\n    inc(c); inc(d)\n  end;\n  if c = 1 then begin e := 1 end else e := 2;\n"
      "  if c = 5 then e := e + 10 else begin f := 3 end;\n  repeat inc(f) until f = 6;\n"
      "  if c = 0 then\n    m := 100\n  else if d = 0 then\n    m := 200\n  else\n    m := 300\nend.\n",
-     {{"a", "1"}, {"b", "0"}, {"n", "1"}, {"m", "300"}, {"c", "1"}, {"d", "1"}, {"e", "1"}, {"f", "6"}}, ""},
-    {"NamesInAnyCase", Root::kKit,
+     {{"a", "1"}, {"b", "0"}, {"n", "1"}, {"m", "300"}, {"c", "1"}, {"d", "1"}, {"e", "1"}, {"f", "6"}},
+     ""},
+    {"NamesInAnyCase",
+     Root::kKit,
      "PROGRAM 'p';\nUses VexCon;\nVAR Total, N: Integer; Big: LongInt;\n"
      "Procedure AddTo(Amount: Integer; Times: INTEGER);\nVar K: integer;\nBEGIN\n"
      "  For K := 1 To Times Do\n    Total := Total + Amount;\nEND;\n"
      "Begin\n  N := 3;\n  ADDTO(N, 4);\n  addto(N * 2, TOTAL div 6);\n  Big := (TOTAL Mod 7) * 100000;\n"
      "  VexCon::WriteInt(TOTAL);\n  VexCon::WriteLn()\nEnd.\n",
-     {{"total", "24"}, {"big", "300000"}}, "24\n"},
-    {"TabsAndComments", Root::kKit,
+     {{"total", "24"}, {"big", "300000"}},
+     "24\n"},
+    {"TabsAndComments",
+     Root::kKit,
      "program 'p';\nuses vexcon;\nvar\ti, s: integer; (* the sum *)\n\tt: integer; // and twice it\n"
      "begin\n\ts := 0; { braces }\n\tfor i := 1 to 4 do\n\t\ts := s + i; (* a (* b *)\n"
      "\tt := s * 2; // t := 0;\n\t(* s := 0;\n\t   t := 0; *)\n"
      "\tvexcon::WriteStr('(* kept *) // too');\n\tvexcon::WriteLn()\nend.\n",
-     {{"s", "10"}, {"t", "20"}}, "(* kept *) // too\n"},
-    {"BlanksBeforeBracketsAndSemicolons", Root::kKit,
+     {{"s", "10"}, {"t", "20"}},
+     "(* kept *) // too\n"},
+    {"BlanksBeforeBracketsAndSemicolons",
+     Root::kKit,
      "program 'p';\nuses vexcon;\n"
      "var x: array [1..3] of integer; m: array [0..1, 1..2] of longint; i, sum: integer; l: longint;\n"
      "procedure put(k, v: integer) ;\nbegin\n  x [k] := v ;\nend ;\n"
      "begin\n  put(1, 10) ;\n  put(2, 20) ;\n  put(3, 30) ;\n  m[1, 2] := 70000 ;\n  l := m[1, 2] ;\n"
      "  sum := 0 ;\n  for i := 1 to 3 do sum := sum + x[i] ;\nend .\n",
-     {{"x", "(10, 20, 30)"}, {"sum", "60"}, {"l", "70000"}}, ""},
-    {"RecursionWithCapitalisedParameters", Root::kKit,
+     {{"x", "(10, 20, 30)"}, {"sum", "60"}, {"l", "70000"}},
+     ""},
+    {"RecursionWithCapitalisedParameters",
+     Root::kKit,
      "program 'Hanoi';\nuses vexcon;\nvar Moves: integer;\n"
      "procedure Hanoi(N: Integer; From, Onto, Via: Integer);\nbegin\n\tif N > 0 then\n\tbegin\n"
      "\t\tHanoi(N - 1, From, Via, Onto);\n\t\tMoves := Moves + 1;\n\t\tHanoi(N - 1, Via, Onto, From)\n\tend\nend;\n"
      "begin\n\tMoves := 0;\n\tHanoi(6, 1, 3, 2)\nend.\n",
-     {{"moves", "63"}}, ""},
-    {"ClassicTasksIndentedWithTabs", Root::kKit,
+     {{"moves", "63"}},
+     ""},
+    {"ClassicTasksIndentedWithTabs",
+     Root::kKit,
      "program 'Classic';\nuses vexcon;\nvar\n\tSieve: array [2..50] of integer;\n\tI, J, Primes: integer;\n"
      "\tFib, A, B, T: longint;\n\tSteps, X: integer;\n\tGrade: integer;\n"
      "procedure Classify(Score: Integer);\nbegin\n\tif Score >= 90 then\n\t\tGrade := 1\n"
@@ -611,19 +769,24 @@ const RunCase kPascalAsWritten[] = {
      "\t// Collatz steps from 27\n\tX := 27; Steps := 0;\n\twhile X <> 1 do\n\tbegin\n"
      "\t\tif X mod 2 = 0 then X := X div 2\n\t\telse X := 3 * X + 1;\n\t\tSteps := Steps + 1\n\tend;\n"
      "\tClassify(80)\nend.\n",
-     {{"primes", "15"}, {"fib", "832040"}, {"steps", "111"}, {"grade", "2"}}, ""},
+     {{"primes", "15"}, {"fib", "832040"}, {"steps", "111"}, {"grade", "2"}},
+     ""},
     // paslib named in the uses clause and included once more by an assembly
     // part: its routine for mod must be there once.
-    {"PaslibInUsesAndIncludedAgain", Root::kKit,
+    {"PaslibInUsesAndIncludedAgain",
+     Root::kKit,
      "program 'p';\nuses paslib, vexcon;\nvar a, b: integer;\nbegin\n  a := 17 mod 5;\n"
      "  asm\n  include \"paslib.h\"\n  end;\n  b := -17 mod 5\nend.\n",
-     {{"a", "2"}, {"b", "-2"}}, ""},
+     {{"a", "2"}, {"b", "-2"}},
+     ""},
     // A 68000 has no clr or tst on an address register: these lines must
     // reach the assembler as written.
-    {"ZeroIntoAnAddressRegister", Root::kKit,
+    {"ZeroIntoAnAddressRegister",
+     Root::kKit,
      "program 'p';\nuses vexcon;\nvar z: integer;\nbegin\n  asm\n  move.l #5,a0\n  move.l #0,a0\n"
      "  cmp.l #0,a0\n  bne skip\n  move.w #1,z\nskip:\n  end;\nend.\n",
-     {{"z", "1"}}, ""},
+     {{"z", "1"}},
+     ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Loops, StatementRun, ::testing::ValuesIn(kLoops), CaseName);
@@ -658,13 +821,13 @@ TEST_P(StatementRefused, StopsWithItsErrorAndMessage) {
   const RefusedCase& k = GetParam();
   const std::string source = std::string("program 'p';\nuses vexcon;\nvar i: integer;\n") +
                              "procedure two(a, b: integer);\nbegin\nend;\nbegin\n" + k.body + "\nend.\n";
-  const fs::path dir = fs::temp_directory_path() / ("vexel_refused_" + std::string(k.name) + "_" +
-                                                    std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("vexel_refused_" + std::string(k.name) + "_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   std::ofstream(dir / "prog.pas", std::ios::binary) << source;
   std::string output;
-  const int status =
-      RunCommand("cd '" + dir.string() + "' && VEXELPAS='" + KitDir() + "' '" + KitDir() + "/BIN/vexelpas' prog", &output);
+  const int status = RunCommand(
+      "cd '" + dir.string() + "' && VEXELPAS='" + KitDir() + "' '" + KitDir() + "/BIN/vexelpas' prog", &output);
   fs::remove_all(dir);
   EXPECT_EQ(k.error, status) << output;
   EXPECT_NE(std::string::npos, output.find("Error [8] " + std::to_string(k.error) + ": " + k.message)) << output;
@@ -680,21 +843,24 @@ const RefusedCase kRefused[] = {
     {"UnmatchedBracket", "two(a[1, 2);", 30, "Wrong racket"},
     {"UnknownProcedure", "three(1);", 23, "Unknown procedure"},
     {"UntilWithoutRepeat", "until i = 1;", 48, "UNTIL without REPEAT"},
-    {"NestedTooDeeply",
-     "while i do while i do while i do while i do while i do while i do inc(i);", 19,
+    {"NestedTooDeeply", "while i do while i do while i do while i do while i do while i do inc(i);", 19,
      "'if' compares two numbers"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Errors, StatementRefused, ::testing::ValuesIn(kRefused),
-                         [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<RefusedCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // halt(n) ends the program with exit code n, which vexelrun reports.
 TEST(Halt, EndsTheProgramWithItsCode) {
-  const RunCase k{"HaltWithACode", Root::kKit,
+  const RunCase k{"HaltWithACode",
+                  Root::kKit,
                   "program 'p';\nuses vexcon;\nvar n: integer;\n"
                   "procedure stop(code: integer);\nbegin\n  n := code;\n  halt(code * 2 + 1);\nend;\n"
                   "begin\n  n := 0;\n  stop(3);\n  n := 100;\nend.\n",
-                  {}, ""};
+                  {},
+                  ""};
   const Outcome o = CompileAndRun(k);
   ASSERT_EQ(0, o.compile_status) << o.compile_output;
   EXPECT_EQ(16, o.run_status) << o.run_output;
@@ -717,13 +883,13 @@ class SourceRefused : public ::testing::TestWithParam<RefusedSource> {};
 TEST_P(SourceRefused, StopsWithItsErrorOnItsLine) {
   const RefusedSource& k = GetParam();
   const std::string source = std::string("program 'p';\nuses vexcon;\n") + k.lines;
-  const fs::path dir = fs::temp_directory_path() / ("vexel_refused_" + std::string(k.name) + "_" +
-                                                    std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("vexel_refused_" + std::string(k.name) + "_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   std::ofstream(dir / "prog.pas", std::ios::binary) << source;
   std::string output;
-  const int status =
-      RunCommand("cd '" + dir.string() + "' && VEXELPAS='" + KitDir() + "' '" + KitDir() + "/BIN/vexelpas' prog", &output);
+  const int status = RunCommand(
+      "cd '" + dir.string() + "' && VEXELPAS='" + KitDir() + "' '" + KitDir() + "/BIN/vexelpas' prog", &output);
   fs::remove_all(dir);
   EXPECT_EQ(k.error, status) << output;
   EXPECT_NE(std::string::npos, output.find("Error [4] " + std::to_string(k.error) + ": ")) << output;
@@ -749,30 +915,29 @@ const RefusedSource kRefusedSources[] = {
     {"TryFinally", "var i: integer; begin\ntry i := 1; finally i := 2; end;\nend.\n", 72},
     {"IfdefNeverClosed", "var i: integer;\n{$ifdef vexelpas} begin end.", 76},
     {"ConstantOfAVariable", "var i: integer;\nconst n = i + 1;\nbegin\nend.\n", 77},
-    {"VarArgumentALiteral", "var i: integer;\nprocedure p(var a: integer); begin a := 1; end; begin p(3); end.\n",
+    {"VarArgumentALiteral", "var i: integer;\nprocedure p(var a: integer); begin a := 1; end; begin p(3); end.\n", 26},
+    {"VarArgumentOfAnotherType", "var l: longint;\nprocedure p(var a: integer); begin a := 1; end; begin p(l); end.\n",
      26},
-    {"VarArgumentOfAnotherType",
-     "var l: longint;\nprocedure p(var a: integer); begin a := 1; end; begin p(l); end.\n", 26},
-    {"ConstParameterAssigned", "var i: integer;\nprocedure p(const a: integer); begin a := 1; end; begin end.\n",
-     78},
+    {"ConstParameterAssigned", "var i: integer;\nprocedure p(const a: integer); begin a := 1; end; begin end.\n", 78},
     {"ArrayValueParameterAssigned",
      "var i: integer;\nprocedure p(a: array of integer); begin a[0] := 1; end; begin end.\n", 78},
     {"VarParameterAsCounter",
      "var i: integer;\nprocedure p(var a: integer); begin for a := 1 to 2 do i := a; end; begin end.\n", 79},
     {"StringLocalOfARecursiveProcedure",
-     "var i: integer;\nprocedure p(n: integer); var s: string[4]; begin if n > 0 then p(n - 1); end; begin end.\n",
-     80},
+     "var i: integer;\nprocedure p(n: integer); var s: string[4]; begin if n > 0 then p(n - 1); end; begin end.\n", 80},
     {"Forward", "var i: integer;\nprocedure p(n: integer); forward;\nbegin end.\n", 81},
     {"BreakOutsideALoop", "var i: integer;\nbegin break; end.\n", 83},
-    {"BreakOutOfATrySection",
-     "var i: integer;\nbegin while i < 3 do begin try i := 1; else break; end; end; end.\n", 84},
+    {"BreakOutOfATrySection", "var i: integer;\nbegin while i < 3 do begin try i := 1; else break; end; end; end.\n",
+     84},
     {"CaseWithoutOf", "var i: integer;\nbegin case i 1: i := 2; end; end.\n", 85},
     {"WriteWithAFieldWidth", "var i: integer;\nbegin writeln(i:5); end.\n", 86},
     {"EndifWithoutIfdef", "var i: integer;\n{$endif}\nbegin\nend.\n", 76},
 };
 
 INSTANTIATE_TEST_SUITE_P(Errors, SourceRefused, ::testing::ValuesIn(kRefusedSources),
-                         [](const ::testing::TestParamInfo<RefusedSource>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<RefusedSource>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The examples compile and run from the kit as it is built, and print what
 // they promise.

@@ -23,8 +23,7 @@ TEST(ShadowAttr, DarkensEachNibble) {
       {0x7F00, 0x87},  // grey background to dark grey, white to light grey
       {0x0800, 0x00},  // dark grey to black
       {0xF0FF, 0x70},  // the character byte plays no part
-      {0x6600, 0x66},
-      {0x9A00, 0x12},
+      {0x6600, 0x66}, {0x9A00, 0x12},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.cell);
@@ -109,9 +108,12 @@ TEST(DrawFrame, ShadowOverAnEarlierShadowDarkensAgain) {
   s.SetTextAttr(0x7F);
   s.ClrScr();
   s.GotoXY(1, 1);
-  DrawFrame(s, 3, 3, {.style = FrameStyle::kThin, .shadow = true});  // shadow: columns 4, 5 of rows 2, 3; columns 3 to 5 of row 4
+  DrawFrame(
+      s, 3, 3,
+      {.style = FrameStyle::kThin, .shadow = true});  // shadow: columns 4, 5 of rows 2, 3; columns 3 to 5 of row 4
   s.GotoXY(2, 2);
-  DrawFrame(s, 2, 2, {.style = FrameStyle::kThin, .shadow = true});  // shadow: columns 4, 5 of row 3; columns 4, 5 of row 4
+  DrawFrame(s, 2, 2,
+            {.style = FrameStyle::kThin, .shadow = true});  // shadow: columns 4, 5 of row 3; columns 4, 5 of row 4
   auto attr = [&](int x, int y) { return s.buffer().Attr(x, y); };
   EXPECT_EQ(0x87, attr(4, 2));  // once
   EXPECT_EQ(0x87, attr(3, 4));

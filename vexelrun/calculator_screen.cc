@@ -10,16 +10,15 @@ namespace vexelrun {
 
 namespace {
 
-int Bit(const std::uint8_t* plane, int x, int y) {
-  return (plane[y * kRowBytes + x / 8] >> (7 - x % 8)) & 1;
-}
+int Bit(const std::uint8_t* plane, int x, int y) { return (plane[y * kRowBytes + x / 8] >> (7 - x % 8)) & 1; }
 
 }  // namespace
 
 ScreenImage PlainImage(const std::uint8_t* plane) {
   ScreenImage image(static_cast<size_t>(kScreenWidth) * kScreenHeight);
   for (int y = 0; y < kScreenHeight; y++) {
-    for (int x = 0; x < kScreenWidth; x++) image[y * kScreenWidth + x] = static_cast<std::uint8_t>(3 * Bit(plane, x, y));
+    for (int x = 0; x < kScreenWidth; x++)
+      image[y * kScreenWidth + x] = static_cast<std::uint8_t>(3 * Bit(plane, x, y));
   }
   return image;
 }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-
 #include <filesystem>
 
 #include "platform/dos.h"
@@ -33,10 +32,10 @@ Picture Decode(const std::string& bytes) {
 
 TEST(CalculatorScreen, PlainPlaneHasTheLeftmostPixelInTheHighestBit) {
   std::vector<std::uint8_t> plane(kPlaneBytes, 0);
-  plane[0] = 0x80;                // (0, 0)
-  plane[29] = 0x01;               // (239, 0)
+  plane[0] = 0x80;                  // (0, 0)
+  plane[29] = 0x01;                 // (239, 0)
   plane[2 * kRowBytes + 1] = 0x40;  // (9, 2)
-  plane[kPlaneBytes - 1] = 0x01;  // (239, 127)
+  plane[kPlaneBytes - 1] = 0x01;    // (239, 127)
   ScreenImage image = PlainImage(plane.data());
   auto at = [&](int x, int y) { return image[y * kScreenWidth + x]; };
   EXPECT_EQ(at(0, 0), 3);

@@ -211,8 +211,9 @@ TEST_F(CalculatorRun, KeysDriveTheProgram) {
 TEST_F(CalculatorRun, NoKeyLeftEndsTheRun) {
   CopyExample("keys.pas");
   EXPECT_EQ(Run("keys", "--keys ab --screen keys.png"), 17);
-  EXPECT_NE(err_.find("vexelrun: the program waits for a key, and the keys of --keys are used up; last program counter $"),
-            std::string::npos)
+  EXPECT_NE(
+      err_.find("vexelrun: the program waits for a key, and the keys of --keys are used up; last program counter $"),
+      std::string::npos)
       << err_;
   // The run's report and picture still come.
   EXPECT_NE(out_.find("count: integer = 2\n"), std::string::npos) << out_;

@@ -8,7 +8,6 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -64,19 +63,16 @@ std::string Filter() {
   // size and what waits to be read, on descriptors 0 to 2 only.
   for (scmp_datum_t fd = 0; fd <= 2; fd++) {
     for (scmp_datum_t request : {TCGETS, TCSETS, TCSETSW, TCSETSF, TIOCGWINSZ, FIONREAD}) {
-      bad |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(ioctl), 2, equal(0, fd),
-                              equal(1, request));
+      bad |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(ioctl), 2, equal(0, fd), equal(1, request));
     }
   }
   for (int call : {SCMP_SYS(poll), SCMP_SYS(ppoll)}) allow(call);
   // Memory for the process itself, never executable.
   bad |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(mmap), 1, SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
-  bad |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(mprotect), 1,
-                          SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
+  bad |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(mprotect), 1, SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
   for (int call : {SCMP_SYS(exit), SCMP_SYS(exit_group), SCMP_SYS(clock_gettime), SCMP_SYS(gettimeofday),
-                   SCMP_SYS(clock_nanosleep), SCMP_SYS(nanosleep), SCMP_SYS(brk), SCMP_SYS(munmap),
-                   SCMP_SYS(mremap), SCMP_SYS(madvise), SCMP_SYS(rt_sigreturn), SCMP_SYS(futex),
-                   SCMP_SYS(sched_yield)}) {
+                   SCMP_SYS(clock_nanosleep), SCMP_SYS(nanosleep), SCMP_SYS(brk), SCMP_SYS(munmap), SCMP_SYS(mremap),
+                   SCMP_SYS(madvise), SCMP_SYS(rt_sigreturn), SCMP_SYS(futex), SCMP_SYS(sched_yield)}) {
     allow(call);
   }
   if (kSanitized) {

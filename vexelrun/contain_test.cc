@@ -49,23 +49,29 @@ TEST(Confine, OnlyTheRunsOwnCallsAreLeft) {
   };
   const Case kCases[] = {
       {"write standard error and end", [] { (void)!write(2, "", 0); }, 0},
-      {"ask the terminal its size", [] {
+      {"ask the terminal its size",
+       [] {
          winsize size;
          ioctl(1, TIOCGWINSZ, &size);
-       }, 0},
+       },
+       0},
       {"open a file", [] { open("/etc/passwd", O_RDONLY); }, SIGSYS},
       {"ask another descriptor", [] { ioctl(3, FIONREAD, nullptr); }, SIGSYS},
-      {"push input into the terminal", [] {
+      {"push input into the terminal",
+       [] {
          char c = 'x';
          ioctl(0, TIOCSTI, &c);
-       }, SIGSYS},
+       },
+       SIGSYS},
       {"create a file", [] { open("made", O_WRONLY | O_CREAT, 0600); }, SIGSYS},
       {"fork", [] { fork(); }, SIGSYS},
       {"open a socket", [] { socket(AF_INET, SOCK_STREAM, 0); }, SIGSYS},
-      {"read another descriptor", [] {
+      {"read another descriptor",
+       [] {
          char c;
          (void)!read(3, &c, 1);
-       }, SIGSYS},
+       },
+       SIGSYS},
       {"signal another process", [] { kill(1, 0); }, SIGSYS},
   };
   for (const Case& c : kCases) {

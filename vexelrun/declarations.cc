@@ -72,11 +72,9 @@ PascalType ParseTypeText(std::string_view text) {
     PascalKind kind;
   };
   static const Word kWords[] = {
-      {"integer", PascalKind::kInteger}, {"word", PascalKind::kWord},
-      {"longint", PascalKind::kLongint}, {"byte", PascalKind::kByte},
-      {"pointer", PascalKind::kPointer}, {"string", PascalKind::kString},
-      {"char", PascalKind::kChar},       {"real", PascalKind::kReal},
-      {"boolean", PascalKind::kBoolean},
+      {"integer", PascalKind::kInteger}, {"word", PascalKind::kWord},       {"longint", PascalKind::kLongint},
+      {"byte", PascalKind::kByte},       {"pointer", PascalKind::kPointer}, {"string", PascalKind::kString},
+      {"char", PascalKind::kChar},       {"real", PascalKind::kReal},       {"boolean", PascalKind::kBoolean},
   };
   PascalKind kind = PascalKind::kUnknown;
   for (const Word& w : kWords) {
@@ -128,19 +126,32 @@ namespace {
 
 const char* KindName(PascalKind kind) {
   switch (kind) {
-    case PascalKind::kWord: return "word";
-    case PascalKind::kInteger: return "integer";
-    case PascalKind::kByte: return "byte";
-    case PascalKind::kLongint: return "longint";
-    case PascalKind::kPointer: return "pointer";
-    case PascalKind::kString: return "string";
-    case PascalKind::kChar: return "char";
-    case PascalKind::kReal: return "real";
-    case PascalKind::kBoolean: return "boolean";
-    case PascalKind::kExternal: return "external";
-    case PascalKind::kRecord: return "record";
-    case PascalKind::kArray: return "array";
-    case PascalKind::kUnknown: break;
+    case PascalKind::kWord:
+      return "word";
+    case PascalKind::kInteger:
+      return "integer";
+    case PascalKind::kByte:
+      return "byte";
+    case PascalKind::kLongint:
+      return "longint";
+    case PascalKind::kPointer:
+      return "pointer";
+    case PascalKind::kString:
+      return "string";
+    case PascalKind::kChar:
+      return "char";
+    case PascalKind::kReal:
+      return "real";
+    case PascalKind::kBoolean:
+      return "boolean";
+    case PascalKind::kExternal:
+      return "external";
+    case PascalKind::kRecord:
+      return "record";
+    case PascalKind::kArray:
+      return "array";
+    case PascalKind::kUnknown:
+      break;
   }
   return "?";
 }
@@ -177,8 +188,7 @@ std::string TypeName(const PascalType& type) {
   if (type.kind != PascalKind::kArray) return KindName(type.kind);
   std::string name = "array[";
   for (size_t i = 0; i < type.bounds.size(); i++) {
-    name += (i ? "," : "") + std::to_string(type.bounds[i].first) + ".." +
-            std::to_string(type.bounds[i].second);
+    name += (i ? "," : "") + std::to_string(type.bounds[i].first) + ".." + std::to_string(type.bounds[i].second);
   }
   return name + "] of " + KindName(type.element);
 }

@@ -37,11 +37,11 @@ struct RecordField;
 
 struct PascalType {
   PascalKind kind = PascalKind::kUnknown;
-  PascalKind element = PascalKind::kUnknown;     // arrays
-  std::vector<std::pair<int, int>> bounds;       // arrays: lower and upper per dimension
-  std::vector<RecordField> fields;               // records, in declaration order
-  int records = 1;                               // "array[n] of record": n + 1
-  uint32_t record_size = 0;                      // bytes of one record
+  PascalKind element = PascalKind::kUnknown;  // arrays
+  std::vector<std::pair<int, int>> bounds;    // arrays: lower and upper per dimension
+  std::vector<RecordField> fields;            // records, in declaration order
+  int records = 1;                            // "array[n] of record": n + 1
+  uint32_t record_size = 0;                   // bytes of one record
 };
 
 // A field at its offset from the start of its record, laid out as the

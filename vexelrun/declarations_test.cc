@@ -19,10 +19,21 @@ TEST(Declarations, ReadsEveryVarSection) {
   const struct {
     const char* name;
     const char* type;
-  } kWant[] = {{"i", "integer"},   {"j", "integer"}, {"w", "word"},      {"b", "byte"},
-               {"l", "longint"},   {"p", "pointer"}, {"r", "real"},      {"c", "char"},
-               {"s", "string"},    {"t", "string"},  {"f", "external"},  {"a", "array[1..3,0..1] of real"}, {"v", "array[1..2] of word"},
-               {"rec", "record"},  {"local", "longint"}};
+  } kWant[] = {{"i", "integer"},
+               {"j", "integer"},
+               {"w", "word"},
+               {"b", "byte"},
+               {"l", "longint"},
+               {"p", "pointer"},
+               {"r", "real"},
+               {"c", "char"},
+               {"s", "string"},
+               {"t", "string"},
+               {"f", "external"},
+               {"a", "array[1..3,0..1] of real"},
+               {"v", "array[1..2] of word"},
+               {"rec", "record"},
+               {"local", "longint"}};
   for (const auto& w : kWant) {
     SCOPED_TRACE(w.name);
     auto found = vars.find(w.name);
@@ -63,11 +74,11 @@ TEST(Declarations, TypeWordsAsTheCompilerReadsThem) {
     const char* text;
     const char* type;
   } kCases[] = {
-      {"unsignedword", "word"},             // a substring counts
+      {"unsignedword", "word"},  // a substring counts
       {"integer", "integer"},
       {"array[-2..2] of char", "array[-2..2] of char"},
       {"array[0..9] of integer", "array[0..9] of integer"},
-      {"array[1..x] of integer", "?"},      // not a dimension
+      {"array[1..x] of integer", "?"},  // not a dimension
       {"thing", "?"},
   };
   for (const auto& c : kCases) {

@@ -67,7 +67,8 @@ std::int32_t Devices::SetGreyPlanes(Machine& m, std::uint32_t light, std::uint32
     return 0;
   }
   const std::uint8_t* bytes = nullptr;
-  if (light == 0 || dark == 0 || !m.GuestBytes(light, kPlaneBytes, &bytes) || !m.GuestBytes(dark, kPlaneBytes, &bytes)) {
+  if (light == 0 || dark == 0 || !m.GuestBytes(light, kPlaneBytes, &bytes) ||
+      !m.GuestBytes(dark, kPlaneBytes, &bytes)) {
     return -1;
   }
   light_ = light;

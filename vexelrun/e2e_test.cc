@@ -15,8 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 using vexel_test::KitDir;
-using vexel_test::SourceDir;
 using vexel_test::ReadText;
+using vexel_test::SourceDir;
 using vexel_test::WriteText;
 
 struct Outcome {
@@ -34,11 +34,12 @@ Outcome CompileAndRun(const std::string& name, const std::string& source, const 
   std::string kit = KitDir();
   std::string cd = "cd '" + dir.string() + "' && ";
   Outcome o;
-  int status = std::system((cd + "VEXELPAS='" + kit + "' '" + kit + "/BIN/vexelpas' " + name + " >compile.txt 2>&1").c_str());
+  int status =
+      std::system((cd + "VEXELPAS='" + kit + "' '" + kit + "/BIN/vexelpas' " + name + " >compile.txt 2>&1").c_str());
   o.compile_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   if (o.compile_code == 0) {
-    status = std::system((cd + "'" + kit + "/BIN/vexelrun' " + name + " --timeout 2 " + run_arguments +
-                          " >out.txt 2>err.txt").c_str());
+    status = std::system(
+        (cd + "'" + kit + "/BIN/vexelrun' " + name + " --timeout 2 " + run_arguments + " >out.txt 2>err.txt").c_str());
     o.run_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     o.out = ReadText(dir / "out.txt");
     o.err = ReadText(dir / "err.txt");
@@ -150,13 +151,15 @@ TEST(CompileAndRun, TheBundledExample) {
 }
 
 TEST(CompileAndRun, RunawayAndIllegalInstructionEndCleanly) {
-  Outcome loop = CompileAndRun("loop",
-                               "program 'loop';\r\nuses tios;\r\nvar n: integer;\r\nbegin\r\nasm\r\nagain:\r\n  addq.w #1,n\r\n"
-                               "  bra again\r\nend;\r\nend.\r\n",
-                               "--timeout 0.3");
+  Outcome loop =
+      CompileAndRun("loop",
+                    "program 'loop';\r\nuses tios;\r\nvar n: integer;\r\nbegin\r\nasm\r\nagain:\r\n  addq.w #1,n\r\n"
+                    "  bra again\r\nend;\r\nend.\r\n",
+                    "--timeout 0.3");
   EXPECT_EQ(12, loop.run_code);
   EXPECT_NE(std::string::npos, loop.err.find("time limit of 0.3 s exceeded; last program counter $")) << loop.err;
-  Outcome illegal = CompileAndRun("bad", "program 'bad';\r\nuses tios;\r\nbegin\r\nasm\r\n  illegal\r\nend;\r\nend.\r\n");
+  Outcome illegal =
+      CompileAndRun("bad", "program 'bad';\r\nuses tios;\r\nbegin\r\nasm\r\n  illegal\r\nend;\r\nend.\r\n");
   EXPECT_EQ(11, illegal.run_code);
   EXPECT_NE(std::string::npos, illegal.err.find("illegal instruction; last program counter $")) << illegal.err;
 }

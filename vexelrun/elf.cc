@@ -8,9 +8,9 @@ namespace vexelrun {
 namespace {
 
 uint32_t U16(std::string_view b, size_t at) {
-  return at + 2 <= b.size() ? static_cast<uint32_t>(static_cast<unsigned char>(b[at])) << 8 |
-                                  static_cast<unsigned char>(b[at + 1])
-                            : 0;
+  return at + 2 <= b.size()
+             ? static_cast<uint32_t>(static_cast<unsigned char>(b[at])) << 8 | static_cast<unsigned char>(b[at + 1])
+             : 0;
 }
 uint32_t U32(std::string_view b, size_t at) { return U16(b, at) << 16 | U16(b, at + 2); }
 
@@ -21,8 +21,11 @@ constexpr uint32_t kMachine68k = 4;
 
 bool LoadElf(std::string_view elf, uint32_t low_limit, uint32_t high_limit, m68k::Cpu& cpu, LoadedImage& image,
              std::string& error) {
-  if (elf.size() < 52 || elf.substr(0, 4) != "\x7f" "ELF" || elf[4] != 1 || elf[5] != 2 ||
-      U16(elf, 18) != kMachine68k) {
+  if (elf.size() < 52 ||
+      elf.substr(0, 4) !=
+          "\x7f"
+          "ELF" ||
+      elf[4] != 1 || elf[5] != 2 || U16(elf, 18) != kMachine68k) {
     error = "not a 68000 program";
     return false;
   }
@@ -59,7 +62,10 @@ bool LoadElf(std::string_view elf, uint32_t low_limit, uint32_t high_limit, m68k
 
 std::vector<ElfSymbol> ReadElfSymbols(std::string_view elf) {
   std::vector<ElfSymbol> symbols;
-  if (elf.size() < 52 || elf.substr(0, 4) != "\x7f" "ELF") return symbols;
+  if (elf.size() < 52 || elf.substr(0, 4) !=
+                             "\x7f"
+                             "ELF")
+    return symbols;
   uint32_t table = U32(elf, 32), entry_size = U16(elf, 46), count = U16(elf, 48);
   auto section = [&](uint32_t i) -> size_t { return table + static_cast<size_t>(i) * entry_size; };
   if (entry_size < 40 || section(count) > elf.size()) return symbols;

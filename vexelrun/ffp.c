@@ -9,7 +9,7 @@
 
 typedef struct {
   uint32_t negative;
-  int exponent; /* e, unbiased */
+  int exponent;      /* e, unbiased */
   uint32_t mantissa; /* 24 bits, top bit set; 0 for zero */
 } Unpacked;
 
@@ -92,9 +92,7 @@ static uint32_t AddUnpacked(Unpacked a, Unpacked b) {
   return Pack(a.negative, exponent, result);
 }
 
-uint32_t FfpAdd(uint32_t left, uint32_t right) {
-  return AddUnpacked(Unpack(left), Unpack(right));
-}
+uint32_t FfpAdd(uint32_t left, uint32_t right) { return AddUnpacked(Unpack(left), Unpack(right)); }
 
 uint32_t FfpSub(uint32_t left, uint32_t right) {
   Unpacked b = Unpack(right);
@@ -174,7 +172,7 @@ static int Whole(uint32_t value, int half, uint32_t* magnitude) {
   *magnitude = 0;
   if (u.mantissa == 0) return 1;
   int shift = u.exponent - 24 + (half ? 1 : 0); /* value = M * 2^shift */
-  if (shift >= 8 + half) return 0; /* at least 2^32 */
+  if (shift >= 8 + half) return 0;              /* at least 2^32 */
   if (shift >= 0) {
     *magnitude = u.mantissa << shift;
   } else if (shift > -25) {
@@ -269,8 +267,7 @@ typedef struct {
  * 32-bit fraction. */
 static uint32_t Series(uint32_t r2, int cosine) {
   static const uint32_t kSin[] = {0x0253c825u, 0x038e38e4u, 0x06186186u, 0x0ccccccdu, 0x2aaaaaabu};
-  static const uint32_t kCos[] = {0x01f07c1fu, 0x02d82d83u, 0x04924925u, 0x08888889u, 0x15555555u,
-                                  0x80000000u};
+  static const uint32_t kCos[] = {0x01f07c1fu, 0x02d82d83u, 0x04924925u, 0x08888889u, 0x15555555u, 0x80000000u};
   const uint32_t* k = cosine ? kCos : kSin;
   int n = cosine ? 6 : 5;
   uint32_t t = 0x80000000u; /* 1.0 in Q31 */
@@ -331,7 +328,7 @@ static int Reduce(uint32_t value, Angle* a) {
     }
   }
   int units = 216 - u.exponent; /* the bit of P's ones */
-#define BIT(j) ((j) >= 0 && (j) < 224 ? (product[(j) >> 4] >> ((j) & 15)) & 1u : 0u)
+#define BIT(j) ((j) >= 0 && (j) < 224 ? (product[(j) >> 4] >> ((j)&15)) & 1u : 0u)
   int quadrant = (int)(BIT(units) | (BIT(units + 1) << 1));
   uint32_t high = 0, low = 0; /* the fraction's first 64 bits */
   for (int j = units - 1; j >= units - 64; j--) {

@@ -134,9 +134,9 @@ TEST(Ffp, FixedResults) {
 }
 
 TEST(Ffp, IntegersConvertToTheNearestReal) {
-  const int32_t kValues[] = {0, 1, -1, 2, 3, 10, 100, -32768, 32767, 70000,
-                             16777215, 16777216, 16777217, 16777218, 16777219,
-                             -16777219, 33554435, 0x7fffffff, INT32_MIN, INT32_MIN + 1};
+  const int32_t kValues[] = {0,        1,         -1,       2,          3,         10,           100,
+                             -32768,   32767,     70000,    16777215,   16777216,  16777217,     16777218,
+                             16777219, -16777219, 33554435, 0x7fffffff, INT32_MIN, INT32_MIN + 1};
   for (int32_t v : kValues) {
     SCOPED_TRACE(v);
     EXPECT_EQ(Reference(static_cast<long double>(v)), FfpFromInt(v));
@@ -152,11 +152,11 @@ TEST(RealText, PrintsLikeSevenDigitG) {
   std::mt19937 random(99);
   std::vector<uint32_t> values = {0x80000041, 0xc0000041, 0xcccccc3d, 0x800000c1, 0xa00000c2,
                                   0xffffff7f, 0x80000000, 0xffffffff, 0x80000001,
-                                  0xbc614e58,  // 12345678: rounds in the 8th digit
-                                  0xbc614d58,  // 12345677
-                                  0xf4240054,  // 1e6
-                                  0x98968058,  // 1e7
-                                  0xd1b7173b}; // about 1e-4
+                                  0xbc614e58,   // 12345678: rounds in the 8th digit
+                                  0xbc614d58,   // 12345677
+                                  0xf4240054,   // 1e6
+                                  0x98968058,   // 1e7
+                                  0xd1b7173b};  // about 1e-4
   for (int i = 0; i < 5000; i++) values.push_back((random() | 0x80000000u) & 0xffffffffu);
   for (uint32_t v : values) {
     char want[64], got[REAL_TEXT_SIZE];
@@ -219,13 +219,19 @@ struct Whole {
 // Truncation toward zero and rounding half away from zero, as Pascal's
 // trunc and round; values beyond 32 bits do not fit.
 const Whole kWholes[] = {
-    {0x00000000, 1, 0, 0},          {0xcccccd3f, 1, 0, 0},        // 0.4
-    {0x80000040, 1, 0, 1},          {0x800000c0, 1, 0, -1},       // 0.5, -0.5
-    {0xc0000041, 1, 1, 2},          {0xa0000042, 1, 2, 3},        // 1.5, 2.5
-    {0xa00000c2, 1, -2, -3},        {0xf7800047, 1, 123, 124},    // -2.5, 123.75
-    {0xf78000c7, 1, -123, -124},    {0xee6b285e, 1, 1000000000, 1000000000},
-    {0xffffff5f, 1, 2147483520, 2147483520}, {0x80000060, 0, 0, 0},  // 2^31
-    {0xb2d05e60, 0, 0, 0},          // 3e9
+    {0x00000000, 1, 0, 0},
+    {0xcccccd3f, 1, 0, 0},  // 0.4
+    {0x80000040, 1, 0, 1},
+    {0x800000c0, 1, 0, -1},  // 0.5, -0.5
+    {0xc0000041, 1, 1, 2},
+    {0xa0000042, 1, 2, 3},  // 1.5, 2.5
+    {0xa00000c2, 1, -2, -3},
+    {0xf7800047, 1, 123, 124},  // -2.5, 123.75
+    {0xf78000c7, 1, -123, -124},
+    {0xee6b285e, 1, 1000000000, 1000000000},
+    {0xffffff5f, 1, 2147483520, 2147483520},
+    {0x80000060, 0, 0, 0},  // 2^31
+    {0xb2d05e60, 0, 0, 0},  // 3e9
 };
 
 TEST(FfpFunctions, TruncAndRound) {

@@ -14,11 +14,11 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"enter", TIOS_KEY_ENTER}, {"esc", TIOS_KEY_ESC},     {"backspace", TIOS_KEY_BACKSPACE},
-    {"clear", TIOS_KEY_CLEAR}, {"left", TIOS_KEY_LEFT},   {"up", TIOS_KEY_UP},
-    {"right", TIOS_KEY_RIGHT}, {"down", TIOS_KEY_DOWN},   {"space", ' '},
-    {"f1", TIOS_KEY_F1},       {"f2", TIOS_KEY_F1 + 1},   {"f3", TIOS_KEY_F1 + 2},
-    {"f4", TIOS_KEY_F1 + 3},   {"f5", TIOS_KEY_F1 + 4},   {"f6", TIOS_KEY_F1 + 5},
+    {"enter", TIOS_KEY_ENTER}, {"esc", TIOS_KEY_ESC},   {"backspace", TIOS_KEY_BACKSPACE},
+    {"clear", TIOS_KEY_CLEAR}, {"left", TIOS_KEY_LEFT}, {"up", TIOS_KEY_UP},
+    {"right", TIOS_KEY_RIGHT}, {"down", TIOS_KEY_DOWN}, {"space", ' '},
+    {"f1", TIOS_KEY_F1},       {"f2", TIOS_KEY_F1 + 1}, {"f3", TIOS_KEY_F1 + 2},
+    {"f4", TIOS_KEY_F1 + 3},   {"f5", TIOS_KEY_F1 + 4}, {"f6", TIOS_KEY_F1 + 5},
     {"f7", TIOS_KEY_F1 + 6},   {"f8", TIOS_KEY_F1 + 7},
 };
 
@@ -95,11 +95,16 @@ std::optional<std::uint16_t> CalculatorKey(const keys::Key& key) {
     }
   }
   switch (key.scan) {
-    case keys::kLeft: return TIOS_KEY_LEFT;
-    case keys::kRight: return TIOS_KEY_RIGHT;
-    case keys::kUp: return TIOS_KEY_UP;
-    case keys::kDown: return TIOS_KEY_DOWN;
-    case keys::kDel: return TIOS_KEY_CLEAR;
+    case keys::kLeft:
+      return TIOS_KEY_LEFT;
+    case keys::kRight:
+      return TIOS_KEY_RIGHT;
+    case keys::kUp:
+      return TIOS_KEY_UP;
+    case keys::kDown:
+      return TIOS_KEY_DOWN;
+    case keys::kDel:
+      return TIOS_KEY_CLEAR;
     default:
       if (key.scan >= keys::kF1 && key.scan < keys::kF1 + 8) {
         return static_cast<std::uint16_t>(TIOS_KEY_F1 + (key.scan - keys::kF1));

@@ -32,14 +32,10 @@ TEST(KeyText, RefusesWhatIsNoKey) {
     const char* text;
     const char* error_part;
   } cases[] = {
-      {"ab{foo}", "unknown key name {foo}"},
-      {"{}", "unknown key name {}"},
-      {"{0}", "unknown key name {0}"},
-      {"{65536}", "unknown key name {65536}"},
-      {"{f9}", "unknown key name {f9}"},
-      {"x{enter", "\"{\" without \"}\" at character 2"},
-      {"a\tb", "character 9 at 2"},
-      {"\xc3\xa9", "character 195 at 1"},
+      {"ab{foo}", "unknown key name {foo}"}, {"{}", "unknown key name {}"},
+      {"{0}", "unknown key name {0}"},       {"{65536}", "unknown key name {65536}"},
+      {"{f9}", "unknown key name {f9}"},     {"x{enter", "\"{\" without \"}\" at character 2"},
+      {"a\tb", "character 9 at 2"},          {"\xc3\xa9", "character 195 at 1"},
   };
   for (const Case& c : cases) {
     KeyText parsed = ParseKeyText(c.text);

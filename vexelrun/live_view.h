@@ -14,7 +14,7 @@
 
 namespace vexelrun {
 
-constexpr int kViewColumns = kScreenWidth / 2;  // 120
+constexpr int kViewColumns = kScreenWidth / 2;    // 120
 constexpr int kViewRows = kScreenHeight / 4 + 1;  // 32 and the line under them
 
 class LiveView {

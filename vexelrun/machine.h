@@ -16,11 +16,11 @@ namespace vexelrun {
 // How a run ended, as the machine saw it.
 enum class MachineEnd {
   kRunning,
-  kExit,         // service 1
-  kForbidden,    // a trap #0 number that is no service
-  kGuard,        // an access touched a stack's guard
-  kHalted,       // the processor halted: a fault while taking a bus or address error
-  kStopped,      // a stop instruction, and nothing would wake it
+  kExit,       // service 1
+  kForbidden,  // a trap #0 number that is no service
+  kGuard,      // an access touched a stack's guard
+  kHalted,     // the processor halted: a fault while taking a bus or address error
+  kStopped,    // a stop instruction, and nothing would wake it
   kTimeLimit,
   kOutputError,  // writing the program's output failed; see error_number
   kOutOfKeys,    // the program waits for a key and none can come
@@ -63,7 +63,7 @@ class Machine {
 
   MachineEnd end = MachineEnd::kRunning;
   uint32_t exit_code = 0;
-  int error_number = 0;       // errno of a failed console write
+  int error_number = 0;         // errno of a failed console write
   uint32_t service_number = 0;  // of a forbidden trap #0
   double deadline_ms = 0;
 

@@ -118,10 +118,14 @@ std::string Records(const PascalType& type, std::string_view bytes) {
 
 PascalType TypeOfStorage(const DataLabel& label) {
   PascalType type;
-  if (label.directive == "dc.w") type.kind = PascalKind::kInteger;
-  else if (label.directive == "dc.l") type.kind = PascalKind::kLongint;
-  else if (label.directive == "dc.b") type.kind = PascalKind::kString;
-  else if (label.directive == "incbin") type.kind = PascalKind::kExternal;
+  if (label.directive == "dc.w")
+    type.kind = PascalKind::kInteger;
+  else if (label.directive == "dc.l")
+    type.kind = PascalKind::kLongint;
+  else if (label.directive == "dc.b")
+    type.kind = PascalKind::kString;
+  else if (label.directive == "incbin")
+    type.kind = PascalKind::kExternal;
   return type;
 }
 

@@ -27,8 +27,8 @@
 #include "vexelrun/devices.h"
 #include "vexelrun/elf.h"
 #include "vexelrun/machine.h"
-#include "vexelrun/runtime/services.h"
 #include "vexelrun/report.h"
+#include "vexelrun/runtime/services.h"
 #include "vexelrun/translate.h"
 
 namespace vexelrun {
@@ -64,7 +64,7 @@ class WorkFolder {
 };
 
 struct ToolResult {
-  int status = -1;  // exit code, or -1 when it could not be run
+  int status = -1;     // exit code, or -1 when it could not be run
   std::string output;  // what it wrote (stdout and stderr)
 };
 
@@ -104,7 +104,8 @@ std::string ProgramText(const std::string& text) {
     char c = text[i];
     bool after_name = i > 0 && (std::isalnum(static_cast<unsigned char>(text[i - 1])) || text[i - 1] == '_');
     if (c == '$' && after_name) {
-      bool library = i + 1 < text.size() && (std::isalpha(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == '_');
+      bool library =
+          i + 1 < text.size() && (std::isalpha(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == '_');
       if (library) out += "::";
       continue;
     }
@@ -200,10 +201,14 @@ struct Symbol {
 uint32_t TextSize(const std::string& object) {
   std::string elf = ReadFile(object);
   auto u16 = [&](size_t at) -> uint32_t {
-    return at + 2 <= elf.size() ? (static_cast<unsigned char>(elf[at]) << 8 | static_cast<unsigned char>(elf[at + 1])) : 0;
+    return at + 2 <= elf.size() ? (static_cast<unsigned char>(elf[at]) << 8 | static_cast<unsigned char>(elf[at + 1]))
+                                : 0;
   };
   auto u32 = [&](size_t at) -> uint32_t { return u16(at) << 16 | u16(at + 2); };
-  if (elf.size() < 52 || elf.compare(0, 4, "\x7f" "ELF") != 0) return 0;
+  if (elf.size() < 52 || elf.compare(0, 4,
+                                     "\x7f"
+                                     "ELF") != 0)
+    return 0;
   uint32_t table = u32(0x20), entry = u16(0x2e), count = u16(0x30), names = u16(0x32);
   uint32_t names_offset = u32(table + names * entry + 16);
   for (uint32_t i = 0; i < count; i++) {
@@ -267,9 +272,8 @@ std::string FarPcReferences(const Translation& t, const std::string& object) {
     if (from == by_name.end() || to == by_name.end() || to->second.kind != 't') continue;
     long distance = static_cast<long>(to->second.address) - static_cast<long>(from->second.address + 2);
     if (distance >= -32768 && distance <= 32767) continue;
-    messages += r.place.file + ":" + std::to_string(r.place.line) + ": " + ProgramName(r.target) +
-                "(PC) is " + std::to_string(distance < 0 ? -distance : distance) +
-                " bytes away; (PC) reaches 32767\n";
+    messages += r.place.file + ":" + std::to_string(r.place.line) + ": " + ProgramName(r.target) + "(PC) is " +
+                std::to_string(distance < 0 ? -distance : distance) + " bytes away; (PC) reaches 32767\n";
   }
   return messages;
 }
@@ -357,9 +361,9 @@ struct Variable {
   cpu.Map(kUserStackTop - kUserStackSize - kUserStackGuard, kUserStackSize + kUserStackGuard, m68k::kRam);
   std::vector<GuardKind> guard_kinds;
   guard_kinds.resize(static_cast<size_t>(cpu.AddGuard(kVectorsEnd, 0x100)) + 1, GuardKind::kSupervisorStack);
-  guard_kinds.resize(static_cast<size_t>(cpu.AddGuard(kUserStackTop - kUserStackSize - kUserStackGuard,
-                                                      kUserStackGuard)) + 1,
-                     GuardKind::kSystemStack);
+  guard_kinds.resize(
+      static_cast<size_t>(cpu.AddGuard(kUserStackTop - kUserStackSize - kUserStackGuard, kUserStackGuard)) + 1,
+      GuardKind::kSystemStack);
   LoadedImage loaded;
   std::string error;
   if (!LoadElf(image, VX_PROGRAM, kProgramLimit, cpu, loaded, error)) {
@@ -367,8 +371,8 @@ struct Variable {
     WriteWhole(record_fd, &record, sizeof record);
     _exit(0);
   }
-  for (const auto& [name, kind] : {std::pair{"stack", GuardKind::kProcedureStack},
-                                   std::pair{"calc_stack", GuardKind::kCalculatorStack}}) {
+  for (const auto& [name, kind] :
+       {std::pair{"stack", GuardKind::kProcedureStack}, std::pair{"calc_stack", GuardKind::kCalculatorStack}}) {
     for (const char* side : {"_low$", "_high$"}) {
       const Symbol* s = FindSymbol(symbols, std::string("__vexel_guard_") + name + side);
       if (s == nullptr) continue;
@@ -379,7 +383,9 @@ struct Variable {
   cpu.set_usp(kUserStackTop);
   cpu.pc = loaded.entry;
 
-  Devices devices(options.has_keys ? KeySource::kScript : options.live ? KeySource::kTerminal : KeySource::kNone,
+  Devices devices(options.has_keys ? KeySource::kScript
+                  : options.live   ? KeySource::kTerminal
+                                   : KeySource::kNone,
                   options.keys);
   machine->devices = &devices;
   if (options.live) {
@@ -449,14 +455,16 @@ RunResult Emulate(const std::string& executable, const std::vector<Symbol>& symb
         RunConfined(image, symbols, variables, options, folder, record_fd);
       },
       start, &failure);
-  if (!forked) throw dos::IoError(dos::IoErrorFromErrno(failure.number, std::string_view(failure.step) == "pipe"), failure.step);
+  if (!forked)
+    throw dos::IoError(dos::IoErrorFromErrno(failure.number, std::string_view(failure.step) == "pipe"), failure.step);
   WatchChild(child.pid());
   auto deadline = std::chrono::steady_clock::now() +
                   std::chrono::milliseconds(static_cast<long>(options.timeout_seconds * 1000) + 2000);
   std::string bytes;
   bool killed = false;
   for (;;) {
-    long left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    long left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
     if (left <= 0 || StopRequested()) {
       child.KillGroup(SIGKILL);
       killed = true;
@@ -530,7 +538,8 @@ bool BuildExecutable(const Translation& t, const std::string& asm_path, const Ru
   std::string assembly = work.File("program.s"), object = work.File("program.o");
   WriteFile(assembly, t.text);
   std::string folder = std::filesystem::path(dos::HostPath(asm_path)).parent_path().string();
-  ToolResult as = RunTool({kAssembler, "-m68000", "--mri", "-I", folder.empty() ? "." : folder, "-o", object, assembly});
+  ToolResult as =
+      RunTool({kAssembler, "-m68000", "--mri", "-I", folder.empty() ? "." : folder, "-o", object, assembly});
   if (StopRequested()) return false;
   if (as.status != 0) {
     std::fprintf(err, "vexelrun: %s does not assemble:\n%s", asm_path.c_str(),
@@ -544,8 +553,7 @@ bool BuildExecutable(const Translation& t, const std::string& asm_path, const Ru
     return false;
   }
   ToolResult ld = RunTool({kLinker, "-static", "-N", "-Ttext-segment=0x10000", "--no-warn-rwx-segments",
-                           "--no-warn-execstack", "-e", "_start", "-o", executable, object,
-                           options.runtime_object});
+                           "--no-warn-execstack", "-e", "_start", "-o", executable, object, options.runtime_object});
   if (StopRequested()) return false;
   if (ld.status != 0) {
     std::fprintf(err, "vexelrun: %s does not link:\n%s", asm_path.c_str(), LinkerMessages(ld.output).c_str());
@@ -565,13 +573,17 @@ std::string Seconds(double timeout) {
 std::string DescribeException(const m68k::ExceptionRecord& e, const std::vector<Symbol>& symbols) {
   std::string last = "; last program counter " + Place(e.pc, symbols);
   switch (e.vector) {
-    case m68k::kZeroDivide: return "division by zero" + last;
+    case m68k::kZeroDivide:
+      return "division by zero" + last;
     case m68k::kIllegal:
     case m68k::kLineA:
-    case m68k::kLineF: return "illegal instruction" + last;
+    case m68k::kLineF:
+      return "illegal instruction" + last;
     case m68k::kChk:
-    case m68k::kTrapv: return "chk or trapv exception" + last;
-    case m68k::kPrivilege: return "privileged instruction in user mode" + last;
+    case m68k::kTrapv:
+      return "chk or trapv exception" + last;
+    case m68k::kPrivilege:
+      return "privileged instruction in user mode" + last;
     case m68k::kBusError:
     case m68k::kAddressError:
       if (e.pc == e.address || !InsideProgram(e.pc, symbols)) {
@@ -581,13 +593,13 @@ std::string DescribeException(const m68k::ExceptionRecord& e, const std::vector<
         return "address error: word or longword access at the odd address " + Hex8(e.address) + last;
       }
       return "memory access at " + Hex8(e.address) + " outside the program's memory" + last;
-    default: return "trace or trap exception" + last;
+    default:
+      return "trace or trap exception" + last;
   }
 }
 
 // Says how the run ended, when not normally, and returns the exit code.
-int ReportEnding(const RunResult& run, const std::vector<Symbol>& symbols, const RunOptions& options,
-                 std::FILE* err) {
+int ReportEnding(const RunResult& run, const std::vector<Symbol>& symbols, const RunOptions& options, std::FILE* err) {
   double timeout = options.timeout_seconds;
   switch (run.kind) {
     case RunResult::kTimeLimit:
@@ -651,8 +663,7 @@ int ReportEnding(const RunResult& run, const std::vector<Symbol>& symbols, const
           std::fprintf(err, "vexelrun: the supervisor stack ran out%s\n", last.c_str());
           break;
         default:
-          std::fprintf(err, "vexelrun: the system stack ran out (a7 = %s)%s\n", Hex8(r.guard.a7).c_str(),
-                       last.c_str());
+          std::fprintf(err, "vexelrun: the system stack ran out (a7 = %s)%s\n", Hex8(r.guard.a7).c_str(), last.c_str());
           break;
       }
       return kExitFault;
@@ -758,7 +769,8 @@ int RunProgram(const RunOptions& given, std::FILE* out, std::FILE* err) {
       std::fprintf(out, "%s\n", FormatVariable(types[i], d, bytes).c_str());
     }
   }
-  if (std::fflush(out) != 0 || std::ferror(out)) throw dos::IoError(dos::IoErrorFromErrno(errno, true), "standard output");
+  if (std::fflush(out) != 0 || std::ferror(out))
+    throw dos::IoError(dos::IoErrorFromErrno(errno, true), "standard output");
   return code;
 }
 

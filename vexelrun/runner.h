@@ -4,8 +4,8 @@
 #ifndef VEXEL_VEXELRUN_RUNNER_H
 #define VEXEL_VEXELRUN_RUNNER_H
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,20 +13,20 @@ namespace vexelrun {
 
 // Exit codes of vexelrun besides 0 (and the kit's numbered I/O errors).
 enum ExitCode : int {
-  kExitUsage = 1,       // bad command line
-  kExitBuild = 10,      // the program could not be translated, assembled or linked
-  kExitFault = 11,      // the program faulted outside every try section
-  kExitTimeLimit = 12,  // the program ran past its time limit
-  kExitEmulator = 13,   // a privileged instruction, the processor halted, or the run could not go on
-  kExitForbidden = 14,  // the program tried to use the PC's system
-  kExitMemory = 15,     // the run passed its memory limit
-  kExitSelf = 16,       // the program ended itself with an exit code of its own
-  kExitNoKeys = 17,     // the program waited for a key when none could come
+  kExitUsage = 1,         // bad command line
+  kExitBuild = 10,        // the program could not be translated, assembled or linked
+  kExitFault = 11,        // the program faulted outside every try section
+  kExitTimeLimit = 12,    // the program ran past its time limit
+  kExitEmulator = 13,     // a privileged instruction, the processor halted, or the run could not go on
+  kExitForbidden = 14,    // the program tried to use the PC's system
+  kExitMemory = 15,       // the run passed its memory limit
+  kExitSelf = 16,         // the program ended itself with an exit code of its own
+  kExitNoKeys = 17,       // the program waited for a key when none could come
   kExitUserStopped = 18,  // the user ended the run at the keyboard (F12)
 };
 
 struct RunOptions {
-  std::string program;              // "<name>" or "<name>.asm", a DOS path
+  std::string program;  // "<name>" or "<name>.asm", a DOS path
   double timeout_seconds = 10.0;
   uint32_t memory_megabytes = 256;  // for the whole process of the run
   bool quiet = false;               // only what the program itself prints
@@ -38,8 +38,8 @@ struct RunOptions {
   int screen_scale = 1;             // pixels of the PNG per pixel of the screen
   bool has_keys = false;            // --keys given: the keys, and no live view
   std::vector<uint16_t> keys;
-  bool timeout_given = false;       // --timeout given: it holds in the live view too
-  bool live = false;                // set by the run: the screen shown live on the terminal
+  bool timeout_given = false;  // --timeout given: it holds in the live view too
+  bool live = false;           // set by the run: the screen shown live on the terminal
 };
 
 // Runs the program; its output goes to stdout, vexelrun's report of the

@@ -226,13 +226,16 @@ std::vector<std::string> SplitItems(std::string_view s, const SourcePlace& place
 // A plain number: decimal, $hex or %binary; -1 when it is something else.
 long long NumberValue(std::string_view s) {
   int base = 10;
-  if (!s.empty() && s[0] == '$') base = 16, s.remove_prefix(1);
-  else if (!s.empty() && s[0] == '%') base = 2, s.remove_prefix(1);
+  if (!s.empty() && s[0] == '$')
+    base = 16, s.remove_prefix(1);
+  else if (!s.empty() && s[0] == '%')
+    base = 2, s.remove_prefix(1);
   if (s.empty() || s.size() > 12) return -1;
   long long value = 0;
   for (char c : s) {
-    int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                : std::isxdigit(static_cast<unsigned char>(c)) ? std::tolower(c) - 'a' + 10 : 99;
+    int digit = std::isdigit(static_cast<unsigned char>(c))    ? c - '0'
+                : std::isxdigit(static_cast<unsigned char>(c)) ? std::tolower(c) - 'a' + 10
+                                                               : 99;
     if (digit >= base) return -1;
     value = value * base + digit;
   }
@@ -368,8 +371,8 @@ class Translator {
     }
     bool data = op.compare(0, 3, "dc.") == 0 || op.compare(0, 3, "ds.") == 0 || op == "dc" || op == "ds";
     if (data && !l.label.empty()) PageBoundaryBefore(true, place);
-    if (!data && !op.empty() && op != "even" && op != "xdef" && op != "xref" && op != "equ" &&
-        op != "set" && op != "cnop") {
+    if (!data && !op.empty() && op != "even" && op != "xdef" && op != "xref" && op != "equ" && op != "set" &&
+        op != "cnop") {
       PageBoundaryBefore(false, place);
       AlignIfNeeded(place);  // an instruction
     }
@@ -481,8 +484,7 @@ class Translator {
 
 }  // namespace
 
-Translation TranslateProgram(std::string_view text, const std::string& file,
-                             const TranslateOptions& options) {
+Translation TranslateProgram(std::string_view text, const std::string& file, const TranslateOptions& options) {
   Translation t;
   Translator translator(options, t);
   translator.TranslateFile(text, file, 0);

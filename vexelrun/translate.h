@@ -53,14 +53,14 @@ struct PcReference {
 };
 
 struct Translation {
-  std::string text;                  // the assembler input so far
-  std::vector<SourcePlace> origin;   // origin[i]: where output line i + 1 came from
-  std::vector<DataLabel> data;       // in the order of the program
-  int try_sections = 0;              // EnableTry calls paired with their test
-  std::string try_pairs;             // their table lines
+  std::string text;                 // the assembler input so far
+  std::vector<SourcePlace> origin;  // origin[i]: where output line i + 1 came from
+  std::vector<DataLabel> data;      // in the order of the program
+  int try_sections = 0;             // EnableTry calls paired with their test
+  std::string try_pairs;            // their table lines
   std::vector<PcReference> pc_references;
-  bool in_bss = false;               // the section at the end of the text
-  bool ended = false;                // " END" was seen
+  bool in_bss = false;  // the section at the end of the text
+  bool ended = false;   // " END" was seen
 };
 
 struct TranslateOptions {
@@ -71,8 +71,7 @@ struct TranslateOptions {
 // Translates a program's text (as read from `file`, CR LF or LF lines).
 // Throws TranslateError for an include file that cannot be found, an
 // INCBIN file that does not exist, or a text in quotes left open.
-Translation TranslateProgram(std::string_view text, const std::string& file,
-                             const TranslateOptions& options);
+Translation TranslateProgram(std::string_view text, const std::string& file, const TranslateOptions& options);
 
 // The name under which the GNU assembler knows a program's name.
 std::string AssemblerName(std::string_view name);

@@ -36,7 +36,9 @@ TEST(Translate, RewritesSpellingButNoInstruction) {
       {"numbers stay", " move.l #$c0000041,d0\r\n", {" move.l #$c0000041,d0"}},
       {"negative immediate", "  move.w #-3,x\r\n", {" move.w #-3,x$"}},
       {"address forms", "  lea 0(a0,d6.w),a0\r\n", {" lea 0(a0,d6.w),a0"}},
-      {"pc relative", "  lea __end_vexel_pascal_program(PC),a5\r\n", {"__vexel_pc_1$:", " lea __end_vexel_pascal_program$(PC),a5"}},
+      {"pc relative",
+       "  lea __end_vexel_pascal_program(PC),a5\r\n",
+       {"__vexel_pc_1$:", " lea __end_vexel_pascal_program$(PC),a5"}},
       {"pc relative with a number", "  move.w 8(PC),d0\r\n", {" move.w 8(PC),d0"}},
       {"system stack", "  move.l d0,-(sp)\r\n", {" move.l d0,-(sp)"}},
       {"movem lists", "  movem.l d0-d7/a0-a6,-(a7)\r\n", {" movem.l d0-d7/a0-a6,-(a7)"}},
@@ -46,24 +48,29 @@ TEST(Translate, RewritesSpellingButNoInstruction) {
       {"bytes outside ASCII", "s dc.b \"\xe9t\xe9\",0\r\n", {"s$ dc.b 233,'t',233,0"}},
       {"comments go", "; Beginning of a calculation\r\n  rts ; done\r\n", {"", " rts"}},
       {"blank line", "\r\n", {""}},
-      {"conditional assembly", "  ifnd __pascal_mod\r\n  nop\r\n  endc\r\n  ifd x\r\n  endc\r\n",
+      {"conditional assembly",
+       "  ifnd __pascal_mod\r\n  nop\r\n  endc\r\n  ifd x\r\n  endc\r\n",
        {" ifndef __pascal_mod$", " nop", " endc", " ifdef x$", " endc"}},
       {"exports", "  xdef _main\r\n", {" xdef _main$"}},
       // The stacks are written all the time; they never share a page with
       // code, and guards on both sides make an overflow a fault.
-      {"sections", " BSS\r\nstack ds.b 1000\r\ncalc_stack ds.b 20\r\nother ds.b 4\r\n",
+      {"sections",
+       " BSS\r\nstack ds.b 1000\r\ncalc_stack ds.b 20\r\nother ds.b 4\r\n",
        {" BSS", " .mri 0", " .balign 4096", " .mri 1", "__vexel_guard_stack_low$ ds.b 512", "stack$ ds.b 1000",
         "__vexel_guard_stack_high$ ds.b 512", "__vexel_guard_calc_stack_low$ ds.b 512", "calc_stack$ ds.b 20",
         "__vexel_guard_calc_stack_high$ ds.b 512", "other$ ds.b 4"}},
       {"end stops the text", "  nop\r\n END\r\n  nop\r\n", {" nop"}},
       {"LF line ends too", "  nop\n  rts\n", {" nop", " rts"}},
       // Words must not sit at odd addresses behind byte data.
-      {"even after odd bytes", "a ds.b 3\r\nb ds.b 4\r\ns dc.b \"x\"\r\nw dc.w 1\r\n",
+      {"even after odd bytes",
+       "a ds.b 3\r\nb ds.b 4\r\ns dc.b \"x\"\r\nw dc.w 1\r\n",
        {"a$ ds.b 3", " even", "b$ ds.b 4", "s$ dc.b 'x'", " even", "w$ dc.w 1"}},
       // No store of a program lands on a page that holds code.
-      {"code after data starts a page", "x dc.w 1\r\n  nop\r\n",
+      {"code after data starts a page",
+       "x dc.w 1\r\n  nop\r\n",
        {"x$ dc.w 1", " .mri 0", " .balign 4096", " .mri 1", " nop"}},
-      {"data after code starts a page", "  nop\r\nx dc.w 1\r\n",
+      {"data after code starts a page",
+       "  nop\r\nx dc.w 1\r\n",
        {" nop", " .mri 0", " .balign 4096", " .mri 1", "x$ dc.w 1"}},
       {"no even after even bytes", "a ds.b 4\r\nw dc.w 1\r\n", {"a$ ds.b 4", "w$ dc.w 1"}},
   };
@@ -85,7 +92,7 @@ TEST(Translate, CollectsStorageLabels) {
     const char* directive;
     uint32_t size;
     bool bss;
-  } kWant[] = {{"i", "dc.w", 2, false}, {"l", "dc.l", 4, false},      {"s", "dc.b", 3, false},
+  } kWant[] = {{"i", "dc.w", 2, false}, {"l", "dc.l", 4, false},       {"s", "dc.b", 3, false},
                {"z", "dc.b", 1, false}, {"stack", "ds.b", 1000, true}, {"a", "ds.b", 21, true}};
   for (size_t i = 0; i < 6; i++) {
     SCOPED_TRACE(kWant[i].name);
@@ -100,11 +107,10 @@ TEST(Translate, CollectsStorageLabels) {
 
 TEST(Translate, MarksEachTrySectionAndItsTest) {
   Translation t = TranslateProgram(
-      "  jsr paslib::EnableTry\r\n  move.w d0,x\r\n  tst.w paslib::exception_code\r\n  beq __label_try_1\r\n",
-      "p.asm", {});
+      "  jsr paslib::EnableTry\r\n  move.w d0,x\r\n  tst.w paslib::exception_code\r\n  beq __label_try_1\r\n", "p.asm",
+      {});
   EXPECT_EQ((std::vector<std::string>{" jsr paslib$EnableTry", "__vexel_try_1$:", " move.w d0,x$",
-                                      "__vexel_test_1$:", " tst.w paslib$exception_code",
-                                      " beq __label_try_1$"}),
+                                      "__vexel_test_1$:", " tst.w paslib$exception_code", " beq __label_try_1$"}),
             Lines(t.text));
   EXPECT_EQ(1, t.try_sections);
   FinishTranslation(t, {}, 2500);

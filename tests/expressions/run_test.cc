@@ -90,8 +90,8 @@ std::map<std::string, std::string> Run(const std::string& name, const std::strin
   std::string kit = KitDir();
   std::string cd = "cd '" + dir.string() + "' && ";
   int status = std::system((cd + "VEXELPAS='" + kit + "/' '" + kit + "/BIN/vexelpas' " + name +
-                            " >compile.txt 2>&1 && '" + kit + "/BIN/vexelrun' " + name +
-                            " --timeout 5 >out.txt 2>&1").c_str());
+                            " >compile.txt 2>&1 && '" + kit + "/BIN/vexelrun' " + name + " --timeout 5 >out.txt 2>&1")
+                               .c_str());
   *log = ReadText(dir / "compile.txt") + ReadText(dir / "out.txt");
   std::map<std::string, std::string> values;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
@@ -158,7 +158,8 @@ TEST(ExpressionRun, IntegerArithmeticLeftToRight) {
              {"", "(a)+(c)", 'i', a + c},
              {"", "(a)-(c)*(e)", 'i', I16(a - c * e)},
              {"", "a ror 1", 'i', I16(static_cast<uint16_t>((a >> 1) | (a << 15)))},
-             {"", "b rol 4", 'i', I16(static_cast<uint16_t>((static_cast<uint16_t>(b) << 4) | (static_cast<uint16_t>(b) >> 12)))},
+             {"", "b rol 4", 'i',
+              I16(static_cast<uint16_t>((static_cast<uint16_t>(b) << 4) | (static_cast<uint16_t>(b) >> 12)))},
              {"", "b shr 1", 'i', I16(static_cast<uint16_t>(b) >> 1)},
          }});
 }
@@ -348,10 +349,12 @@ TEST(ExpressionRun, BadExpressionsStopWithTheirError) {
     SCOPED_TRACE(k.statement);
     const vexel_test::ScratchFolder folder;
     const fs::path& dir = folder.path();
-    WriteText(dir / "bad.pas", "program 'bad';\nuses vexcon;\n" + std::string(kDeclarations) + "begin\n" + k.statement + "\nend.\n");
+    WriteText(dir / "bad.pas",
+              "program 'bad';\nuses vexcon;\n" + std::string(kDeclarations) + "begin\n" + k.statement + "\nend.\n");
     std::string kit = KitDir();
-    int status = std::system(("cd '" + dir.string() + "' && VEXELPAS='" + kit + "/' '" + kit +
-                              "/BIN/vexelpas' bad >compile.txt 2>&1").c_str());
+    int status = std::system(
+        ("cd '" + dir.string() + "' && VEXELPAS='" + kit + "/' '" + kit + "/BIN/vexelpas' bad >compile.txt 2>&1")
+            .c_str());
     std::string console = ReadText(dir / "compile.txt");
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(k.code, WEXITSTATUS(status)) << console;

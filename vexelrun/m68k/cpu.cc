@@ -16,8 +16,9 @@ constexpr uint32_t kAddressMask = 0xffffff;
 constexpr uint32_t Mask(int size) { return size == 1 ? 0xffu : size == 2 ? 0xffffu : 0xffffffffu; }
 constexpr uint32_t Msb(int size) { return size == 1 ? 0x80u : size == 2 ? 0x8000u : 0x80000000u; }
 inline uint32_t Extend(uint32_t v, int size) {
-  return size == 1 ? static_cast<uint32_t>(static_cast<int8_t>(v))
-                   : size == 2 ? static_cast<uint32_t>(static_cast<int16_t>(v)) : v;
+  return size == 1   ? static_cast<uint32_t>(static_cast<int8_t>(v))
+         : size == 2 ? static_cast<uint32_t>(static_cast<int16_t>(v))
+                     : v;
 }
 
 // The addressing modes an instruction takes, one bit each: Dn, An, (An),
@@ -194,21 +195,26 @@ void Cpu::SlowWrite8(uint32_t address, uint8_t value) {
 
 [[gnu::always_inline]] inline uint32_t Cpu::Read8(uint32_t address) {
   address &= kAddressMask;
-  if (pages_[address >> 8] == kRam) [[likely]] return memory_[address];
+  if (pages_[address >> 8] == kRam) [[likely]]
+    return memory_[address];
   return SlowRead8(address);
 }
 
 [[gnu::always_inline]] inline uint32_t Cpu::Read16(uint32_t address) {
-  if (address & 1) [[unlikely]] AddressFault(address, false, false);
+  if (address & 1) [[unlikely]]
+    AddressFault(address, false, false);
   address &= kAddressMask;
-  if (pages_[address >> 8] == kRam) [[likely]] return BigEndian16(memory_.get() + address);
+  if (pages_[address >> 8] == kRam) [[likely]]
+    return BigEndian16(memory_.get() + address);
   return SlowRead16(address);
 }
 
 [[gnu::always_inline]] inline uint32_t Cpu::Read32(uint32_t address) {
-  if (address & 1) [[unlikely]] AddressFault(address, false, false);
+  if (address & 1) [[unlikely]]
+    AddressFault(address, false, false);
   uint32_t at = address & kAddressMask;
-  if (pages_[at >> 8] == kRam && (at & 0xff) != 0xfe) [[likely]] return BigEndian32(memory_.get() + at);
+  if (pages_[at >> 8] == kRam && (at & 0xff) != 0xfe) [[likely]]
+    return BigEndian32(memory_.get() + at);
   return SlowRead32(address);
 }
 
@@ -222,7 +228,8 @@ void Cpu::SlowWrite8(uint32_t address, uint8_t value) {
 }
 
 [[gnu::always_inline]] inline void Cpu::Write16(uint32_t address, uint32_t value) {
-  if (address & 1) [[unlikely]] AddressFault(address, true, false);
+  if (address & 1) [[unlikely]]
+    AddressFault(address, true, false);
   address &= kAddressMask;
   if (pages_[address >> 8] == kRam) [[likely]] {
     StoreBigEndian16(memory_.get() + address, value);
@@ -232,7 +239,8 @@ void Cpu::SlowWrite8(uint32_t address, uint8_t value) {
 }
 
 [[gnu::always_inline]] inline void Cpu::Write32(uint32_t address, uint32_t value) {
-  if (address & 1) [[unlikely]] AddressFault(address, true, false);
+  if (address & 1) [[unlikely]]
+    AddressFault(address, true, false);
   uint32_t at = address & kAddressMask;
   if (pages_[at >> 8] == kRam && (at & 0xff) != 0xfe) [[likely]] {
     StoreBigEndian32(memory_.get() + at, value);
@@ -246,17 +254,22 @@ void Cpu::SlowWrite8(uint32_t address, uint8_t value) {
 }
 
 [[gnu::always_inline]] inline void Cpu::Write(uint32_t address, int size, uint32_t value) {
-  if (size == 1) Write8(address, value);
-  else if (size == 2) Write16(address, value);
-  else Write32(address, value);
+  if (size == 1)
+    Write8(address, value);
+  else if (size == 2)
+    Write16(address, value);
+  else
+    Write32(address, value);
 }
 
 [[gnu::always_inline]] inline uint32_t Cpu::Fetch16() {
   uint32_t address = pc;
-  if (address & 1) [[unlikely]] AddressFault(address, false, true);
+  if (address & 1) [[unlikely]]
+    AddressFault(address, false, true);
   pc += 2;
   address &= kAddressMask;
-  if (pages_[address >> 8] == kRam) [[likely]] return BigEndian16(memory_.get() + address);
+  if (pages_[address >> 8] == kRam) [[likely]]
+    return BigEndian16(memory_.get() + address);
   return SlowFetch16(address);
 }
 
@@ -296,9 +309,12 @@ uint32_t Cpu::IndexedAddress(uint32_t base) {
 // The caller has checked that the mode is one the instruction takes.
 [[gnu::always_inline]] inline Cpu::Location Cpu::Resolve(int mode, int reg, int size) {
   switch (mode) {
-    case 0: return {Location::kDataRegister, static_cast<uint32_t>(reg)};
-    case 1: return {Location::kAddressRegister, static_cast<uint32_t>(reg)};
-    case 2: return {Location::kMemory, a[reg]};
+    case 0:
+      return {Location::kDataRegister, static_cast<uint32_t>(reg)};
+    case 1:
+      return {Location::kAddressRegister, static_cast<uint32_t>(reg)};
+    case 2:
+      return {Location::kMemory, a[reg]};
     case 3: {
       uint32_t at = a[reg];
       a[reg] += (size == 1 && reg == 7) ? 2 : size;
@@ -311,30 +327,39 @@ uint32_t Cpu::IndexedAddress(uint32_t base) {
       uint32_t base = a[reg];
       return {Location::kMemory, base + Extend(Fetch16(), 2)};
     }
-    case 6: return {Location::kMemory, IndexedAddress(a[reg])};
+    case 6:
+      return {Location::kMemory, IndexedAddress(a[reg])};
     default:
       switch (reg) {
-        case 0: return {Location::kMemory, Extend(Fetch16(), 2)};
-        case 1: return {Location::kMemory, Fetch32()};
+        case 0:
+          return {Location::kMemory, Extend(Fetch16(), 2)};
+        case 1:
+          return {Location::kMemory, Fetch32()};
         case 2: {
           uint32_t base = pc;
           return {Location::kMemory, base + Extend(Fetch16(), 2)};
         }
-        case 3: return {Location::kMemory, IndexedAddress(pc)};
+        case 3:
+          return {Location::kMemory, IndexedAddress(pc)};
         case 4:
           if (size == 4) return {Location::kImmediate, Fetch32()};
           return {Location::kImmediate, Fetch16() & Mask(size)};
-        default: Raise(kIllegal);
+        default:
+          Raise(kIllegal);
       }
   }
 }
 
 [[gnu::always_inline]] inline uint32_t Cpu::Get(const Location& at, int size) {
   switch (at.kind) {
-    case Location::kDataRegister: return d[at.address] & Mask(size);
-    case Location::kAddressRegister: return a[at.address] & Mask(size);
-    case Location::kMemory: return Read(at.address, size);
-    default: return at.address;
+    case Location::kDataRegister:
+      return d[at.address] & Mask(size);
+    case Location::kAddressRegister:
+      return a[at.address] & Mask(size);
+    case Location::kMemory:
+      return Read(at.address, size);
+    default:
+      return at.address;
   }
 }
 
@@ -345,9 +370,14 @@ uint32_t Cpu::IndexedAddress(uint32_t base) {
       d[at.address] = (d[at.address] & ~mask) | (value & mask);
       break;
     }
-    case Location::kAddressRegister: a[at.address] = value; break;
-    case Location::kMemory: Write(at.address, size, value); break;
-    default: break;
+    case Location::kAddressRegister:
+      a[at.address] = value;
+      break;
+    case Location::kMemory:
+      Write(at.address, size, value);
+      break;
+    default:
+      break;
   }
 }
 
@@ -358,22 +388,38 @@ namespace {
 [[gnu::always_inline]] inline bool Holds(uint16_t sr, int cc) {
   bool c = sr & kC, v = sr & kV, z = sr & kZ, n = sr & kN;
   switch (cc) {
-    case 0: return true;
-    case 1: return false;
-    case 2: return !c && !z;
-    case 3: return c || z;
-    case 4: return !c;
-    case 5: return c;
-    case 6: return !z;
-    case 7: return z;
-    case 8: return !v;
-    case 9: return v;
-    case 10: return !n;
-    case 11: return n;
-    case 12: return n == v;
-    case 13: return n != v;
-    case 14: return !z && n == v;
-    default: return z || n != v;
+    case 0:
+      return true;
+    case 1:
+      return false;
+    case 2:
+      return !c && !z;
+    case 3:
+      return c || z;
+    case 4:
+      return !c;
+    case 5:
+      return c;
+    case 6:
+      return !z;
+    case 7:
+      return z;
+    case 8:
+      return !v;
+    case 9:
+      return v;
+    case 10:
+      return !n;
+    case 11:
+      return n;
+    case 12:
+      return n == v;
+    case 13:
+      return n != v;
+    case 14:
+      return !z && n == v;
+    default:
+      return z || n != v;
   }
 }
 
@@ -539,11 +585,25 @@ struct Cpu::Fast {
     uint32_t& to = c.d[(op >> 9) & 7];
     uint32_t v = to & mask, r;
     switch (kKind) {
-      case 0: r = v + s; c.sr_ = FastAddFlags<kSize>(c.sr_, s, v); break;
-      case 1: r = v - s; c.sr_ = FastSubFlags<kSize>(c.sr_, s, v, false); break;
-      case 2: c.sr_ = FastSubFlags<kSize>(c.sr_, s, v, true); return;
-      case 3: r = v & s; c.sr_ = LogicFlags(c.sr_, r, kSize); break;
-      default: r = v | s; c.sr_ = LogicFlags(c.sr_, r, kSize); break;
+      case 0:
+        r = v + s;
+        c.sr_ = FastAddFlags<kSize>(c.sr_, s, v);
+        break;
+      case 1:
+        r = v - s;
+        c.sr_ = FastSubFlags<kSize>(c.sr_, s, v, false);
+        break;
+      case 2:
+        c.sr_ = FastSubFlags<kSize>(c.sr_, s, v, true);
+        return;
+      case 3:
+        r = v & s;
+        c.sr_ = LogicFlags(c.sr_, r, kSize);
+        break;
+      default:
+        r = v | s;
+        c.sr_ = LogicFlags(c.sr_, r, kSize);
+        break;
     }
     to = (to & ~mask) | (r & mask);
   }
@@ -648,9 +708,9 @@ struct Cpu::Fast {
   static void Multiply(Cpu& c, uint16_t op) {
     uint32_t s = c.Get(c.Resolve(kMode, op & 7, 2), 2);
     uint32_t& to = c.d[(op >> 9) & 7];
-    uint32_t r = kSigned ? static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(s)) *
-                                                 static_cast<int16_t>(to))
-                         : s * (to & 0xffff);
+    uint32_t r = kSigned
+                     ? static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(s)) * static_cast<int16_t>(to))
+                     : s * (to & 0xffff);
     to = r;
     c.sr_ = LogicFlags(c.sr_, r, 4);
   }
@@ -758,17 +818,23 @@ Handler DataToDataOf(int mode) {
 
 template <int kKind>
 Handler DataToDataSized(uint32_t size_field, int mode) {
-  return size_field == 0 ? DataToDataOf<kKind, 1>(mode) : size_field == 1 ? DataToDataOf<kKind, 2>(mode)
-                                                                          : DataToDataOf<kKind, 4>(mode);
+  return size_field == 0   ? DataToDataOf<kKind, 1>(mode)
+         : size_field == 1 ? DataToDataOf<kKind, 2>(mode)
+                           : DataToDataOf<kKind, 4>(mode);
 }
 
 Handler DataToDataHandler(int kind, uint32_t size_field, int mode) {
   switch (kind) {
-    case 0: return DataToDataSized<0>(size_field, mode);
-    case 1: return DataToDataSized<1>(size_field, mode);
-    case 2: return DataToDataSized<2>(size_field, mode);
-    case 3: return DataToDataSized<3>(size_field, mode);
-    default: return DataToDataSized<4>(size_field, mode);
+    case 0:
+      return DataToDataSized<0>(size_field, mode);
+    case 1:
+      return DataToDataSized<1>(size_field, mode);
+    case 2:
+      return DataToDataSized<2>(size_field, mode);
+    case 3:
+      return DataToDataSized<3>(size_field, mode);
+    default:
+      return DataToDataSized<4>(size_field, mode);
   }
 }
 
@@ -781,7 +847,9 @@ Handler MultiplyOf(int mode) {
   return kModes[mode];
 }
 
-Handler MultiplyHandler(bool is_signed, int mode) { return is_signed ? MultiplyOf<true>(mode) : MultiplyOf<false>(mode); }
+Handler MultiplyHandler(bool is_signed, int mode) {
+  return is_signed ? MultiplyOf<true>(mode) : MultiplyOf<false>(mode);
+}
 
 Handler UnaryHandler(int which, uint32_t size_field) {
   using F = Cpu::Fast;
@@ -795,15 +863,19 @@ Handler UnaryHandler(int which, uint32_t size_field) {
 
 template <int kKind, bool kLeft, int kSize>
 Handler ShiftHandlerOf(uint32_t op) {
-  return (op & 0x20) ? Cpu::Fast::ShiftData<kKind, kLeft, kSize, true> : Cpu::Fast::ShiftData<kKind, kLeft, kSize, false>;
+  return (op & 0x20) ? Cpu::Fast::ShiftData<kKind, kLeft, kSize, true>
+                     : Cpu::Fast::ShiftData<kKind, kLeft, kSize, false>;
 }
 
 template <int kKind, bool kLeft>
 Handler ShiftHandlerSized(uint32_t op) {
   switch ((op >> 6) & 3) {
-    case 0: return ShiftHandlerOf<kKind, kLeft, 1>(op);
-    case 1: return ShiftHandlerOf<kKind, kLeft, 2>(op);
-    default: return ShiftHandlerOf<kKind, kLeft, 4>(op);
+    case 0:
+      return ShiftHandlerOf<kKind, kLeft, 1>(op);
+    case 1:
+      return ShiftHandlerOf<kKind, kLeft, 2>(op);
+    default:
+      return ShiftHandlerOf<kKind, kLeft, 4>(op);
   }
 }
 
@@ -815,10 +887,14 @@ Handler ShiftHandlerKind(uint32_t op) {
 // A register shift or rotate: 1110 ccc d ss i tt rrr.
 Handler ShiftHandler(uint32_t op) {
   switch ((op >> 3) & 3) {
-    case 0: return ShiftHandlerKind<0>(op);
-    case 1: return ShiftHandlerKind<1>(op);
-    case 2: return ShiftHandlerKind<2>(op);
-    default: return ShiftHandlerKind<3>(op);
+    case 0:
+      return ShiftHandlerKind<0>(op);
+    case 1:
+      return ShiftHandlerKind<1>(op);
+    case 2:
+      return ShiftHandlerKind<2>(op);
+    default:
+      return ShiftHandlerKind<3>(op);
   }
 }
 
@@ -827,28 +903,44 @@ Handler ShiftHandler(uint32_t op) {
 template <int kSize, int kFrom>
 Handler MoveTo(uint32_t to) {
   switch (to) {
-    case 0: return Cpu::Fast::MoveForm<kSize, kFrom, 0>;
-    case 1: return Cpu::Fast::MoveForm<kSize, kFrom, 1>;
-    case 2: return Cpu::Fast::MoveForm<kSize, kFrom, 2>;
-    case 3: return Cpu::Fast::MoveForm<kSize, kFrom, 3>;
-    case 4: return Cpu::Fast::MoveForm<kSize, kFrom, 4>;
-    case 5: return Cpu::Fast::MoveForm<kSize, kFrom, 5>;
-    case 6: return Cpu::Fast::MoveForm<kSize, kFrom, 6>;
-    default: return Cpu::Fast::MoveForm<kSize, kFrom, 7>;
+    case 0:
+      return Cpu::Fast::MoveForm<kSize, kFrom, 0>;
+    case 1:
+      return Cpu::Fast::MoveForm<kSize, kFrom, 1>;
+    case 2:
+      return Cpu::Fast::MoveForm<kSize, kFrom, 2>;
+    case 3:
+      return Cpu::Fast::MoveForm<kSize, kFrom, 3>;
+    case 4:
+      return Cpu::Fast::MoveForm<kSize, kFrom, 4>;
+    case 5:
+      return Cpu::Fast::MoveForm<kSize, kFrom, 5>;
+    case 6:
+      return Cpu::Fast::MoveForm<kSize, kFrom, 6>;
+    default:
+      return Cpu::Fast::MoveForm<kSize, kFrom, 7>;
   }
 }
 
 template <int kSize>
 Handler MoveFrom(uint32_t from, uint32_t to) {
   switch (from) {
-    case 0: return MoveTo<kSize, 0>(to);
-    case 1: return MoveTo<kSize, 1>(to);
-    case 2: return MoveTo<kSize, 2>(to);
-    case 3: return MoveTo<kSize, 3>(to);
-    case 4: return MoveTo<kSize, 4>(to);
-    case 5: return MoveTo<kSize, 5>(to);
-    case 6: return MoveTo<kSize, 6>(to);
-    default: return MoveTo<kSize, 7>(to);
+    case 0:
+      return MoveTo<kSize, 0>(to);
+    case 1:
+      return MoveTo<kSize, 1>(to);
+    case 2:
+      return MoveTo<kSize, 2>(to);
+    case 3:
+      return MoveTo<kSize, 3>(to);
+    case 4:
+      return MoveTo<kSize, 4>(to);
+    case 5:
+      return MoveTo<kSize, 5>(to);
+    case 6:
+      return MoveTo<kSize, 6>(to);
+    default:
+      return MoveTo<kSize, 7>(to);
   }
 }
 
@@ -868,10 +960,10 @@ HandlerTable::HandlerTable() {
     Handler h = F::Other;
     uint32_t line = op >> 12, mode = (op >> 3) & 7, opmode = (op >> 6) & 7;
     if (line == 6) {
-      static const Handler kBranches[16] = {
-          F::Branch<0>,  F::Branch<1>,  F::Branch<2>,  F::Branch<3>,  F::Branch<4>,  F::Branch<5>,
-          F::Branch<6>,  F::Branch<7>,  F::Branch<8>,  F::Branch<9>,  F::Branch<10>, F::Branch<11>,
-          F::Branch<12>, F::Branch<13>, F::Branch<14>, F::Branch<15>};
+      static const Handler kBranches[16] = {F::Branch<0>,  F::Branch<1>,  F::Branch<2>,  F::Branch<3>,
+                                            F::Branch<4>,  F::Branch<5>,  F::Branch<6>,  F::Branch<7>,
+                                            F::Branch<8>,  F::Branch<9>,  F::Branch<10>, F::Branch<11>,
+                                            F::Branch<12>, F::Branch<13>, F::Branch<14>, F::Branch<15>};
       h = kBranches[(op >> 8) & 15];
     }
     if (line == 5) h = F::Line5;
@@ -892,8 +984,8 @@ HandlerTable::HandlerTable() {
     if ((line >= 1 && line <= 3) && mode == 0 && ((op >> 6) & 7) == 0) {
       h = line == 1 ? F::MoveData<1> : line == 3 ? F::MoveData<2> : F::MoveData<4>;
     }
-    static const Handler kLines[16] = {F::Line0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                       F::Line8, F::Line9,  nullptr, F::LineB, F::LineC, F::LineD, nullptr, nullptr};
+    static const Handler kLines[16] = {F::Line0, nullptr,  nullptr, nullptr,  nullptr,  nullptr,  nullptr, nullptr,
+                                       F::Line8, F::Line9, nullptr, F::LineB, F::LineC, F::LineD, nullptr, nullptr};
     if (kLines[line] != nullptr) h = kLines[line];
     if (opmode < 3) {
       int kind = line == 0xd ? 0 : line == 9 ? 1 : line == 0xb ? 2 : line == 0xc ? 3 : line == 8 ? 4 : -1;
@@ -917,12 +1009,10 @@ HandlerTable::HandlerTable() {
     }
     if (line == 5 && ((op >> 6) & 3) == 3 && mode == 1) {
       static const Handler kDbcc[16] = {
-          F::DecrementAndBranch<0>,  F::DecrementAndBranch<1>,  F::DecrementAndBranch<2>,
-          F::DecrementAndBranch<3>,  F::DecrementAndBranch<4>,  F::DecrementAndBranch<5>,
-          F::DecrementAndBranch<6>,  F::DecrementAndBranch<7>,  F::DecrementAndBranch<8>,
-          F::DecrementAndBranch<9>,  F::DecrementAndBranch<10>, F::DecrementAndBranch<11>,
-          F::DecrementAndBranch<12>, F::DecrementAndBranch<13>, F::DecrementAndBranch<14>,
-          F::DecrementAndBranch<15>};
+          F::DecrementAndBranch<0>,  F::DecrementAndBranch<1>,  F::DecrementAndBranch<2>,  F::DecrementAndBranch<3>,
+          F::DecrementAndBranch<4>,  F::DecrementAndBranch<5>,  F::DecrementAndBranch<6>,  F::DecrementAndBranch<7>,
+          F::DecrementAndBranch<8>,  F::DecrementAndBranch<9>,  F::DecrementAndBranch<10>, F::DecrementAndBranch<11>,
+          F::DecrementAndBranch<12>, F::DecrementAndBranch<13>, F::DecrementAndBranch<14>, F::DecrementAndBranch<15>};
       h = kDbcc[(op >> 8) & 15];
     }
     if (line == 5 && ((op >> 6) & 3) != 3) {
@@ -993,10 +1083,12 @@ Stop Cpu::Run(uint64_t count) {
     } catch (const Fault& f) {
       done++;
       bool group0 = f.vector == kBusError || f.vector == kAddressError;
-      bool at_instruction = f.vector == kIllegal || f.vector == kPrivilege || f.vector == kLineA ||
-                            f.vector == kLineF;
+      bool at_instruction = f.vector == kIllegal || f.vector == kPrivilege || f.vector == kLineA || f.vector == kLineF;
       try {
-        TakeException(f.vector, group0 ? instruction_pc + 2 : at_instruction ? instruction_pc : pc,
+        TakeException(f.vector,
+                      group0           ? instruction_pc + 2
+                      : at_instruction ? instruction_pc
+                                       : pc,
                       group0 ? &f : nullptr);
       } catch (const Fault&) {
         halted_ = true;
@@ -1031,26 +1123,50 @@ void Cpu::TakeException(int vector, uint32_t return_pc, const Fault* fault) {
 
 void Cpu::Execute(uint16_t op) {
   switch (op >> 12) {
-    case 0x0: Line0(op); break;
+    case 0x0:
+      Line0(op);
+      break;
     case 0x1:
     case 0x2:
-    case 0x3: Move(op); break;
-    case 0x4: Line4(op); break;
-    case 0x5: Line5(op); break;
-    case 0x6: Branch(op); break;
+    case 0x3:
+      Move(op);
+      break;
+    case 0x4:
+      Line4(op);
+      break;
+    case 0x5:
+      Line5(op);
+      break;
+    case 0x6:
+      Branch(op);
+      break;
     case 0x7:
       if (op & 0x100) Raise(kIllegal);
       d[(op >> 9) & 7] = Extend(op & 0xff, 1);
       sr_ = LogicFlags(sr_, d[(op >> 9) & 7], 4);
       break;
-    case 0x8: Line8(op); break;
-    case 0x9: Line9D(op, false); break;
-    case 0xa: Raise(kLineA);
-    case 0xb: LineB(op); break;
-    case 0xc: LineC(op); break;
-    case 0xd: Line9D(op, true); break;
-    case 0xe: LineE(op); break;
-    default: Raise(kLineF);
+    case 0x8:
+      Line8(op);
+      break;
+    case 0x9:
+      Line9D(op, false);
+      break;
+    case 0xa:
+      Raise(kLineA);
+    case 0xb:
+      LineB(op);
+      break;
+    case 0xc:
+      LineC(op);
+      break;
+    case 0xd:
+      Line9D(op, true);
+      break;
+    case 0xe:
+      LineE(op);
+      break;
+    default:
+      Raise(kLineF);
   }
 }
 
@@ -1067,8 +1183,10 @@ void Cpu::Line0(uint16_t op) {
       } else {
         uint32_t v = 0;
         for (int i = 0; i < bytes; i++) v = v << 8 | Read8(at + 2 * i);
-        if (longword) d[dn] = v;
-        else d[dn] = (d[dn] & 0xffff0000u) | v;
+        if (longword)
+          d[dn] = v;
+        else
+          d[dn] = (d[dn] & 0xffff0000u) | v;
       }
       return;
     }
@@ -1082,9 +1200,12 @@ void Cpu::Line0(uint16_t op) {
     Location at = Resolve(mode, reg, size);
     uint32_t v = Get(at, size);
     sr_ = static_cast<uint16_t>((v >> bit) & 1 ? sr_ & ~kZ : sr_ | kZ);
-    if (kind == 1) Put(at, size, v ^ (1u << bit));
-    else if (kind == 2) Put(at, size, v & ~(1u << bit));
-    else if (kind == 3) Put(at, size, v | (1u << bit));
+    if (kind == 1)
+      Put(at, size, v ^ (1u << bit));
+    else if (kind == 2)
+      Put(at, size, v & ~(1u << bit));
+    else if (kind == 3)
+      Put(at, size, v | (1u << bit));
     return;
   }
   int which = (op >> 9) & 7;  // ori, andi, subi, addi, -, eori, cmpi
@@ -1096,8 +1217,10 @@ void Cpu::Line0(uint16_t op) {
     uint32_t v = Fetch16() & (size == 1 ? 0xff : 0xffff);
     uint32_t now = size == 1 ? (sr_ & 0xff) : sr_;
     uint32_t r = which == 0 ? now | v : which == 1 ? now & v : now ^ v;
-    if (size == 1) sr_ = static_cast<uint16_t>((sr_ & 0xff00) | (r & 0x1f));
-    else SetSr(static_cast<uint16_t>(r));
+    if (size == 1)
+      sr_ = static_cast<uint16_t>((sr_ & 0xff00) | (r & 0x1f));
+    else
+      SetSr(static_cast<uint16_t>(r));
     return;
   }
   if (!Takes(mode, reg, kDataAlterableModes)) Raise(kIllegal);
@@ -1105,13 +1228,31 @@ void Cpu::Line0(uint16_t op) {
   Location at = Resolve(mode, reg, size);
   uint32_t v = Get(at, size), r;
   switch (which) {
-    case 0: r = v | s; sr_ = LogicFlags(sr_, r, size); break;
-    case 1: r = v & s; sr_ = LogicFlags(sr_, r, size); break;
-    case 2: r = v - s; sr_ = SubFlags(sr_, s, v, r, size, false); break;
-    case 3: r = v + s; sr_ = AddFlags(sr_, s, v, r, size, false); break;
-    case 5: r = v ^ s; sr_ = LogicFlags(sr_, r, size); break;
-    case 6: sr_ = CompareFlags(sr_, s, v, size); return;
-    default: Raise(kIllegal);
+    case 0:
+      r = v | s;
+      sr_ = LogicFlags(sr_, r, size);
+      break;
+    case 1:
+      r = v & s;
+      sr_ = LogicFlags(sr_, r, size);
+      break;
+    case 2:
+      r = v - s;
+      sr_ = SubFlags(sr_, s, v, r, size, false);
+      break;
+    case 3:
+      r = v + s;
+      sr_ = AddFlags(sr_, s, v, r, size, false);
+      break;
+    case 5:
+      r = v ^ s;
+      sr_ = LogicFlags(sr_, r, size);
+      break;
+    case 6:
+      sr_ = CompareFlags(sr_, s, v, size);
+      return;
+    default:
+      Raise(kIllegal);
   }
   Put(at, size, r);
 }
@@ -1180,8 +1321,10 @@ void Cpu::Movem(uint16_t op) {
     int i = std::countr_zero(left);
     if (to_registers) {
       uint32_t v = Extend(Read(at, size), size);
-      if (i < 8) d[i] = v;
-      else a[i - 8] = v;
+      if (i < 8)
+        d[i] = v;
+      else
+        a[i - 8] = v;
     } else {
       Write(at, size, i < 8 ? d[i] : a[i - 8]);
     }
@@ -1206,8 +1349,10 @@ void Cpu::Line4(uint16_t op) {
       if (!Takes(mode, reg, kDataModes)) Raise(kIllegal);
       if (whole) RequireSupervisor();
       uint32_t v = Get(Resolve(mode, reg, 2), 2);
-      if (whole) SetSr(static_cast<uint16_t>(v));
-      else sr_ = static_cast<uint16_t>((sr_ & 0xff00) | (v & 0x1f));
+      if (whole)
+        SetSr(static_cast<uint16_t>(v));
+      else
+        sr_ = static_cast<uint16_t>((sr_ & 0xff00) | (v & 0x1f));
       return;
     }
     case 0x4800: {  // nbcd
@@ -1244,13 +1389,16 @@ void Cpu::Line4(uint16_t op) {
       pc = to;
       return;
     }
-    default: break;
+    default:
+      break;
   }
   if ((op & 0xfb80) == 0x4880) {
     if (mode == 0) {  // ext
       if (op & 0x400) Raise(kIllegal);
-      if (op & 0x40) d[reg] = Extend(d[reg] & 0xffff, 2);
-      else d[reg] = (d[reg] & 0xffff0000u) | (Extend(d[reg] & 0xff, 1) & 0xffff);
+      if (op & 0x40)
+        d[reg] = Extend(d[reg] & 0xffff, 2);
+      else
+        d[reg] = (d[reg] & 0xffff0000u) | (Extend(d[reg] & 0xff, 1) & 0xffff);
       sr_ = LogicFlags(sr_, d[reg], (op & 0x40) ? 4 : 2);
       return;
     }
@@ -1332,15 +1480,18 @@ void Cpu::Line4(uint16_t op) {
   }
   if ((op & 0xfff0) == 0x4e60) {  // move usp
     RequireSupervisor();
-    if (op & 8) a[reg] = other_sp_;
-    else other_sp_ = a[reg];
+    if (op & 8)
+      a[reg] = other_sp_;
+    else
+      other_sp_ = a[reg];
     return;
   }
   switch (op) {
     case 0x4e70:  // reset
       RequireSupervisor();
       return;
-    case 0x4e71: return;
+    case 0x4e71:
+      return;
     case 0x4e72: {  // stop
       RequireSupervisor();
       uint32_t v = Fetch16();
@@ -1357,7 +1508,9 @@ void Cpu::Line4(uint16_t op) {
       pc = to;
       return;
     }
-    case 0x4e75: pc = Pop32(); return;
+    case 0x4e75:
+      pc = Pop32();
+      return;
     case 0x4e76:
       if (sr_ & kV) Raise(kTrapv);
       return;
@@ -1368,7 +1521,8 @@ void Cpu::Line4(uint16_t op) {
       pc = to;
       return;
     }
-    default: Raise(kIllegal);
+    default:
+      Raise(kIllegal);
   }
 }
 
@@ -1581,9 +1735,10 @@ void Cpu::LineC(uint16_t op) {
   if ((op & 0xc0) == 0xc0) {  // mulu, muls
     if (!Takes(mode, reg, kDataModes)) Raise(kIllegal);
     uint32_t s = Get(Resolve(mode, reg, 2), 2);
-    uint32_t r = (op & 0x100) ? static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(s)) *
-                                                      static_cast<int16_t>(d[dn]))
-                              : s * (d[dn] & 0xffff);
+    uint32_t r =
+        (op & 0x100)
+            ? static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(s)) * static_cast<int16_t>(d[dn]))
+            : s * (d[dn] & 0xffff);
     d[dn] = r;
     sr_ = LogicFlags(sr_, r, 4);
     return;
@@ -1601,10 +1756,17 @@ void Cpu::LineC(uint16_t op) {
     return;
   }
   switch (op & 0x1f8) {  // exg
-    case 0x140: std::swap(d[dn], d[reg]); return;
-    case 0x148: std::swap(a[dn], a[reg]); return;
-    case 0x188: std::swap(d[dn], a[reg]); return;
-    default: break;
+    case 0x140:
+      std::swap(d[dn], d[reg]);
+      return;
+    case 0x148:
+      std::swap(a[dn], a[reg]);
+      return;
+    case 0x188:
+      std::swap(d[dn], a[reg]);
+      return;
+    default:
+      break;
   }
   int size = SizeField((op >> 6) & 3);
   if (op & 0x100) {
@@ -1629,10 +1791,18 @@ void Cpu::LineE(uint16_t op) {
     Location at = Resolve(mode, reg, 2);
     uint32_t v = Get(at, 2), r;
     switch ((op >> 9) & 3) {
-      case 0: r = left ? ShiftBy<0, true, 2>(sr_, v, 1) : ShiftBy<0, false, 2>(sr_, v, 1); break;
-      case 1: r = left ? ShiftBy<1, true, 2>(sr_, v, 1) : ShiftBy<1, false, 2>(sr_, v, 1); break;
-      case 2: r = left ? ShiftBy<2, true, 2>(sr_, v, 1) : ShiftBy<2, false, 2>(sr_, v, 1); break;
-      default: r = left ? ShiftBy<3, true, 2>(sr_, v, 1) : ShiftBy<3, false, 2>(sr_, v, 1); break;
+      case 0:
+        r = left ? ShiftBy<0, true, 2>(sr_, v, 1) : ShiftBy<0, false, 2>(sr_, v, 1);
+        break;
+      case 1:
+        r = left ? ShiftBy<1, true, 2>(sr_, v, 1) : ShiftBy<1, false, 2>(sr_, v, 1);
+        break;
+      case 2:
+        r = left ? ShiftBy<2, true, 2>(sr_, v, 1) : ShiftBy<2, false, 2>(sr_, v, 1);
+        break;
+      default:
+        r = left ? ShiftBy<3, true, 2>(sr_, v, 1) : ShiftBy<3, false, 2>(sr_, v, 1);
+        break;
     }
     Put(at, 2, r);
     return;

@@ -38,22 +38,22 @@ enum Vector : int {
 
 // Why Run returned.
 enum class Stop {
-  kCount,      // it ran the instructions it was given
-  kService,    // trap #0: the service number is in d0; pc is past the trap
-  kGuard,      // an access touched a guard; see guard_hit
-  kHalted,     // a fault while taking a bus or address error: the processor halts
-  kStopped,    // a stop instruction: nothing would ever wake it
+  kCount,    // it ran the instructions it was given
+  kService,  // trap #0: the service number is in d0; pc is past the trap
+  kGuard,    // an access touched a guard; see guard_hit
+  kHalted,   // a fault while taking a bus or address error: the processor halts
+  kStopped,  // a stop instruction: nothing would ever wake it
 };
 
 struct ExceptionRecord {
-  int vector = 0;          // 0: none taken yet
-  uint32_t pc = 0;         // the instruction that caused it
-  uint32_t address = 0;    // the access that faulted (bus and address errors)
-  uint32_t a7 = 0;         // the stack pointer of the mode it came from
+  int vector = 0;        // 0: none taken yet
+  uint32_t pc = 0;       // the instruction that caused it
+  uint32_t address = 0;  // the access that faulted (bus and address errors)
+  uint32_t a7 = 0;       // the stack pointer of the mode it came from
 };
 
 struct GuardHit {
-  int guard = -1;          // the index that AddGuard returned
+  int guard = -1;  // the index that AddGuard returned
   uint32_t address = 0;
   uint32_t pc = 0;
   uint32_t a7 = 0;

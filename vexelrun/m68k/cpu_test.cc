@@ -32,8 +32,8 @@ constexpr int kBufferSize = 384;
 constexpr int kDumpSize = 15 * 4 + 2 + kBufferSize;
 
 struct Form {
-  const char* text;  // with the fields below
-  const char* sizes;  // the sizes {s} takes, "" when it has none
+  const char* text;       // with the fields below
+  const char* sizes;      // the sizes {s} takes, "" when it has none
   uint16_t flags = 0x1f;  // the condition codes that the 68000 defines for it
 };
 
@@ -149,7 +149,7 @@ const Form kForms[] = {
     {"db{c} {D},1f\n\tmoveq #1,{E}\n1:", ""},
 };
 
-const char* const kConditions[] = {"t", "f", "hi", "ls", "cc", "cs", "ne", "eq",
+const char* const kConditions[] = {"t",  "f",  "hi", "ls", "cc", "cs", "ne", "eq",
                                    "vc", "vs", "pl", "mi", "ge", "lt", "gt", "le"};
 
 class Generator {
@@ -192,30 +192,46 @@ class Generator {
     int kind = Below(7);
     while (((kind == 1 || kind == 2) && !(allowed & (1 << kind)))) kind = Below(7);
     switch (kind) {
-      case 0: return "(" + A() + ")";
-      case 1: return "(" + A() + ")+";
-      case 2: return "-(" + A() + ")";
-      case 3: return Displacement() + "(" + A() + ")";
-      case 4: return Displacement() + "(" + A() + ",%d7.w)";
-      case 5: return Displacement() + "(" + A() + ",%d7.l)";
-      default: return "buffer+" + std::to_string(64 + 2 * Below(64));
+      case 0:
+        return "(" + A() + ")";
+      case 1:
+        return "(" + A() + ")+";
+      case 2:
+        return "-(" + A() + ")";
+      case 3:
+        return Displacement() + "(" + A() + ")";
+      case 4:
+        return Displacement() + "(" + A() + ",%d7.w)";
+      case 5:
+        return Displacement() + "(" + A() + ",%d7.l)";
+      default:
+        return "buffer+" + std::to_string(64 + 2 * Below(64));
     }
   }
   std::string Control() {
     switch (Below(4)) {
-      case 0: return "(" + A() + ")";
-      case 1: return Displacement() + "(" + A() + ")";
-      case 2: return Displacement() + "(" + A() + ",%d7.w)";
-      default: return "buffer+" + std::to_string(2 * Below(64));
+      case 0:
+        return "(" + A() + ")";
+      case 1:
+        return Displacement() + "(" + A() + ")";
+      case 2:
+        return Displacement() + "(" + A() + ",%d7.w)";
+      default:
+        return "buffer+" + std::to_string(2 * Below(64));
     }
   }
   std::string Source(bool address_registers) {
     switch (Below(address_registers && size_ != 'b' ? 5 : 4)) {
-      case 0: return D();
-      case 1: return Memory();
-      case 2: return "#" + Immediate();
-      case 3: return "8b+" + std::to_string(2 * Below(8)) + "(%pc)";
-      default: return A();
+      case 0:
+        return D();
+      case 1:
+        return Memory();
+      case 2:
+        return "#" + Immediate();
+      case 3:
+        return "8b+" + std::to_string(2 * Below(8)) + "(%pc)";
+      default:
+        return A();
     }
   }
   std::string List() {
@@ -228,32 +244,55 @@ class Generator {
   }
   std::string Field(char field) {
     switch (field) {
-      case 's': return std::string(1, size_);
-      case 'D': return last_[2] = D();
-      case 'E': return last_[3] = D();
-      case 'A': return last_[0] = A();
-      case 'B': return last_[1] = A();
+      case 's':
+        return std::string(1, size_);
+      case 'D':
+        return last_[2] = D();
+      case 'E':
+        return last_[3] = D();
+      case 'A':
+        return last_[0] = A();
+      case 'B':
+        return last_[1] = A();
       case '1':
       case '2':
       case '3':
-      case '4': return last_[field - '1'];
-      case 'V': return Decimal();
-      case 'M': return Memory();
-      case 'P': return Memory(4);
-      case 'R': return Memory(2);
-      case 'X': return Below(2) ? D() : Memory();
-      case 'S': return Source(true);
-      case 'T': return Source(false);
-      case 'N': return "#" + std::to_string(1 + Below(Below(2) ? 0x7fff : 300)) ;
-      case 'C': return Control();
-      case 'I': return Immediate();
-      case 'Q': return std::to_string(1 + Below(8));
-      case 'c': return kConditions[Below(16)];
-      case 'k': return Below(15) == 0 ? "ra" : kConditions[2 + Below(14)];
-      case 'b': return std::to_string(Below(40));
-      case 'L': return List();
-      case 'd': return Displacement();
-      default: return "?";
+      case '4':
+        return last_[field - '1'];
+      case 'V':
+        return Decimal();
+      case 'M':
+        return Memory();
+      case 'P':
+        return Memory(4);
+      case 'R':
+        return Memory(2);
+      case 'X':
+        return Below(2) ? D() : Memory();
+      case 'S':
+        return Source(true);
+      case 'T':
+        return Source(false);
+      case 'N':
+        return "#" + std::to_string(1 + Below(Below(2) ? 0x7fff : 300));
+      case 'C':
+        return Control();
+      case 'I':
+        return Immediate();
+      case 'Q':
+        return std::to_string(1 + Below(8));
+      case 'c':
+        return kConditions[Below(16)];
+      case 'k':
+        return Below(15) == 0 ? "ra" : kConditions[2 + Below(14)];
+      case 'b':
+        return std::to_string(Below(40));
+      case 'L':
+        return List();
+      case 'd':
+        return Displacement();
+      default:
+        return "?";
     }
   }
 
@@ -284,7 +323,7 @@ std::string Program(Generator& g, const std::vector<Case>& cases) {
     for (int r = 0; r < 15; r++) {
       uint32_t v = g.Next();
       if (r == 7) v = static_cast<uint32_t>(2 * g.Below(16));  // d7, the index
-      if (r == 3 && g.Below(3) == 0) v &= 0x3f;                                     // small shift counts too
+      if (r == 3 && g.Below(3) == 0) v &= 0x3f;                // small shift counts too
       std::string value = std::to_string(v);
       if (r >= 8) value = "buffer+" + std::to_string(128 + 2 * g.Below(32));
       data << (r ? "," : " .long ") << value;
@@ -359,8 +398,8 @@ TEST(Cpu, AgreesWithAnIndependent68000OnRandomInstructions) {
   }
   std::ofstream(dir / "cases.s") << Program(g, cases);
   std::string built = Output("cd " + dir.string() +
-                          " && m68k-linux-gnu-as -m68000 -o cases.o cases.s 2>&1 && m68k-linux-gnu-ld -static "
-                          "--no-warn-rwx-segments -Ttext-segment=0x10000 -e _start -o cases cases.o 2>&1");
+                             " && m68k-linux-gnu-as -m68000 -o cases.o cases.s 2>&1 && m68k-linux-gnu-ld -static "
+                             "--no-warn-rwx-segments -Ttext-segment=0x10000 -e _start -o cases cases.o 2>&1");
   ASSERT_TRUE(fs::exists(dir / "cases")) << built;
   std::string reference = Output("qemu-m68k -cpu m68000 " + (dir / "cases").string());
   std::string ours = Interpret(ReadAll(dir / "cases"));
@@ -372,8 +411,8 @@ TEST(Cpu, AgreesWithAnIndependent68000OnRandomInstructions) {
     std::string why;
     for (int r = 0; r < 15; r++) {
       if (reference.compare(at + 4 * r, 4, ours, at + 4 * r, 4) != 0) {
-        why += std::string(r < 8 ? " d" : " a") + std::to_string(r % 8) + " " + Hex(reference, at + 4 * r, 4) +
-               " vs " + Hex(ours, at + 4 * r, 4);
+        why += std::string(r < 8 ? " d" : " a") + std::to_string(r % 8) + " " + Hex(reference, at + 4 * r, 4) + " vs " +
+               Hex(ours, at + 4 * r, 4);
       }
     }
     uint16_t mask = cases[i].flags;
@@ -403,7 +442,7 @@ struct ExceptionCase {
   const char* name;
   std::vector<uint16_t> code;  // at kCode; registers as set in Prepare
   int vector;
-  int pushed_pc;  // the program counter in the frame, counted from kCode
+  int pushed_pc;         // the program counter in the frame, counted from kCode
   uint32_t address = 0;  // of a bus or address error
   uint16_t access = 0;   // its first frame word
 };
@@ -429,9 +468,9 @@ void Prepare(Cpu& cpu, const std::vector<uint16_t>& code) {
   cpu.SetSr(0);
   cpu.a[7] = 0x1f000;
   cpu.pc = kCode;
-  cpu.a[0] = 0x12000;  // even
-  cpu.a[1] = 0x12001;  // odd
-  cpu.a[3] = 0x300000; // unmapped
+  cpu.a[0] = 0x12000;   // even
+  cpu.a[1] = 0x12001;   // odd
+  cpu.a[3] = 0x300000;  // unmapped
   cpu.d[0] = 0xffff8000;
   cpu.d[1] = 0;
 }

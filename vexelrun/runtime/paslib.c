@@ -14,7 +14,7 @@
 #include "runtime.h"
 
 /* Added by vexelrun to the translated program. */
-extern const uint32_t vx_tries[] __asm__("__vexel_tries$");      /* count, then try and test address pairs */
+extern const uint32_t vx_tries[] __asm__("__vexel_tries$"); /* count, then try and test address pairs */
 
 uint16_t vx_exception_code __asm__("paslib$exception_code");
 /* Set by halt(n): the code the program ends with. */

@@ -4,8 +4,8 @@
 #include <stdint.h>
 
 #include "../realtext.h"
-#include "services.h"
 #include "calculator.h"
+#include "services.h"
 
 #define SCREEN ((uint8_t*)VX_SCREEN)
 

@@ -17,9 +17,7 @@ static void WriteUnsigned(uint32_t value, int negative) {
   WriteText(digits + at, (uint32_t)(12 - at));
 }
 
-void vx_write_int(int32_t value) {
-  WriteUnsigned(value < 0 ? 0u - (uint32_t)value : (uint32_t)value, value < 0);
-}
+void vx_write_int(int32_t value) { WriteUnsigned(value < 0 ? 0u - (uint32_t)value : (uint32_t)value, value < 0); }
 
 void vx_write_int16(const int16_t* value) { vx_write_int(*value); }
 
