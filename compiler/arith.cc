@@ -50,7 +50,7 @@ int32_t ReadFoldOperand(Compilation& c, std::string_view text) {
   if (std::optional<int32_t> value = ReadInteger(text)) return *value;
   // A real constant outside a float calculation becomes its integer part.
   if (ReadReal(text)) {
-    ReportWarning(c, 3);
+    ReportWarning(c, kWarnFloatConverted);
     return static_cast<int32_t>(std::stol(RealToIntegerText(c, text)));
   }
   return 0;
@@ -98,7 +98,7 @@ std::string Fold(Compilation& c, const std::string& left, const std::string& rig
     auto read = [&](const std::string& text) -> long double {
       if (std::optional<long double> value = ReadReal(text)) return *value;
       if (std::optional<int32_t> value = ReadInteger(text)) return *value;
-      ReportError(c, 46);
+      ReportError(c, kErrIllegalReal);
     };
     long double l = read(left);
     long double r = read(right);
@@ -114,10 +114,10 @@ std::string Fold(Compilation& c, const std::string& left, const std::string& rig
       if (r == 0) ReportError(c, kErrDivisionByZero);
       result = l / r;
     } else {
-      ReportError(c, 50);
+      ReportError(c, kErrWrongOperators);
     }
     // No real beyond the compiler's own range reaches the text.
-    if (!std::isfinite(result)) ReportError(c, 46);
+    if (!std::isfinite(result)) ReportError(c, kErrIllegalReal);
     return FormatReal(result);
   }
   return FoldInteger(c, ReadFoldOperand(c, left), ReadFoldOperand(c, right), op);
@@ -331,7 +331,7 @@ std::string EmitOperation(Compilation& c, std::string_view left_text, std::strin
     return right;
   }
   if (IsWordOperator(op)) {
-    if (real) ReportError(c, 50);
+    if (real) ReportError(c, kErrWrongOperators);
     return IntegerCode(c, left, right, op);
   }
   if (!real && op != "/") return IntegerCode(c, left, right, op);

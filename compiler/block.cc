@@ -66,7 +66,7 @@ void CloseSingleBodies(Compilation& c);
 [[noreturn]] void RefuseStatement(Compilation& c, const std::string& statement) {
   struct Refused {
     const char* word;
-    int error;
+    ErrorNumber error;
   };
   static constexpr Refused kRefused[] = {
       {"with", kErrWith}, {"finally", kErrTryFinally}, {"except", kErrTryFinally},   {"raise", kErrTryFinally},
@@ -119,7 +119,7 @@ void SetResultType(Compilation& c, ProcedureEntry& entry, const std::string& typ
   // Refused types name themselves; anything else is no result type.
   RecordList scratch;
   ParseParamList(c, "(r: " + type_text + ");", scratch);
-  ReportError(c, 9);
+  ReportError(c, kErrWrongType);
 }
 
 // procedure <name>(<parameters>);  procedure <name>;
@@ -146,9 +146,9 @@ void CompileRoutineHeading(Compilation& c, const std::string& full, const std::s
         has_list ? reduced.substr(reduced.find('('),
                                   close == std::string::npos ? std::string::npos : close - reduced.find('(') + 1)
                  : std::string("()");
-    if (has_list && close == std::string::npos) ReportError(c, 1);
+    if (has_list && close == std::string::npos) ReportError(c, kErrMissingSemicolon);
     const std::string tail = has_list ? reduced.substr(close + 1) : After(reduced, name);
-    if (!Contains(tail, ":")) ReportError(c, 9);
+    if (!Contains(tail, ":")) ReportError(c, kErrWrongType);
     ParseParamList(c, list + ";", entry.parameters, /*parameters=*/true);
     SetResultType(c, entry, TypeAfterColon(tail));
   } else {

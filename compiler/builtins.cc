@@ -13,19 +13,19 @@ namespace vexelpas {
 namespace {
 
 void CheckCount(Compilation& c, const std::vector<std::string>& arguments, std::size_t least, std::size_t most) {
-  if (arguments.size() > most) ReportError(c, 24);
-  if (arguments.size() < least) ReportError(c, 25);
+  if (arguments.size() > most) ReportError(c, kErrTooManyArguments);
+  if (arguments.size() < least) ReportError(c, kErrTooFewArguments);
 }
 
 // The variable that a built-in writes to must not be a literal.
 void CheckTarget(Compilation& c, std::string target) {
-  if (IsNumber(c, target)) ReportError(c, 9);
+  if (IsNumber(c, target)) ReportError(c, kErrWrongType);
 }
 
 // inport and deref write to the variable's own storage directly.
 void CheckDirectTarget(Compilation& c, const std::string& target) {
   CheckTarget(c, target);
-  if (AddressedParameter(c, target) != nullptr) ReportError(c, 26);
+  if (AddressedParameter(c, target) != nullptr) ReportError(c, kErrWrongArgument);
 }
 
 // inc(x) / inc(x, n), dec likewise: x := x + 1, x := x + (n).
@@ -41,7 +41,7 @@ void CompileStep(Compilation& c, const std::vector<std::string>& a, char op) {
 std::string Console(Compilation& c) {
   if (FindLibrary(c, "vexcon") >= 0) return "vexcon";
   if (FindLibrary(c, "tios") >= 0) return "tios";
-  ReportError(c, 45);
+  ReportError(c, kErrLibraryNotIncluded);
 }
 
 void Call(Compilation& c, const std::string& routine, const std::string& argument) {
@@ -56,7 +56,7 @@ std::string WriteLabel(Compilation& c) { return "__label_write_" + IntToStr(c.la
 void CompileWrite(Compilation& c, const std::vector<std::string>& arguments, bool line) {
   Console(c);
   for (const std::string& argument : arguments) {
-    if (argument.empty()) ReportError(c, 4);
+    if (argument.empty()) ReportError(c, kErrUnknownVariable);
     // Field widths ("x:5", "r:0:2") would need formatting the console lacks.
     bool quoted = false;
     for (std::size_t i = 0; i < argument.size(); ++i) {

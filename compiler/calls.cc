@@ -34,7 +34,7 @@ void PushNumber(Compilation& c, const std::string& literal, uint8_t parameter) {
     Push(c, 'l', "#" + FfpHex(c, literal));
     return;
   }
-  if (Contains(literal, ".")) ReportError(c, 26);
+  if (Contains(literal, ".")) ReportError(c, kErrWrongArgument);
   if (IsLongType(parameter)) {
     Push(c, 'l', "#" + literal);
     return;
@@ -46,7 +46,7 @@ void PushNumber(Compilation& c, const std::string& literal, uint8_t parameter) {
     const long long value = std::atoll(literal.c_str());
     fits = (value >= -32767 && value <= 32767) || (parameter == kTypeWord && value >= 0 && value <= 65535);
   }
-  if (!fits) ReportError(c, 27);
+  if (!fits) ReportError(c, kErrNoLibraryDefinition);
   Push(c, 'w', "#" + literal);
 }
 
@@ -54,7 +54,7 @@ void PushNumber(Compilation& c, const std::string& literal, uint8_t parameter) {
 void PushText(Compilation& c, std::string argument, uint8_t parameter) {
   if (!argument.empty() && argument[0] == '@') argument.erase(0, 1);
   const VarRecord* variable = c.tables.FindVariable(argument);
-  if (variable == nullptr || !IsTextType(variable->type)) ReportError(c, 26);
+  if (variable == nullptr || !IsTextType(variable->type)) ReportError(c, kErrWrongArgument);
   const std::string operand = OperandAddress(c, argument);
   if (Contains(operand, "(a5)")) {
     // A string parameter of the calling procedure holds the address already.
@@ -98,9 +98,10 @@ void PushAddress(Compilation& c, const std::string& argument, const VarRecord& p
   if (IsArrayType(parameter.type)) {
     // The whole array: the element types must agree, and a fixed array
     // parameter takes an array of its size.
-    if (variable == nullptr || Contains(argument, "[") || variable->type != parameter.type) ReportError(c, 26);
+    if (variable == nullptr || Contains(argument, "[") || variable->type != parameter.type)
+      ReportError(c, kErrWrongArgument);
     if (!parameter.open_array && (variable->open_array || variable->array_size != parameter.array_size))
-      ReportError(c, 26);
+      ReportError(c, kErrWrongArgument);
     if (passed_on != nullptr) {
       Push(c, 'l', PointerOperand(*passed_on));
     } else {
@@ -120,8 +121,8 @@ void PushAddress(Compilation& c, const std::string& argument, const VarRecord& p
   std::string number = argument;
   if (IsNumber(c, number) || argument.empty() || !IsNameChar(argument[0]) || variable == nullptr ||
       HasTopLevelOperator(c, argument, /*index_set=*/true) || CalledFunction(c, argument) >= 0)
-    ReportError(c, 26);
-  if (StorageClass(VariableType(c, argument)) != StorageClass(parameter.type)) ReportError(c, 26);
+    ReportError(c, kErrWrongArgument);
+  if (StorageClass(VariableType(c, argument)) != StorageClass(parameter.type)) ReportError(c, kErrWrongArgument);
   if (passed_on != nullptr && !Contains(argument, "[")) {
     Push(c, 'l', PointerOperand(*passed_on));
     return;
@@ -141,15 +142,15 @@ void PushArgument(Compilation& c, std::string argument, const VarRecord& paramet
     PushText(c, argument, p);
     return;
   }
-  if (literal || !(IsWordType(p) || IsLongType(p) || p == kTypeReal)) ReportError(c, 26);
+  if (literal || !(IsWordType(p) || IsLongType(p) || p == kTypeReal)) ReportError(c, kErrWrongArgument);
   if (IsNumber(c, argument)) {
     PushNumber(c, argument, p);
     return;
   }
   const bool computed = IsComputed(c, argument) || AddressedParameter(c, argument) != nullptr;
   const VarRecord* variable = computed ? nullptr : c.tables.FindVariable(argument);
-  if (!computed && variable == nullptr) ReportError(c, 26);
-  if (variable != nullptr && IsTextType(variable->type)) ReportError(c, 26);
+  if (!computed && variable == nullptr) ReportError(c, kErrWrongArgument);
+  if (variable != nullptr && IsTextType(variable->type)) ReportError(c, kErrWrongArgument);
   if (variable != nullptr) {
     const std::string operand = OperandAddress(c, argument);
     const uint8_t v = variable->type;
@@ -194,14 +195,14 @@ std::vector<std::string> SplitArguments(Compilation& c, std::string_view text) {
     } else if (ch == '(' || ch == '[') {
       closers.push_back(ch == '(' ? ')' : ']');
     } else if (ch == ')' || ch == ']') {
-      if (closers.empty() || closers.back() != ch) ReportError(c, 30);
+      if (closers.empty() || closers.back() != ch) ReportError(c, kErrWrongBracket);
       closers.pop_back();
     } else if (ch == ',' && closers.empty()) {
       arguments.push_back(Trim(text.substr(start, i - start)));
       start = i + 1;
     }
   }
-  if (!closers.empty()) ReportError(c, 30);
+  if (!closers.empty()) ReportError(c, kErrWrongBracket);
   arguments.push_back(Trim(text.substr(start)));
   return arguments;
 }
@@ -243,8 +244,8 @@ void PushArguments(Compilation& c, const ProcedureEntry& entry, std::string_view
   while (count < parameters.size() && !(parameters[count].name == kEndMark)) ++count;
   // A call that passes fewer arguments than the procedure takes would let
   // it read and remove bytes that were never pushed.
-  if (arguments.size() > count) ReportError(c, 24);
-  if (arguments.size() < count) ReportError(c, 25);
+  if (arguments.size() > count) ReportError(c, kErrTooManyArguments);
+  if (arguments.size() < count) ReportError(c, kErrTooFewArguments);
   for (std::size_t k = 0; k < count; ++k) PushArgument(c, arguments[k], parameters[k]);
 }
 
@@ -294,7 +295,7 @@ void CompileOwnCall(Compilation& c, std::string_view statement) {
   c.writer.EmitLine("; Arguments are pushed to the stack");
   const std::string name = Trim(Before(statement, "("));
   const int index = c.tables.FindProcedure(name);
-  if (index < 0) ReportError(c, 23);
+  if (index < 0) ReportError(c, kErrProcedureNotFound);
   const ProcedureEntry& entry = c.tables.procedures[static_cast<std::size_t>(index)];
   // A function called as a statement: its value is dropped.
   if (entry.IsFunction()) c.writer.EmitLine(Instr("subq.l", ResultSlot(entry)));

@@ -279,12 +279,13 @@ void DeclareConstant(Compilation& c, const std::string& declaration) {
     return;
   }
   if (name.empty() || !(IsNameChar(name[0]) && !(name[0] >= '0' && name[0] <= '9')) || name[0] == '_')
-    ReportError(c, 22);
+    ReportError(c, kErrIllegalVariableDefinition);
   for (char ch : name)
-    if (!IsNameChar(ch)) ReportError(c, 8);
+    if (!IsNameChar(ch)) ReportError(c, kErrBadVariableName);
   for (const auto& k : c.constants)
-    if (k.first == name) ReportError(c, 22);
-  if (c.tables.FindVariable(name) != nullptr || c.tables.FindProcedure(name) >= 0) ReportError(c, 22);
+    if (k.first == name) ReportError(c, kErrIllegalVariableDefinition);
+  if (c.tables.FindVariable(name) != nullptr || c.tables.FindProcedure(name) >= 0)
+    ReportError(c, kErrIllegalVariableDefinition);
   c.constants.emplace_back(name, EvaluateConstant(c, After(text, "=")));
 }
 

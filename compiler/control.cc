@@ -56,7 +56,7 @@ void CompileIf(Compilation& c, std::string_view statement) {
   PushStackItem(c, kIfStack, "if");
   OpenBody(c, "if_action", "if_only_one");
   c.writer.EmitLine("; if part");
-  if (LastWordAt(statement, "then") == std::string_view::npos) ReportError(c, 18);
+  if (LastWordAt(statement, "then") == std::string_view::npos) ReportError(c, kErrIfWithoutThen);
   const std::string condition = Condition(statement, 2, "then");
   NewLabel(c, "");
   CompileCondition(c, condition, "if");
@@ -65,7 +65,7 @@ void CompileIf(Compilation& c, std::string_view statement) {
 
 void CompileElse(Compilation& c) {
   const std::string entry = c.stacks.PopItem(kIfStack);
-  if (!Contains(entry, "if")) ReportError(c, 47);
+  if (!Contains(entry, "if")) ReportError(c, kErrWrongElse);
   OpenBody(c, "else_action", "else_only_one");
   NewLabel(c, "else_part");
   c.writer.EmitLine(Instr("bra", TopLabel(c)));
@@ -110,7 +110,7 @@ void CompileRepeat(Compilation& c) {
 void CompileUntil(Compilation& c, std::string_view statement) {
   const std::string entry = c.stacks.PopItem(kIfStack);
   if (entry.size() <= kRepeatEntry.size() || entry.compare(0, kRepeatEntry.size(), kRepeatEntry) != 0)
-    ReportError(c, 48);
+    ReportError(c, kErrUntilWithoutRepeat);
   // The repeat's mark on the action stack kept the statements of its body
   // from closing an enclosing single-statement body; the loop ends here.
   const std::string action = c.stacks.PopItem(kActionStack);
@@ -139,20 +139,20 @@ void CompileFor(Compilation& c, std::string_view statement) {
   OpenBody(c, "for_action", "for_only_one");
   const std::string text(statement);
   std::string variable = Trim(Between(text, " ", ":="));
-  if (IsNumber(c, variable)) ReportError(c, 21);
+  if (IsNumber(c, variable)) ReportError(c, kErrNumberAsCounter);
   const uint8_t type = VariableType(c, variable);
-  if (type == kTypeReal || type == kTypeArrayOfReal) ReportError(c, 49);
+  if (type == kTypeReal || type == kTypeArrayOfReal) ReportError(c, kErrRealCounter);
   // The loop's closing code works on the counter's own storage.
   if (AddressedParameter(c, variable) != nullptr) ReportError(c, kErrParameterCounter);
   const char size = SizeLetter(c, variable);
-  if (size != 'w' && size != 'l') ReportError(c, 17);
+  if (size != 'w' && size != 'l') ReportError(c, kErrWrongOperandType);
   // A word counter counts without sign, so its loop can reach 65535.
   const bool is_unsigned = type == kTypeWord;
 
   const std::string rest = After(text, ":=");
   const std::size_t downto = LastWordAt(rest, "downto");
   const std::size_t to = downto == std::string::npos ? LastWordAt(rest, "to") : downto;
-  if (to == std::string::npos) ReportError(c, 5);
+  if (to == std::string::npos) ReportError(c, kErrInstructionEndsWrong);
   const int step = downto == std::string::npos ? 1 : -1;
   std::string start = Trim(rest.substr(0, to));
   const std::size_t limit_at = to + (step == 1 ? 2 : 6);
@@ -168,7 +168,7 @@ void CompileFor(Compilation& c, std::string_view statement) {
   // reaches its limit, or stops at a value never written.
   auto check_fits = [&c, size](const std::string& literal) {
     const std::optional<int32_t> value = ReadInteger(literal);
-    if (size == 'w' && value && (*value < -32768 || *value > 65535)) ReportError(c, 9);
+    if (size == 'w' && value && (*value < -32768 || *value > 65535)) ReportError(c, kErrWrongType);
   };
   // Start value, in the counter's own size. A calculation names the counter
   // itself, so that a parameter counter keeps its type.
@@ -182,7 +182,7 @@ void CompileFor(Compilation& c, std::string_view statement) {
   // the close compares like with like whatever the limit's value.
   if (IsNumber(c, limit)) {
     if (Contains(limit, ".")) {
-      ReportWarning(c, 1);
+      ReportWarning(c, kWarnRealToInteger);
       limit = Before(limit, ".");
     }
     if (limit.empty() || limit == "-") limit = "0";
@@ -303,7 +303,7 @@ void CompileCase(Compilation& c, std::string_view statement) {
     selector = IntToStr(static_cast<unsigned char>(selector[1]));
   const std::string rest = Trim(s.substr(of + 3));
   const uint8_t type = CalculationType(c, selector);
-  if (type == kTypeReal) ReportError(c, 17);
+  if (type == kTypeReal) ReportError(c, kErrWrongOperandType);
   c.writer.EmitLine("; case part");
   const std::string scratch = type == kTypeLongint ? "_apv_case_long" : "_apv_case";
   if (c.tables.FindVariable(scratch) == nullptr) {
@@ -358,7 +358,7 @@ bool CompileCaseLevel(Compilation& c, const std::string& statement) {
     if (Contains(item, "..")) {
       const long low = CaseLabel(c, Before(item, ".."));
       const long high = CaseLabel(c, After(item, ".."));
-      if (low > high) ReportError(c, 51);
+      if (low > high) ReportError(c, kErrArrayBoundsReversed);
       // selector - low, as an unsigned number, at most high - low.
       c.writer.EmitLine(Instr("move." + size, "d0,d1"));
       c.writer.EmitLine(Instr("sub." + size, "#" + IntToStr(low) + ",d1"));
@@ -399,7 +399,7 @@ bool CompileJump(Compilation& c, const std::string& statement) {
     const std::string value = Trim(s.substr(4));
     if (!value.empty()) {
       // exit(value) in a function: its result, then the end.
-      if (c.block.current_function < 0) ReportError(c, 24);
+      if (c.block.current_function < 0) ReportError(c, kErrTooManyArguments);
       CompileCalculation(c, "result:=" + value.substr(1, value.size() - 2) + ";", "00000000");
     }
     if (!c.block.inside_procedure) {

@@ -40,7 +40,7 @@ uint8_t ArrayTypeOf(Compilation& c, uint8_t element) {
     case kTypeReal:
       return kTypeArrayOfReal;
     default:
-      ReportError(c, 29);
+      ReportError(c, kErrWrongArrayDefinition);
   }
 }
 
@@ -71,13 +71,14 @@ void ParseArray(Compilation& c, const std::string& type_text, ParsedType& type) 
   std::vector<Dim> parsed;
   for (;;) {
     std::string dim = Trim(Before(dims, ","));
-    if (!Contains(dim, "..")) ReportError(c, 52);
+    if (!Contains(dim, "..")) ReportError(c, kErrIndexNotTerminated);
     std::string lower_text = Trim(Before(dim, ".."));
     std::string upper_text = Trim(After(dim, ".."));
-    if (lower_text.empty() || upper_text.empty()) ReportError(c, 52);
+    if (lower_text.empty() || upper_text.empty()) ReportError(c, kErrIndexNotTerminated);
     Dim d{};
-    if (!ParseDecimal(lower_text, &d.lower) || !ParseDecimal(upper_text, &d.upper)) ReportError(c, 29);
-    if (d.lower > d.upper) ReportError(c, 51);
+    if (!ParseDecimal(lower_text, &d.lower) || !ParseDecimal(upper_text, &d.upper))
+      ReportError(c, kErrWrongArrayDefinition);
+    if (d.lower > d.upper) ReportError(c, kErrArrayBoundsReversed);
     parsed.push_back(d);
     if (!Contains(dims, ",")) break;
     dims = After(dims, ",");
@@ -89,7 +90,7 @@ void ParseArray(Compilation& c, const std::string& type_text, ParsedType& type) 
     for (std::size_t j = k + 1; j < parsed.size(); ++j) multiplier *= parsed[j].upper - parsed[j].lower + 1;
     bytes *= parsed[k].upper - parsed[k].lower + 1;
     // The size field holds 16 bits; a larger array cannot be described.
-    if (bytes > 65535 || multiplier > 65535) ReportError(c, 29);
+    if (bytes > 65535 || multiplier > 65535) ReportError(c, kErrWrongArrayDefinition);
     if (k > 0) formula += "+";
     formula += IntToStr(multiplier) + "*(%var";
     formula += parsed[k].lower > 0 ? "-" + IntToStr(parsed[k].lower) : "+" + IntToStr(-parsed[k].lower);
@@ -102,7 +103,7 @@ void ParseArray(Compilation& c, const std::string& type_text, ParsedType& type) 
 
 struct RefusedTypeWord {
   const char* word;
-  int error;
+  ErrorNumber error;
 };
 
 // Types the type words would otherwise take by a part of their name
@@ -128,18 +129,18 @@ constexpr RefusedTypeWord kRefusedTypeWords[] = {
     {"interface", kErrClass},
     {"procedure", kErrRoutinePointer},
     {"function", kErrRoutinePointer},
-    {"file", 9},
-    {"text", 9},
-    {"shortstring", 9},
-    {"ansistring", 9},
-    {"widestring", 9},
-    {"unicodestring", 9},
-    {"pchar", 9},
-    {"ansichar", 9},
-    {"widechar", 9},
-    {"bytebool", 9},
-    {"wordbool", 9},
-    {"longbool", 9},
+    {"file", kErrWrongType},
+    {"text", kErrWrongType},
+    {"shortstring", kErrWrongType},
+    {"ansistring", kErrWrongType},
+    {"widestring", kErrWrongType},
+    {"unicodestring", kErrWrongType},
+    {"pchar", kErrWrongType},
+    {"ansichar", kErrWrongType},
+    {"widechar", kErrWrongType},
+    {"bytebool", kErrWrongType},
+    {"wordbool", kErrWrongType},
+    {"longbool", kErrWrongType},
 };
 
 void RefuseUnsupportedType(Compilation& c, const std::string& type_text) {
@@ -166,14 +167,15 @@ ParsedType ParseType(Compilation& c, const std::string& type_text) {
     type.boolean = true;
   }
   if (Contains(type_text, "array[")) ParseArray(c, type_text, type);
-  if (type.code == kTypeUnknown) ReportError(c, 9);
+  if (type.code == kTypeUnknown) ReportError(c, kErrWrongType);
   return type;
 }
 
 // A declared name: not empty, not starting with "_" or a digit, no blank.
 void CheckName(Compilation& c, const std::string& name) {
-  if (name.empty() || name[0] == '_' || (name[0] >= '0' && name[0] <= '9')) ReportError(c, 22);
-  if (Contains(name, " ")) ReportError(c, 8);
+  if (name.empty() || name[0] == '_' || (name[0] >= '0' && name[0] <= '9'))
+    ReportError(c, kErrIllegalVariableDefinition);
+  if (Contains(name, " ")) ReportError(c, kErrBadVariableName);
 }
 
 // Every global and every record becomes a label of the output, beside the
@@ -189,12 +191,13 @@ bool GlobalNameTaken(const Compilation& c, std::string_view name) {
 // parameters, below the frame pointer.
 void AddFrameLocal(Compilation& c, VarRecord record) {
   for (int k = kParameterBase; k < c.block.next_frame_record; ++k)
-    if (c.tables.variables[static_cast<std::size_t>(k)].name == record.name) ReportError(c, 22);
+    if (c.tables.variables[static_cast<std::size_t>(k)].name == record.name)
+      ReportError(c, kErrIllegalVariableDefinition);
   if (c.block.next_frame_record >= kVariableRecords) ReportError(c, kErrTooManyNames);
   const char letter = TypeSizeLetter(record.type);
   uint32_t size = IsArrayType(record.type) ? record.array_size : letter == 'l' ? 4 : 2;
   size += size & 1u;  // the stack stays even
-  if (c.block.frame_bytes + size > 32000) ReportError(c, 29);
+  if (c.block.frame_bytes + size > 32000) ReportError(c, kErrWrongArrayDefinition);
   c.block.frame_bytes = static_cast<uint16_t>(c.block.frame_bytes + size);
   record.offset = static_cast<uint16_t>(-static_cast<int>(c.block.frame_bytes));
   record.accumulated_size = static_cast<uint16_t>(IsArrayType(record.type) ? 0 : size);
@@ -206,9 +209,9 @@ void AddFrameLocal(Compilation& c, VarRecord record) {
 void AddScopedLocal(Compilation& c, VarRecord record) {
   const std::string name = record.name;
   for (const auto& scoped : c.scoped_locals)
-    if (scoped.first == name) ReportError(c, 22);
+    if (scoped.first == name) ReportError(c, kErrIllegalVariableDefinition);
   const std::string storage = "_lv" + IntToStr(c.scoped_serial++) + "_" + name;
-  if (storage.size() > decltype(VarRecord::name)::kCapacity) ReportError(c, 22);
+  if (storage.size() > decltype(VarRecord::name)::kCapacity) ReportError(c, kErrIllegalVariableDefinition);
   record.name = storage;
   AddGlobalVariable(c, record);
   c.scoped_locals.emplace_back(name, storage);
@@ -231,9 +234,9 @@ void CopyToGlobals(Compilation& c, const RecordList& records) {
 // "<name>: <kind> = '<value>';" as string constants, external files and
 // sprite libraries are written. Error 20 without "=" or the closing "';".
 std::string QuotedValue(Compilation& c, const std::string& statement) {
-  if (!Contains(statement, "=")) ReportError(c, 20);
+  if (!Contains(statement, "=")) ReportError(c, kErrStringNotInitialised);
   const std::string rest = After(statement, "'");
-  if (!Contains(statement, "'") || !Contains(rest, "';")) ReportError(c, 20);
+  if (!Contains(statement, "'") || !Contains(rest, "';")) ReportError(c, kErrStringNotInitialised);
   return Before(rest, "';");
 }
 
@@ -258,14 +261,15 @@ void CompileRecord(Compilation& c, const std::string& statement, const std::vect
       break;
     }
   }
-  if (slot < 0) ReportError(c, 43);
+  if (slot < 0) ReportError(c, kErrInternal);
   RecordEntry& entry = c.tables.records[static_cast<std::size_t>(slot)];
   const std::string name = Trim(Before(statement, ":"));
   CheckName(c, name);
-  if (GlobalNameTaken(c, name)) ReportError(c, 22);
+  if (GlobalNameTaken(c, name)) ReportError(c, kErrIllegalVariableDefinition);
   long count = stored_count;
   if (stored == nullptr && Contains(statement, "array[")) {
-    if (!ParseDecimal(Trim(Between(statement, "[", "]")), &count) || count < 0) ReportError(c, 29);
+    if (!ParseDecimal(Trim(Between(statement, "[", "]")), &count) || count < 0)
+      ReportError(c, kErrWrongArrayDefinition);
   }
   long offset = 0;
   int fields = 0;
@@ -284,11 +288,11 @@ void CompileRecord(Compilation& c, const std::string& statement, const std::vect
       placed.accumulated_size = static_cast<uint16_t>(offset);
       entry.fields[static_cast<std::size_t>(fields++)] = placed;
       offset += IsArrayType(record.type) ? record.array_size : record.accumulated_size;
-      if (offset > 65535) ReportError(c, 29);
+      if (offset > 65535) ReportError(c, kErrWrongArrayDefinition);
     }
   }
   const long total = offset * (count + 1);
-  if (total > 65535) ReportError(c, 29);
+  if (total > 65535) ReportError(c, kErrWrongArrayDefinition);
   entry.name = name;
   entry.field_count = fields;
   entry.element_size = static_cast<uint16_t>(offset);
@@ -397,7 +401,7 @@ bool CompileRecordOfType(Compilation& c, const std::string& statement) {
     if (!ParseDecimal(Trim(Between(dims, "[", "..")), &low) || !ParseDecimal(Trim(Between(dims, "..", "]")), &count))
       return false;
     // Elements are counted from 0: an array from 1 leaves element 0 unused.
-    if (low < 0 || count < low) ReportError(c, 29);
+    if (low < 0 || count < low) ReportError(c, kErrWrongArrayDefinition);
   }
   const TypeEntry* type = FindType(c, type_name);
   if (type == nullptr || !type->record) return false;
@@ -435,7 +439,7 @@ void CompileDeclaration(Compilation& c, const std::string& written) {
   if (c.block.inside_procedure && c.block.recursive_routine) ReportError(c, kErrFrameLocal);
   if (is_string && Contains(statement, "string[")) {
     long capacity = 0;
-    if (!ParseDecimal(Trim(Between(statement, "[", "]")), &capacity) || capacity < 0) ReportError(c, 9);
+    if (!ParseDecimal(Trim(Between(statement, "[", "]")), &capacity) || capacity < 0) ReportError(c, kErrWrongType);
     // The string's storage is its blank-filled text with a closing zero.
     if (capacity > static_cast<long>(decltype(DataEntry::text)::kCapacity) - 1) ReportError(c, kErrDataTextTooLong);
     AddStringVariable(c, name, std::string(1, kDataString) + RepeatChar(static_cast<int>(capacity), ' '));
@@ -456,8 +460,8 @@ void CompileDeclaration(Compilation& c, const std::string& written) {
 }  // namespace
 
 void ParseParamList(Compilation& c, std::string_view text, RecordList& records, bool parameters) {
-  if (!Contains(text, "(")) ReportError(c, 7);
-  if (!Contains(text, ");")) ReportError(c, 1);
+  if (!Contains(text, "(")) ReportError(c, kErrWrongProcedure);
+  if (!Contains(text, ");")) ReportError(c, kErrMissingSemicolon);
   std::string list = After(JoinBrackets(text), "(");
   // The list runs to the closing ");" at the end of the text.
   list = list.size() >= 2 ? list.substr(0, list.size() - 2) : std::string();
@@ -544,7 +548,7 @@ void CompileVarSection(Compilation& c, std::string_view statement) {
 
 void AddGlobalVariable(Compilation& c, const VarRecord& record) {
   if (c.tables.next_global >= kGlobalVariables) ReportError(c, kErrTooManyGlobals);
-  if (GlobalNameTaken(c, record.name.str())) ReportError(c, 22);
+  if (GlobalNameTaken(c, record.name.str())) ReportError(c, kErrIllegalVariableDefinition);
   c.tables.variables[c.tables.next_global++] = record;
 }
 
@@ -647,13 +651,14 @@ void CompileTypeSection(Compilation& c, std::string_view first) {
   for (;;) {
     std::string text = Trim(declaration);
     if (!text.empty() && text.back() == ';') text.pop_back();
-    if (!Contains(text, "=")) ReportError(c, 9);
+    if (!Contains(text, "=")) ReportError(c, kErrWrongType);
     TypeEntry type;
     type.name = Trim(Before(text, "="));
     CheckName(c, type.name);
-    if (FindType(c, type.name) != nullptr || c.tables.FindVariable(type.name) != nullptr) ReportError(c, 22);
+    if (FindType(c, type.name) != nullptr || c.tables.FindVariable(type.name) != nullptr)
+      ReportError(c, kErrIllegalVariableDefinition);
     for (const auto& k : c.constants)
-      if (k.first == type.name) ReportError(c, 22);
+      if (k.first == type.name) ReportError(c, kErrIllegalVariableDefinition);
     std::string body = Trim(After(text, "="));
     if (FindKeyword(body, "packed") == 1) body = Trim(body.substr(6));
     if (body == "record") {
@@ -667,7 +672,7 @@ void CompileTypeSection(Compilation& c, std::string_view first) {
     } else if (!body.empty() && body[0] == '(') {
       // An enumeration: its names are the constants 0, 1, 2 ...
       const std::vector<std::string> names = InitialList(body);
-      if (names.empty()) ReportError(c, 9);
+      if (names.empty()) ReportError(c, kErrWrongType);
       for (std::size_t k = 0; k < names.size(); ++k) {
         CheckName(c, names[k]);
         c.constants.emplace_back(names[k], IntToStr(static_cast<long>(k)));
@@ -684,12 +689,12 @@ void CompileTypeSection(Compilation& c, std::string_view first) {
         if (v.size() > 2 && v.front() == '(' && v.back() == ')') v = v.substr(1, v.size() - 2);
         if (v.size() == 3 && v.front() == '\'' && v.back() == '\'') v = IntToStr(static_cast<unsigned char>(v[1]));
         long n = 0;
-        if (!ParseDecimal(v, &n)) ReportError(c, 9);
+        if (!ParseDecimal(v, &n)) ReportError(c, kErrWrongType);
         return n;
       };
       type.low = bound(Before(body, ".."));
       type.high = bound(After(body, ".."));
-      if (type.low > type.high) ReportError(c, 51);
+      if (type.low > type.high) ReportError(c, kErrArrayBoundsReversed);
       type.bounded = true;
       type.text = type.low < -32768 || type.high > 32767 ? "longint" : "integer";
     } else if (const TypeEntry* named = FindType(c, body); named != nullptr) {

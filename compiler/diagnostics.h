@@ -16,13 +16,60 @@ struct Compilation;
 // Errors 1 to 52 are the compiler's classic numbers; from 53 on they name
 // capacities and unfinished constructs that have no fitting classic message.
 enum ErrorNumber : int {
+  // The compiler's classic numbers.
   kErrMissingSemicolon = 1,
+  kErrBeginWithoutEnd = 2,
+  kErrUnknownProcedure = 3,
+  kErrUnknownVariable = 4,
+  kErrInstructionEndsWrong = 5,
+  kErrEndNotFound = 6,
+  kErrWrongProcedure = 7,
+  kErrBadVariableName = 8,
+  kErrWrongType = 9,
   kErrUnknownInstruction = 10,
   kErrWrongProcedureEntry = 11,
   kErrWrongEnd = 12,
   kErrProgramNotFound = 13,
   kErrUsesNotFound = 14,
-  kErrEndNotFound = 6,
+  kErrUnknownLibrary = 15,
+  kErrUnknownElement = 16,
+  kErrWrongOperandType = 17,
+  kErrIfWithoutThen = 18,
+  kErrIfComparesTwoNumbers = 19,
+  kErrStringNotInitialised = 20,
+  kErrNumberAsCounter = 21,
+  kErrIllegalVariableDefinition = 22,
+  kErrProcedureNotFound = 23,
+  kErrTooManyArguments = 24,
+  kErrTooFewArguments = 25,
+  kErrWrongArgument = 26,
+  kErrNoLibraryDefinition = 27,
+  kErrNoLibraryResult = 28,
+  kErrWrongArrayDefinition = 29,
+  kErrWrongBracket = 30,
+  kErrIllegalLibraryUse = 31,
+  kErrIllegalInstruction = 32,
+  kErrIllegalImport = 33,
+  kErrMacroFileNotFound = 34,
+  kErrIllegalPointerUse = 35,
+  kErrLibraryPointer = 36,
+  kErrNumberSystem = 37,
+  kErrPointerAndMemoryAccess = 38,
+  kErrProgramNameNotString = 39,
+  kErrNoRegisters = 40,
+  kErrBracketNotFound = 41,
+  kErrUnknownRecord = 42,
+  kErrInternal = 43,
+  kErrIllegalWhile = 44,
+  kErrLibraryNotIncluded = 45,
+  kErrIllegalReal = 46,
+  kErrWrongElse = 47,
+  kErrUntilWithoutRepeat = 48,
+  kErrRealCounter = 49,
+  kErrWrongOperators = 50,
+  kErrArrayBoundsReversed = 51,
+  kErrIndexNotTerminated = 52,
+  // Capacities and unfinished constructs.
   kErrTooManyGlobals = 53,
   kErrTooManyProcedures = 54,
   kErrTooManyStrings = 55,
@@ -63,11 +110,17 @@ enum ErrorNumber : int {
 
 constexpr int kLastError = 86;
 constexpr int kLastWarning = 4;
-constexpr int kWarnDirective = 4;
+
+enum WarningNumber : int {
+  kWarnRealToInteger = 1,
+  kWarnUnknown = 2,
+  kWarnFloatConverted = 3,
+  kWarnDirective = 4,
+};
 
 // Message of error n (1 to kLastError); empty for other numbers.
 const char* ErrorMessage(int n);
-// Message of warning n (1 to 3); empty for other numbers.
+// Message of warning n (1 to kLastWarning); empty for other numbers.
 const char* WarningMessage(int n);
 
 struct CompileError {
@@ -79,10 +132,10 @@ struct CompileError {
 std::string ErrorText(const CompileError& error);
 
 // Stops the compilation with error n at the reader's current source line.
-[[noreturn]] void ReportError(Compilation& c, int n);
+[[noreturn]] void ReportError(Compilation& c, ErrorNumber n);
 
 // Writes warning n with the current source line and returns.
-void ReportWarning(Compilation& c, int n);
+void ReportWarning(Compilation& c, WarningNumber n);
 
 }  // namespace vexelpas
 

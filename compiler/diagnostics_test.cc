@@ -30,7 +30,7 @@ TEST(Diagnostics, ErrorCarriesTheSourceLine) {
   t.c.reader.ReadStatement();
   t.c.reader.ReadStatement();
   try {
-    ReportError(t.c, 17);
+    ReportError(t.c, kErrWrongOperandType);
     FAIL();
   } catch (const CompileError& error) {
     EXPECT_EQ(17, error.number);
@@ -41,7 +41,7 @@ TEST(Diagnostics, ErrorCarriesTheSourceLine) {
 TEST(Diagnostics, WarningIsWrittenAndTheCompilationGoesOn) {
   TestCompilation t("\n\nx;");
   t.c.reader.ReadStatement();
-  ReportWarning(t.c, 1);
+  ReportWarning(t.c, kWarnRealToInteger);
   EXPECT_EQ("\n1: [Line 3 ]: Using of a real will be changed into a longint/integer\n", t.ConsoleText());
 }
 

@@ -193,8 +193,8 @@ void CompileImports(Compilation& c, const std::string& source_path) {
     c.writer.EmitLine(line);
   c.reader.ClearCurrentLine();
   c.reader.line_number = 0;
-  if (!Contains(statement, ";")) ReportError(c, 33);
-  if (!dos::FileExists(macro_path)) ReportError(c, 34);
+  if (!Contains(statement, ";")) ReportError(c, kErrIllegalImport);
+  if (!dos::FileExists(macro_path)) ReportError(c, kErrMacroFileNotFound);
 
   // Collect the macro file's procedures.
   std::vector<MacroEntry> macros;
@@ -257,7 +257,7 @@ int Compile(const std::string& name, const std::string& root, const Options& opt
     if (FindKeyword(statement, "unit") == 1 || FindKeyword(statement, "library") == 1) ReportError(c, kErrUnit);
     if (!statement.empty()) ReportError(c, kErrProgramNotFound);
   }
-  if (!Contains(statement, "';")) ReportError(c, 39);
+  if (!Contains(statement, "';")) ReportError(c, kErrProgramNameNotString);
   c.program_name = Before(After(statement, "program '"), "';");
   for (;;) {
     statement = c.reader.ReadStatement();

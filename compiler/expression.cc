@@ -281,7 +281,7 @@ std::size_t OperandEnd(Compilation& c, std::string_view t, std::size_t i) {
   if (i < t.size() && t[i] == '(') {
     for (std::size_t k = i; k < t.size(); ++k)
       if (StepBrackets(c, closers, t[k]) && closers.empty()) return k + 1;
-    ReportError(c, 30);
+    ReportError(c, kErrWrongBracket);
   }
   std::size_t k = i;
   if (k < t.size() && t[k] == '$') ++k;
@@ -291,13 +291,13 @@ std::size_t OperandEnd(Compilation& c, std::string_view t, std::size_t i) {
     } else if (t[k] == '[' || t[k] == '(') {
       for (; k < t.size(); ++k)
         if (StepBrackets(c, closers, t[k]) && closers.empty()) break;
-      if (k == t.size()) ReportError(c, 30);
+      if (k == t.size()) ReportError(c, kErrWrongBracket);
       ++k;
     } else {
       break;
     }
   }
-  if (k == i) ReportError(c, 5);
+  if (k == i) ReportError(c, kErrInstructionEndsWrong);
   return k;
 }
 
@@ -374,7 +374,7 @@ std::string RewriteBooleans(Compilation& c, std::string_view text) {
     if (at == std::string::npos) break;
     std::size_t begin = at + 3;
     while (begin < t.size() && t[begin] == ' ') ++begin;
-    if (begin >= t.size()) ReportError(c, 5);
+    if (begin >= t.size()) ReportError(c, kErrInstructionEndsWrong);
     const std::size_t end = OperandEnd(c, t, begin);
     const std::string operand = t.substr(begin, end - begin);
     const bool boolean = IsBooleanExpression(c, operand);
@@ -398,10 +398,10 @@ namespace {
 void FirstDimension(Compilation& c, const VarRecord& v, long* lower, long* length) {
   const std::string formula = v.index_formula;
   long multiplier = 0;
-  if (!ParseDecimal(Before(formula, "*"), &multiplier) || multiplier <= 0) ReportError(c, 16);
+  if (!ParseDecimal(Before(formula, "*"), &multiplier) || multiplier <= 0) ReportError(c, kErrUnknownElement);
   const std::string bound = Before(After(formula, "%var"), ")");
   long value = 0;
-  if (bound.size() < 2 || !ParseDecimal(bound.substr(1), &value)) ReportError(c, 16);
+  if (bound.size() < 2 || !ParseDecimal(bound.substr(1), &value)) ReportError(c, kErrUnknownElement);
   *lower = bound[0] == '-' ? value : -value;
   const long element = TypeSizeLetter(v.type) == 'l' ? 4 : TypeSizeLetter(v.type) == 'w' ? 2 : 1;
   *length = v.array_size / element / multiplier;
@@ -427,9 +427,9 @@ std::string Bound(Compilation& c, const std::string& argument, bool high) {
       const long bound = high ? t.high : t.low;
       return bound < 0 ? "(" + IntToStr(bound) + ")" : IntToStr(bound);
     }
-    ReportError(c, 16);
+    ReportError(c, kErrUnknownElement);
   }
-  if (!IsArrayType(v->type)) ReportError(c, 16);
+  if (!IsArrayType(v->type)) ReportError(c, kErrUnknownElement);
   // An open array's high bound is the word its caller passed.
   if (v->open_array) return high ? IntToStr(v->offset) + "(a5)" : "0";
   long lower = 0, length = 0;
@@ -515,7 +515,7 @@ bool StepBrackets(Compilation& c, std::string& expected, char ch) {
     return true;
   }
   if (ch == ')' || ch == ']') {
-    if (expected.empty() || expected.back() != ch) ReportError(c, 30);
+    if (expected.empty() || expected.back() != ch) ReportError(c, kErrWrongBracket);
     expected.pop_back();
     return true;
   }
@@ -529,7 +529,7 @@ std::string AllocDataRegister(Compilation& c) {
       return std::string{'d', static_cast<char>('0' + i)};
     }
   }
-  ReportError(c, 40);
+  ReportError(c, kErrNoRegisters);
 }
 
 void FreeDataRegister(Compilation& c, std::string_view text) {
@@ -563,14 +563,14 @@ std::string SqueezeBlanks(std::string_view text) {
 }
 
 std::string BracketContent(Compilation& c, std::string_view text) {
-  if (text.empty() || (text[0] != '(' && text[0] != '[')) ReportError(c, 41);
+  if (text.empty() || (text[0] != '(' && text[0] != '[')) ReportError(c, kErrBracketNotFound);
   std::string closers;
   for (std::size_t i = 0; i < text.size(); ++i) {
     StepBrackets(c, closers, text[i]);
     if (closers.empty()) return std::string(text.substr(1, i - 1));
   }
   // The group is never closed.
-  ReportError(c, 30);
+  ReportError(c, kErrWrongBracket);
 }
 
 std::string OperandBeside(Compilation& c, std::string_view t, std::size_t position, bool left_side) {
@@ -583,7 +583,7 @@ std::string OperandBeside(Compilation& c, std::string_view t, std::size_t positi
       if (expected.empty() && In(kStops, ch) && !IsExponentSign(t, j)) break;
       StepBrackets(c, expected, ch);
     }
-    if (!expected.empty()) ReportError(c, 30);
+    if (!expected.empty()) ReportError(c, kErrWrongBracket);
     return std::string(t.substr(position, j - position));
   }
   std::size_t j = position;  // one past the next character to take
@@ -600,12 +600,12 @@ std::string OperandBeside(Compilation& c, std::string_view t, std::size_t positi
     if (ch == ')' || ch == ']') {
       expected.push_back(ch == ')' ? '(' : '[');
     } else if (ch == '(' || ch == '[') {
-      if (expected.empty() || expected.back() != ch) ReportError(c, 30);
+      if (expected.empty() || expected.back() != ch) ReportError(c, kErrWrongBracket);
       expected.pop_back();
     }
     --j;
   }
-  if (!expected.empty()) ReportError(c, 30);
+  if (!expected.empty()) ReportError(c, kErrWrongBracket);
   return std::string(t.substr(j, position - j));
 }
 
@@ -620,7 +620,7 @@ bool HasTopLevelOperator(Compilation& c, std::string_view text, bool index_set) 
     else if (!found && expected.empty() && In(set, ch) && !IsLiteralSign(text, i))
       found = true;
   }
-  if (!expected.empty()) ReportError(c, 30);
+  if (!expected.empty()) ReportError(c, kErrWrongBracket);
   return found;
 }
 
@@ -727,7 +727,7 @@ void CompileCalculation(Compilation& c, std::string_view statement, std::string_
     if (!quoted && ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
   }
   std::size_t assign = s.find(":=");
-  if (assign == std::string::npos) ReportError(c, 5);
+  if (assign == std::string::npos) ReportError(c, kErrInstructionEndsWrong);
   std::string destination = Trim(s.substr(0, assign));
   std::string expr = s.substr(assign + 2);
   if (!expr.empty() && expr.back() == ';') expr.pop_back();
@@ -799,7 +799,7 @@ void CompileCalculation(Compilation& c, std::string_view statement, std::string_
     bool argument = destination == "-(a6)" || destination == "-(a7)" || destination == "(a4)" ||
                     (destination.size() == 2 && (destination[0] == 'd' || destination[0] == 'a') &&
                      destination[1] >= '0' && destination[1] <= '7');
-    if (real_value && !argument) ReportError(c, 17);
+    if (real_value && !argument) ReportError(c, kErrWrongOperandType);
     if (!real_value) c.calc.float_flag = false;
   }
   MoveOperand(c, destination, Direction::kStore, result);

@@ -6,7 +6,7 @@ namespace vexelpas {
 
 void NewLabel(Compilation& c, std::string_view name) {
   LabelStack& labels = c.labels;
-  if (labels.open.size() >= kMaxOpenLabels) ReportError(c, 19);
+  if (labels.open.size() >= kMaxOpenLabels) ReportError(c, kErrIfComparesTwoNumbers);
   labels.open.push_back("__label_" + std::string(name) + "_" + IntToStr(labels.serial));
   ++labels.serial;
 }

@@ -81,7 +81,7 @@ bool IsNumberText(Compilation& c, std::string_view text) {
   if (dot != std::string_view::npos) return dot > 0 && IsDigit(text[dot - 1]) && ReadReal(text).has_value();
   if (!text.empty() && text[0] == '$') {
     for (std::size_t i = 1; i < text.size(); ++i)
-      if (HexDigitValue(text[i]) < 0) ReportError(c, 37);
+      if (HexDigitValue(text[i]) < 0) ReportError(c, kErrNumberSystem);
     return true;
   }
   return ReadInteger(text).has_value();
@@ -97,7 +97,7 @@ char IntegerLiteralSize(std::string_view literal) {
 std::string RealToIntegerText(Compilation& c, std::string_view real_text) {
   long double value = ReadReal(Trim(real_text)).value_or(0);
   long double whole = std::trunc(value);
-  if (!(whole >= -2147483648.0L && whole <= 2147483647.0L)) ReportError(c, 46);
+  if (!(whole >= -2147483648.0L && whole <= 2147483647.0L)) ReportError(c, kErrIllegalReal);
   return IntToStr(static_cast<long>(whole));
 }
 
@@ -108,7 +108,7 @@ char LoadLiteral(Compilation& c, std::string_view literal_text, std::string_view
       c.writer.EmitLine("  move.l #" + FfpHex(c, literal) + "," + std::string(destination));
       return 'l';
     }
-    ReportWarning(c, 3);
+    ReportWarning(c, kWarnFloatConverted);
     // The assembler takes no real immediate; the warning promises the
     // integer.
     literal = RealToIntegerText(c, literal);
@@ -138,7 +138,7 @@ std::string FfpHex(Compilation& c, std::string_view real_text) {
   else if (std::optional<int32_t> integer = ReadInteger(text))
     value = *integer;
   std::optional<std::string> pattern = RealToFfp(value);
-  if (!pattern) ReportError(c, 46);
+  if (!pattern) ReportError(c, kErrIllegalReal);
   return "$" + *pattern;
 }
 

@@ -43,11 +43,11 @@ std::string_view WithoutIndex(std::string_view text) { return TrimmedView(text.s
 
 const VarRecord& FindField(Compilation& c, std::string_view record_name, std::string_view field_name) {
   int r = c.tables.FindRecord(record_name);
-  if (r < 0) ReportError(c, 42);
+  if (r < 0) ReportError(c, kErrUnknownRecord);
   const RecordEntry& entry = c.tables.records[static_cast<std::size_t>(r)];
   for (int i = 0; i < entry.field_count && i < kMaxRecordFields; ++i)
     if (entry.fields[static_cast<std::size_t>(i)].name == field_name) return entry.fields[static_cast<std::size_t>(i)];
-  ReportError(c, 42);
+  ReportError(c, kErrUnknownRecord);
 }
 
 // A size letter as a part of a line.
@@ -113,9 +113,9 @@ std::string StoreImmediate(Compilation& c, const std::string& number) {
 char PlainSizeLetter(Compilation& c, std::string_view text, uint8_t type) {
   if (IsDataRegister(text) || IsFrameForm(text)) return 'w';
   if (IsAddressRegister(text)) return 'l';
-  if (type == kTypeString || type == kTypeChar) ReportError(c, 17);
+  if (type == kTypeString || type == kTypeChar) ReportError(c, kErrWrongOperandType);
   char letter = TypeSizeLetter(type);
-  if (letter == 0) ReportError(c, 17);
+  if (letter == 0) ReportError(c, kErrWrongOperandType);
   return letter;
 }
 
@@ -150,12 +150,12 @@ void ComputeInto(Compilation& c, const std::string& argument, uint8_t type, cons
 // abs, sqr, sqrt, sin, cos, trunc and round of `argument` into `b`.
 void CompileStandardFunction(Compilation& c, StandardFunction function, const std::string& argument,
                              const std::string& b) {
-  if (!IsDataRegister(b)) ReportError(c, 5);
+  if (!IsDataRegister(b)) ReportError(c, kErrInstructionEndsWrong);
   c.writer.EmitLine("; Standard function");
   if (function == StandardFunction::kAbs || function == StandardFunction::kSqr) {
     const uint8_t type = CalculationType(c, argument);
     const bool real = type == kTypeReal;
-    if (real && !c.calc.float_flag) ReportError(c, 17);
+    if (real && !c.calc.float_flag) ReportError(c, kErrWrongOperandType);
     ComputeInto(c, argument, type, b);
     if (!real) ExtendLoad(c, b, type == kTypeInteger ? 'w' : 'l');
     MarkRegister(c, b, real);
@@ -238,7 +238,7 @@ uint8_t VariableType(Compilation& c, std::string_view text) {
   if (!name.empty() && name[0] == '@') name.remove_prefix(1);
   if (!name.empty() && name.back() == '^') name.remove_suffix(1);
   const VarRecord* record = LookUp(c, WithoutIndex(name));
-  if (!record) ReportError(c, 16);
+  if (!record) ReportError(c, kErrUnknownElement);
   return record->type;
 }
 
@@ -248,14 +248,14 @@ char SizeLetter(Compilation& c, std::string_view text) {
     if (type == kTypeWord || type == kTypeInteger || type == kTypeArrayOfWord) return 'w';
     if (type == kTypeLongint || type == kTypePointer || type == kTypeArrayOfLongint) return 'l';
     if (type == kTypeArrayOfChar) return 'b';
-    ReportError(c, 17);
+    ReportError(c, kErrWrongOperandType);
   }
   return PlainSizeLetter(c, text, VariableType(c, text));
 }
 
 char ElementSizeLetter(Compilation& c, std::string_view name) {
   const VarRecord* record = LookUp(c, name);
-  if (!record) ReportError(c, 16);
+  if (!record) ReportError(c, kErrUnknownElement);
   switch (record->type) {
     case kTypeArrayOfWord:
       return 'w';
@@ -265,7 +265,7 @@ char ElementSizeLetter(Compilation& c, std::string_view name) {
     case kTypeArrayOfChar:
       return 'b';
     default:
-      ReportError(c, 16);
+      ReportError(c, kErrUnknownElement);
   }
 }
 
@@ -306,7 +306,7 @@ std::string IndexText(Compilation& c, std::string_view text, char opening) {
   std::string closers(1, opening == '(' ? ')' : ']');
   for (std::size_t i = 0; i < text.size(); ++i)
     if (StepBrackets(c, closers, text[i]) && closers.empty()) return std::string(text.substr(0, i + 1));
-  ReportError(c, 30);
+  ReportError(c, kErrWrongBracket);
 }
 
 char LibrarySymbolSize(const SymbolDescription& description, bool constant) {
@@ -342,11 +342,11 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
     dereference = true;
     a.erase(p);
   }
-  if (address_of && dereference) ReportError(c, 38);
+  if (address_of && dereference) ReportError(c, kErrPointerAndMemoryAccess);
 
   if (const int function = dereference ? -1 : CalledFunction(c, a); function >= 0) {
     if (address_of) ReportError(c, kErrRoutinePointer);
-    if (store) ReportError(c, 35);
+    if (store) ReportError(c, kErrIllegalPointerUse);
     const uint8_t type = CompileFunctionCall(c, function, a, b);
     const char letter = TypeSizeLetter(type) == 'l' ? 'l' : 'w';
     c.calc.last_access_size = letter;
@@ -357,21 +357,21 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
 
   if (const StandardFunction function = dereference ? StandardFunction::kNone : CalledStandardFunction(c, a);
       function != StandardFunction::kNone) {
-    if (store || address_of) ReportError(c, 35);
+    if (store || address_of) ReportError(c, kErrIllegalPointerUse);
     const std::size_t open = a.find('(');
     CompileStandardFunction(c, function, a.substr(open + 1, a.size() - open - 2), b);
     return;
   }
 
   if (IsNumberText(c, a)) {
-    if (store || address_of) ReportError(c, 35);
+    if (store || address_of) ReportError(c, kErrIllegalPointerUse);
     if (Contains(a, ".")) {
       if (c.calc.float_flag) {
         c.calc.last_access_size = LoadLiteral(c, a, b);
         MarkRegister(c, b, true);
         return;
       }
-      ReportWarning(c, 3);
+      ReportWarning(c, kWarnFloatConverted);
       a = RealToIntegerText(c, a);
     }
     char size = IntegerLiteralSize(a);
@@ -403,7 +403,7 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
     std::string record_part = Trim(Before(a, "."));
     std::string field_part = Trim(After(a, "."));
     std::string record_name(WithoutIndex(record_part));
-    if (c.tables.FindRecord(record_name) < 0) ReportError(c, 42);
+    if (c.tables.FindRecord(record_name) < 0) ReportError(c, kErrUnknownRecord);
     real_ready();
     c.writer.EmitLine("  lea " + record_name + ",a1");
     const VarRecord& field = FindField(c, record_name, WithoutIndex(field_part));
@@ -416,7 +416,7 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
     }
     c.writer.EmitLine("  adda.w #" + IntToStr(field.accumulated_size) + ",a1");
     char size = TypeSizeLetter(field.type);
-    if (size == 0) ReportError(c, 17);
+    if (size == 0) ReportError(c, kErrWrongOperandType);
     if (Contains(field_part, "[")) {
       std::string index = IndexText(c, After(field_part, "["), '[');
       index.pop_back();
@@ -442,7 +442,7 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
     index_list.pop_back();
     index_list += ",";
     const VarRecord* record = LookUp(c, name);
-    if (!record || !IsArrayType(record->type)) ReportError(c, 16);
+    if (!record || !IsArrayType(record->type)) ReportError(c, kErrUnknownElement);
     std::string formula = record->index_formula;
     std::string result;
     // Indexes are split at the commas outside brackets: a call's
@@ -459,12 +459,12 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
     };
     for (std::size_t comma = index_end(); comma != std::string::npos; comma = index_end()) {
       // More indexes than dimensions would leave text behind the ";".
-      if (!Contains(formula, "%var")) ReportError(c, 5);
+      if (!Contains(formula, "%var")) ReportError(c, kErrInstructionEndsWrong);
       result += Before(formula, "%var") + index_list.substr(0, comma);
       formula = After(formula, "%var");
       index_list = index_list.substr(comma + 1);
     }
-    if (Contains(formula, "%var")) ReportError(c, 5);
+    if (Contains(formula, "%var")) ReportError(c, kErrInstructionEndsWrong);
     result += formula;
     real_ready();
     c.writer.EmitLine("; Building arrayindex!");
@@ -485,7 +485,7 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
     c.writer.EmitLine("  lea 0(a0,d6.w),a0");
     c.calc.last_access_size = letter;
     if (address_of) {
-      if (store) ReportError(c, 36);
+      if (store) ReportError(c, kErrLibraryPointer);
       c.writer.EmitLine("  move.l a0," + b);
       return;
     }
@@ -495,12 +495,12 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
   }
 
   if (kind[0] == 'L') {
-    if (address_of) ReportError(c, 33);
+    if (address_of) ReportError(c, kErrIllegalImport);
     if (Contains(a, "(")) {
-      if (store) ReportError(c, 31);
+      if (store) ReportError(c, kErrIllegalLibraryUse);
       // The call moves the result from where the routine leaves it into b.
       std::string description = CompileLibraryCall(c, a, /*as_function=*/true, b);
-      if (description.empty()) ReportError(c, 29);
+      if (description.empty()) ReportError(c, kErrWrongArrayDefinition);
       char letter = description[0] == 'w' ? 'w' : 'l';
       c.calc.last_access_size = letter;
       ExtendLoad(c, b, letter);
@@ -518,7 +518,7 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
     }
     char letter = LibrarySymbolSize(description, !prefix.empty());
     if (store) {
-      if (!prefix.empty()) ReportError(c, 9);
+      if (!prefix.empty()) ReportError(c, kErrWrongType);
       real_ready();
       if (b_is_number) b = StoreImmediate(c, b_number);
       c.writer.EmitLine(std::string("  move.") + letter + " " + b + "," + library + "::" + text);
@@ -559,7 +559,7 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
           ? LookUp(c, a)
           : nullptr;
   if (parameter != nullptr && parameter->by_address) {
-    if (IsArrayType(parameter->type)) ReportError(c, 16);
+    if (IsArrayType(parameter->type)) ReportError(c, kErrUnknownElement);
     if (address_of) {
       c.writer.EmitLine("  move.l " + PointerOperand(*parameter) + "," + b);
       c.calc.last_access_size = 'l';
@@ -574,7 +574,7 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
     ReportError(c, kErrReadOnlyParameter);
   }
   if (address_of) {
-    if (store) ReportError(c, 35);
+    if (store) ReportError(c, kErrIllegalPointerUse);
     c.writer.EmitLine("  lea " + address + ",a3");
     c.writer.EmitLine("  move.l a3," + b);
     c.calc.last_access_size = SizeLetter(c, a);

@@ -111,7 +111,8 @@ bool IsInsideProcedureParameter(const std::string& operand) { return Contains(op
 void LoadText(ArgumentContext& x, const std::string& argument, const std::string& destination) {
   Compilation& c = x.c;
   const VarRecord* variable = c.tables.FindVariable(argument);
-  if (variable == nullptr || (variable->type != kTypeString && variable->type != kTypeArrayOfChar)) ReportError(c, 17);
+  if (variable == nullptr || (variable->type != kTypeString && variable->type != kTypeArrayOfChar))
+    ReportError(c, kErrWrongOperandType);
   const std::string operand = OperandAddress(c, argument);
   const std::string address = argument + (variable->type == kTypeString ? "(PC)" : "");
   if (c.block.inside_procedure) {
@@ -133,10 +134,10 @@ void LoadArgument(ArgumentContext& x, std::string argument, const std::string& l
   Compilation& c = x.c;
   const bool on_stack = letter == "t" || place == "stack";
   const std::string destination = on_stack ? "-(a7)" : place;
-  if (argument.empty()) ReportError(c, 4);
+  if (argument.empty()) ReportError(c, kErrUnknownVariable);
   TakeStringLiteral(c, argument);
   if (letter == "s") return LoadText(x, argument, destination);
-  if (letter != "w" && letter != "l" && letter != "r" && letter != "t") ReportError(c, 17);
+  if (letter != "w" && letter != "l" && letter != "r" && letter != "t") ReportError(c, kErrWrongOperandType);
 
   const bool number = IsNumber(c, argument);
   const bool computed =
@@ -145,7 +146,7 @@ void LoadArgument(ArgumentContext& x, std::string argument, const std::string& l
                   Contains(argument, "^") || Contains(argument, "::") || Contains(argument, ".") ||
                   argument[0] == '-' || argument[0] == '+' || argument[0] == '~');
   const VarRecord* variable = number || computed ? nullptr : c.tables.FindVariable(argument);
-  if (!number && !computed && variable == nullptr) ReportError(c, 4);
+  if (!number && !computed && variable == nullptr) ReportError(c, kErrUnknownVariable);
 
   char size = letter == "w" ? 'w' : 'l';
   std::string source;
@@ -174,7 +175,7 @@ void LoadArgument(ArgumentContext& x, std::string argument, const std::string& l
   } else if (number) {
     // A word slot takes what 16 bits hold, as an own procedure's does.
     const std::optional<int32_t> value = ReadInteger(argument);
-    if (size == 'w' && value && (*value < -32768 || *value > 65535)) ReportError(c, 27);
+    if (size == 'w' && value && (*value < -32768 || *value > 65535)) ReportError(c, kErrNoLibraryDefinition);
     source = "#" + (letter == "r" ? FfpHex(c, argument) : argument);
   } else if (variable != nullptr &&
              ((size == 'w' && IsWordType(variable->type)) || (letter == "l" && IsLongType(variable->type)) ||
@@ -196,14 +197,14 @@ void LoadArgument(ArgumentContext& x, std::string argument, const std::string& l
 
 std::string LookUpLibrarySymbol(Compilation& c, std::string_view library, std::string_view symbol,
                                 SymbolDescription& description) {
-  if (FindLibrary(c, library) < 0) ReportError(c, 45);
+  if (FindLibrary(c, library) < 0) ReportError(c, kErrLibraryNotIncluded);
   const std::string path = c.root + "include\\" + std::string(library) + ".FPS";
-  if (!dos::FileExists(path)) ReportError(c, 27);
+  if (!dos::FileExists(path)) ReportError(c, kErrNoLibraryDefinition);
   FileSource file(path);
   const std::string wanted = UpperCase(Trim(symbol));
   std::string text;
   for (;;) {
-    if (file.AtEnd()) ReportError(c, 15);
+    if (file.AtEnd()) ReportError(c, kErrUnknownLibrary);
     std::string line = Trim(file.ReadLine());
     const bool constant = !line.empty() && line[0] == '#';
     if (constant) line.erase(0, 1);
@@ -218,7 +219,7 @@ std::string LookUpLibrarySymbol(Compilation& c, std::string_view library, std::s
   ShortString<8> result_letter;
   bool has_result = false;
   for (;;) {
-    if (file.AtEnd()) ReportError(c, 15);  // the entry never ends
+    if (file.AtEnd()) ReportError(c, kErrUnknownLibrary);  // the entry never ends
     const std::string line = Trim(file.ReadLine());
     if (line == "_END") break;
     const std::string kind = LowerCase(Trim(Before(line, ":")));
@@ -230,14 +231,14 @@ std::string LookUpLibrarySymbol(Compilation& c, std::string_view library, std::s
       has_result = true;
       continue;
     }
-    if (k >= kMaxDescribedArguments) ReportError(c, 15);
+    if (k >= kMaxDescribedArguments) ReportError(c, kErrUnknownLibrary);
     description.names[k] = name;
     if (kind == "variable") {
       // The variable's own size stays beside its "v".
       description.types[k] = "v";
       description.result_types[k] = letter;
       ++k;
-      if (file.AtEnd() || Trim(file.ReadLine()) != "_END") ReportError(c, 15);
+      if (file.AtEnd() || Trim(file.ReadLine()) != "_END") ReportError(c, kErrUnknownLibrary);
       break;
     }
     description.types[k] = letter;
@@ -260,8 +261,8 @@ std::string CompileLibraryCall(Compilation& c, std::string_view statement, bool 
   SymbolDescription d;
   const std::string text = LookUpLibrarySymbol(c, library, symbol, d);
   // Constants and variables are read, not called.
-  if (!text.empty() && text[0] == '#') ReportError(c, 31);
-  if (d.types[0] == "v") ReportError(c, 31);
+  if (!text.empty() && text[0] == '#') ReportError(c, kErrIllegalLibraryUse);
+  if (d.types[0] == "v") ReportError(c, kErrIllegalLibraryUse);
 
   int end = 0;
   while (end < kSymbolSlots - 1 && !(d.names[static_cast<std::size_t>(end)] == kEndMark)) ++end;
@@ -282,8 +283,8 @@ std::string CompileLibraryCall(Compilation& c, std::string_view statement, bool 
   const std::vector<std::string> arguments = SplitArguments(c, ArgumentText(statement));
   const int count = static_cast<int>(arguments.size());
   const int fixed = variable_list ? slots - 1 : slots;
-  if (count < fixed) ReportError(c, 25);
-  if (!variable_list && count > slots) ReportError(c, 24);
+  if (count < fixed) ReportError(c, kErrTooFewArguments);
+  if (!variable_list && count > slots) ReportError(c, kErrTooManyArguments);
 
   ArgumentContext x{c, as_function, c.calc};
   for (int i = count - 1; i >= 0; --i) {
