@@ -24,9 +24,8 @@ void SetHolds(Compilation& c, std::string_view reg, bool real) {
   if (IsDataRegister(reg)) c.calc.real_register[static_cast<std::size_t>(reg[1] - '0')] = real;
 }
 
-std::string Size(const Compilation& c) {
-  return c.calc.calculation_size.empty() ? std::string("w ") : c.calc.calculation_size.str();
-}
+// Between statements (an operation compiled on its own) words are the rule.
+char Size(const Compilation& c) { return c.calc.calculation_size == kNoCalculation ? 'w' : c.calc.calculation_size; }
 
 // A label of its own for a jump inside one operation: the serial advances,
 // the label stack is left as it was.
@@ -199,13 +198,13 @@ void LongDivide(Compilation& c, const std::string& l, const std::string& r) {
 }
 
 void Relation(Compilation& c, const std::string& l, const std::string& r, std::string_view op, bool real) {
-  std::string size = Size(c);
+  const char size = Size(c);
   if (real) {
     c.writer.EmitLine("  move.l " + l + ",d6");
     c.writer.EmitLine("  move.l " + r + ",d7");
     c.writer.EmitLine("  jsr ffp68343::fpcmp");
   } else {
-    c.writer.EmitLine({"  cmp.", size, r, ",", l});
+    c.writer.EmitLine(Instr("cmp", size, r + "," + l));
   }
   std::string true_label = LocalLabel(c, "cmp");
   std::string end_label = LocalLabel(c, "cmp");
@@ -216,10 +215,10 @@ void Relation(Compilation& c, const std::string& l, const std::string& r, std::s
                        : op == "<>" ? "bne"
                                     : "beq";
   c.writer.EmitLine("  " + std::string(branch) + " " + true_label);
-  c.writer.EmitLine({"  clr.", size, r});
+  c.writer.EmitLine(Instr("clr", size, r));
   c.writer.EmitLine("  bra " + end_label);
   c.writer.EmitLine(true_label + ":");
-  c.writer.EmitLine({"  move.", size, "#1,", r});
+  c.writer.EmitLine(Instr("move", size, "#1," + r));
   c.writer.EmitLine(end_label + ":");
   SetHolds(c, r, false);
 }
@@ -239,14 +238,14 @@ constexpr Instruction kInstructions[] = {
 };
 
 std::string IntegerCode(Compilation& c, const std::string& l, const std::string& r, std::string_view op) {
-  std::string size = Size(c);
-  bool long_size = size[0] == 'l';
+  const char size = Size(c);
+  const bool long_size = size == 'l';
   std::string result = r;
   for (const Instruction& instruction : kInstructions) {
     if (instruction.op != op) continue;
     const std::string& from = instruction.into_left ? r : l;
     result = instruction.into_left ? l : r;
-    c.writer.EmitLine({"  ", instruction.mnemonic, ".", size, from, ",", result});
+    c.writer.EmitLine(Instr(instruction.mnemonic, size, from + "," + result));
     SetHolds(c, result, false);
     return result;
   }
@@ -254,14 +253,14 @@ std::string IntegerCode(Compilation& c, const std::string& l, const std::string&
     if (long_size)
       LongMultiply(c, l, r);
     else
-      c.writer.EmitLine("  muls." + size + l + "," + r);
+      c.writer.EmitLine(Instr("muls", size, l + "," + r));
   } else if (op == "/" || op == "div") {
     if (long_size) {
       LongDivide(c, l, r);
     } else {
       // divs divides all 32 bits of the register.
       c.writer.EmitLine("  ext.l " + l);
-      c.writer.EmitLine("  divs." + size + r + "," + l);
+      c.writer.EmitLine(Instr("divs", size, r + "," + l));
     }
     result = l;
   } else if (op == "mod") {
@@ -273,9 +272,9 @@ std::string IntegerCode(Compilation& c, const std::string& l, const std::string&
     c.writer.EmitLine("  move.l " + l + ",-(sp)");
     c.writer.EmitLine("  move.l " + r + ",-(sp)");
     c.writer.EmitLine("  bsr __pascal_mod");
-    if (size[0] == 'l')
+    if (size == 'l')
       c.writer.EmitLine("  move.l (a4)," + r);
-    else if (size[0] == 'b')
+    else if (size == 'b')
       c.writer.EmitLine("  move.b 3(a4)," + r);
     else
       c.writer.EmitLine("  move.w 2(a4)," + r);

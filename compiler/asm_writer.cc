@@ -96,6 +96,18 @@ std::string Instr(std::string_view mnemonic, std::string_view operands) {
   return line;
 }
 
+std::string Instr(std::string_view mnemonic, char size, std::string_view operands) {
+  std::string line;
+  line.reserve(mnemonic.size() + operands.size() + 5);
+  line += "  ";
+  line += mnemonic;
+  line += '.';
+  line += size;
+  line += ' ';
+  line += operands;
+  return line;
+}
+
 std::string Label(std::string_view name) { return std::string(name) + ":"; }
 
 std::string Comment(std::string_view text) { return "; " + std::string(text); }

@@ -102,6 +102,8 @@ class AsmWriter {
 // Line shapes: call sites never spell the leading blanks.
 // "  " + mnemonic + " " + operands, or "  " + mnemonic alone.
 std::string Instr(std::string_view mnemonic, std::string_view operands = {});
+// The same with a size suffix: "  " + mnemonic + "." + size + " " + operands.
+std::string Instr(std::string_view mnemonic, char size, std::string_view operands);
 // name + ":" in column 1.
 std::string Label(std::string_view name);
 // "; " + text.

@@ -12,10 +12,14 @@
 
 namespace vexelpas {
 
+// The calculation size between statements: no calculation runs, so the
+// next one is an outermost one.
+inline constexpr char kNoCalculation = '\0';
+
 struct CalculationState {
-  // "w ", "l " ...; empty between statements (the next calculation is an
-  // outermost one).
-  ShortString<2> calculation_size;
+  // The size letter of the outermost destination ('w', 'l'), or
+  // kNoCalculation.
+  char calculation_size = kNoCalculation;
   // One character per data register d0 to d7: "0" free, anything else taken.
   ShortString<8> data_registers = "00000000";
   bool float_flag = false;

@@ -741,7 +741,7 @@ void CompileCalculation(Compilation& c, std::string_view statement, std::string_
       c.tables.FindVariable(destination) == nullptr)
     destination = "result";
 
-  const bool outermost = c.calc.calculation_size.empty();
+  const bool outermost = c.calc.calculation_size == kNoCalculation;
   if (outermost) {
     uint8_t type = VariableType(c, destination);
     bool real_destination = type == kTypeReal || type == kTypeArrayOfReal;
@@ -762,7 +762,7 @@ void CompileCalculation(Compilation& c, std::string_view statement, std::string_
     // or real value by its low word, so such values are computed whole.
     if (letter == 'b') letter = 'w';
     if (letter == 'w' && (c.calc.float_flag || has_long)) letter = 'l';
-    c.calc.calculation_size = std::string(1, letter) + " ";
+    c.calc.calculation_size = letter;
   } else {
     // A nested calculation computes a real where its caller asks for one.
     c.calc.real_destination = c.calc.float_flag;
@@ -786,7 +786,7 @@ void CompileCalculation(Compilation& c, std::string_view statement, std::string_
   bool is_number = IsNumber(c, number);
   if (is_number && outermost) {
     bool is_long = number[0] == '$' ? number.size() > 5 : IntegerLiteralSize(number) == 'l';
-    c.calc.calculation_size = is_long ? "l " : "w ";
+    c.calc.calculation_size = is_long ? 'l' : 'w';
   }
   const bool float_flag = c.calc.float_flag;
   if (float_flag && !c.calc.real_destination) {
@@ -806,7 +806,7 @@ void CompileCalculation(Compilation& c, std::string_view statement, std::string_
   c.calc.float_flag = float_flag;
   c.writer.EmitLine("");
   if (outermost) {
-    c.calc.calculation_size.clear();
+    c.calc.calculation_size = kNoCalculation;
   } else {
     // The temporaries of an index or argument are dead once it is stored;
     // only its reservations stay taken for the rest of the outer

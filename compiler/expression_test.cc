@@ -109,7 +109,7 @@ TEST(Expression, WorkedExamples) {
                            "  add.w d0,d2"},
                           {"  move.w d2,i"}),
               f.Compile("i:=j+k*2;"));
-    EXPECT_TRUE(f.t.c.calc.calculation_size.empty());
+    EXPECT_EQ(kNoCalculation, f.t.c.calc.calculation_size);
   }
   {
     Fixture f;
@@ -384,7 +384,7 @@ TEST(Expression, Registers) {
   // An index's own registers are free again once it is stored; its
   // reservation of d6 stays.
   Fixture f;
-  f.t.c.calc.calculation_size = "w ";
+  f.t.c.calc.calculation_size = 'w';
   f.t.c.calc.data_registers = "10000000";
   MoveOperand(f.t.c, "a[i]", Direction::kLoad, "d0");
   EXPECT_EQ("10000010", f.t.c.calc.data_registers.str());
@@ -432,22 +432,22 @@ TEST(Arith, FoldsConstants) {
 TEST(Arith, IntegerInstructions) {
   const struct {
     const char* op;
-    const char* size;
+    char size;
     Lines lines;
     const char* result;
   } kCases[] = {
-      {"+", "w ", {"  add.w d0,d1"}, "d1"},
-      {"-", "w ", {"  sub.w d1,d0"}, "d0"},
-      {"*", "w ", {"  muls.w d0,d1"}, "d1"},
-      {" div ", "w ", {"  ext.l d0", "  divs.w d1,d0"}, "d0"},
-      {"/", "w ", {"  ext.l d0", "  divs.w d1,d0"}, "d0"},
-      {" shl ", "w ", {"  lsl.w d1,d0"}, "d0"},
-      {" shr ", "l ", {"  lsr.l d1,d0"}, "d0"},
-      {" rol ", "w ", {"  rol.w d1,d0"}, "d0"},
-      {" ror ", "w ", {"  ror.w d1,d0"}, "d0"},
-      {" and ", "w ", {"  and.w d0,d1"}, "d1"},
-      {" or ", "l ", {"  or.l d0,d1"}, "d1"},
-      {" xor ", "w ", {"  eor.w d0,d1"}, "d1"},
+      {"+", 'w', {"  add.w d0,d1"}, "d1"},
+      {"-", 'w', {"  sub.w d1,d0"}, "d0"},
+      {"*", 'w', {"  muls.w d0,d1"}, "d1"},
+      {" div ", 'w', {"  ext.l d0", "  divs.w d1,d0"}, "d0"},
+      {"/", 'w', {"  ext.l d0", "  divs.w d1,d0"}, "d0"},
+      {" shl ", 'w', {"  lsl.w d1,d0"}, "d0"},
+      {" shr ", 'l', {"  lsr.l d1,d0"}, "d0"},
+      {" rol ", 'w', {"  rol.w d1,d0"}, "d0"},
+      {" ror ", 'w', {"  ror.w d1,d0"}, "d0"},
+      {" and ", 'w', {"  and.w d0,d1"}, "d1"},
+      {" or ", 'l', {"  or.l d0,d1"}, "d1"},
+      {" xor ", 'w', {"  eor.w d0,d1"}, "d1"},
   };
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.op);
@@ -464,43 +464,43 @@ TEST(Operand, TypicalOperands) {
   const struct {
     const char* operand;
     Direction direction;
-    const char* size;
+    char size;
     Lines lines;
   } kCases[] = {
-      {"i", Direction::kLoad, "w ", {"  move.w i,d0"}},
-      {"l", Direction::kLoad, "l ", {"  move.l l,d0"}},
-      {"lx", Direction::kStore, "w ", {"  move.w d0,-4(a5)"}},
-      {"5", Direction::kLoad, "w ", {" move.w #5,d0"}},
-      {"70000", Direction::kLoad, "w ", {" move.l #70000,d0"}},
-      {"5", Direction::kLoad, "l ", {" move.w #5,d0", "  ext.l d0"}},
-      {"@i", Direction::kLoad, "w ", {"  lea i,a3", "  move.l a3,d0"}},
-      {"p^", Direction::kLoad, "w ", {"  move.l p,a2", "  move.w (a2),d0"}},
-      {"r.f", Direction::kLoad, "w ", {"  lea r,a1", "  adda.w #4,a1", "  move.w (a1),d0"}},
+      {"i", Direction::kLoad, 'w', {"  move.w i,d0"}},
+      {"l", Direction::kLoad, 'l', {"  move.l l,d0"}},
+      {"lx", Direction::kStore, 'w', {"  move.w d0,-4(a5)"}},
+      {"5", Direction::kLoad, 'w', {" move.w #5,d0"}},
+      {"70000", Direction::kLoad, 'w', {" move.l #70000,d0"}},
+      {"5", Direction::kLoad, 'l', {" move.w #5,d0", "  ext.l d0"}},
+      {"@i", Direction::kLoad, 'w', {"  lea i,a3", "  move.l a3,d0"}},
+      {"p^", Direction::kLoad, 'w', {"  move.l p,a2", "  move.w (a2),d0"}},
+      {"r.f", Direction::kLoad, 'w', {"  lea r,a1", "  adda.w #4,a1", "  move.w (a1),d0"}},
       {"r.v[3]",
        Direction::kLoad,
-       "w ",
+       'w',
        {"  lea r,a1", "  adda.w #6,a1", "; Save result", " move.w #3,d7", "", "  adda.w d7,a1", "  move.w (a1),d0"}},
       {"rs[2].f",
        Direction::kLoad,
-       "w ",
+       'w',
        {"  lea rs,a1", "; Optimized calculation: 14 * 2", "; Save result", " move.w #28,d7", "", "  adda.w d7,a1",
         "  adda.w #4,a1", "  move.w (a1),d0"}},
       {"a[i]",
        Direction::kLoad,
-       "w ",
+       'w',
        {"; Building arrayindex!", "  lea a,a0", "  movem.l d0/a0,-(a7)", "  move.w i,d0", " move.w #0,d1",
         "  add.w d0,d1", " move.w #1,d0", "  move.w d1,d2", "  muls.w d0,d2", "; Save result", "  move.w d2,d6", "",
         "  movem.l (a7)+,d0/a0", "  lsl.w #1,d6", "  lea 0(a0,d6.w),a0", "  move.w (a0),d0"}},
       {"ca[1]",
        Direction::kLoad,
-       "w ",
+       'w',
        {"; Building arrayindex!", "  lea ca,a0", "  movem.l d0/a0,-(a7)", "; Optimized calculation: 1 - 1",
         "; Optimized calculation: 1 * 0", "; Save result", " move.w #0,d6", "", "  movem.l (a7)+,d0/a0",
         "  lea 0(a0,d6.w),a0", "  move.b (a0),d0", "  ext.w d0"}},
-      {"dx", Direction::kLoad, "w ", {"  move.w dx,d0"}},
-      {"d3", Direction::kLoad, "w ", {"  move.w d3,d0"}},
-      {"d3", Direction::kLoad, "l ", {"  move.l d3,d0"}},
-      {"a1", Direction::kLoad, "w ", {"  move.l a1,d0"}},
+      {"dx", Direction::kLoad, 'w', {"  move.w dx,d0"}},
+      {"d3", Direction::kLoad, 'w', {"  move.w d3,d0"}},
+      {"d3", Direction::kLoad, 'l', {"  move.l d3,d0"}},
+      {"a1", Direction::kLoad, 'w', {"  move.l a1,d0"}},
   };
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.operand);

@@ -53,7 +53,7 @@ const VarRecord& FindField(Compilation& c, std::string_view record_name, std::st
 // A size letter as a part of a line.
 std::string_view Letter(const char& letter) { return {&letter, 1}; }
 
-char Calc(const Compilation& c) { return c.calc.calculation_size.empty() ? 'w' : c.calc.calculation_size[0]; }
+char Calc(const Compilation& c) { return c.calc.calculation_size == kNoCalculation ? 'w' : c.calc.calculation_size; }
 
 void MarkRegister(Compilation& c, std::string_view reg, bool real) {
   if (IsDataRegister(reg)) c.calc.real_register[static_cast<std::size_t>(reg[1] - '0')] = real;
@@ -93,7 +93,7 @@ void MoveThrough(Compilation& c, bool store, char letter, const std::string& b, 
 // addresses bytes through a word register.
 void IndexCalculation(Compilation& c, const std::string& statement, std::string_view mask) {
   CalculationState saved = c.calc;
-  c.calc.calculation_size = "w ";
+  c.calc.calculation_size = 'w';
   c.calc.float_flag = false;
   CompileCalculation(c, statement, mask);
   c.calc.calculation_size = saved.calculation_size;
