@@ -567,7 +567,7 @@ void CompileStatement(Compilation& c, std::string_view statement) {
       c.block.simple_statement = true;
       break;
     case kAssignment:
-      CompileCalculation(c, full, "00000000");
+      CompileCalculation(c, full);
       c.block.simple_statement = true;
       break;
     case kAsm:

@@ -6,9 +6,8 @@
 #define VEXEL_COMPILER_CALC_STATE_H
 
 #include <array>
-#include <string>
 
-#include "compiler/short_string.h"
+#include "compiler/register_set.h"
 
 namespace vexelpas {
 
@@ -20,8 +19,8 @@ struct CalculationState {
   // The size letter of the outermost destination ('w', 'l'), or
   // kNoCalculation.
   char calculation_size = kNoCalculation;
-  // One character per data register d0 to d7: "0" free, anything else taken.
-  ShortString<8> data_registers = "00000000";
+  // Taken while in use or reserved.
+  RegisterSet data_registers;
   bool float_flag = false;
   bool destination_dereferenced = false;
   // Size letter of the latest operand access ("w", "l", "b").

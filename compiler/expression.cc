@@ -81,20 +81,8 @@ bool IsLiteralSign(std::string_view t, std::size_t i) {
 
 char CloserOf(char opening) { return opening == '(' ? ')' : ']'; }
 
-// Data register table access.
-void SetRegister(Compilation& c, int i, char state) {
-  ShortString<8>& registers = c.calc.data_registers;
-  while (!registers.full()) registers += '0';
-  registers.set(static_cast<std::size_t>(i), state);
-}
-
-bool RegisterFree(const Compilation& c, int i) {
-  return static_cast<std::size_t>(i) >= c.calc.data_registers.size() ||
-         c.calc.data_registers[static_cast<std::size_t>(i)] == '0';
-}
-
 void MarkInUse(Compilation& c, std::string_view reg) {
-  if (IsDataRegister(reg)) SetRegister(c, reg[1] - '0', '1');
+  if (IsDataRegister(reg)) c.calc.data_registers.Take(reg[1] - '0');
 }
 
 // A sign before an operand that is not a number: Pascal applies it to the
@@ -523,17 +511,14 @@ bool StepBrackets(Compilation& c, std::string& expected, char ch) {
 }
 
 std::string AllocDataRegister(Compilation& c) {
-  for (int i = 0; i < 8; ++i) {
-    if (RegisterFree(c, i)) {
-      SetRegister(c, i, '1');
-      return std::string{'d', static_cast<char>('0' + i)};
-    }
-  }
-  ReportError(c, kErrNoRegisters);
+  const int reg = c.calc.data_registers.FirstFree();
+  if (reg < 0) ReportError(c, kErrNoRegisters);
+  c.calc.data_registers.Take(reg);
+  return std::string{'d', static_cast<char>('0' + reg)};
 }
 
 void FreeDataRegister(Compilation& c, std::string_view text) {
-  if (IsDataRegister(text)) SetRegister(c, text[1] - '0', '0');
+  if (IsDataRegister(text)) c.calc.data_registers.Free(text[1] - '0');
 }
 
 std::string SqueezeBlanks(std::string_view text) {
@@ -715,7 +700,7 @@ std::string CompileExpression(Compilation& c, std::string_view text) {
   return ReduceOperators(c, t);
 }
 
-void CompileCalculation(Compilation& c, std::string_view statement, std::string_view reserve_mask) {
+void CompileCalculation(Compilation& c, std::string_view statement, RegisterSet reserved) {
   CheckLength(c, statement);
   // The reader keeps the case inside parentheses (for the arguments of
   // calls); names, word operators and hexadecimal digits are compared in
@@ -753,10 +738,7 @@ void CompileCalculation(Compilation& c, std::string_view statement, std::string_
     c.calc.real_register = {};
     c.writer.EmitLine("");
     c.writer.EmitLine("; Beginning of a calculation");
-    std::array<char, 8> registers;
-    for (std::size_t i = 0; i < registers.size(); ++i)
-      registers[i] = i < reserve_mask.size() && reserve_mask[i] != '0' ? '1' : '0';
-    c.calc.data_registers = std::string_view(registers.data(), registers.size());
+    c.calc.data_registers = reserved;
     char letter = SizeLetter(c, destination);
     // Characters are loaded as words; a word destination takes a longint
     // or real value by its low word, so such values are computed whole.
@@ -767,14 +749,10 @@ void CompileCalculation(Compilation& c, std::string_view statement, std::string_
     // A nested calculation computes a real where its caller asks for one.
     c.calc.real_destination = c.calc.float_flag;
   }
-  const std::string registers_before = c.calc.data_registers.str();
-  for (int i = 0; i < 8 && i < static_cast<int>(reserve_mask.size()); ++i)
-    if (reserve_mask[static_cast<std::size_t>(i)] == '1' && RegisterFree(c, i)) SetRegister(c, i, '1');
+  const RegisterSet registers_before = c.calc.data_registers;
+  c.calc.data_registers.TakeAll(reserved);
   // The floating-point calls take their operands in d6 and d7.
-  if (c.calc.float_flag) {
-    SetRegister(c, 6, '1');
-    SetRegister(c, 7, '1');
-  }
+  if (c.calc.float_flag) c.calc.data_registers.TakeAll({6, 7});
 
   std::string result;
   if (HasTopLevelOperator(c, expr, false) || !IsNumberText(c, expr))
@@ -811,13 +789,8 @@ void CompileCalculation(Compilation& c, std::string_view statement, std::string_
     // The temporaries of an index or argument are dead once it is stored;
     // only its reservations stay taken for the rest of the outer
     // calculation.
-    std::array<char, 8> registers;
-    for (std::size_t i = 0; i < registers.size(); ++i) {
-      bool reserved = i < reserve_mask.size() && reserve_mask[i] == '1';
-      bool taken_before = i < registers_before.size() && registers_before[i] != '0';
-      registers[i] = reserved || taken_before ? '1' : '0';
-    }
-    c.calc.data_registers = std::string_view(registers.data(), registers.size());
+    c.calc.data_registers = registers_before;
+    c.calc.data_registers.TakeAll(reserved);
   }
 }
 

@@ -68,13 +68,13 @@ struct Fixture {
     }
   }
   // The lines of one calculation, without the writer's first empty line.
-  Lines Compile(const std::string& statement, const std::string& mask = "00000000") {
-    CompileCalculation(t.c, statement, mask);
+  Lines Compile(const std::string& statement, RegisterSet reserved = {}) {
+    CompileCalculation(t.c, statement, reserved);
     Lines lines = t.Lines();
     return Lines(lines.begin() + 1, lines.end());
   }
   int Error(const std::string& statement) {
-    return ErrorNumberOf([&] { CompileCalculation(t.c, statement, "00000000"); });
+    return ErrorNumberOf([&] { CompileCalculation(t.c, statement); });
   }
   TestCompilation t;
 };
@@ -372,22 +372,22 @@ TEST(Expression, TextOperations) {
 
 TEST(Expression, Registers) {
   TestCompilation t;
-  t.c.calc.data_registers = "10100000";
+  t.c.calc.data_registers = {0, 2};
   EXPECT_EQ("d1", AllocDataRegister(t.c));
   EXPECT_EQ("d3", AllocDataRegister(t.c));
   FreeDataRegister(t.c, "d0");
   FreeDataRegister(t.c, "dx");
   FreeDataRegister(t.c, "d8");
-  EXPECT_EQ("01110000", t.c.calc.data_registers.str());
-  t.c.calc.data_registers = "11111111";
+  EXPECT_EQ((RegisterSet{1, 2, 3}), t.c.calc.data_registers);
+  t.c.calc.data_registers = {0, 1, 2, 3, 4, 5, 6, 7};
   EXPECT_EQ(40, ErrorNumberOf([&] { AllocDataRegister(t.c); }));
   // An index's own registers are free again once it is stored; its
   // reservation of d6 stays.
   Fixture f;
   f.t.c.calc.calculation_size = 'w';
-  f.t.c.calc.data_registers = "10000000";
+  f.t.c.calc.data_registers = {0};
   MoveOperand(f.t.c, "a[i]", Direction::kLoad, "d0");
-  EXPECT_EQ("10000010", f.t.c.calc.data_registers.str());
+  EXPECT_EQ((RegisterSet{0, 6}), f.t.c.calc.data_registers);
 }
 
 TEST(Arith, FoldsConstants) {

@@ -91,11 +91,11 @@ void MoveThrough(Compilation& c, bool store, char letter, const std::string& b, 
 // An index computed inside another calculation: always integer word
 // arithmetic, whatever the outer calculation computes, since the result
 // addresses bytes through a word register.
-void IndexCalculation(Compilation& c, const std::string& statement, std::string_view mask) {
+void IndexCalculation(Compilation& c, const std::string& statement, RegisterSet reserved) {
   CalculationState saved = c.calc;
   c.calc.calculation_size = 'w';
   c.calc.float_flag = false;
-  CompileCalculation(c, statement, mask);
+  CompileCalculation(c, statement, reserved);
   c.calc.calculation_size = saved.calculation_size;
   c.calc.float_flag = saved.float_flag;
   c.calc.real_destination = saved.real_destination;
@@ -411,7 +411,7 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
     if (Contains(record_part, "[")) {
       std::string index = IndexText(c, After(record_part, "["), '[');
       index.pop_back();
-      IndexCalculation(c, "d7:=" + IntToStr(entry.element_size) + "*(" + Trim(index) + ");", "10000001");
+      IndexCalculation(c, "d7:=" + IntToStr(entry.element_size) + "*(" + Trim(index) + ");", {0, 7});
       c.writer.EmitLine("  adda.w d7,a1");
     }
     c.writer.EmitLine("  adda.w #" + IntToStr(field.accumulated_size) + ",a1");
@@ -420,7 +420,7 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
     if (Contains(field_part, "[")) {
       std::string index = IndexText(c, After(field_part, "["), '[');
       index.pop_back();
-      IndexCalculation(c, "d7:=" + Trim(index) + ";", "10000001");
+      IndexCalculation(c, "d7:=" + Trim(index) + ";", {0, 7});
       c.writer.EmitLine("  adda.w d7,a1");
     }
     c.calc.last_access_size = size;
@@ -477,7 +477,7 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
       c.writer.EmitLine("  lea " + (SlotOf(c, record) >= kParameterBase ? OperandAddress(c, name) : name) + ",a0");
     }
     c.writer.EmitLine("  movem.l d0/a0,-(a7)");
-    IndexCalculation(c, "d6:=" + result, "00000010");
+    IndexCalculation(c, "d6:=" + result, {6});
     c.writer.EmitLine("  movem.l (a7)+,d0/a0");
     char letter = ElementSizeLetter(c, name);
     if (letter == 'w') c.writer.EmitLine("  lsl.w #1,d6");
