@@ -259,7 +259,7 @@ void CompileAssemblyPart(Compilation& c) {
     if (!c.reader.ReadRawLine(&line)) ReportError(c, kErrEndNotFound);
     line = Trim(line);
     if (IsAssemblyPartEnd(line)) break;
-    c.writer.EmitLine(!line.empty() && line.back() == ':' ? line : "  " + line);
+    c.writer.EmitLine(!line.empty() && line.back() == ':' ? line : Instr(line));
   }
   c.writer.EmitLine("; Assemblypart ends");
 }

@@ -50,9 +50,6 @@ const VarRecord& FindField(Compilation& c, std::string_view record_name, std::st
   ReportError(c, kErrUnknownRecord);
 }
 
-// A size letter as a part of a line.
-std::string_view Letter(const char& letter) { return {&letter, 1}; }
-
 char Calc(const Compilation& c) { return c.calc.calculation_size == kNoCalculation ? 'w' : c.calc.calculation_size; }
 
 void MarkRegister(Compilation& c, std::string_view reg, bool real) {
@@ -69,9 +66,9 @@ bool HoldsReal(const Compilation& c, std::string_view reg) {
 void ExtendLoad(Compilation& c, std::string_view reg, char letter, bool unsigned_word = false) {
   if (Calc(c) != 'l' || letter == 'l' || !IsDataRegister(reg)) return;
   if (unsigned_word)
-    c.writer.EmitLine("  and.l #$ffff," + std::string(reg));
+    c.writer.EmitLine(Instr("and.l", "#$ffff," + std::string(reg)));
   else
-    c.writer.EmitLine("  ext.l " + std::string(reg));
+    c.writer.EmitLine(Instr("ext.l", reg));
 }
 
 // The move between `b` and the element or field that `place` addresses; a
@@ -79,11 +76,11 @@ void ExtendLoad(Compilation& c, std::string_view reg, char letter, bool unsigned
 void MoveThrough(Compilation& c, bool store, char letter, const std::string& b, const char* place, bool unsigned_word,
                  bool real) {
   if (store) {
-    c.writer.EmitLine({"  move.", Letter(letter), " ", b, ",", place});
+    c.writer.EmitLine(Instr("move", letter, b + "," + place));
     return;
   }
-  c.writer.EmitLine({"  move.", Letter(letter), " ", place, ",", b});
-  if (letter == 'b') c.writer.EmitLine("  ext.w " + b);
+  c.writer.EmitLine(Instr("move", letter, std::string(place) + "," + b));
+  if (letter == 'b') c.writer.EmitLine(Instr("ext.w", b));
   ExtendLoad(c, b, letter, unsigned_word);
   MarkRegister(c, b, real);
 }
@@ -138,13 +135,13 @@ std::string RegistersExcept(std::string_view left_out) {
 // `into`; every other register keeps its value.
 void ComputeInto(Compilation& c, const std::string& argument, uint8_t type, const std::string& into) {
   const std::string saved = IsDataRegister(into) ? RegistersExcept(into) : "d0-d7/a0-a5";
-  c.writer.EmitLine("  movem.l " + saved + ",-(a7)");
+  c.writer.EmitLine(Instr("movem.l", saved + ",-(a7)"));
   const CalculationState outer = c.calc;
   c.calc = CalculationState{};
   const std::string scratch = ComputeValue(c, argument, type);
   c.calc = outer;
-  c.writer.EmitLine(std::string(type == kTypeInteger ? "  move.w " : "  move.l ") + scratch + "," + into);
-  c.writer.EmitLine("  movem.l (a7)+," + saved);
+  c.writer.EmitLine(Instr("move", type == kTypeInteger ? 'w' : 'l', scratch + "," + into));
+  c.writer.EmitLine(Instr("movem.l", "(a7)+," + saved));
 }
 
 // abs, sqr, sqrt, sin, cos, trunc and round of `argument` into `b`.
@@ -160,25 +157,25 @@ void CompileStandardFunction(Compilation& c, StandardFunction function, const st
     if (!real) ExtendLoad(c, b, type == kTypeInteger ? 'w' : 'l');
     MarkRegister(c, b, real);
     c.calc.last_access_size = type == kTypeInteger ? 'w' : 'l';
-    const std::string size = real ? "l" : std::string(1, Calc(c));
+    const char size = real ? 'l' : Calc(c);
     if (function == StandardFunction::kAbs) {
       if (real) {
-        c.writer.EmitLine("  bclr #7," + b);  // the sign bit of a real
+        c.writer.EmitLine(Instr("bclr", "#7," + b));  // the sign bit of a real
         return;
       }
       NewLabel(c, "abs");
-      c.writer.EmitLine("  tst." + size + " " + b);
+      c.writer.EmitLine(Instr("tst", size, b));
       c.writer.EmitLine(Instr("bpl", TopLabel(c)));
-      c.writer.EmitLine("  neg." + size + " " + b);
+      c.writer.EmitLine(Instr("neg", size, b));
       PlaceLabel(c);
       return;
     }
     // The square is the product with a copy.
     const std::string copy = AllocDataRegister(c);
-    c.writer.EmitLine("  move.l " + b + "," + copy);
+    c.writer.EmitLine(Instr("move.l", b + "," + copy));
     MarkRegister(c, copy, real);
     const std::string product = EmitOperation(c, b, copy, "*");
-    if (product != b) c.writer.EmitLine("  move.l " + product + "," + b);
+    if (product != b) c.writer.EmitLine(Instr("move.l", product + "," + b));
     MarkRegister(c, b, real);
     FreeDataRegister(c, copy);
     FreeDataRegister(c, product == b ? copy : product);
@@ -194,12 +191,12 @@ void CompileStandardFunction(Compilation& c, StandardFunction function, const st
   const bool gives_real =
       function == StandardFunction::kSqrt || function == StandardFunction::kSin || function == StandardFunction::kCos;
   const bool keep_d7 = b != "d7";
-  if (keep_d7) c.writer.EmitLine("  move.l d7,-(a7)");
+  if (keep_d7) c.writer.EmitLine(Instr("move.l", "d7,-(a7)"));
   ComputeInto(c, argument, kTypeReal, "d7");
-  c.writer.EmitLine(std::string("  jsr ffp68343::") + routine);
+  c.writer.EmitLine(Instr("jsr", std::string("ffp68343::") + routine));
   if (keep_d7) {
-    c.writer.EmitLine("  move.l d7," + b);
-    c.writer.EmitLine("  move.l (a7)+,d7");
+    c.writer.EmitLine(Instr("move.l", "d7," + b));
+    c.writer.EmitLine(Instr("move.l", "(a7)+,d7"));
   }
   MarkRegister(c, b, gives_real);
   c.calc.last_access_size = 'l';
@@ -320,9 +317,9 @@ void ConvertToReal(Compilation& c, std::string_view reg) {
   c.writer.EmitLine("; Converting an integer to a float");
   // A partial result of a longint or real calculation is a whole longword.
   char letter = IsDataRegister(reg) ? (Calc(c) == 'l' ? 'l' : 'w') : SizeLetter(c, reg);
-  c.writer.EmitLine(std::string("  move.") + letter + " " + OperandAddress(c, reg) + ",d7");
-  if (letter != 'l') c.writer.EmitLine("  ext.l d7");
-  c.writer.EmitLine("  jsr ffp68343::ffpifp");
+  c.writer.EmitLine(Instr("move", letter, OperandAddress(c, reg) + ",d7"));
+  if (letter != 'l') c.writer.EmitLine(Instr("ext.l", "d7"));
+  c.writer.EmitLine(Instr("jsr", "ffp68343::ffpifp"));
 }
 
 void MoveOperand(Compilation& c, std::string_view operand, Direction direction, std::string_view other) {
@@ -376,10 +373,10 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
     }
     char size = IntegerLiteralSize(a);
     if (!c.calc.destination_dereferenced) {
-      c.writer.EmitLine({" move.", Letter(size), " #", a, ",", b});
-      if (Calc(c) == 'l' && size == 'w') c.writer.EmitLine("  ext.l " + b);
+      c.writer.EmitLine(FoldedInstr("move", size, "#" + a + "," + b));
+      if (Calc(c) == 'l' && size == 'w') c.writer.EmitLine(Instr("ext.l", b));
     } else {
-      c.writer.EmitLine({"  move.", Letter(size), " #", a, ",", b});
+      c.writer.EmitLine(Instr("move", size, "#" + a + "," + b));
     }
     c.calc.last_access_size = size;
     MarkRegister(c, b, false);
@@ -405,27 +402,27 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
     std::string record_name(WithoutIndex(record_part));
     if (c.tables.FindRecord(record_name) < 0) ReportError(c, kErrUnknownRecord);
     real_ready();
-    c.writer.EmitLine("  lea " + record_name + ",a1");
+    c.writer.EmitLine(Instr("lea", record_name + ",a1"));
     const VarRecord& field = FindField(c, record_name, WithoutIndex(field_part));
     const RecordEntry& entry = c.tables.records[static_cast<std::size_t>(c.tables.FindRecord(record_name))];
     if (Contains(record_part, "[")) {
       std::string index = IndexText(c, After(record_part, "["), '[');
       index.pop_back();
       IndexCalculation(c, "d7:=" + IntToStr(entry.element_size) + "*(" + Trim(index) + ");", {0, 7});
-      c.writer.EmitLine("  adda.w d7,a1");
+      c.writer.EmitLine(Instr("adda.w", "d7,a1"));
     }
-    c.writer.EmitLine("  adda.w #" + IntToStr(field.accumulated_size) + ",a1");
+    c.writer.EmitLine(Instr("adda.w", "#" + IntToStr(field.accumulated_size) + ",a1"));
     char size = TypeSizeLetter(field.type);
     if (size == 0) ReportError(c, kErrWrongOperandType);
     if (Contains(field_part, "[")) {
       std::string index = IndexText(c, After(field_part, "["), '[');
       index.pop_back();
       IndexCalculation(c, "d7:=" + Trim(index) + ";", {0, 7});
-      c.writer.EmitLine("  adda.w d7,a1");
+      c.writer.EmitLine(Instr("adda.w", "d7,a1"));
     }
     c.calc.last_access_size = size;
     if (address_of) {
-      c.writer.EmitLine("  move.l a1," + b);
+      c.writer.EmitLine(Instr("move.l", "a1," + b));
       return;
     }
     if (b_is_number) b = StoreImmediate(c, b_number);
@@ -471,22 +468,22 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
     if (record->by_address && SlotOf(c, record) >= kParameterBase) {
       // An array parameter holds the address of the caller's array.
       if (store && record->read_only) ReportError(c, kErrReadOnlyParameter);
-      c.writer.EmitLine("  move.l " + PointerOperand(*record) + ",a0");
+      c.writer.EmitLine(Instr("move.l", PointerOperand(*record) + ",a0"));
     } else {
       // A local array per call is addressed from the frame pointer.
-      c.writer.EmitLine("  lea " + (SlotOf(c, record) >= kParameterBase ? OperandAddress(c, name) : name) + ",a0");
+      c.writer.EmitLine(Instr("lea", (SlotOf(c, record) >= kParameterBase ? OperandAddress(c, name) : name) + ",a0"));
     }
-    c.writer.EmitLine("  movem.l d0/a0,-(a7)");
+    c.writer.EmitLine(Instr("movem.l", "d0/a0,-(a7)"));
     IndexCalculation(c, "d6:=" + result, {6});
-    c.writer.EmitLine("  movem.l (a7)+,d0/a0");
+    c.writer.EmitLine(Instr("movem.l", "(a7)+,d0/a0"));
     char letter = ElementSizeLetter(c, name);
-    if (letter == 'w') c.writer.EmitLine("  lsl.w #1,d6");
-    if (letter == 'l') c.writer.EmitLine("  lsl.w #2,d6");
-    c.writer.EmitLine("  lea 0(a0,d6.w),a0");
+    if (letter == 'w') c.writer.EmitLine(Instr("lsl.w", "#1,d6"));
+    if (letter == 'l') c.writer.EmitLine(Instr("lsl.w", "#2,d6"));
+    c.writer.EmitLine(Instr("lea", "0(a0,d6.w),a0"));
     c.calc.last_access_size = letter;
     if (address_of) {
       if (store) ReportError(c, kErrLibraryPointer);
-      c.writer.EmitLine("  move.l a0," + b);
+      c.writer.EmitLine(Instr("move.l", "a0," + b));
       return;
     }
     if (b_is_number) b = StoreImmediate(c, b_number);
@@ -521,9 +518,9 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
       if (!prefix.empty()) ReportError(c, kErrWrongType);
       real_ready();
       if (b_is_number) b = StoreImmediate(c, b_number);
-      c.writer.EmitLine(std::string("  move.") + letter + " " + b + "," + library + "::" + text);
+      c.writer.EmitLine(Instr("move", letter, b + "," + library + "::" + text));
     } else {
-      c.writer.EmitLine(std::string("  move.") + letter + " " + prefix + library + "::" + text + "," + b);
+      c.writer.EmitLine(Instr("move", letter, prefix + library + "::" + text + "," + b));
       ExtendLoad(c, b, letter);
       MarkRegister(c, b, false);
     }
@@ -534,7 +531,7 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
   if (kind[0] == 'D') {
     std::string pointer = kind.substr(1);
     real_ready();
-    c.writer.EmitLine("  move.l " + OperandAddress(c, pointer) + ",a2");
+    c.writer.EmitLine(Instr("move.l", OperandAddress(c, pointer) + ",a2"));
     if (b_is_number) {
       c.calc.last_access_size = IntegerLiteralSize(b_number);
       b = StoreImmediate(c, b_number);
@@ -542,9 +539,9 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
     if (!c.calc.destination_dereferenced && !b_is_number) c.calc.last_access_size = SizeLetter(c, b);
     char letter = c.calc.last_access_size;
     if (store) {
-      c.writer.EmitLine(std::string("  move.") + letter + " " + b + ",(a2)");
+      c.writer.EmitLine(Instr("move", letter, b + ",(a2)"));
     } else {
-      c.writer.EmitLine(std::string("  move.") + letter + " (a2)," + b);
+      c.writer.EmitLine(Instr("move", letter, "(a2)," + b));
       ExtendLoad(c, b, letter);
       MarkRegister(c, b, false);
     }
@@ -561,22 +558,22 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
   if (parameter != nullptr && parameter->by_address) {
     if (IsArrayType(parameter->type)) ReportError(c, kErrUnknownElement);
     if (address_of) {
-      c.writer.EmitLine("  move.l " + PointerOperand(*parameter) + "," + b);
+      c.writer.EmitLine(Instr("move.l", PointerOperand(*parameter) + "," + b));
       c.calc.last_access_size = 'l';
       MarkRegister(c, b, false);
       return;
     }
     if (store && parameter->read_only) ReportError(c, kErrReadOnlyParameter);
     // A var parameter is the variable whose address it holds.
-    c.writer.EmitLine("  move.l " + PointerOperand(*parameter) + ",a2");
+    c.writer.EmitLine(Instr("move.l", PointerOperand(*parameter) + ",a2"));
     address = "(a2)";
   } else if (store && parameter != nullptr && parameter->read_only) {
     ReportError(c, kErrReadOnlyParameter);
   }
   if (address_of) {
     if (store) ReportError(c, kErrIllegalPointerUse);
-    c.writer.EmitLine("  lea " + address + ",a3");
-    c.writer.EmitLine("  move.l a3," + b);
+    c.writer.EmitLine(Instr("lea", address + ",a3"));
+    c.writer.EmitLine(Instr("move.l", "a3," + b));
     c.calc.last_access_size = SizeLetter(c, a);
     MarkRegister(c, b, false);
     return;
@@ -588,7 +585,7 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
     char letter = PlainSizeLetter(c, a, type);
     // Partial results are whole longwords in a longint or real calculation.
     if (IsDataRegister(a) && Calc(c) == 'l') letter = 'l';
-    c.writer.EmitLine({"  move.", Letter(letter), " ", address, ",", b});
+    c.writer.EmitLine(Instr("move", letter, address + "," + b));
     if (!IsDataRegister(a)) {
       ExtendLoad(c, b, letter, type == kTypeWord && !IsFrameForm(a) && !IsAddressRegister(a));
       MarkRegister(c, b, type == kTypeReal);
@@ -599,21 +596,21 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
   }
   if (c.calc.float_flag) {
     if (b_is_number) {
-      c.writer.EmitLine("  move.l #" + FfpHex(c, b_number) + "," + address);
+      c.writer.EmitLine(Instr("move.l", "#" + FfpHex(c, b_number) + "," + address));
     } else if (HoldsReal(c, b) || !IsDataRegister(b)) {
-      c.writer.EmitLine("  move.l " + OperandAddress(c, b) + "," + address);
+      c.writer.EmitLine(Instr("move.l", OperandAddress(c, b) + "," + address));
     } else {
       ConvertToReal(c, b);
-      c.writer.EmitLine("  move.l d7," + address);
+      c.writer.EmitLine(Instr("move.l", "d7," + address));
     }
     c.calc.last_access_size = 'l';
     return;
   }
   char letter = SizeLetter(c, a);
   if (b_is_number)
-    c.writer.EmitLine({" move.", Letter(letter), " #", b_number, ",", address});
+    c.writer.EmitLine(FoldedInstr("move", letter, "#" + b_number + "," + address));
   else
-    c.writer.EmitLine({"  move.", Letter(letter), " ", b, ",", address});
+    c.writer.EmitLine(Instr("move", letter, b + "," + address));
   c.calc.last_access_size = letter;
 }
 
