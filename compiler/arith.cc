@@ -24,9 +24,6 @@ void SetHolds(Compilation& c, std::string_view reg, bool real) {
   if (IsDataRegister(reg)) c.calc.real_register[static_cast<std::size_t>(reg[1] - '0')] = real;
 }
 
-// Between statements (an operation compiled on its own) words are the rule.
-char Size(const Compilation& c) { return c.calc.calculation_size == kNoCalculation ? 'w' : c.calc.calculation_size; }
-
 // A label of its own for a jump inside one operation: the serial advances,
 // the label stack is left as it was.
 std::string LocalLabel(Compilation& c, std::string_view name) {
@@ -198,7 +195,7 @@ void LongDivide(Compilation& c, const std::string& l, const std::string& r) {
 }
 
 void Relation(Compilation& c, const std::string& l, const std::string& r, std::string_view op, bool real) {
-  const char size = Size(c);
+  const char size = c.calc.OperationSize();
   if (real) {
     c.writer.EmitLine(Instr("move.l", l + ",d6"));
     c.writer.EmitLine(Instr("move.l", r + ",d7"));
@@ -238,7 +235,7 @@ constexpr Instruction kInstructions[] = {
 };
 
 std::string IntegerCode(Compilation& c, const std::string& l, const std::string& r, std::string_view op) {
-  const char size = Size(c);
+  const char size = c.calc.OperationSize();
   const bool long_size = size == 'l';
   std::string result = r;
   for (const Instruction& instruction : kInstructions) {

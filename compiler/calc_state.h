@@ -31,6 +31,10 @@ struct CalculationState {
   // Per data register: it holds a real, not an integer. A float calculation
   // converts an integer only where it meets a real or a real destination.
   std::array<bool, 8> real_register{};
+
+  // The size letter that operations are computed in; words for one
+  // compiled between statements, on its own.
+  char OperationSize() const { return calculation_size == kNoCalculation ? 'w' : calculation_size; }
 };
 
 }  // namespace vexelpas

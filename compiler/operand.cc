@@ -50,8 +50,6 @@ const VarRecord& FindField(Compilation& c, std::string_view record_name, std::st
   ReportError(c, kErrUnknownRecord);
 }
 
-char Calc(const Compilation& c) { return c.calc.calculation_size == kNoCalculation ? 'w' : c.calc.calculation_size; }
-
 void MarkRegister(Compilation& c, std::string_view reg, bool real) {
   if (IsDataRegister(reg)) c.calc.real_register[static_cast<std::size_t>(reg[1] - '0')] = real;
 }
@@ -64,7 +62,7 @@ bool HoldsReal(const Compilation& c, std::string_view reg) {
 // calculation must fill all 32 bits: integers are sign-extended, word
 // variables (0 to 65535) zero-extended.
 void ExtendLoad(Compilation& c, std::string_view reg, char letter, bool unsigned_word = false) {
-  if (Calc(c) != 'l' || letter == 'l' || !IsDataRegister(reg)) return;
+  if (c.calc.OperationSize() != 'l' || letter == 'l' || !IsDataRegister(reg)) return;
   if (unsigned_word)
     c.writer.EmitLine(Instr("and.l", "#$ffff," + std::string(reg)));
   else
@@ -157,7 +155,7 @@ void CompileStandardFunction(Compilation& c, StandardFunction function, const st
     if (!real) ExtendLoad(c, b, type == kTypeInteger ? 'w' : 'l');
     MarkRegister(c, b, real);
     c.calc.last_access_size = type == kTypeInteger ? 'w' : 'l';
-    const char size = real ? 'l' : Calc(c);
+    const char size = real ? 'l' : c.calc.OperationSize();
     if (function == StandardFunction::kAbs) {
       if (real) {
         c.writer.EmitLine(Instr("bclr", "#7," + b));  // the sign bit of a real
@@ -316,7 +314,7 @@ char LibrarySymbolSize(const SymbolDescription& description, bool constant) {
 void ConvertToReal(Compilation& c, std::string_view reg) {
   c.writer.EmitLine("; Converting an integer to a float");
   // A partial result of a longint or real calculation is a whole longword.
-  char letter = IsDataRegister(reg) ? (Calc(c) == 'l' ? 'l' : 'w') : SizeLetter(c, reg);
+  char letter = IsDataRegister(reg) ? (c.calc.OperationSize() == 'l' ? 'l' : 'w') : SizeLetter(c, reg);
   c.writer.EmitLine(Instr("move", letter, OperandAddress(c, reg) + ",d7"));
   if (letter != 'l') c.writer.EmitLine(Instr("ext.l", "d7"));
   c.writer.EmitLine(Instr("jsr", "ffp68343::ffpifp"));
@@ -409,7 +407,7 @@ void LoadNumber(Compilation& c, const Access& x) {
   const char size = IntegerLiteralSize(a);
   if (!c.calc.destination_dereferenced) {
     c.writer.EmitLine(FoldedInstr("move", size, "#" + a + "," + b));
-    if (Calc(c) == 'l' && size == 'w') c.writer.EmitLine(Instr("ext.l", b));
+    if (c.calc.OperationSize() == 'l' && size == 'w') c.writer.EmitLine(Instr("ext.l", b));
   } else {
     c.writer.EmitLine(Instr("move", size, "#" + a + "," + b));
   }
@@ -606,7 +604,7 @@ void LoadPlainOperand(Compilation& c, const Access& x, const std::string& addres
   const uint8_t type = VariableType(c, a);
   char letter = PlainSizeLetter(c, a, type);
   // Partial results are whole longwords in a longint or real calculation.
-  if (IsDataRegister(a) && Calc(c) == 'l') letter = 'l';
+  if (IsDataRegister(a) && c.calc.OperationSize() == 'l') letter = 'l';
   c.writer.EmitLine(Instr("move", letter, address + "," + b));
   if (!IsDataRegister(a)) {
     ExtendLoad(c, b, letter, type == kTypeWord && !IsFrameForm(a) && !IsAddressRegister(a));
