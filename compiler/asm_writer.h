@@ -104,11 +104,11 @@ class AsmWriter {
 std::string Instr(std::string_view mnemonic, std::string_view operands = {});
 // The same with a size suffix: "  " + mnemonic + "." + size + " " + operands.
 std::string Instr(std::string_view mnemonic, char size, std::string_view operands);
-// A constant moved straight into its place (" move.w #5,d0", " move.l
-// #5,l"): one blank instead of two. In a listing written without the line
-// optimizer the blank tells a constant's load apart from the moves of
-// computed values; the optimizer takes any line that begins with a blank for
-// an instruction and indents it with two, so optimized output looks the same.
+// A constant moved straight into its place, as in " move.w #5,d0": one
+// blank where an instruction has two. Without the line optimizer the blank
+// stays in the listing and tells a constant's load from the moves of
+// computed values; the optimizer takes every line that begins with a blank
+// for an instruction and indents it with two.
 std::string FoldedInstr(std::string_view mnemonic, char size, std::string_view operands);
 // The indentation of an instruction, for code that takes lines apart and
 // puts them together again (the line optimizer).
