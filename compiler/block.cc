@@ -259,7 +259,7 @@ void CompileAssemblyPart(Compilation& c) {
     if (!c.reader.ReadRawLine(&line)) ReportError(c, kErrEndNotFound);
     line = Trim(line);
     if (IsAssemblyPartEnd(line)) break;
-    c.writer.EmitLine(!line.empty() && line.back() == ':' ? line : "  " + line);
+    c.writer.EmitLine(!line.empty() && line.back() == ':' ? line : Instr(line));
   }
   c.writer.EmitLine("; Assemblypart ends");
 }
@@ -567,7 +567,7 @@ void CompileStatement(Compilation& c, std::string_view statement) {
       c.block.simple_statement = true;
       break;
     case kAssignment:
-      CompileCalculation(c, full, "00000000");
+      CompileCalculation(c, full);
       c.block.simple_statement = true;
       break;
     case kAsm:

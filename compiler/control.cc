@@ -40,7 +40,7 @@ std::string Condition(std::string_view statement, std::size_t keyword_length, st
 // The condition's value goes to the scratch word below the procedure
 // stack's top; 0 is false.
 void CompileCondition(Compilation& c, const std::string& condition, std::string_view construct) {
-  CompileCalculation(c, "-2(a6):=" + condition + ";", "00000000");
+  CompileCalculation(c, "-2(a6):=" + condition + ";");
   c.writer.EmitLine("; Test if this '" + std::string(construct) + "' part is true");
   c.writer.EmitLine(Instr("tst.w", "-2(a6)"));
 }
@@ -176,7 +176,7 @@ void CompileFor(Compilation& c, std::string_view statement) {
     check_fits(start);
     c.writer.EmitLine(Instr(move, "#" + start + "," + counter));
   } else {
-    CompileCalculation(c, variable + ":=" + start + ";", "00000000");
+    CompileCalculation(c, variable + ":=" + start + ";");
   }
   // The limit itself goes on the procedure stack, in the counter's size, so
   // the close compares like with like whatever the limit's value.
@@ -192,7 +192,7 @@ void CompileFor(Compilation& c, std::string_view statement) {
     if (size == 'l') {
       c.writer.EmitLine(Instr("move.l", ComputeValue(c, limit, kTypeLongint) + ",-(a6)"));
     } else {
-      CompileCalculation(c, "-(a6):=" + limit + ";", "00000000");
+      CompileCalculation(c, "-(a6):=" + limit + ";");
     }
   }
   const uint16_t loop = c.labels.serial;
@@ -313,7 +313,7 @@ void CompileCase(Compilation& c, std::string_view statement) {
     record.accumulated_size = type == kTypeLongint ? 4 : 2;
     AddGlobalVariable(c, record);
   }
-  CompileCalculation(c, scratch + ":=" + selector + ";", "00000000");
+  CompileCalculation(c, scratch + ":=" + selector + ";");
   // The branches' statements must not close a single-statement body around
   // the case: the case ends at its own end.
   PushStackItem(c, kActionStack, "__case");
@@ -400,7 +400,7 @@ bool CompileJump(Compilation& c, const std::string& statement) {
     if (!value.empty()) {
       // exit(value) in a function: its result, then the end.
       if (c.block.current_function < 0) ReportError(c, kErrTooManyArguments);
-      CompileCalculation(c, "result:=" + value.substr(1, value.size() - 2) + ";", "00000000");
+      CompileCalculation(c, "result:=" + value.substr(1, value.size() - 2) + ";");
     }
     if (!c.block.inside_procedure) {
       c.writer.EmitLine(Instr("lea", "stack+996,a6"));

@@ -91,7 +91,7 @@ void BuildLibraryList(Compilation& c, std::string uses) {
   auto include = [&c, &included](const std::string& name) {
     if (name.empty() || std::find(included.begin(), included.end(), name) != included.end()) return;
     included.push_back(name);
-    c.writer.EmitLine("  include \"" + name + ".h\"");
+    c.writer.EmitLine(Instr("include", "\"" + name + ".h\""));
   };
   while (Contains(uses, ",")) {
     const std::string name = Trim(Before(uses, ","));
@@ -106,7 +106,8 @@ void BuildLibraryList(Compilation& c, std::string uses) {
   include(last);
   include("paslib");
   include("ffp68343");
-  for (const char* line : {"  xdef _main", "  xdef _comment", ""}) c.writer.EmitLine(line);
+  for (const std::string& line : {Instr("xdef", "_main"), Instr("xdef", "_comment"), std::string()})
+    c.writer.EmitLine(line);
   c.writer.Flush();
 }
 
