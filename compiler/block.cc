@@ -79,9 +79,8 @@ void CloseSingleBodies(Compilation& c);
 
 // Writes the false label of a finished if that waits for a possible else.
 void PlacePendingIfLabel(Compilation& c) {
-  const std::string pending = c.stacks.PopItem(kIfStack);
-  c.writer.EmitLine(Label(pending.size() > 3 ? pending.substr(3) : std::string()));
-  c.block.pending_if_label = 0;
+  c.writer.EmitLine(Label(c.if_stack.PopItem().label));
+  c.block.if_label_pending = false;
 }
 
 void EmitAll(Compilation& c, std::initializer_list<std::string_view> lines) {
@@ -214,28 +213,28 @@ void CompileEnd(Compilation& c) {
   // The block action of the construct that this end closes is done with: it
   // is dropped rather than kept, so long programs cannot fill the action
   // stack with finished blocks.
-  std::string action = c.stacks.PopItem(kActionStack);
-  // A try section's handler has no action of its own: the one popped
-  // belongs to the construct around the try, which goes on (or, when the
-  // try was its single statement, ends with it).
-  const std::string label = TopLabel(c);
-  const bool closes_try = !Contains(label, "for_") && !Contains(label, "while") && Contains(label, "try");
-  if (closes_try && !action.empty()) {
-    PushStackItem(c, kActionStack, action);
-    action = "try_action";
-  }
-  // "if a then end;", "repeat end; until", "try end;": the end stands in
-  // the body of a control structure that has no block of its own; closing
-  // the structure here in place of the block would lose its label or end
-  // the program early.
-  if (Contains(action, "only_one") || action == "__repeat" || action == "_try_") ReportError(c, kErrWrongEnd);
-  if (c.block.block_depth == 0) ReportError(c, kErrWrongEnd);
-  --c.block.block_depth;
-  CloseConstruct(c);
+  const Action action = c.action_stack.PopItem();
   // A construct with a block body can itself be the single statement of an
   // enclosing one ("if a then while b do begin ... end;"), which ends here
   // too.
-  if (Contains(action, "action") && c.block.block_depth != 0) CloseSingleBodies(c);
+  bool closes_enclosing = action.IsConstructBlock();
+  // A try section's handler has no action of its own: the one popped
+  // belongs to the construct around the try, which goes on (or, when the
+  // try was its single statement, ends with it).
+  if (TopOpenLabel(c).owner == Construct::kTry && action.construct != Construct::kNone) {
+    PushStackItem(c, action);
+    closes_enclosing = true;
+  } else if (action.single || action.construct == Construct::kTry) {
+    // "if a then end;", "repeat end; until", "try end;": the end stands in
+    // the body of a control structure that has no block of its own; closing
+    // the structure here in place of the block would lose its label or end
+    // the program early.
+    ReportError(c, kErrWrongEnd);
+  }
+  if (c.block.block_depth == 0) ReportError(c, kErrWrongEnd);
+  --c.block.block_depth;
+  CloseConstruct(c);
+  if (closes_enclosing && c.block.block_depth != 0) CloseSingleBodies(c);
 }
 
 // The line that ends an assembly part: "end;" in any case, also indented
@@ -274,9 +273,9 @@ void CompileTry(Compilation& c) {
   ++c.block.try_nesting;
   // The protected statement is not the end of a single-statement body
   // around the try: the try goes on with its handler.
-  PushStackItem(c, kActionStack, "_try_");
+  PushStackItem(c, Action{Construct::kTry});
   CompileStatement(c, c.reader.ReadStatement());
-  c.stacks.PopItem(kActionStack);
+  c.action_stack.PopItem();
   --c.block.try_nesting;
   const std::string next = c.reader.ReadStatement();
   // Without its else the handler could never be closed, and the statement
@@ -285,7 +284,7 @@ void CompileTry(Compilation& c) {
   if (next.rfind("finally", 0) == 0 || next.rfind("except", 0) == 0) ReportError(c, kErrTryFinally);
   if (next != "else") ReportError(c, kErrTryWithoutElse);
   c.writer.EmitLine(Instr("tst.w", "paslib::exception_code"));
-  NewLabel(c, "try");
+  NewLabel(c, "try", Construct::kTry);
   c.writer.EmitLine(Instr("beq", TopLabel(c)));
   ++c.block.block_depth;
 }
@@ -361,37 +360,37 @@ void WriteDataSection(Compilation& c) {
 // is closed, innermost first.
 void CloseSingleBodies(Compilation& c) {
   for (;;) {
-    const std::string action = c.stacks.PopItem(kActionStack);
-    if (Contains(action, "only_one")) {
+    const Action action = c.action_stack.PopItem();
+    if (action.ClosesAfterStatement()) {
       // An if that has just ended may still get its else, which then
       // belongs to this body too ("while b do if a then x; else y;") -
       // unless the body is a case branch and a ";" ended the if: that else
       // is the case's.
-      if (c.block.pending_if_label != 0) {
+      if (c.block.if_label_pending) {
         const std::string next = c.reader.ReadStatement();
         c.reader.PutBackStatement(next);
-        if (next == "else" && (action != "case_only_one" || c.reader.last_else_joined)) {
-          PushStackItem(c, kActionStack, action);
+        if (next == "else" && (action.construct != Construct::kCaseBranch || c.reader.last_else_joined)) {
+          PushStackItem(c, action);
           return;
         }
       }
       CloseConstruct(c);
       continue;
     }
-    if (!action.empty()) PushStackItem(c, kActionStack, action);
+    if (action.construct != Construct::kNone) PushStackItem(c, action);
     return;
   }
 }
 
 }  // namespace
 
-void OpenBody(Compilation& c, std::string_view block_action, std::string_view single_action) {
+void OpenBody(Compilation& c, Construct construct) {
   const std::string s = c.reader.ReadStatement();
   if (s == "begin") {
-    PushStackItem(c, kActionStack, block_action);
+    PushStackItem(c, Action{construct, /*single=*/false});
     ++c.block.block_depth;
   } else {
-    PushStackItem(c, kActionStack, single_action);
+    PushStackItem(c, Action{construct, /*single=*/true});
     c.reader.PutBackStatement(s);
   }
 }
@@ -400,40 +399,39 @@ void CloseConstruct(Compilation& c) {
   // An if that has just ended inside the body being closed can take no else
   // any more; its false label belongs before this construct's closing code
   // ("while b do if a then x := 1;" must not leave the loop when a is false).
-  if (c.block.pending_if_label != 0) PlacePendingIfLabel(c);
-  const std::string label = TopLabel(c);
-  if (Contains(label, "for_")) {
-    CloseFor(c, label);
+  if (c.block.if_label_pending) PlacePendingIfLabel(c);
+  const OpenLabel label = TopOpenLabel(c);
+  if (label.owner == Construct::kFor) {
+    CloseFor(c, label.for_loop);
     return;
   }
-  if (Contains(label, "casenext")) {
+  if (label.owner == Construct::kCaseBranch) {
     CloseCaseBranch(c);
     return;
   }
-  if (Contains(label, "while")) {
+  if (label.owner == Construct::kWhile) {
     if (!c.loops.empty()) c.loops.pop_back();
     DropLabel(c);
     c.writer.EmitLine(Instr("bra", TopLabel(c)));
     DropLabel(c);
     c.writer.EmitLine("; End of while instruction");
-    c.writer.EmitLine(Label(label));
+    c.writer.EmitLine(Label(label.name));
     return;
   }
-  if (Contains(label, "try")) {
-    EmitAll(c, {";*** End of the try section", Label(label), Instr("jsr", "paslib::DisableTry"), ""});
+  if (label.owner == Construct::kTry) {
+    EmitAll(c, {";*** End of the try section", Label(label.name), Instr("jsr", "paslib::DisableTry"), ""});
     DropLabel(c);
-  } else if (Contains(label, "else_part")) {
+  } else if (label.owner == Construct::kElse) {
     // The else took its if's entry from the if stack already; popping again
     // would take the entry of an enclosing if or repeat.
     PlaceLabel(c);
     c.writer.EmitLine("");
   } else {
-    const std::string pending = c.stacks.PopItem(kIfStack);
-    if (pending == "if") {
+    if (c.if_stack.PopItem().wait == IfWait::kThenPart) {
       // The then-part has ended: its false label waits on the if stack, to be
       // placed by the next statement unless that is an else.
-      c.block.pending_if_label = 2;
-      PushStackItem(c, kIfStack, "if_" + TopLabel(c));
+      c.block.if_label_pending = true;
+      PushStackItem(c, IfEntry{IfWait::kElse, TopLabel(c)});
       DropLabel(c);
     } else {
       PlaceLabel(c);
@@ -467,7 +465,7 @@ void CloseConstruct(Compilation& c) {
 
 void CompileStatement(Compilation& c, std::string_view statement) {
   const std::string full(statement);
-  if (c.block.pending_if_label != 0 && full != "else") PlacePendingIfLabel(c);
+  if (c.block.if_label_pending && full != "else") PlacePendingIfLabel(c);
   c.block.simple_statement = false;
   // The statements of a case's branch level, and jumps.
   if (!c.cases.empty() && CompileCaseLevel(c, full)) {

@@ -283,7 +283,7 @@ int Compile(const std::string& name, const std::string& root, const Options& opt
   c.reader.line_number_output = options.line_numbers;
   c.reader.warn_directives = true;
   console.WriteLn("Compiling, Pass 2");
-  c.block.pending_if_label = 0;
+  c.block.if_label_pending = false;
   for (;;) {
     statement = c.reader.ReadStatement();
     if (statement == kEndOfInput) ReportError(c, kErrUsesNotFound);

@@ -145,16 +145,16 @@ TEST(SourceReader, PutBackAcrossLines) {
 TEST(SourceReader, OpenBodyTakesBeginOrGivesTheStatementBack) {
   {
     TestCompilation t("begin x := 1;");
-    OpenBody(t.c, "if_action", "if_only_one");
+    OpenBody(t.c, Construct::kIf);
     EXPECT_EQ(1, t.c.block.block_depth);
-    EXPECT_EQ("if_action", t.c.stacks.PopItem(kActionStack));
+    EXPECT_EQ((Action{Construct::kIf, /*single=*/false}), t.c.action_stack.PopItem());
     EXPECT_EQ("x := 1;", t.c.reader.ReadStatement());
   }
   {
     TestCompilation t("x\n:= 1; y;");
-    OpenBody(t.c, "if_action", "if_only_one");
+    OpenBody(t.c, Construct::kIf);
     EXPECT_EQ(0, t.c.block.block_depth);
-    EXPECT_EQ("if_only_one", t.c.stacks.PopItem(kActionStack));
+    EXPECT_EQ((Action{Construct::kIf, /*single=*/true}), t.c.action_stack.PopItem());
     EXPECT_EQ("x:= 1;", t.c.reader.ReadStatement());
     EXPECT_EQ("y;", t.c.reader.ReadStatement());
   }
