@@ -15,7 +15,7 @@ constexpr int kMaxUsedLibraries = kLibrarySlots - 2;  // ffp68343 and paslib fol
 
 struct MacroEntry {
   ShortString<40> name;
-  char used = 'f';  // "t" once the program calls it
+  bool used = false;  // the program calls it
 };
 
 void WriteBanner(crt::Console& out) {
@@ -202,7 +202,7 @@ void CompileImports(Compilation& c, const std::string& source_path) {
   for (std::string s = c.reader.ReadStatement(); !IsEndOfMacroFile(s); s = c.reader.ReadStatement()) {
     if (!HasKeyword(s, "procedure ")) continue;
     if (macros.size() >= kMaxMacros) ReportError(c, kErrTooManyMacros);
-    macros.push_back({Trim(Before(After(s, " "), "(")), 'f'});
+    macros.push_back({Trim(Before(After(s, " "), "(")), false});
   }
 
   // Mark those that the program calls as statements.
@@ -212,7 +212,7 @@ void CompileImports(Compilation& c, const std::string& source_path) {
     if (!Contains(s, ");") || Contains(s, "::")) continue;
     const std::string called = Before(s, "(");
     for (MacroEntry& m : macros)
-      if (m.name == called) m.used = 't';
+      if (m.name == called) m.used = true;
   }
 
   // Compile them in the order of the macro file.
@@ -221,7 +221,7 @@ void CompileImports(Compilation& c, const std::string& source_path) {
     if (!HasKeyword(s, "procedure ")) continue;
     const std::string name = Trim(Before(After(s, " "), "("));
     for (const MacroEntry& m : macros) {
-      if (!(m.name == name) || m.used != 't') continue;
+      if (!(m.name == name) || !m.used) continue;
       CompileStatement(c, s);
       while (c.block.inside_procedure) {
         const std::string body = c.reader.ReadStatement();
