@@ -138,7 +138,7 @@ void CompileRoutineHeading(Compilation& c, const std::string& full, const std::s
   if (c.tables.FindProcedure(entry.name.str()) >= 0 || name == "main" || name == "comment")
     ReportError(c, kErrWrongProcedureEntry);
   EmitAll(c, {StarLine(), std::string(function ? ";* Function " : ";* Procedure ") + name,
-              ";* Pascalsource line number " + IntToStr(c.reader.line_number), StarLine()});
+              ";* Pascalsource line number " + IntToStr(c.reader.line_number()), StarLine()});
   if (function) {
     const std::size_t close = reduced.rfind(')');
     const std::string list =
@@ -369,7 +369,7 @@ void CloseSingleBodies(Compilation& c) {
       if (c.block.if_label_pending) {
         const std::string next = c.reader.ReadStatement();
         c.reader.PutBackStatement(next);
-        if (next == "else" && (action.construct != Construct::kCaseBranch || c.reader.last_else_joined)) {
+        if (next == "else" && (action.construct != Construct::kCaseBranch || c.reader.last_else_joined())) {
           PushStackItem(c, action);
           return;
         }

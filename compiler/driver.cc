@@ -65,13 +65,7 @@ void WriteFileHeader(AsmWriter& writer) {
 
 // Switches the reader to another file, read from its start.
 void OpenInput(Compilation& c, const std::string& dos_path) {
-  c.reader.Attach(std::make_unique<FileSource>(dos_path));
-  c.reader.line_number = 0;
-  // A source with unbalanced braces or brackets must not leak its count into
-  // the next file or pass.
-  c.reader.comment_depth = 0;
-  c.reader.star_comment = false;
-  c.reader.paren_depth = 0;
+  c.reader.Restart(std::make_unique<FileSource>(dos_path));
 }
 
 bool IsEndOfMacroFile(const std::string& statement) {
@@ -191,8 +185,7 @@ void CompileImports(Compilation& c, const std::string& source_path) {
   for (const std::string& line : {std::string(), StarLine(), std::string(";* Imported Pascal procedures"),
                                   ";* Used file: " + macro_path, StarLine(), std::string()})
     c.writer.EmitLine(line);
-  c.reader.ClearCurrentLine();
-  c.reader.line_number = 0;
+  c.reader.LeaveFile();
   if (!Contains(statement, ";")) ReportError(c, kErrIllegalImport);
   if (!dos::FileExists(macro_path)) ReportError(c, kErrMacroFileNotFound);
 
@@ -264,7 +257,7 @@ int Compile(const std::string& name, const std::string& root, const Options& opt
     if (HasKeyword(statement, "uses")) break;
     if (!statement.empty()) ReportError(c, kErrUsesNotFound);
   }
-  c.reader.paren_depth = 0;
+  c.reader.ForgetOpenBrackets();
   c.labels.Reset();
   c.tables.data_count = 0;
   const std::string uses = Trim(statement.size() > 4 ? statement.substr(4) : std::string());
@@ -278,10 +271,8 @@ int Compile(const std::string& name, const std::string& root, const Options& opt
 
   // Pass 2.
   OpenInput(c, source_path);
-  c.reader.string_flag = false;
   c.writer.ClearPending();
-  c.reader.line_number_output = options.line_numbers;
-  c.reader.warn_directives = true;
+  c.reader.StartCompilingPass(options.line_numbers);
   console.WriteLn("Compiling, Pass 2");
   c.block.if_label_pending = false;
   for (;;) {
@@ -298,7 +289,7 @@ int Compile(const std::string& name, const std::string& root, const Options& opt
     if (statement == kEndOfInput) ReportError(c, kErrEndNotFound);
     CompileStatement(c, statement);
     progress.resize(progress_prefix);
-    progress += IntToStr(c.reader.line_number);
+    progress += IntToStr(c.reader.line_number());
     console.Progress(progress);
   }
   console.EndProgress();

@@ -113,10 +113,10 @@ TEST(SourceReader, CutsLongLinesAndStatementsAt255) {
 
 TEST(SourceReader, WritesLineNumberComments) {
   TestCompilation t("a;\n\nb;\nc;");
-  t.c.reader.line_number_output = true;
+  t.c.reader.StartCompilingPass(/*line_number_comments=*/true);
   EXPECT_EQ("a;", t.c.reader.ReadStatement());
   EXPECT_EQ("b;", t.c.reader.ReadStatement());
-  EXPECT_EQ(3, t.c.reader.line_number);
+  EXPECT_EQ(3, t.c.reader.line_number());
   EXPECT_EQ((std::vector<std::string>{"", "; Line number    1", "; Line number    2", "; Line number    3"}),
             t.Lines());
 }
