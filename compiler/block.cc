@@ -1,6 +1,7 @@
 #include "compiler/block.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "compiler/builtins.h"
 #include "compiler/calls.h"
@@ -15,48 +16,51 @@
 namespace vexelpas {
 namespace {
 
-enum StatementCode {
-  kProcedure = 0,
-  kIf = 1,
-  kBegin = 2,
-  kEnd = 3,
-  kVar = 4,
-  kLibraryCall = 5,
-  kAssignment = 6,
-  kAsm = 7,
-  kFor = 8,
-  kCall = 9,
-  kImport = 10,
-  kWhile = 11,
-  kRepeat = 12,
-  kUntil = 13,
-  kElse = 14,
-  kTry = 15,
+enum class StatementKind {
+  kProcedure,
+  kIf,
+  kBegin,
+  kEnd,
+  kVar,
+  kLibraryCall,
+  kAssignment,
+  kAsm,
+  kFor,
+  kCall,
+  kImport,
+  kWhile,
+  kRepeat,
+  kUntil,
+  kElse,
+  kTry,
 };
 
 struct StatementKeyword {
   const char* keyword;
-  StatementCode code;
+  StatementKind kind;
+  // A simple statement: it ends the single-statement bodies that it is the
+  // statement of.
+  bool simple;
 };
 
 // On a tie (two keywords at one position) the earlier entry wins.
 constexpr StatementKeyword kStatementKeywords[] = {
-    {"procedure ", kProcedure},
-    {"if ", kIf},
-    {"for ", kFor},
-    {":=", kAssignment},
-    {"::", kLibraryCall},
-    {"begin", kBegin},
-    {"end", kEnd},
-    {"var ", kVar},
-    {"asm", kAsm},
-    {");", kCall},
-    {"import ", kImport},
-    {"while", kWhile},
-    {"repeat", kRepeat},
-    {"until", kUntil},
-    {"else", kElse},
-    {"try", kTry},
+    {"procedure ", StatementKind::kProcedure, false},
+    {"if ", StatementKind::kIf, false},
+    {"for ", StatementKind::kFor, false},
+    {":=", StatementKind::kAssignment, true},
+    {"::", StatementKind::kLibraryCall, true},
+    {"begin", StatementKind::kBegin, false},
+    {"end", StatementKind::kEnd, false},
+    {"var ", StatementKind::kVar, false},
+    {"asm", StatementKind::kAsm, true},
+    {");", StatementKind::kCall, true},
+    {"import ", StatementKind::kImport, false},
+    {"while", StatementKind::kWhile, false},
+    {"repeat", StatementKind::kRepeat, false},
+    {"until", StatementKind::kUntil, false},
+    {"else", StatementKind::kElse, false},
+    {"try", StatementKind::kTry, false},
 };
 
 void CloseSingleBodies(Compilation& c);
@@ -382,6 +386,96 @@ void CloseSingleBodies(Compilation& c) {
   }
 }
 
+// The statements that are told apart before the keywords are looked for:
+// those of a case's branch level, jumps, case statements, and const and
+// type sections. False when `full` is none of them.
+bool CompileStatementBeforeKeywords(Compilation& c, const std::string& full) {
+  if (!c.cases.empty() && CompileCaseLevel(c, full)) {
+    if (c.block.simple_statement) CloseSingleBodies(c);
+    return true;
+  }
+  if ((full[0] == 'b' || full[0] == 'c' || full[0] == 'e') && CompileJump(c, full)) {
+    CloseSingleBodies(c);
+    return true;
+  }
+  if (FindKeyword(full, "case") == 1) {
+    CompileCase(c, full);
+    return true;
+  }
+  // A constant's value may hold any keyword: the section is taken before
+  // the keywords are looked for.
+  if (FindKeyword(full, "const") == 1 && full.size() > 6 && IsNameChar(Trim(full.substr(5))[0])) {
+    CompileConstSection(c, full.substr(5));
+    return true;
+  }
+  if (FindKeyword(full, "type") == 1 && full.size() > 5 && IsNameChar(Trim(full.substr(4))[0])) {
+    CompileTypeSection(c, full.substr(4));
+    return true;
+  }
+  return false;
+}
+
+// The keyword found first, and its position in `*at`; null when the
+// statement holds none. One pass over the statement, every keyword tried at
+// each position in the table's order.
+const StatementKeyword* FindStatementKeyword(const std::string& full, std::size_t* at) {
+  // Words inside a string literal are its text ("show('the end');").
+  bool quoted = false;
+  for (std::size_t i = 0; i < full.size(); ++i) {
+    if (full[i] == '\'') quoted = !quoted;
+    if (quoted) continue;
+    for (const StatementKeyword& k : kStatementKeywords) {
+      if (k.keyword[0] == full[i] && IsKeywordAt(full, i, k.keyword)) {
+        *at = i;
+        return &k;
+      }
+    }
+  }
+  return nullptr;
+}
+
+// A function heading holds no keyword of the table; neither does a call of
+// a routine without parameters written without "()".
+void CompileStatementWithoutKeyword(Compilation& c, const std::string& full) {
+  if (FindKeyword(full, "function ") == 1) {
+    CompileRoutineHeading(c, full, full, /*function=*/true);
+    return;
+  }
+  const std::string name = Trim(full.substr(0, full.size() - (!full.empty() && full.back() == ';' ? 1 : 0)));
+  const bool builtin = name == "halt" || name == "writeln" || name == "write";
+  if (!builtin && (c.tables.FindProcedure(name) < 0 || c.tables.FindVariable(name) != nullptr))
+    RefuseStatement(c, full);
+  CompileOwnCall(c, name + "();");
+  CloseSingleBodies(c);
+}
+
+// At block depth 0 the end closes the procedure or function being compiled,
+// or the program, whose data section follows.
+void EndRoutineOrProgram(Compilation& c) {
+  if (!c.block.inside_procedure) c.block.end_of_program = true;
+  if (c.block.inside_procedure) {
+    if (c.block.exit_used) {
+      c.writer.EmitLine(Label("__exit_" + c.tables.procedures[c.tables.procedure_count - 1u].name.str()));
+      c.block.exit_used = false;
+    }
+    c.writer.EmitLine(kRestoreAll);
+    if (c.block.parameter_bytes != 0) c.writer.EmitLine(Instr("lea", IntToStr(c.block.parameter_bytes) + "(a6),a6"));
+    for (int k = kParameterBase; k < kVariableRecords; ++k)
+      c.tables.variables[static_cast<std::size_t>(k)].name.clear();
+    c.block.current_function = -1;
+    c.block.frame_locals = false;
+    c.block.frame_bytes = 0;
+    c.scoped_locals.clear();
+  } else {
+    EmitAll(c, {Label("__end_vexel_pascal_program"), "; Unregister the pascalprogram from the library and",
+                "; deinstall all handlers and memory", Instr("jsr", "paslib::handle_exceptions"),
+                Instr("move.l", "(a6)+,a7")});
+  }
+  c.block.inside_procedure = false;
+  EmitAll(c, {Instr("rts"), ""});
+  if (c.block.end_of_program) WriteDataSection(c);
+}
+
 }  // namespace
 
 void OpenBody(Compilation& c, Construct construct) {
@@ -438,150 +532,72 @@ void CloseConstruct(Compilation& c) {
       c.writer.EmitLine("");
     }
   }
-  if (c.block.block_depth != 0) return;
-  if (!c.block.inside_procedure) c.block.end_of_program = true;
-  if (c.block.inside_procedure) {
-    if (c.block.exit_used) {
-      c.writer.EmitLine(Label("__exit_" + c.tables.procedures[c.tables.procedure_count - 1u].name.str()));
-      c.block.exit_used = false;
-    }
-    c.writer.EmitLine(kRestoreAll);
-    if (c.block.parameter_bytes != 0) c.writer.EmitLine(Instr("lea", IntToStr(c.block.parameter_bytes) + "(a6),a6"));
-    for (int k = kParameterBase; k < kVariableRecords; ++k)
-      c.tables.variables[static_cast<std::size_t>(k)].name.clear();
-    c.block.current_function = -1;
-    c.block.frame_locals = false;
-    c.block.frame_bytes = 0;
-    c.scoped_locals.clear();
-  } else {
-    EmitAll(c, {Label("__end_vexel_pascal_program"), "; Unregister the pascalprogram from the library and",
-                "; deinstall all handlers and memory", Instr("jsr", "paslib::handle_exceptions"),
-                Instr("move.l", "(a6)+,a7")});
-  }
-  c.block.inside_procedure = false;
-  EmitAll(c, {Instr("rts"), ""});
-  if (c.block.end_of_program) WriteDataSection(c);
+  if (c.block.block_depth == 0) EndRoutineOrProgram(c);
 }
 
 void CompileStatement(Compilation& c, std::string_view statement) {
   const std::string full(statement);
   if (c.block.if_label_pending && full != "else") PlacePendingIfLabel(c);
   c.block.simple_statement = false;
-  // The statements of a case's branch level, and jumps.
-  if (!c.cases.empty() && CompileCaseLevel(c, full)) {
-    if (c.block.simple_statement) CloseSingleBodies(c);
+  if (CompileStatementBeforeKeywords(c, full)) return;
+  std::size_t at = 0;
+  const StatementKeyword* keyword = FindStatementKeyword(full, &at);
+  if (keyword == nullptr) {
+    CompileStatementWithoutKeyword(c, full);
     return;
   }
-  if ((full[0] == 'b' || full[0] == 'c' || full[0] == 'e') && CompileJump(c, full)) {
-    CloseSingleBodies(c);
-    return;
-  }
-  if (FindKeyword(full, "case") == 1) {
-    CompileCase(c, full);
-    return;
-  }
-  // A constant's value may hold any keyword: the section is taken before
-  // the keywords are looked for.
-  if (FindKeyword(full, "const") == 1 && full.size() > 6 && IsNameChar(Trim(full.substr(5))[0])) {
-    CompileConstSection(c, full.substr(5));
-    return;
-  }
-  if (FindKeyword(full, "type") == 1 && full.size() > 5 && IsNameChar(Trim(full.substr(4))[0])) {
-    CompileTypeSection(c, full.substr(4));
-    return;
-  }
-
-  // The keyword found first wins: one pass over the statement, every
-  // keyword tried at each position in the table's order.
-  std::size_t best_position = 0;
-  const StatementKeyword* chosen = nullptr;
-  // Words inside a string literal are its text ("show('the end');").
-  bool quoted = false;
-  for (std::size_t at = 0; at < full.size() && chosen == nullptr; ++at) {
-    if (full[at] == '\'') quoted = !quoted;
-    if (quoted) continue;
-    for (const StatementKeyword& k : kStatementKeywords) {
-      if (k.keyword[0] == full[at] && IsKeywordAt(full, at, k.keyword)) {
-        best_position = at + 1;
-        chosen = &k;
-        break;
-      }
-    }
-  }
-  if (chosen == nullptr) {
-    // A function heading holds no keyword of the table; neither does a call
-    // of a routine without parameters written without "()".
-    if (FindKeyword(full, "function ") == 1) {
-      CompileRoutineHeading(c, full, full, /*function=*/true);
-      return;
-    }
-    const std::string name = Trim(full.substr(0, full.size() - (!full.empty() && full.back() == ';' ? 1 : 0)));
-    const bool builtin = name == "halt" || name == "writeln" || name == "write";
-    if (!builtin && (c.tables.FindProcedure(name) < 0 || c.tables.FindVariable(name) != nullptr))
-      RefuseStatement(c, full);
-    CompileOwnCall(c, name + "();");
-    CloseSingleBodies(c);
-    return;
-  }
-  const std::size_t keyword_length = std::string_view(chosen->keyword).size();
   // The statement without its keyword, wanted by few statements only.
-  auto reduced = [&]() {
-    return full.substr(0, best_position - 1) + full.substr(best_position - 1 + keyword_length, 200);
-  };
-
-  switch (chosen->code) {
-    case kProcedure:
+  auto reduced = [&]() { return full.substr(0, at) + full.substr(at + std::strlen(keyword->keyword), 200); };
+  switch (keyword->kind) {
+    case StatementKind::kProcedure:
       CompileRoutineHeading(c, full, reduced(), /*function=*/false);
       break;
-    case kIf:
+    case StatementKind::kIf:
       CompileIf(c, full);
       break;
-    case kFor:
+    case StatementKind::kFor:
       CompileFor(c, full);
       break;
-    case kWhile:
+    case StatementKind::kWhile:
       CompileWhile(c, full);
       break;
-    case kUntil:
+    case StatementKind::kUntil:
       CompileUntil(c, full);
       break;
-    case kRepeat:
+    case StatementKind::kRepeat:
       CompileRepeat(c);
       break;
-    case kElse:
+    case StatementKind::kElse:
       CompileElse(c);
       break;
-    case kBegin:
+    case StatementKind::kBegin:
       CompileBegin(c);
       break;
-    case kEnd:
+    case StatementKind::kEnd:
       CompileEnd(c);
       break;
-    case kVar:
+    case StatementKind::kVar:
       CompileVarSection(c, reduced());
       break;
-    case kLibraryCall:
+    case StatementKind::kLibraryCall:
       CompileLibraryCall(c, full, /*as_function=*/false);
-      c.block.simple_statement = true;
       break;
-    case kAssignment:
+    case StatementKind::kAssignment:
       CompileCalculation(c, full, "00000000");
-      c.block.simple_statement = true;
       break;
-    case kAsm:
+    case StatementKind::kAsm:
       CompileAssemblyPart(c);
-      c.block.simple_statement = true;
       break;
-    case kCall:
+    case StatementKind::kCall:
       CompileOwnCall(c, full);
-      c.block.simple_statement = true;
       break;
-    case kImport:
+    case StatementKind::kImport:
       break;  // pass 1 compiled the imported procedures
-    case kTry:
+    case StatementKind::kTry:
       CompileTry(c);
       break;
   }
+  if (keyword->simple) c.block.simple_statement = true;
   if (c.block.simple_statement) CloseSingleBodies(c);
 }
 

@@ -132,34 +132,12 @@ void CompileUntil(Compilation& c, std::string_view statement) {
   c.block.simple_statement = true;
 }
 
-void CompileFor(Compilation& c, std::string_view statement) {
-  OpenBody(c, Construct::kFor);
-  const std::string text(statement);
-  std::string variable = Trim(Between(text, " ", ":="));
-  if (IsNumber(c, variable)) ReportError(c, kErrNumberAsCounter);
-  const uint8_t type = VariableType(c, variable);
-  if (type == kTypeReal || type == kTypeArrayOfReal) ReportError(c, kErrRealCounter);
-  // The loop's closing code works on the counter's own storage.
-  if (AddressedParameter(c, variable) != nullptr) ReportError(c, kErrParameterCounter);
-  const char size = SizeLetter(c, variable);
-  if (size != 'w' && size != 'l') ReportError(c, kErrWrongOperandType);
-  // A word counter counts without sign, so its loop can reach 65535.
-  const bool is_unsigned = type == kTypeWord;
+namespace {
 
-  const std::string rest = After(text, ":=");
-  const std::size_t downto = LastWordAt(rest, "downto");
-  const std::size_t to = downto == std::string::npos ? LastWordAt(rest, "to") : downto;
-  if (to == std::string::npos) ReportError(c, kErrInstructionEndsWrong);
-  const int step = downto == std::string::npos ? 1 : -1;
-  std::string start = Trim(rest.substr(0, to));
-  const std::size_t limit_at = to + (step == 1 ? 2 : 6);
-  const std::size_t do_at = LastWordAt(rest, "do");
-  std::string limit = Trim(
-      rest.substr(limit_at, do_at == std::string::npos || do_at < limit_at ? std::string::npos : do_at - limit_at));
-
-  c.writer.EmitLine("");
-  c.writer.EmitLine("; For instruction ");
-  const std::string counter = OperandAddress(c, variable);
+// The start value goes to the counter, the limit onto the procedure stack,
+// both in the counter's size `size`.
+void LoadForBounds(Compilation& c, const std::string& variable, const std::string& counter, char size,
+                   std::string start, std::string limit) {
   const std::string move = std::string("move.") + size;
   // A literal that the counter cannot hold would make a loop that never
   // reaches its limit, or stops at a value never written.
@@ -192,6 +170,40 @@ void CompileFor(Compilation& c, std::string_view statement) {
       CompileCalculation(c, "-(a6):=" + limit + ";", "00000000");
     }
   }
+}
+
+}  // namespace
+
+void CompileFor(Compilation& c, std::string_view statement) {
+  OpenBody(c, Construct::kFor);
+  const std::string text(statement);
+  std::string variable = Trim(Between(text, " ", ":="));
+  if (IsNumber(c, variable)) ReportError(c, kErrNumberAsCounter);
+  const uint8_t type = VariableType(c, variable);
+  if (type == kTypeReal || type == kTypeArrayOfReal) ReportError(c, kErrRealCounter);
+  // The loop's closing code works on the counter's own storage.
+  if (AddressedParameter(c, variable) != nullptr) ReportError(c, kErrParameterCounter);
+  const char size = SizeLetter(c, variable);
+  if (size != 'w' && size != 'l') ReportError(c, kErrWrongOperandType);
+  // A word counter counts without sign, so its loop can reach 65535.
+  const bool is_unsigned = type == kTypeWord;
+
+  const std::string rest = After(text, ":=");
+  const std::size_t downto = LastWordAt(rest, "downto");
+  const std::size_t to = downto == std::string::npos ? LastWordAt(rest, "to") : downto;
+  if (to == std::string::npos) ReportError(c, kErrInstructionEndsWrong);
+  const int step = downto == std::string::npos ? 1 : -1;
+  std::string start = Trim(rest.substr(0, to));
+  const std::size_t limit_at = to + (step == 1 ? 2 : 6);
+  const std::size_t do_at = LastWordAt(rest, "do");
+  std::string limit = Trim(
+      rest.substr(limit_at, do_at == std::string::npos || do_at < limit_at ? std::string::npos : do_at - limit_at));
+
+  c.writer.EmitLine("");
+  c.writer.EmitLine("; For instruction ");
+  const std::string counter = OperandAddress(c, variable);
+  const std::string move = std::string("move.") + size;
+  LoadForBounds(c, variable, counter, size, start, limit);
   const uint16_t loop = c.labels.serial;
   // A loop over an empty range ("for i := 1 to 0 do") runs its body not at
   // all: the first pass is tested like every later one.
