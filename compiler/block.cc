@@ -476,6 +476,17 @@ void EndRoutineOrProgram(Compilation& c) {
   if (c.block.end_of_program) WriteDataSection(c);
 }
 
+// The close of a while loop, `exit` being its exit label (the innermost
+// one, its head's below): back to the head, then the exit.
+void CloseWhile(Compilation& c, const std::string& exit) {
+  if (!c.loops.empty()) c.loops.pop_back();
+  DropLabel(c);
+  c.writer.EmitLine(Instr("bra", TopLabel(c)));
+  DropLabel(c);
+  c.writer.EmitLine("; End of while instruction");
+  c.writer.EmitLine(Label(exit));
+}
+
 }  // namespace
 
 void OpenBody(Compilation& c, Construct construct) {
@@ -495,42 +506,38 @@ void CloseConstruct(Compilation& c) {
   // ("while b do if a then x := 1;" must not leave the loop when a is false).
   if (c.block.if_label_pending) PlacePendingIfLabel(c);
   const OpenLabel label = TopOpenLabel(c);
-  if (label.owner == Construct::kFor) {
-    CloseFor(c, label.for_loop);
-    return;
-  }
-  if (label.owner == Construct::kCaseBranch) {
-    CloseCaseBranch(c);
-    return;
-  }
-  if (label.owner == Construct::kWhile) {
-    if (!c.loops.empty()) c.loops.pop_back();
-    DropLabel(c);
-    c.writer.EmitLine(Instr("bra", TopLabel(c)));
-    DropLabel(c);
-    c.writer.EmitLine("; End of while instruction");
-    c.writer.EmitLine(Label(label.name));
-    return;
-  }
-  if (label.owner == Construct::kTry) {
-    EmitAll(c, {";*** End of the try section", Label(label.name), Instr("jsr", "paslib::DisableTry"), ""});
-    DropLabel(c);
-  } else if (label.owner == Construct::kElse) {
-    // The else took its if's entry from the if stack already; popping again
-    // would take the entry of an enclosing if or repeat.
-    PlaceLabel(c);
-    c.writer.EmitLine("");
-  } else {
-    if (c.if_stack.PopItem().wait == IfWait::kThenPart) {
-      // The then-part has ended: its false label waits on the if stack, to be
-      // placed by the next statement unless that is an else.
-      c.block.if_label_pending = true;
-      PushStackItem(c, IfEntry{IfWait::kElse, TopLabel(c)});
+  switch (label.owner) {
+    case Construct::kFor:
+      CloseFor(c, label.for_loop);
+      return;
+    case Construct::kCaseBranch:
+      CloseCaseBranch(c);
+      return;
+    case Construct::kWhile:
+      CloseWhile(c, label.name);
+      return;
+    case Construct::kTry:
+      EmitAll(c, {";*** End of the try section", Label(label.name), Instr("jsr", "paslib::DisableTry"), ""});
       DropLabel(c);
-    } else {
+      break;
+    case Construct::kElse:
+      // The else took its if's entry from the if stack already; popping
+      // again would take the entry of an enclosing if or repeat.
       PlaceLabel(c);
       c.writer.EmitLine("");
-    }
+      break;
+    default:
+      if (c.if_stack.PopItem().wait == IfWait::kThenPart) {
+        // The then-part has ended: its false label waits on the if stack, to
+        // be placed by the next statement unless that is an else.
+        c.block.if_label_pending = true;
+        PushStackItem(c, IfEntry{IfWait::kElse, TopLabel(c)});
+        DropLabel(c);
+      } else {
+        PlaceLabel(c);
+        c.writer.EmitLine("");
+      }
+      break;
   }
   if (c.block.block_depth == 0) EndRoutineOrProgram(c);
 }
