@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -116,7 +117,7 @@ int Files(int lines, int runs) {
   Row("LoadFile " + n + " lines vs plain read", load, read, "s", "<= 20");
   Row("SaveFile " + n + " lines vs plain write+fsync", save, write, "s", "<= 3");
   Row("load, edit every line, undo all " + n + " vs LoadFile", undo, load_only, "s", "<= 20");
-  std::system(("rm -rf '" + dir + "'").c_str());
+  std::filesystem::remove_all(dir);
   return 0;
 }
 
@@ -185,7 +186,7 @@ int Keys(const char* vexelide, int count) {
   Drain(master, 100, &ignored);
   ::waitpid(pid, nullptr, 0);
   ::close(master);
-  std::system(("rm -rf '" + dir + "'").c_str());
+  std::filesystem::remove_all(dir);
   if (times.empty() || first.empty()) {
     std::fprintf(stderr, "ide_bench: vexelide did not draw in the pseudo-terminal\n");
     return 1;
