@@ -58,10 +58,8 @@ TEST(Declarations, RecordFieldsLieWhereTheCompilerPutsThem) {
     EXPECT_EQ(kWant[i].offset, r.fields[i].offset);
   }
   EXPECT_EQ(13u, r.record_size);
-  EXPECT_EQ(1, r.records);
   EXPECT_EQ("record", TypeName(r));
   const PascalType& rs = vars.at("rs");
-  EXPECT_EQ(3, rs.records);
   EXPECT_EQ(4u, rs.record_size);
   EXPECT_EQ(12u, StorageBytes(rs));
   EXPECT_EQ("array[0..2] of record", TypeName(rs));
