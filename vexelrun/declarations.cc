@@ -880,7 +880,9 @@ const char* KindName(PascalKind kind) {
 std::string BoundText(const ArrayBound& bound, int value) {
   switch (bound.index) {
     case PascalKind::kChar:
-      if (value > 0x20 && value < 0x7f && value != '\'') return "'" + std::string(1, static_cast<char>(value)) + "'";
+      // As the report writes a char's value.
+      if (value == '\'') return "''''";
+      if (value >= 0x20 && value < 0x7f) return "'" + std::string(1, static_cast<char>(value)) + "'";
       return "#" + std::to_string(value);
     case PascalKind::kBoolean:
       if (value == 0 || value == 1) return value ? "true" : "false";
