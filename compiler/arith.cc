@@ -24,10 +24,6 @@ void SetHolds(Compilation& c, std::string_view reg, bool real) {
   if (IsDataRegister(reg)) c.calc.real_register[static_cast<std::size_t>(reg[1] - '0')] = real;
 }
 
-std::string Size(const Compilation& c) {
-  return c.calc.calculation_size.empty() ? std::string("w ") : c.calc.calculation_size.str();
-}
-
 // A label of its own for a jump inside one operation: the serial advances,
 // the label stack is left as it was.
 std::string LocalLabel(Compilation& c, std::string_view name) {
@@ -127,20 +123,20 @@ void LongMultiply(Compilation& c, const std::string& l, const std::string& r) {
   // The low longword of l * r from three word products; l is free
   // afterwards, so it serves as scratch.
   c.writer.EmitLine("; Longint multiplication");
-  c.writer.EmitLine("  move.l " + l + ",-(sp)");
-  c.writer.EmitLine("  move.l " + r + ",-(sp)");
-  c.writer.EmitLine("  mulu.w 6(sp)," + r);
-  c.writer.EmitLine("  move.w 4(sp)," + l);
-  c.writer.EmitLine("  mulu.w 2(sp)," + l);
-  c.writer.EmitLine("  swap " + l);
-  c.writer.EmitLine("  clr.w " + l);
-  c.writer.EmitLine("  add.l " + l + "," + r);
-  c.writer.EmitLine("  move.w 6(sp)," + l);
-  c.writer.EmitLine("  mulu.w (sp)," + l);
-  c.writer.EmitLine("  swap " + l);
-  c.writer.EmitLine("  clr.w " + l);
-  c.writer.EmitLine("  add.l " + l + "," + r);
-  c.writer.EmitLine("  addq.l #8,sp");
+  c.writer.EmitLine(Instr("move.l", l + ",-(sp)"));
+  c.writer.EmitLine(Instr("move.l", r + ",-(sp)"));
+  c.writer.EmitLine(Instr("mulu.w", "6(sp)," + r));
+  c.writer.EmitLine(Instr("move.w", "4(sp)," + l));
+  c.writer.EmitLine(Instr("mulu.w", "2(sp)," + l));
+  c.writer.EmitLine(Instr("swap", l));
+  c.writer.EmitLine(Instr("clr.w", l));
+  c.writer.EmitLine(Instr("add.l", l + "," + r));
+  c.writer.EmitLine(Instr("move.w", "6(sp)," + l));
+  c.writer.EmitLine(Instr("mulu.w", "(sp)," + l));
+  c.writer.EmitLine(Instr("swap", l));
+  c.writer.EmitLine(Instr("clr.w", l));
+  c.writer.EmitLine(Instr("add.l", l + "," + r));
+  c.writer.EmitLine(Instr("addq.l", "#8,sp"));
 }
 
 void LongDivide(Compilation& c, const std::string& l, const std::string& r) {
@@ -163,49 +159,49 @@ void LongDivide(Compilation& c, const std::string& l, const std::string& r) {
   std::string next = LocalLabel(c, "div");
   std::string done = LocalLabel(c, "div");
   c.writer.EmitLine("; Longint division");
-  c.writer.EmitLine("  movem.l " + list + ",-(sp)");
-  c.writer.EmitLine("  move.l " + l + "," + sign);
-  c.writer.EmitLine("  eor.l " + r + "," + sign);
-  c.writer.EmitLine("  tst.l " + r);
-  c.writer.EmitLine("  bne " + nonzero);
-  c.writer.EmitLine("  divu.w " + r + "," + l);  // raises the division-by-zero exception
-  c.writer.EmitLine(nonzero + ":");
-  c.writer.EmitLine("  tst.l " + l);
-  c.writer.EmitLine("  bpl " + positive_left);
-  c.writer.EmitLine("  neg.l " + l);
-  c.writer.EmitLine(positive_left + ":");
-  c.writer.EmitLine("  tst.l " + r);
-  c.writer.EmitLine("  bpl " + positive_right);
-  c.writer.EmitLine("  neg.l " + r);
-  c.writer.EmitLine(positive_right + ":");
-  c.writer.EmitLine("  moveq #0," + rest);
-  c.writer.EmitLine("  moveq #31," + count);
-  c.writer.EmitLine(step + ":");
+  c.writer.EmitLine(Instr("movem.l", list + ",-(sp)"));
+  c.writer.EmitLine(Instr("move.l", l + "," + sign));
+  c.writer.EmitLine(Instr("eor.l", r + "," + sign));
+  c.writer.EmitLine(Instr("tst.l", r));
+  c.writer.EmitLine(Instr("bne", nonzero));
+  c.writer.EmitLine(Instr("divu.w", r + "," + l));  // raises the division-by-zero exception
+  c.writer.EmitLine(Label(nonzero));
+  c.writer.EmitLine(Instr("tst.l", l));
+  c.writer.EmitLine(Instr("bpl", positive_left));
+  c.writer.EmitLine(Instr("neg.l", l));
+  c.writer.EmitLine(Label(positive_left));
+  c.writer.EmitLine(Instr("tst.l", r));
+  c.writer.EmitLine(Instr("bpl", positive_right));
+  c.writer.EmitLine(Instr("neg.l", r));
+  c.writer.EmitLine(Label(positive_right));
+  c.writer.EmitLine(Instr("moveq", "#0," + rest));
+  c.writer.EmitLine(Instr("moveq", "#31," + count));
+  c.writer.EmitLine(Label(step));
   // Shifts rather than "add.l dn,dn": the line optimizer drops any
   // instruction whose two operands read the same.
-  c.writer.EmitLine("  lsl.l #1," + l);
-  c.writer.EmitLine("  roxl.l #1," + rest);
-  c.writer.EmitLine("  cmp.l " + r + "," + rest);
-  c.writer.EmitLine("  bcs " + next);
-  c.writer.EmitLine("  sub.l " + r + "," + rest);
-  c.writer.EmitLine("  addq.l #1," + l);
-  c.writer.EmitLine(next + ":");
-  c.writer.EmitLine("  dbra " + count + "," + step);
-  c.writer.EmitLine("  tst.l " + sign);
-  c.writer.EmitLine("  bpl " + done);
-  c.writer.EmitLine("  neg.l " + l);
-  c.writer.EmitLine(done + ":");
-  c.writer.EmitLine("  movem.l (sp)+," + list);
+  c.writer.EmitLine(Instr("lsl.l", "#1," + l));
+  c.writer.EmitLine(Instr("roxl.l", "#1," + rest));
+  c.writer.EmitLine(Instr("cmp.l", r + "," + rest));
+  c.writer.EmitLine(Instr("bcs", next));
+  c.writer.EmitLine(Instr("sub.l", r + "," + rest));
+  c.writer.EmitLine(Instr("addq.l", "#1," + l));
+  c.writer.EmitLine(Label(next));
+  c.writer.EmitLine(Instr("dbra", count + "," + step));
+  c.writer.EmitLine(Instr("tst.l", sign));
+  c.writer.EmitLine(Instr("bpl", done));
+  c.writer.EmitLine(Instr("neg.l", l));
+  c.writer.EmitLine(Label(done));
+  c.writer.EmitLine(Instr("movem.l", "(sp)+," + list));
 }
 
 void Relation(Compilation& c, const std::string& l, const std::string& r, std::string_view op, bool real) {
-  std::string size = Size(c);
+  const char size = c.calc.OperationSize();
   if (real) {
-    c.writer.EmitLine("  move.l " + l + ",d6");
-    c.writer.EmitLine("  move.l " + r + ",d7");
-    c.writer.EmitLine("  jsr ffp68343::fpcmp");
+    c.writer.EmitLine(Instr("move.l", l + ",d6"));
+    c.writer.EmitLine(Instr("move.l", r + ",d7"));
+    c.writer.EmitLine(Instr("jsr", "ffp68343::fpcmp"));
   } else {
-    c.writer.EmitLine({"  cmp.", size, r, ",", l});
+    c.writer.EmitLine(Instr("cmp", size, r + "," + l));
   }
   std::string true_label = LocalLabel(c, "cmp");
   std::string end_label = LocalLabel(c, "cmp");
@@ -215,12 +211,12 @@ void Relation(Compilation& c, const std::string& l, const std::string& r, std::s
                        : op == "<=" ? "ble"
                        : op == "<>" ? "bne"
                                     : "beq";
-  c.writer.EmitLine("  " + std::string(branch) + " " + true_label);
-  c.writer.EmitLine({"  clr.", size, r});
-  c.writer.EmitLine("  bra " + end_label);
-  c.writer.EmitLine(true_label + ":");
-  c.writer.EmitLine({"  move.", size, "#1,", r});
-  c.writer.EmitLine(end_label + ":");
+  c.writer.EmitLine(Instr(branch, true_label));
+  c.writer.EmitLine(Instr("clr", size, r));
+  c.writer.EmitLine(Instr("bra", end_label));
+  c.writer.EmitLine(Label(true_label));
+  c.writer.EmitLine(Instr("move", size, "#1," + r));
+  c.writer.EmitLine(Label(end_label));
   SetHolds(c, r, false);
 }
 
@@ -239,14 +235,14 @@ constexpr Instruction kInstructions[] = {
 };
 
 std::string IntegerCode(Compilation& c, const std::string& l, const std::string& r, std::string_view op) {
-  std::string size = Size(c);
-  bool long_size = size[0] == 'l';
+  const char size = c.calc.OperationSize();
+  const bool long_size = size == 'l';
   std::string result = r;
   for (const Instruction& instruction : kInstructions) {
     if (instruction.op != op) continue;
     const std::string& from = instruction.into_left ? r : l;
     result = instruction.into_left ? l : r;
-    c.writer.EmitLine({"  ", instruction.mnemonic, ".", size, from, ",", result});
+    c.writer.EmitLine(Instr(instruction.mnemonic, size, from + "," + result));
     SetHolds(c, result, false);
     return result;
   }
@@ -254,31 +250,31 @@ std::string IntegerCode(Compilation& c, const std::string& l, const std::string&
     if (long_size)
       LongMultiply(c, l, r);
     else
-      c.writer.EmitLine("  muls." + size + l + "," + r);
+      c.writer.EmitLine(Instr("muls", size, l + "," + r));
   } else if (op == "/" || op == "div") {
     if (long_size) {
       LongDivide(c, l, r);
     } else {
       // divs divides all 32 bits of the register.
-      c.writer.EmitLine("  ext.l " + l);
-      c.writer.EmitLine("  divs." + size + r + "," + l);
+      c.writer.EmitLine(Instr("ext.l", l));
+      c.writer.EmitLine(Instr("divs", size, r + "," + l));
     }
     result = l;
   } else if (op == "mod") {
     c.writer.EmitLine("; Calling the MOD function");
     if (!long_size) {
-      c.writer.EmitLine("  ext.l " + l);
-      c.writer.EmitLine("  ext.l " + r);
+      c.writer.EmitLine(Instr("ext.l", l));
+      c.writer.EmitLine(Instr("ext.l", r));
     }
-    c.writer.EmitLine("  move.l " + l + ",-(sp)");
-    c.writer.EmitLine("  move.l " + r + ",-(sp)");
-    c.writer.EmitLine("  bsr __pascal_mod");
-    if (size[0] == 'l')
-      c.writer.EmitLine("  move.l (a4)," + r);
-    else if (size[0] == 'b')
-      c.writer.EmitLine("  move.b 3(a4)," + r);
+    c.writer.EmitLine(Instr("move.l", l + ",-(sp)"));
+    c.writer.EmitLine(Instr("move.l", r + ",-(sp)"));
+    c.writer.EmitLine(Instr("bsr", "__pascal_mod"));
+    if (size == 'l')
+      c.writer.EmitLine(Instr("move.l", "(a4)," + r));
+    else if (size == 'b')
+      c.writer.EmitLine(Instr("move.b", "3(a4)," + r));
     else
-      c.writer.EmitLine("  move.w 2(a4)," + r);
+      c.writer.EmitLine(Instr("move.w", "2(a4)," + r));
   } else {
     Relation(c, l, r, op, false);
   }
@@ -290,7 +286,7 @@ std::string IntegerCode(Compilation& c, const std::string& l, const std::string&
 void MakeReal(Compilation& c, const std::string& reg) {
   if (Holds(c, reg)) return;
   ConvertToReal(c, reg);
-  c.writer.EmitLine("  move.l d7," + reg);
+  c.writer.EmitLine(Instr("move.l", "d7," + reg));
   SetHolds(c, reg, true);
 }
 
@@ -338,12 +334,12 @@ std::string EmitOperation(Compilation& c, std::string_view left_text, std::strin
   MakeReal(c, left);
   MakeReal(c, right);
   c.writer.EmitLine("; Float calculation, calling the FFP68343 library");
-  c.writer.EmitLine("  move.l " + left + ",d6");
-  c.writer.EmitLine("  move.l " + right + ",d7");
+  c.writer.EmitLine(Instr("move.l", left + ",d6"));
+  c.writer.EmitLine(Instr("move.l", right + ",d7"));
   const char* routine = op == "+" ? "ffpadd" : op == "-" ? "ffpsub" : op == "*" ? "ffpmul2" : "ffpdiv";
-  c.writer.EmitLine("  jsr ffp68343::" + std::string(routine));
+  c.writer.EmitLine(Instr("jsr", "ffp68343::" + std::string(routine)));
   // The next operation loads d6 and d7 again: the result moves out of d7.
-  c.writer.EmitLine("  move.l d7," + right);
+  c.writer.EmitLine(Instr("move.l", "d7," + right));
   SetHolds(c, right, true);
   return right;
 }

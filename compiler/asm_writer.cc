@@ -21,6 +21,18 @@ std::size_t StreamBlockSize(std::FILE* file) {
   return BUFSIZ;
 }
 
+std::string SizedLine(std::string_view indent, std::string_view mnemonic, char size, std::string_view operands) {
+  std::string line;
+  line.reserve(indent.size() + mnemonic.size() + operands.size() + 3);
+  line += indent;
+  line += mnemonic;
+  line += '.';
+  line += size;
+  line += ' ';
+  line += operands;
+  return line;
+}
+
 }  // namespace
 
 FileSink::FileSink(std::string_view dos_path)
@@ -87,13 +99,21 @@ void AsmWriter::EmitLine(std::initializer_list<std::string_view> parts) {
 }
 
 std::string Instr(std::string_view mnemonic, std::string_view operands) {
-  std::string line = "  ";
+  std::string line(kInstrIndent);
   line += mnemonic;
   if (!operands.empty()) {
     line += ' ';
     line += operands;
   }
   return line;
+}
+
+std::string Instr(std::string_view mnemonic, char size, std::string_view operands) {
+  return SizedLine(kInstrIndent, mnemonic, size, operands);
+}
+
+std::string FoldedInstr(std::string_view mnemonic, char size, std::string_view operands) {
+  return SizedLine(" ", mnemonic, size, operands);
 }
 
 std::string Label(std::string_view name) { return std::string(name) + ":"; }

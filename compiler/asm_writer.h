@@ -102,6 +102,17 @@ class AsmWriter {
 // Line shapes: call sites never spell the leading blanks.
 // "  " + mnemonic + " " + operands, or "  " + mnemonic alone.
 std::string Instr(std::string_view mnemonic, std::string_view operands = {});
+// The same with a size suffix: "  " + mnemonic + "." + size + " " + operands.
+std::string Instr(std::string_view mnemonic, char size, std::string_view operands);
+// A constant moved straight into its place, as in " move.w #5,d0": one
+// blank where an instruction has two. Without the line optimizer the blank
+// stays in the listing and tells a constant's load from the moves of
+// computed values; the optimizer takes every line that begins with a blank
+// for an instruction and indents it with two.
+std::string FoldedInstr(std::string_view mnemonic, char size, std::string_view operands);
+// The indentation of an instruction, for code that takes lines apart and
+// puts them together again (the line optimizer).
+inline constexpr std::string_view kInstrIndent = "  ";
 // name + ":" in column 1.
 std::string Label(std::string_view name);
 // "; " + text.

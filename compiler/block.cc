@@ -1,6 +1,7 @@
 #include "compiler/block.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "compiler/builtins.h"
 #include "compiler/calls.h"
@@ -15,48 +16,51 @@
 namespace vexelpas {
 namespace {
 
-enum StatementCode {
-  kProcedure = 0,
-  kIf = 1,
-  kBegin = 2,
-  kEnd = 3,
-  kVar = 4,
-  kLibraryCall = 5,
-  kAssignment = 6,
-  kAsm = 7,
-  kFor = 8,
-  kCall = 9,
-  kImport = 10,
-  kWhile = 11,
-  kRepeat = 12,
-  kUntil = 13,
-  kElse = 14,
-  kTry = 15,
+enum class StatementKind {
+  kProcedure,
+  kIf,
+  kBegin,
+  kEnd,
+  kVar,
+  kLibraryCall,
+  kAssignment,
+  kAsm,
+  kFor,
+  kCall,
+  kImport,
+  kWhile,
+  kRepeat,
+  kUntil,
+  kElse,
+  kTry,
 };
 
 struct StatementKeyword {
   const char* keyword;
-  StatementCode code;
+  StatementKind kind;
+  // A simple statement: it ends the single-statement bodies that it is the
+  // statement of.
+  bool simple;
 };
 
 // On a tie (two keywords at one position) the earlier entry wins.
 constexpr StatementKeyword kStatementKeywords[] = {
-    {"procedure ", kProcedure},
-    {"if ", kIf},
-    {"for ", kFor},
-    {":=", kAssignment},
-    {"::", kLibraryCall},
-    {"begin", kBegin},
-    {"end", kEnd},
-    {"var ", kVar},
-    {"asm", kAsm},
-    {");", kCall},
-    {"import ", kImport},
-    {"while", kWhile},
-    {"repeat", kRepeat},
-    {"until", kUntil},
-    {"else", kElse},
-    {"try", kTry},
+    {"procedure ", StatementKind::kProcedure, false},
+    {"if ", StatementKind::kIf, false},
+    {"for ", StatementKind::kFor, false},
+    {":=", StatementKind::kAssignment, true},
+    {"::", StatementKind::kLibraryCall, true},
+    {"begin", StatementKind::kBegin, false},
+    {"end", StatementKind::kEnd, false},
+    {"var ", StatementKind::kVar, false},
+    {"asm", StatementKind::kAsm, true},
+    {");", StatementKind::kCall, true},
+    {"import ", StatementKind::kImport, false},
+    {"while", StatementKind::kWhile, false},
+    {"repeat", StatementKind::kRepeat, false},
+    {"until", StatementKind::kUntil, false},
+    {"else", StatementKind::kElse, false},
+    {"try", StatementKind::kTry, false},
 };
 
 void CloseSingleBodies(Compilation& c);
@@ -79,9 +83,8 @@ void CloseSingleBodies(Compilation& c);
 
 // Writes the false label of a finished if that waits for a possible else.
 void PlacePendingIfLabel(Compilation& c) {
-  const std::string pending = c.stacks.PopItem(kIfStack);
-  c.writer.EmitLine(Label(pending.size() > 3 ? pending.substr(3) : std::string()));
-  c.block.pending_if_label = 0;
+  c.writer.EmitLine(Label(c.if_stack.PopItem().label));
+  c.block.if_label_pending = false;
 }
 
 void EmitAll(Compilation& c, std::initializer_list<std::string_view> lines) {
@@ -139,7 +142,7 @@ void CompileRoutineHeading(Compilation& c, const std::string& full, const std::s
   if (c.tables.FindProcedure(entry.name.str()) >= 0 || name == "main" || name == "comment")
     ReportError(c, kErrWrongProcedureEntry);
   EmitAll(c, {StarLine(), std::string(function ? ";* Function " : ";* Procedure ") + name,
-              ";* Pascalsource line number " + IntToStr(c.reader.line_number), StarLine()});
+              ";* Pascalsource line number " + IntToStr(c.reader.line_number()), StarLine()});
   if (function) {
     const std::size_t close = reduced.rfind(')');
     const std::string list =
@@ -214,28 +217,28 @@ void CompileEnd(Compilation& c) {
   // The block action of the construct that this end closes is done with: it
   // is dropped rather than kept, so long programs cannot fill the action
   // stack with finished blocks.
-  std::string action = c.stacks.PopItem(kActionStack);
-  // A try section's handler has no action of its own: the one popped
-  // belongs to the construct around the try, which goes on (or, when the
-  // try was its single statement, ends with it).
-  const std::string label = TopLabel(c);
-  const bool closes_try = !Contains(label, "for_") && !Contains(label, "while") && Contains(label, "try");
-  if (closes_try && !action.empty()) {
-    PushStackItem(c, kActionStack, action);
-    action = "try_action";
-  }
-  // "if a then end;", "repeat end; until", "try end;": the end stands in
-  // the body of a control structure that has no block of its own; closing
-  // the structure here in place of the block would lose its label or end
-  // the program early.
-  if (Contains(action, "only_one") || action == "__repeat" || action == "_try_") ReportError(c, kErrWrongEnd);
-  if (c.block.block_depth == 0) ReportError(c, kErrWrongEnd);
-  --c.block.block_depth;
-  CloseConstruct(c);
+  const Action action = c.action_stack.PopItem();
   // A construct with a block body can itself be the single statement of an
   // enclosing one ("if a then while b do begin ... end;"), which ends here
   // too.
-  if (Contains(action, "action") && c.block.block_depth != 0) CloseSingleBodies(c);
+  bool closes_enclosing = action.IsConstructBlock();
+  // A try section's handler has no action of its own: the one popped
+  // belongs to the construct around the try, which goes on (or, when the
+  // try was its single statement, ends with it).
+  if (TopOpenLabel(c).owner == Construct::kTry && action.construct != Construct::kNone) {
+    PushStackItem(c, action);
+    closes_enclosing = true;
+  } else if (action.single || action.construct == Construct::kTry) {
+    // "if a then end;", "repeat end; until", "try end;": the end stands in
+    // the body of a control structure that has no block of its own; closing
+    // the structure here in place of the block would lose its label or end
+    // the program early.
+    ReportError(c, kErrWrongEnd);
+  }
+  if (c.block.block_depth == 0) ReportError(c, kErrWrongEnd);
+  --c.block.block_depth;
+  CloseConstruct(c);
+  if (closes_enclosing && c.block.block_depth != 0) CloseSingleBodies(c);
 }
 
 // The line that ends an assembly part: "end;" in any case, also indented
@@ -259,7 +262,7 @@ void CompileAssemblyPart(Compilation& c) {
     if (!c.reader.ReadRawLine(&line)) ReportError(c, kErrEndNotFound);
     line = Trim(line);
     if (IsAssemblyPartEnd(line)) break;
-    c.writer.EmitLine(!line.empty() && line.back() == ':' ? line : "  " + line);
+    c.writer.EmitLine(!line.empty() && line.back() == ':' ? line : Instr(line));
   }
   c.writer.EmitLine("; Assemblypart ends");
 }
@@ -274,9 +277,9 @@ void CompileTry(Compilation& c) {
   ++c.block.try_nesting;
   // The protected statement is not the end of a single-statement body
   // around the try: the try goes on with its handler.
-  PushStackItem(c, kActionStack, "_try_");
+  PushStackItem(c, Action{Construct::kTry});
   CompileStatement(c, c.reader.ReadStatement());
-  c.stacks.PopItem(kActionStack);
+  c.action_stack.PopItem();
   --c.block.try_nesting;
   const std::string next = c.reader.ReadStatement();
   // Without its else the handler could never be closed, and the statement
@@ -285,7 +288,7 @@ void CompileTry(Compilation& c) {
   if (next.rfind("finally", 0) == 0 || next.rfind("except", 0) == 0) ReportError(c, kErrTryFinally);
   if (next != "else") ReportError(c, kErrTryWithoutElse);
   c.writer.EmitLine(Instr("tst.w", "paslib::exception_code"));
-  NewLabel(c, "try");
+  NewLabel(c, "try", Construct::kTry);
   c.writer.EmitLine(Instr("beq", TopLabel(c)));
   ++c.block.block_depth;
 }
@@ -361,86 +364,94 @@ void WriteDataSection(Compilation& c) {
 // is closed, innermost first.
 void CloseSingleBodies(Compilation& c) {
   for (;;) {
-    const std::string action = c.stacks.PopItem(kActionStack);
-    if (Contains(action, "only_one")) {
+    const Action action = c.action_stack.PopItem();
+    if (action.ClosesAfterStatement()) {
       // An if that has just ended may still get its else, which then
       // belongs to this body too ("while b do if a then x; else y;") -
       // unless the body is a case branch and a ";" ended the if: that else
       // is the case's.
-      if (c.block.pending_if_label != 0) {
+      if (c.block.if_label_pending) {
         const std::string next = c.reader.ReadStatement();
         c.reader.PutBackStatement(next);
-        if (next == "else" && (action != "case_only_one" || c.reader.last_else_joined)) {
-          PushStackItem(c, kActionStack, action);
+        if (next == "else" && (action.construct != Construct::kCaseBranch || c.reader.last_else_joined())) {
+          PushStackItem(c, action);
           return;
         }
       }
       CloseConstruct(c);
       continue;
     }
-    if (!action.empty()) PushStackItem(c, kActionStack, action);
+    if (action.construct != Construct::kNone) PushStackItem(c, action);
     return;
   }
 }
 
-}  // namespace
-
-void OpenBody(Compilation& c, std::string_view block_action, std::string_view single_action) {
-  const std::string s = c.reader.ReadStatement();
-  if (s == "begin") {
-    PushStackItem(c, kActionStack, block_action);
-    ++c.block.block_depth;
-  } else {
-    PushStackItem(c, kActionStack, single_action);
-    c.reader.PutBackStatement(s);
+// The statements that are told apart before the keywords are looked for:
+// those of a case's branch level, jumps, case statements, and const and
+// type sections. False when `full` is none of them.
+bool CompileStatementBeforeKeywords(Compilation& c, const std::string& full) {
+  if (!c.cases.empty() && CompileCaseLevel(c, full)) {
+    if (c.block.simple_statement) CloseSingleBodies(c);
+    return true;
   }
+  if ((full[0] == 'b' || full[0] == 'c' || full[0] == 'e') && CompileJump(c, full)) {
+    CloseSingleBodies(c);
+    return true;
+  }
+  if (FindKeyword(full, "case") == 1) {
+    CompileCase(c, full);
+    return true;
+  }
+  // A constant's value may hold any keyword: the section is taken before
+  // the keywords are looked for.
+  if (FindKeyword(full, "const") == 1 && full.size() > 6 && IsNameChar(Trim(full.substr(5))[0])) {
+    CompileConstSection(c, full.substr(5));
+    return true;
+  }
+  if (FindKeyword(full, "type") == 1 && full.size() > 5 && IsNameChar(Trim(full.substr(4))[0])) {
+    CompileTypeSection(c, full.substr(4));
+    return true;
+  }
+  return false;
 }
 
-void CloseConstruct(Compilation& c) {
-  // An if that has just ended inside the body being closed can take no else
-  // any more; its false label belongs before this construct's closing code
-  // ("while b do if a then x := 1;" must not leave the loop when a is false).
-  if (c.block.pending_if_label != 0) PlacePendingIfLabel(c);
-  const std::string label = TopLabel(c);
-  if (Contains(label, "for_")) {
-    CloseFor(c, label);
-    return;
-  }
-  if (Contains(label, "casenext")) {
-    CloseCaseBranch(c);
-    return;
-  }
-  if (Contains(label, "while")) {
-    if (!c.loops.empty()) c.loops.pop_back();
-    DropLabel(c);
-    c.writer.EmitLine(Instr("bra", TopLabel(c)));
-    DropLabel(c);
-    c.writer.EmitLine("; End of while instruction");
-    c.writer.EmitLine(Label(label));
-    return;
-  }
-  if (Contains(label, "try")) {
-    EmitAll(c, {";*** End of the try section", Label(label), Instr("jsr", "paslib::DisableTry"), ""});
-    DropLabel(c);
-  } else if (Contains(label, "else_part")) {
-    // The else took its if's entry from the if stack already; popping again
-    // would take the entry of an enclosing if or repeat.
-    PlaceLabel(c);
-    c.writer.EmitLine("");
-  } else {
-    const std::string pending = c.stacks.PopItem(kIfStack);
-    if (pending == "if") {
-      // The then-part has ended: its false label waits on the if stack, to be
-      // placed by the next statement unless that is an else.
-      c.block.pending_if_label = 2;
-      PushStackItem(c, kIfStack, "if_" + TopLabel(c));
-      DropLabel(c);
-    } else {
-      PlaceLabel(c);
-      c.writer.EmitLine("");
+// The keyword found first, and its position in `*at`; null when the
+// statement holds none. One pass over the statement, every keyword tried at
+// each position in the table's order.
+const StatementKeyword* FindStatementKeyword(const std::string& full, std::size_t* at) {
+  // Words inside a string literal are its text ("show('the end');").
+  bool quoted = false;
+  for (std::size_t i = 0; i < full.size(); ++i) {
+    if (full[i] == '\'') quoted = !quoted;
+    if (quoted) continue;
+    for (const StatementKeyword& k : kStatementKeywords) {
+      if (k.keyword[0] == full[i] && IsKeywordAt(full, i, k.keyword)) {
+        *at = i;
+        return &k;
+      }
     }
   }
-  if (c.block.block_depth != 0) return;
+  return nullptr;
+}
+
+// A function heading holds no keyword of the table; neither does a call of
+// a routine without parameters written without "()".
+void CompileStatementWithoutKeyword(Compilation& c, const std::string& full) {
+  if (FindKeyword(full, "function ") == 1) {
+    CompileRoutineHeading(c, full, full, /*function=*/true);
+    return;
+  }
+  const std::string name = Trim(full.substr(0, full.size() - (!full.empty() && full.back() == ';' ? 1 : 0)));
+  const bool builtin = name == "halt" || name == "writeln" || name == "write";
+  if (!builtin && (c.tables.FindProcedure(name) < 0 || c.tables.FindVariable(name) != nullptr))
+    RefuseStatement(c, full);
+  CompileOwnCall(c, name + "();");
+  CloseSingleBodies(c);
+}
+
+// At block depth 0 the end closes the procedure or function being compiled,
+// or the program, whose data section follows.
+void EndRoutineOrProgram(Compilation& c) {
   if (!c.block.inside_procedure) c.block.end_of_program = true;
   if (c.block.inside_procedure) {
     if (c.block.exit_used) {
@@ -465,125 +476,135 @@ void CloseConstruct(Compilation& c) {
   if (c.block.end_of_program) WriteDataSection(c);
 }
 
+// The close of a while loop, `exit` being its exit label (the innermost
+// one, its head's below): back to the head, then the exit.
+void CloseWhile(Compilation& c, const std::string& exit) {
+  if (!c.loops.empty()) c.loops.pop_back();
+  DropLabel(c);
+  c.writer.EmitLine(Instr("bra", TopLabel(c)));
+  DropLabel(c);
+  c.writer.EmitLine("; End of while instruction");
+  c.writer.EmitLine(Label(exit));
+}
+
+}  // namespace
+
+void OpenBody(Compilation& c, Construct construct) {
+  const std::string s = c.reader.ReadStatement();
+  if (s == "begin") {
+    PushStackItem(c, Action{construct, /*single=*/false});
+    ++c.block.block_depth;
+  } else {
+    PushStackItem(c, Action{construct, /*single=*/true});
+    c.reader.PutBackStatement(s);
+  }
+}
+
+void CloseConstruct(Compilation& c) {
+  // An if that has just ended inside the body being closed can take no else
+  // any more; its false label belongs before this construct's closing code
+  // ("while b do if a then x := 1;" must not leave the loop when a is false).
+  if (c.block.if_label_pending) PlacePendingIfLabel(c);
+  const OpenLabel label = TopOpenLabel(c);
+  switch (label.owner) {
+    case Construct::kFor:
+      CloseFor(c, label.for_loop);
+      return;
+    case Construct::kCaseBranch:
+      CloseCaseBranch(c);
+      return;
+    case Construct::kWhile:
+      CloseWhile(c, label.name);
+      return;
+    case Construct::kTry:
+      EmitAll(c, {";*** End of the try section", Label(label.name), Instr("jsr", "paslib::DisableTry"), ""});
+      DropLabel(c);
+      break;
+    case Construct::kElse:
+      // The else took its if's entry from the if stack already; popping
+      // again would take the entry of an enclosing if or repeat.
+      PlaceLabel(c);
+      c.writer.EmitLine("");
+      break;
+    default:
+      if (c.if_stack.PopItem().wait == IfWait::kThenPart) {
+        // The then-part has ended: its false label waits on the if stack, to
+        // be placed by the next statement unless that is an else.
+        c.block.if_label_pending = true;
+        PushStackItem(c, IfEntry{IfWait::kElse, TopLabel(c)});
+        DropLabel(c);
+      } else {
+        PlaceLabel(c);
+        c.writer.EmitLine("");
+      }
+      break;
+  }
+  if (c.block.block_depth == 0) EndRoutineOrProgram(c);
+}
+
 void CompileStatement(Compilation& c, std::string_view statement) {
   const std::string full(statement);
-  if (c.block.pending_if_label != 0 && full != "else") PlacePendingIfLabel(c);
+  if (c.block.if_label_pending && full != "else") PlacePendingIfLabel(c);
   c.block.simple_statement = false;
-  // The statements of a case's branch level, and jumps.
-  if (!c.cases.empty() && CompileCaseLevel(c, full)) {
-    if (c.block.simple_statement) CloseSingleBodies(c);
+  if (CompileStatementBeforeKeywords(c, full)) return;
+  std::size_t at = 0;
+  const StatementKeyword* keyword = FindStatementKeyword(full, &at);
+  if (keyword == nullptr) {
+    CompileStatementWithoutKeyword(c, full);
     return;
   }
-  if ((full[0] == 'b' || full[0] == 'c' || full[0] == 'e') && CompileJump(c, full)) {
-    CloseSingleBodies(c);
-    return;
-  }
-  if (FindKeyword(full, "case") == 1) {
-    CompileCase(c, full);
-    return;
-  }
-  // A constant's value may hold any keyword: the section is taken before
-  // the keywords are looked for.
-  if (FindKeyword(full, "const") == 1 && full.size() > 6 && IsNameChar(Trim(full.substr(5))[0])) {
-    CompileConstSection(c, full.substr(5));
-    return;
-  }
-  if (FindKeyword(full, "type") == 1 && full.size() > 5 && IsNameChar(Trim(full.substr(4))[0])) {
-    CompileTypeSection(c, full.substr(4));
-    return;
-  }
-
-  // The keyword found first wins: one pass over the statement, every
-  // keyword tried at each position in the table's order.
-  std::size_t best_position = 0;
-  const StatementKeyword* chosen = nullptr;
-  // Words inside a string literal are its text ("show('the end');").
-  bool quoted = false;
-  for (std::size_t at = 0; at < full.size() && chosen == nullptr; ++at) {
-    if (full[at] == '\'') quoted = !quoted;
-    if (quoted) continue;
-    for (const StatementKeyword& k : kStatementKeywords) {
-      if (k.keyword[0] == full[at] && IsKeywordAt(full, at, k.keyword)) {
-        best_position = at + 1;
-        chosen = &k;
-        break;
-      }
-    }
-  }
-  if (chosen == nullptr) {
-    // A function heading holds no keyword of the table; neither does a call
-    // of a routine without parameters written without "()".
-    if (FindKeyword(full, "function ") == 1) {
-      CompileRoutineHeading(c, full, full, /*function=*/true);
-      return;
-    }
-    const std::string name = Trim(full.substr(0, full.size() - (!full.empty() && full.back() == ';' ? 1 : 0)));
-    const bool builtin = name == "halt" || name == "writeln" || name == "write";
-    if (!builtin && (c.tables.FindProcedure(name) < 0 || c.tables.FindVariable(name) != nullptr))
-      RefuseStatement(c, full);
-    CompileOwnCall(c, name + "();");
-    CloseSingleBodies(c);
-    return;
-  }
-  const std::size_t keyword_length = std::string_view(chosen->keyword).size();
   // The statement without its keyword, wanted by few statements only.
-  auto reduced = [&]() {
-    return full.substr(0, best_position - 1) + full.substr(best_position - 1 + keyword_length, 200);
-  };
-
-  switch (chosen->code) {
-    case kProcedure:
+  auto reduced = [&]() { return full.substr(0, at) + full.substr(at + std::strlen(keyword->keyword), 200); };
+  switch (keyword->kind) {
+    case StatementKind::kProcedure:
       CompileRoutineHeading(c, full, reduced(), /*function=*/false);
       break;
-    case kIf:
+    case StatementKind::kIf:
       CompileIf(c, full);
       break;
-    case kFor:
+    case StatementKind::kFor:
       CompileFor(c, full);
       break;
-    case kWhile:
+    case StatementKind::kWhile:
       CompileWhile(c, full);
       break;
-    case kUntil:
+    case StatementKind::kUntil:
       CompileUntil(c, full);
       break;
-    case kRepeat:
+    case StatementKind::kRepeat:
       CompileRepeat(c);
       break;
-    case kElse:
+    case StatementKind::kElse:
       CompileElse(c);
       break;
-    case kBegin:
+    case StatementKind::kBegin:
       CompileBegin(c);
       break;
-    case kEnd:
+    case StatementKind::kEnd:
       CompileEnd(c);
       break;
-    case kVar:
+    case StatementKind::kVar:
       CompileVarSection(c, reduced());
       break;
-    case kLibraryCall:
+    case StatementKind::kLibraryCall:
       CompileLibraryCall(c, full, /*as_function=*/false);
-      c.block.simple_statement = true;
       break;
-    case kAssignment:
-      CompileCalculation(c, full, "00000000");
-      c.block.simple_statement = true;
+    case StatementKind::kAssignment:
+      CompileCalculation(c, full);
       break;
-    case kAsm:
+    case StatementKind::kAsm:
       CompileAssemblyPart(c);
-      c.block.simple_statement = true;
       break;
-    case kCall:
+    case StatementKind::kCall:
       CompileOwnCall(c, full);
-      c.block.simple_statement = true;
       break;
-    case kImport:
+    case StatementKind::kImport:
       break;  // pass 1 compiled the imported procedures
-    case kTry:
+    case StatementKind::kTry:
       CompileTry(c);
       break;
   }
+  if (keyword->simple) c.block.simple_statement = true;
   if (c.block.simple_statement) CloseSingleBodies(c);
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "compiler/stacks.h"
+
 namespace vexelpas {
 
 struct Compilation;
@@ -22,11 +24,10 @@ void CompileStatement(Compilation& c, std::string_view statement);
 void CloseConstruct(Compilation& c);
 
 // The look-ahead of control statements: a "begin" next opens a block body
-// (`block_action` goes on the action stack and the block depth grows);
-// anything else is a single-statement body (`single_action`, which must
-// contain "only_one" for the body to be closed after its statement), and the
-// statement is given back to be read again.
-void OpenBody(Compilation& c, std::string_view block_action, std::string_view single_action);
+// of `construct` (on the action stack; the block depth grows); anything else
+// is a single-statement body, and the statement is given back to be read
+// again.
+void OpenBody(Compilation& c, Construct construct);
 
 }  // namespace vexelpas
 

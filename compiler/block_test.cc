@@ -226,25 +226,17 @@ TEST(Block, ProcedureNamesMustMakeLabelsOfTheirOwn) {
 // The heads of control statements leave these on the stacks; written out
 // here so the closing half can be checked on its own.
 void OpenIf(Compilation& c, bool block) {
-  PushStackItem(c, kIfStack, "if");
-  NewLabel(c, "");
-  if (block) {
-    PushStackItem(c, kActionStack, "if_action");
-    ++c.block.block_depth;
-  } else {
-    PushStackItem(c, kActionStack, "if_only_one");
-  }
+  PushStackItem(c, IfEntry{IfWait::kThenPart, {}});
+  NewLabel(c, "", Construct::kIf);
+  PushStackItem(c, Action{Construct::kIf, !block});
+  if (block) ++c.block.block_depth;
 }
 
 void OpenWhile(Compilation& c, bool block) {
-  NewLabel(c, "begin_while");
-  NewLabel(c, "while");
-  if (block) {
-    PushStackItem(c, kActionStack, "while_action");
-    ++c.block.block_depth;
-  } else {
-    PushStackItem(c, kActionStack, "while_only_one");
-  }
+  NewLabel(c, "begin_while", Construct::kWhile);
+  NewLabel(c, "while", Construct::kWhile);
+  PushStackItem(c, Action{Construct::kWhile, !block});
+  if (block) ++c.block.block_depth;
 }
 
 Lines After(TestCompilation& t, std::size_t from) {
@@ -265,8 +257,8 @@ TEST(Block, SimpleStatementClosesNestedSingleBodies) {
                   {"__label__3:", "  bra __label_begin_while_1", "; End of while instruction", "__label_while_2:"}}),
             After(t, from));
   EXPECT_EQ("", TopLabel(t.c));
-  EXPECT_EQ(0, t.c.stacks.Depth(kActionStack));
-  EXPECT_EQ(0, t.c.stacks.Depth(kIfStack));
+  EXPECT_EQ(0, t.c.action_stack.Depth());
+  EXPECT_EQ(0, t.c.if_stack.Depth());
 }
 
 TEST(Block, EndInPlaceOfASingleBodyIsAWrongEnd) {
@@ -304,10 +296,10 @@ TEST(Block, IfLabelWaitsForElse) {
   OpenIf(t.c, false);
   CompileStatement(t.c, "x := 1;");
   const std::size_t from = t.sink.lines.size() + 1;
-  EXPECT_EQ(2, t.c.block.pending_if_label);
+  EXPECT_TRUE(t.c.block.if_label_pending);
   CompileStatement(t.c, "y := 2;");
   EXPECT_EQ(Join({{"__label__1:"}, Assignment("y", "2")}), After(t, from));
-  EXPECT_EQ(0, t.c.block.pending_if_label);
+  EXPECT_FALSE(t.c.block.if_label_pending);
 }
 
 TEST(Block, EndOfABlockBodyClosesTheSingleBodyAroundIt) {
@@ -325,22 +317,24 @@ TEST(Block, EndOfABlockBodyClosesTheSingleBodyAroundIt) {
                   Assignment("y", "2")}),
             After(t, from));
   EXPECT_EQ(1, t.c.block.block_depth);
-  EXPECT_EQ(0, t.c.stacks.Depth(kActionStack));
+  EXPECT_EQ(0, t.c.action_stack.Depth());
 }
 
 TEST(Block, ClosingAnElsePartLeavesTheEnclosingEntry) {
   // repeat if a then x := 1; else y := 2; ... the else has taken the if's
-  // entry; the repeat's "rp" must still be there for its until.
+  // entry; the repeat's entry must still be there for its until.
   TestCompilation t;
   DeclareIntegers(t.c, {"x", "y"});
   CompileStatement(t.c, "begin");
-  PushStackItem(t.c, kIfStack, "rp");
-  NewLabel(t.c, "else_part");
-  PushStackItem(t.c, kActionStack, "else_only_one");
+  PushStackItem(t.c, IfEntry{IfWait::kUntil, "__label_repeat_9"});
+  NewLabel(t.c, "else_part", Construct::kElse);
+  PushStackItem(t.c, Action{Construct::kElse, /*single=*/true});
   const std::size_t from = t.sink.lines.size() + 1;
   CompileStatement(t.c, "y := 2;");
   EXPECT_EQ(Join({Assignment("y", "2"), {"__label_else_part_1:", ""}}), After(t, from));
-  EXPECT_EQ("rp", t.c.stacks.PopItem(kIfStack));
+  const IfEntry left = t.c.if_stack.PopItem();
+  EXPECT_EQ(IfWait::kUntil, left.wait);
+  EXPECT_EQ("__label_repeat_9", left.label);
 }
 
 TEST(Block, FinishedBlockBodiesDoNotFillTheActionStack) {
@@ -352,36 +346,36 @@ TEST(Block, FinishedBlockBodiesDoNotFillTheActionStack) {
     CompileStatement(t.c, "end;");
     CompileStatement(t.c, "x := 1;");
   }
-  EXPECT_EQ(0, t.c.stacks.Depth(kActionStack));
+  EXPECT_EQ(0, t.c.action_stack.Depth());
   EXPECT_EQ(1, t.c.block.block_depth);
 }
 
 TEST(Block, ClosesForLoops) {
   struct ForCase {
-    const char* descriptor;
+    ForLoop loop;
     Lines lines;
   };
   const ForCase kCases[] = {
-      {"for_i_1_1_w",
+      {{"i", 1, 1, false, 'w'},
        {"  add.w #1,i", "  bvs __label_for_end_1", "  move.w (a6),d5", "  cmp.w i,d5", "  bge __label_for_1",
         "__label_for_end_1:", "  addq #2,a6", "; For instruction ends here", ""}},
-      {"for_4(a5)_-1_1_l",
+      {{"4(a5)", -1, 1, false, 'l'},
        {"  add.l #-1,4(a5)", "  bvs __label_for_end_1", "  move.l (a6),d5", "  cmp.l 4(a5),d5", "  ble __label_for_1",
         "__label_for_end_1:", "  addq #4,a6", "; For instruction ends here", ""}},
-      // A name with "_" stays whole.
-      {"for_my_count_1_1_w",
-       {"  add.w #1,my_count", "  bvs __label_for_end_1", "  move.w (a6),d5", "  cmp.w my_count,d5",
-        "  bge __label_for_1", "__label_for_end_1:", "  addq #2,a6", "; For instruction ends here", ""}},
+      // A word counter counts without sign.
+      {{"w", -1, 1, true, 'w'},
+       {"  sub.w #1,w", "  bcs __label_for_end_1", "  move.w (a6),d5", "  cmp.w w,d5", "  bls __label_for_1",
+        "__label_for_end_1:", "  addq #2,a6", "; For instruction ends here", ""}},
   };
   for (const auto& k : kCases) {
-    SCOPED_TRACE(k.descriptor);
+    SCOPED_TRACE(k.loop.counter);
     TestCompilation t;
     DeclareIntegers(t.c, {"x"});
     CompileStatement(t.c, "begin");
     NewLabel(t.c, "for");
     PlaceLabel(t.c);
-    NewLabel(t.c, k.descriptor);
-    PushStackItem(t.c, kActionStack, "for_only_one");
+    NewLabel(t.c, "for_loop", Construct::kFor).for_loop = k.loop;
+    PushStackItem(t.c, Action{Construct::kFor, /*single=*/true});
     const std::size_t from = t.sink.lines.size() + 1;
     CompileStatement(t.c, "x := 1;");
     EXPECT_EQ(Join({Assignment("x", "1"), k.lines}), After(t, from));

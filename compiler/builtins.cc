@@ -33,7 +33,7 @@ void CompileStep(Compilation& c, const std::vector<std::string>& a, char op) {
   CheckCount(c, a, 1, 2);
   CheckTarget(c, a[0]);
   const std::string amount = a.size() == 1 ? "1" : "(" + a[1] + ")";
-  CompileCalculation(c, a[0] + ":=" + a[0] + op + amount + ";", "00000000");
+  CompileCalculation(c, a[0] + ":=" + a[0] + op + amount + ";");
 }
 
 // The console that write and writeln go to: the PC's (vexcon) for a
@@ -80,7 +80,7 @@ void CompileWrite(Compilation& c, const std::vector<std::string>& arguments, boo
     }
     if (IsBooleanExpression(c, argument)) {
       const std::string is_false = WriteLabel(c), done = WriteLabel(c);
-      CompileCalculation(c, "-2(a6):=" + argument + ";", "00000000");
+      CompileCalculation(c, "-2(a6):=" + argument + ";");
       c.writer.EmitLine(Instr("tst.w", "-2(a6)"));
       c.writer.EmitLine(Instr("beq", is_false));
       Call(c, "WriteStr", "'TRUE'");
@@ -122,14 +122,14 @@ bool CompileBuiltin(Compilation& c, std::string_view statement) {
     CompileStep(c, a, '-');
   } else if (name == "outport") {
     CheckCount(c, a, 2, 2);
-    CompileCalculation(c, "a0:=" + a[0] + ";", "00000000");
-    CompileCalculation(c, "d0:=" + a[1] + ";", "10000000");
+    CompileCalculation(c, "a0:=" + a[0] + ";");
+    CompileCalculation(c, "d0:=" + a[1] + ";", RegisterSet{0});
     c.writer.EmitLine("; Writing to a port");
     c.writer.EmitLine(Instr("move.w", "d0,(a0)"));
   } else if (name == "inport") {
     CheckCount(c, a, 2, 2);
     CheckDirectTarget(c, a[1]);
-    CompileCalculation(c, "a0:=" + a[0] + ";", "00000000");
+    CompileCalculation(c, "a0:=" + a[0] + ";");
     c.writer.EmitLine("; Reading from a port");
     c.writer.EmitLine(Instr(std::string("move.") + SizeLetter(c, a[1]), "(a0)," + OperandAddress(c, a[1])));
   } else if (name == "deref") {

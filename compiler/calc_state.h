@@ -6,18 +6,21 @@
 #define VEXEL_COMPILER_CALC_STATE_H
 
 #include <array>
-#include <string>
 
-#include "compiler/short_string.h"
+#include "compiler/register_set.h"
 
 namespace vexelpas {
 
+// The calculation size between statements: no calculation runs, so the
+// next one is an outermost one.
+inline constexpr char kNoCalculation = '\0';
+
 struct CalculationState {
-  // "w ", "l " ...; empty between statements (the next calculation is an
-  // outermost one).
-  ShortString<2> calculation_size;
-  // One character per data register d0 to d7: "0" free, anything else taken.
-  ShortString<8> data_registers = "00000000";
+  // The size letter of the outermost destination ('w', 'l'), or
+  // kNoCalculation.
+  char calculation_size = kNoCalculation;
+  // Taken while in use or reserved.
+  RegisterSet data_registers;
   bool float_flag = false;
   bool destination_dereferenced = false;
   // Size letter of the latest operand access ("w", "l", "b").
@@ -28,6 +31,10 @@ struct CalculationState {
   // Per data register: it holds a real, not an integer. A float calculation
   // converts an integer only where it meets a real or a real destination.
   std::array<bool, 8> real_register{};
+
+  // The size letter that operations are computed in; words for one
+  // compiled between statements, on its own.
+  char OperationSize() const { return calculation_size == kNoCalculation ? 'w' : calculation_size; }
 };
 
 }  // namespace vexelpas

@@ -165,7 +165,7 @@ void PushArgument(Compilation& c, std::string argument, const VarRecord& paramet
   }
   // Everything else is converted by a calculation in the parameter's type.
   if (IsWordType(p)) {
-    CompileCalculation(c, "-(a6):=" + argument + ";", "00000000");
+    CompileCalculation(c, "-(a6):=" + argument + ";");
     return;
   }
   Push(c, 'l', ComputeValue(c, argument, p));
@@ -230,7 +230,7 @@ std::string ComputeValue(Compilation& c, std::string_view expression, uint8_t ty
     record.accumulated_size = scratch_type == kTypeInteger ? 2 : 4;
     AddGlobalVariable(c, record);
   }
-  CompileCalculation(c, name + ":=" + std::string(expression) + ";", "00000000");
+  CompileCalculation(c, name + ":=" + std::string(expression) + ";");
   return name;
 }
 

@@ -25,7 +25,7 @@ const char kProgram[] =
 struct Call {
   explicit Call(const std::string& statement, const std::string& more = "") {
     TestCompilation& t = *compilation;
-    t.c.reader.Attach(std::make_unique<StringSource>(kProgram + more));
+    t.c.reader.Restart(std::make_unique<StringSource>(kProgram + more));
     error = ErrorNumberOf([&] {
       for (std::string s = t.c.reader.ReadStatement(); s != kEndOfInput; s = t.c.reader.ReadStatement())
         CompileStatement(t.c, s);

@@ -3,9 +3,6 @@
 namespace vexelpas {
 
 Compilation::Compilation(LineSink& sink, crt::Console& console_) : writer(sink), reader(writer), console(console_) {
-  stacks.ResetStacks();
-  stacks.CreateStack(25, 50);  // action stack
-  stacks.CreateStack(25, 20);  // if stack
   reader.on_unknown_directive = [this]() { ReportWarning(*this, kWarnDirective); };
 }
 
@@ -16,8 +13,12 @@ int FindLibrary(const Compilation& c, std::string_view library) {
   return -1;
 }
 
-void PushStackItem(Compilation& c, int stack, std::string_view item) {
-  if (!c.stacks.PushItem(item, stack)) ReportError(c, kErrTooDeeplyNested);
+void PushStackItem(Compilation& c, Action action) {
+  if (!c.action_stack.PushItem(action)) ReportError(c, kErrTooDeeplyNested);
+}
+
+void PushStackItem(Compilation& c, IfEntry entry) {
+  if (!c.if_stack.PushItem(std::move(entry))) ReportError(c, kErrTooDeeplyNested);
 }
 
 }  // namespace vexelpas

@@ -38,8 +38,8 @@ struct BlockState {
   bool inside_procedure = false;
   bool main_started = false;
   bool end_of_program = false;
-  // Non-zero while a finished if waits on the if stack for a possible else.
-  uint16_t pending_if_label = 0;
+  // A finished if waits on the if stack for a possible else.
+  bool if_label_pending = false;
   uint16_t parameter_bytes = 0;  // of the procedure being compiled
   bool simple_statement = false;
   // Try sections whose protected statement is being compiled.
@@ -97,7 +97,8 @@ struct Compilation {
 
   AsmWriter writer;
   SourceReader reader;
-  StackStore stacks;
+  BoundedStack<Action> action_stack;
+  BoundedStack<IfEntry> if_stack;
   LabelStack labels;
   Tables tables;
   BlockState block;
@@ -131,9 +132,10 @@ struct Compilation {
 // slot counts, paslib's included, whatever the length of the uses clause.
 int FindLibrary(const Compilation& c, std::string_view library);
 
-// Pushes on the action or if stack; a full stack stops the compilation with
-// kErrTooDeeplyNested instead of losing what the next "end" must close.
-void PushStackItem(Compilation& c, int stack, std::string_view item);
+// Push on the action or the if stack; a full stack stops the compilation
+// with kErrTooDeeplyNested instead of losing what the next "end" must close.
+void PushStackItem(Compilation& c, Action action);
+void PushStackItem(Compilation& c, IfEntry entry);
 
 }  // namespace vexelpas
 

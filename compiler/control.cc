@@ -40,48 +40,43 @@ std::string Condition(std::string_view statement, std::size_t keyword_length, st
 // The condition's value goes to the scratch word below the procedure
 // stack's top; 0 is false.
 void CompileCondition(Compilation& c, const std::string& condition, std::string_view construct) {
-  CompileCalculation(c, "-2(a6):=" + condition + ";", "00000000");
+  CompileCalculation(c, "-2(a6):=" + condition + ";");
   c.writer.EmitLine("; Test if this '" + std::string(construct) + "' part is true");
   c.writer.EmitLine(Instr("tst.w", "-2(a6)"));
 }
 
-// The repeat's entry on the if stack: "rp" and the serial of its head label,
-// which fits the stack's 19 characters where the whole label might not.
-constexpr std::string_view kRepeatEntry = "rp";
-constexpr std::string_view kRepeatBlockEntry = "repeat_block";
-
 }  // namespace
 
 void CompileIf(Compilation& c, std::string_view statement) {
-  PushStackItem(c, kIfStack, "if");
-  OpenBody(c, "if_action", "if_only_one");
+  PushStackItem(c, IfEntry{IfWait::kThenPart, {}});
+  OpenBody(c, Construct::kIf);
   c.writer.EmitLine("; if part");
   if (LastWordAt(statement, "then") == std::string_view::npos) ReportError(c, kErrIfWithoutThen);
   const std::string condition = Condition(statement, 2, "then");
-  NewLabel(c, "");
+  NewLabel(c, "", Construct::kIf);
   CompileCondition(c, condition, "if");
   c.writer.EmitLine(Instr("beq", TopLabel(c)));
 }
 
 void CompileElse(Compilation& c) {
-  const std::string entry = c.stacks.PopItem(kIfStack);
-  if (!Contains(entry, "if")) ReportError(c, kErrWrongElse);
-  OpenBody(c, "else_action", "else_only_one");
-  NewLabel(c, "else_part");
+  const IfEntry entry = c.if_stack.PopItem();
+  if (entry.wait != IfWait::kThenPart && entry.wait != IfWait::kElse) ReportError(c, kErrWrongElse);
+  OpenBody(c, Construct::kElse);
+  NewLabel(c, "else_part", Construct::kElse);
   c.writer.EmitLine(Instr("bra", TopLabel(c)));
-  c.writer.EmitLine(Label(entry.size() > 3 ? entry.substr(3) : std::string()));
+  c.writer.EmitLine(Label(entry.label));
   c.writer.EmitLine("; \"else\" part");
-  c.block.pending_if_label = 0;
+  c.block.if_label_pending = false;
 }
 
 void CompileWhile(Compilation& c, std::string_view statement) {
-  OpenBody(c, "while_action", "while_only_one");
+  OpenBody(c, Construct::kWhile);
   c.writer.EmitLine("; while part");
   const std::string condition = Condition(statement, 5, "do");
-  NewLabel(c, "begin_while");
+  NewLabel(c, "begin_while", Construct::kWhile);
   const std::string head = TopLabel(c);
   c.writer.EmitLine(Label(head));
-  NewLabel(c, "while");
+  NewLabel(c, "while", Construct::kWhile);
   c.loops.push_back({head, TopLabel(c), static_cast<uint16_t>(c.labels.open.size()), false, false});
   CompileCondition(c, condition, "while");
   c.writer.EmitLine(Instr("beq", TopLabel(c)));
@@ -89,11 +84,12 @@ void CompileWhile(Compilation& c, std::string_view statement) {
 
 void CompileRepeat(Compilation& c) {
   const uint16_t depth = c.block.block_depth;
-  OpenBody(c, "_?_", "__repeat");
+  OpenBody(c, Construct::kRepeat);
   const uint16_t serial = c.labels.serial;
   NewLabel(c, "repeat");
+  const std::string head = TopLabel(c);
   PlaceLabel(c);
-  PushStackItem(c, kIfStack, std::string(kRepeatEntry) + IntToStr(serial));
+  PushStackItem(c, IfEntry{IfWait::kUntil, head});
   c.loops.push_back({"__label_until_" + IntToStr(serial), "__label_repeat_end_" + IntToStr(serial),
                      static_cast<uint16_t>(c.labels.open.size()), false, false});
   if (c.block.block_depth != depth) {
@@ -102,19 +98,20 @@ void CompileRepeat(Compilation& c) {
     // encloses the loop. A label and an if-stack entry of its own make it
     // so; the close writes the label, unused, and leaves the repeat's entry
     // for its until.
-    NewLabel(c, "repeat_block");
-    PushStackItem(c, kIfStack, kRepeatBlockEntry);
+    NewLabel(c, "repeat_block", Construct::kRepeat);
+    PushStackItem(c, IfEntry{IfWait::kRepeatBlock, {}});
   }
 }
 
 void CompileUntil(Compilation& c, std::string_view statement) {
-  const std::string entry = c.stacks.PopItem(kIfStack);
-  if (entry.size() <= kRepeatEntry.size() || entry.compare(0, kRepeatEntry.size(), kRepeatEntry) != 0)
-    ReportError(c, kErrUntilWithoutRepeat);
-  // The repeat's mark on the action stack kept the statements of its body
-  // from closing an enclosing single-statement body; the loop ends here.
-  const std::string action = c.stacks.PopItem(kActionStack);
-  if (action != "__repeat" && !action.empty()) PushStackItem(c, kActionStack, action);
+  const IfEntry entry = c.if_stack.PopItem();
+  if (entry.wait != IfWait::kUntil) ReportError(c, kErrUntilWithoutRepeat);
+  // The repeat's single-statement body on the action stack kept the
+  // statements of its body from closing an enclosing single-statement body;
+  // the loop ends here.
+  const Action action = c.action_stack.PopItem();
+  if (action != Action{Construct::kRepeat, /*single=*/true} && action.construct != Construct::kNone)
+    PushStackItem(c, action);
 
   std::string condition = Trim(statement.substr(std::min<std::size_t>(5, statement.size())));
   if (!condition.empty() && condition.back() == ';') condition.pop_back();
@@ -127,7 +124,7 @@ void CompileUntil(Compilation& c, std::string_view statement) {
   c.writer.EmitLine("; until part");
   CompileCondition(c, Trim(condition), "until");
   // Back to the head while the condition is false.
-  c.writer.EmitLine(Instr("beq", "__label_repeat_" + entry.substr(kRepeatEntry.size())));
+  c.writer.EmitLine(Instr("beq", entry.label));
   if (loop.broken) c.writer.EmitLine(Label(loop.break_label));
   c.writer.EmitLine("");
   // An until ends the repeat statement as a whole, which may be the single
@@ -135,8 +132,50 @@ void CompileUntil(Compilation& c, std::string_view statement) {
   c.block.simple_statement = true;
 }
 
+namespace {
+
+// The start value goes to the counter, the limit onto the procedure stack,
+// both in the counter's size `size`.
+void LoadForBounds(Compilation& c, const std::string& variable, const std::string& counter, char size,
+                   std::string start, std::string limit) {
+  const std::string move = std::string("move.") + size;
+  // A literal that the counter cannot hold would make a loop that never
+  // reaches its limit, or stops at a value never written.
+  auto check_fits = [&c, size](const std::string& literal) {
+    const std::optional<int32_t> value = ReadInteger(literal);
+    if (size == 'w' && value && (*value < -32768 || *value > 65535)) ReportError(c, kErrWrongType);
+  };
+  // Start value, in the counter's own size. A calculation names the counter
+  // itself, so that a parameter counter keeps its type.
+  if (IsNumber(c, start) && !Contains(start, ".")) {
+    check_fits(start);
+    c.writer.EmitLine(Instr(move, "#" + start + "," + counter));
+  } else {
+    CompileCalculation(c, variable + ":=" + start + ";");
+  }
+  // The limit itself goes on the procedure stack, in the counter's size, so
+  // the close compares like with like whatever the limit's value.
+  if (IsNumber(c, limit)) {
+    if (Contains(limit, ".")) {
+      ReportWarning(c, kWarnRealToInteger);
+      limit = Before(limit, ".");
+    }
+    if (limit.empty() || limit == "-") limit = "0";
+    check_fits(limit);
+    c.writer.EmitLine(Instr(move, "#" + limit + ",-(a6)"));
+  } else {
+    if (size == 'l') {
+      c.writer.EmitLine(Instr("move.l", ComputeValue(c, limit, kTypeLongint) + ",-(a6)"));
+    } else {
+      CompileCalculation(c, "-(a6):=" + limit + ";");
+    }
+  }
+}
+
+}  // namespace
+
 void CompileFor(Compilation& c, std::string_view statement) {
-  OpenBody(c, "for_action", "for_only_one");
+  OpenBody(c, Construct::kFor);
   const std::string text(statement);
   std::string variable = Trim(Between(text, " ", ":="));
   if (IsNumber(c, variable)) ReportError(c, kErrNumberAsCounter);
@@ -164,37 +203,7 @@ void CompileFor(Compilation& c, std::string_view statement) {
   c.writer.EmitLine("; For instruction ");
   const std::string counter = OperandAddress(c, variable);
   const std::string move = std::string("move.") + size;
-  // A literal that the counter cannot hold would make a loop that never
-  // reaches its limit, or stops at a value never written.
-  auto check_fits = [&c, size](const std::string& literal) {
-    const std::optional<int32_t> value = ReadInteger(literal);
-    if (size == 'w' && value && (*value < -32768 || *value > 65535)) ReportError(c, kErrWrongType);
-  };
-  // Start value, in the counter's own size. A calculation names the counter
-  // itself, so that a parameter counter keeps its type.
-  if (IsNumber(c, start) && !Contains(start, ".")) {
-    check_fits(start);
-    c.writer.EmitLine(Instr(move, "#" + start + "," + counter));
-  } else {
-    CompileCalculation(c, variable + ":=" + start + ";", "00000000");
-  }
-  // The limit itself goes on the procedure stack, in the counter's size, so
-  // the close compares like with like whatever the limit's value.
-  if (IsNumber(c, limit)) {
-    if (Contains(limit, ".")) {
-      ReportWarning(c, kWarnRealToInteger);
-      limit = Before(limit, ".");
-    }
-    if (limit.empty() || limit == "-") limit = "0";
-    check_fits(limit);
-    c.writer.EmitLine(Instr(move, "#" + limit + ",-(a6)"));
-  } else {
-    if (size == 'l') {
-      c.writer.EmitLine(Instr("move.l", ComputeValue(c, limit, kTypeLongint) + ",-(a6)"));
-    } else {
-      CompileCalculation(c, "-(a6):=" + limit + ";", "00000000");
-    }
-  }
+  LoadForBounds(c, variable, counter, size, start, limit);
   const uint16_t loop = c.labels.serial;
   // A loop over an empty range ("for i := 1 to 0 do") runs its body not at
   // all: the first pass is tested like every later one.
@@ -204,32 +213,23 @@ void CompileFor(Compilation& c, std::string_view statement) {
   c.writer.EmitLine(Instr(empty, "__label_for_end_" + IntToStr(loop)));
   NewLabel(c, "for");
   PlaceLabel(c);
-  NewLabel(c, "for_" + counter + "_" + IntToStr(step) + "_" + IntToStr(loop) + "_" + (is_unsigned ? "u" : "") +
-                  std::string(1, size));
+  // The label is never placed: it carries what the loop's close needs.
+  NewLabel(c,
+           "for_" + counter + "_" + IntToStr(step) + "_" + IntToStr(loop) + "_" + (is_unsigned ? "u" : "") +
+               std::string(1, size),
+           Construct::kFor)
+      .for_loop = {counter, step, loop, is_unsigned, size};
   c.loops.push_back({"__label_for_next_" + IntToStr(loop), "__label_for_end_" + IntToStr(loop),
                      static_cast<uint16_t>(c.labels.open.size()), false, false});
 }
 
-// The descriptor "__label_for_<counter>_<step>_<loop>_<size>_<serial>" is
-// taken apart from the right, so a counter whose operand holds "_" stays
-// whole.
-void CloseFor(Compilation& c, const std::string& descriptor) {
-  std::string fields = After(descriptor, "_label_for_");
-  auto take_last = [&fields]() {
-    const std::size_t at = fields.rfind('_');
-    std::string field = at == std::string::npos ? fields : fields.substr(at + 1);
-    fields = at == std::string::npos ? std::string() : fields.substr(0, at);
-    return field;
-  };
-  take_last();  // the descriptor's own serial
-  std::string size = take_last();
-  const std::string loop = take_last();
-  const std::string step = take_last();
-  const std::string& counter = fields;
-  const bool is_unsigned = !size.empty() && size[0] == 'u';
-  if (is_unsigned) size.erase(0, 1);
-  const std::string head = "__label_for_" + loop;
-  const std::string done = "__label_for_end_" + loop;
+void CloseFor(Compilation& c, const ForLoop& loop) {
+  const std::string& counter = loop.counter;
+  const std::string size(1, loop.size);
+  const bool is_unsigned = loop.is_unsigned;
+  const int step = loop.step;
+  const std::string head = "__label_for_" + IntToStr(loop.serial);
+  const std::string done = "__label_for_end_" + IntToStr(loop.serial);
   if (!c.loops.empty()) {
     if (c.loops.back().continued) c.writer.EmitLine(Label(c.loops.back().continue_label));
     c.loops.pop_back();
@@ -237,15 +237,15 @@ void CloseFor(Compilation& c, const std::string& descriptor) {
   // The counter moves on; stepping past the end of its type means it has
   // just run at the type's last value, which is the limit.
   if (is_unsigned) {
-    c.writer.EmitLine(Instr((step == "1" ? "add." : "sub.") + size, "#1," + counter));
+    c.writer.EmitLine(Instr((step == 1 ? "add." : "sub.") + size, "#1," + counter));
     c.writer.EmitLine(Instr("bcs", done));
   } else {
-    c.writer.EmitLine(Instr("add." + size, "#" + step + "," + counter));
+    c.writer.EmitLine(Instr("add." + size, "#" + IntToStr(step) + "," + counter));
     c.writer.EmitLine(Instr("bvs", done));
   }
   c.writer.EmitLine(Instr("move." + size, "(a6),d5"));
   c.writer.EmitLine(Instr("cmp." + size, counter + ",d5"));
-  const char* again = step == "1" ? (is_unsigned ? "bcc" : "bge") : (is_unsigned ? "bls" : "ble");
+  const char* again = step == 1 ? (is_unsigned ? "bcc" : "bge") : (is_unsigned ? "bls" : "ble");
   c.writer.EmitLine(Instr(again, head));
   c.writer.EmitLine(Label(done));
   c.writer.EmitLine(Instr("addq", std::string(size == "l" ? "#4" : "#2") + ",a6"));
@@ -280,7 +280,7 @@ long CaseLabel(Compilation& c, const std::string& text) {
 // branch's label.
 void OpenBranch(Compilation& c, const std::string& body) {
   if (!Trim(body).empty()) c.reader.PutBackStatement(Trim(body));
-  OpenBody(c, "case_action", "case_only_one");
+  OpenBody(c, Construct::kCaseBranch);
 }
 
 }  // namespace
@@ -313,24 +313,22 @@ void CompileCase(Compilation& c, std::string_view statement) {
     record.accumulated_size = type == kTypeLongint ? 4 : 2;
     AddGlobalVariable(c, record);
   }
-  CompileCalculation(c, scratch + ":=" + selector + ";", "00000000");
+  CompileCalculation(c, scratch + ":=" + selector + ";");
   // The branches' statements must not close a single-statement body around
   // the case: the case ends at its own end.
-  PushStackItem(c, kActionStack, "__case");
-  NewLabel(c, "caseend");
+  PushStackItem(c, Action{Construct::kCase});
+  NewLabel(c, "caseend", Construct::kCase);
   c.cases.push_back({TopLabel(c), scratch, type == kTypeLongint ? 'l' : 'w'});
   if (!rest.empty()) c.reader.PutBackStatement(rest);
 }
 
 bool CompileCaseLevel(Compilation& c, const std::string& statement) {
   if (c.cases.empty()) return false;
-  const std::string top = c.stacks.PopItem(kActionStack);
-  if (!top.empty()) PushStackItem(c, kActionStack, top);
-  if (top != "__case") return false;
+  if (c.action_stack.TopItem() != Action{Construct::kCase}) return false;
   const CaseEntry entry = c.cases.back();
   if (statement == "end;" || statement == "end") {
     c.cases.pop_back();
-    c.stacks.PopItem(kActionStack);
+    c.action_stack.PopItem();
     PlaceLabel(c);  // the end label
     c.writer.EmitLine("; case ends here");
     c.writer.EmitLine("");
@@ -338,7 +336,7 @@ bool CompileCaseLevel(Compilation& c, const std::string& statement) {
     c.block.simple_statement = true;
     return true;
   }
-  NewLabel(c, "casenext");
+  NewLabel(c, "casenext", Construct::kCaseBranch);
   if (statement == "else" || FindKeyword(statement, "otherwise") == 1) {
     OpenBranch(c, statement == "else" ? std::string() : statement.substr(9));
     return true;
@@ -393,14 +391,14 @@ bool CompileJump(Compilation& c, const std::string& statement) {
   // A jump out of a try section would leave the section armed.
   const std::size_t floor = is_exit ? 0 : (c.loops.empty() ? 0 : c.loops.back().label_depth);
   for (std::size_t k = floor; k < c.labels.open.size(); ++k)
-    if (Contains(c.labels.open[k], "try") && !Contains(c.labels.open[k], "for_")) ReportError(c, kErrJumpOutOfTry);
+    if (c.labels.open[k].owner == Construct::kTry) ReportError(c, kErrJumpOutOfTry);
   if (c.block.try_nesting != 0) ReportError(c, kErrJumpOutOfTry);
   if (is_exit) {
     const std::string value = Trim(s.substr(4));
     if (!value.empty()) {
       // exit(value) in a function: its result, then the end.
       if (c.block.current_function < 0) ReportError(c, kErrTooManyArguments);
-      CompileCalculation(c, "result:=" + value.substr(1, value.size() - 2) + ";", "00000000");
+      CompileCalculation(c, "result:=" + value.substr(1, value.size() - 2) + ";");
     }
     if (!c.block.inside_procedure) {
       c.writer.EmitLine(Instr("lea", "stack+996,a6"));

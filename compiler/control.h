@@ -10,6 +10,7 @@
 namespace vexelpas {
 
 struct Compilation;
+struct ForLoop;
 
 // if <condition> then
 void CompileIf(Compilation& c, std::string_view statement);
@@ -40,10 +41,10 @@ void CloseCaseBranch(Compilation& c);
 // break; continue; exit; exit(<value>);  False for other statements.
 bool CompileJump(Compilation& c, const std::string& statement);
 
-// The close of a for loop whose descriptor label (opened by CompileFor) is
-// the innermost one: steps the counter, loops back while it has not passed
-// the limit, drops the limit from the procedure stack and the descriptor.
-void CloseFor(Compilation& c, const std::string& descriptor);
+// The close of a for loop whose label (opened by CompileFor) is the
+// innermost one: steps the counter, loops back while it has not passed the
+// limit, drops the limit from the procedure stack and the label.
+void CloseFor(Compilation& c, const ForLoop& loop);
 
 }  // namespace vexelpas
 

@@ -110,8 +110,8 @@ TEST(Control, WritesItsCodePatterns) {
     ASSERT_EQ(0, ErrorNumberOf([&] { t.CompileAll(); }));
     EXPECT_TRUE(t.c.block.end_of_program);
     EXPECT_TRUE(HasLines(Body(t), k.pattern));
-    EXPECT_EQ(0, t.c.stacks.Depth(kActionStack));
-    EXPECT_EQ(0, t.c.stacks.Depth(kIfStack));
+    EXPECT_EQ(0, t.c.action_stack.Depth());
+    EXPECT_EQ(0, t.c.if_stack.Depth());
     EXPECT_EQ("", TopLabel(t.c));
   }
 }

@@ -114,12 +114,12 @@ std::string ErrorText(const CompileError& error) {
   return "Error [" + IntToStr(error.line) + "] " + IntToStr(error.number) + ": " + ErrorMessage(error.number);
 }
 
-void ReportError(Compilation& c, ErrorNumber n) { throw CompileError{n, c.reader.line_number}; }
+void ReportError(Compilation& c, ErrorNumber n) { throw CompileError{n, c.reader.line_number()}; }
 
 void ReportWarning(Compilation& c, WarningNumber n) {
   c.console.EndProgress();
   c.console.WriteLn();
-  c.console.WriteLn(IntToStr(n) + ": [Line " + IntToStr(c.reader.line_number) + " ]: " + WarningMessage(n));
+  c.console.WriteLn(IntToStr(n) + ": [Line " + IntToStr(c.reader.line_number()) + " ]: " + WarningMessage(n));
 }
 
 }  // namespace vexelpas

@@ -15,7 +15,7 @@ constexpr int kMaxUsedLibraries = kLibrarySlots - 2;  // ffp68343 and paslib fol
 
 struct MacroEntry {
   ShortString<40> name;
-  char used = 'f';  // "t" once the program calls it
+  bool used = false;  // the program calls it
 };
 
 void WriteBanner(crt::Console& out) {
@@ -65,13 +65,7 @@ void WriteFileHeader(AsmWriter& writer) {
 
 // Switches the reader to another file, read from its start.
 void OpenInput(Compilation& c, const std::string& dos_path) {
-  c.reader.Attach(std::make_unique<FileSource>(dos_path));
-  c.reader.line_number = 0;
-  // A source with unbalanced braces or brackets must not leak its count into
-  // the next file or pass.
-  c.reader.comment_depth = 0;
-  c.reader.star_comment = false;
-  c.reader.paren_depth = 0;
+  c.reader.Restart(std::make_unique<FileSource>(dos_path));
 }
 
 bool IsEndOfMacroFile(const std::string& statement) {
@@ -91,7 +85,7 @@ void BuildLibraryList(Compilation& c, std::string uses) {
   auto include = [&c, &included](const std::string& name) {
     if (name.empty() || std::find(included.begin(), included.end(), name) != included.end()) return;
     included.push_back(name);
-    c.writer.EmitLine("  include \"" + name + ".h\"");
+    c.writer.EmitLine(Instr("include", "\"" + name + ".h\""));
   };
   while (Contains(uses, ",")) {
     const std::string name = Trim(Before(uses, ","));
@@ -106,7 +100,8 @@ void BuildLibraryList(Compilation& c, std::string uses) {
   include(last);
   include("paslib");
   include("ffp68343");
-  for (const char* line : {"  xdef _main", "  xdef _comment", ""}) c.writer.EmitLine(line);
+  for (const std::string& line : {Instr("xdef", "_main"), Instr("xdef", "_comment"), std::string()})
+    c.writer.EmitLine(line);
   c.writer.Flush();
 }
 
@@ -191,8 +186,7 @@ void CompileImports(Compilation& c, const std::string& source_path) {
   for (const std::string& line : {std::string(), StarLine(), std::string(";* Imported Pascal procedures"),
                                   ";* Used file: " + macro_path, StarLine(), std::string()})
     c.writer.EmitLine(line);
-  c.reader.ClearCurrentLine();
-  c.reader.line_number = 0;
+  c.reader.LeaveFile();
   if (!Contains(statement, ";")) ReportError(c, kErrIllegalImport);
   if (!dos::FileExists(macro_path)) ReportError(c, kErrMacroFileNotFound);
 
@@ -202,7 +196,7 @@ void CompileImports(Compilation& c, const std::string& source_path) {
   for (std::string s = c.reader.ReadStatement(); !IsEndOfMacroFile(s); s = c.reader.ReadStatement()) {
     if (!HasKeyword(s, "procedure ")) continue;
     if (macros.size() >= kMaxMacros) ReportError(c, kErrTooManyMacros);
-    macros.push_back({Trim(Before(After(s, " "), "(")), 'f'});
+    macros.push_back({Trim(Before(After(s, " "), "(")), false});
   }
 
   // Mark those that the program calls as statements.
@@ -212,7 +206,7 @@ void CompileImports(Compilation& c, const std::string& source_path) {
     if (!Contains(s, ");") || Contains(s, "::")) continue;
     const std::string called = Before(s, "(");
     for (MacroEntry& m : macros)
-      if (m.name == called) m.used = 't';
+      if (m.name == called) m.used = true;
   }
 
   // Compile them in the order of the macro file.
@@ -221,7 +215,7 @@ void CompileImports(Compilation& c, const std::string& source_path) {
     if (!HasKeyword(s, "procedure ")) continue;
     const std::string name = Trim(Before(After(s, " "), "("));
     for (const MacroEntry& m : macros) {
-      if (!(m.name == name) || m.used != 't') continue;
+      if (!(m.name == name) || !m.used) continue;
       CompileStatement(c, s);
       while (c.block.inside_procedure) {
         const std::string body = c.reader.ReadStatement();
@@ -264,7 +258,7 @@ int Compile(const std::string& name, const std::string& root, const Options& opt
     if (HasKeyword(statement, "uses")) break;
     if (!statement.empty()) ReportError(c, kErrUsesNotFound);
   }
-  c.reader.paren_depth = 0;
+  c.reader.ForgetOpenBrackets();
   c.labels.Reset();
   c.tables.data_count = 0;
   const std::string uses = Trim(statement.size() > 4 ? statement.substr(4) : std::string());
@@ -278,12 +272,10 @@ int Compile(const std::string& name, const std::string& root, const Options& opt
 
   // Pass 2.
   OpenInput(c, source_path);
-  c.reader.string_flag = false;
   c.writer.ClearPending();
-  c.reader.line_number_output = options.line_numbers;
-  c.reader.warn_directives = true;
+  c.reader.StartCompilingPass(options.line_numbers);
   console.WriteLn("Compiling, Pass 2");
-  c.block.pending_if_label = 0;
+  c.block.if_label_pending = false;
   for (;;) {
     statement = c.reader.ReadStatement();
     if (statement == kEndOfInput) ReportError(c, kErrUsesNotFound);
@@ -298,7 +290,7 @@ int Compile(const std::string& name, const std::string& root, const Options& opt
     if (statement == kEndOfInput) ReportError(c, kErrEndNotFound);
     CompileStatement(c, statement);
     progress.resize(progress_prefix);
-    progress += IntToStr(c.reader.line_number);
+    progress += IntToStr(c.reader.line_number());
     console.Progress(progress);
   }
   console.EndProgress();

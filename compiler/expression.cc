@@ -81,20 +81,8 @@ bool IsLiteralSign(std::string_view t, std::size_t i) {
 
 char CloserOf(char opening) { return opening == '(' ? ')' : ']'; }
 
-// Data register table access.
-void SetRegister(Compilation& c, int i, char state) {
-  ShortString<8>& registers = c.calc.data_registers;
-  while (!registers.full()) registers += '0';
-  registers.set(static_cast<std::size_t>(i), state);
-}
-
-bool RegisterFree(const Compilation& c, int i) {
-  return static_cast<std::size_t>(i) >= c.calc.data_registers.size() ||
-         c.calc.data_registers[static_cast<std::size_t>(i)] == '0';
-}
-
 void MarkInUse(Compilation& c, std::string_view reg) {
-  if (IsDataRegister(reg)) SetRegister(c, reg[1] - '0', '1');
+  if (IsDataRegister(reg)) c.calc.data_registers.Take(reg[1] - '0');
 }
 
 // A sign before an operand that is not a number: Pascal applies it to the
@@ -187,89 +175,111 @@ bool SignMatters(std::string_view expr) {
          Contains(expr, " shr ") || Contains(expr, " ror ");
 }
 
+// One past the bracket that closes the one at `open`, or the end of the
+// text when it is never closed.
+std::size_t PastBrackets(Compilation& c, std::string_view expr, std::size_t open) {
+  std::string closers;
+  std::size_t k = open;
+  for (; k < expr.size(); ++k)
+    if (StepBrackets(c, closers, expr[k]) && closers.empty()) break;
+  return k < expr.size() ? k + 1 : k;
+}
+
+// The type of the field `name` of the record whose name (and index, if
+// any) stands before the "." at `dot`; kTypeUnknown when there is none.
+uint8_t FieldType(Compilation& c, std::string_view expr, std::size_t dot, const std::string& name) {
+  std::size_t k = dot;
+  for (int depth = 0; k > 0 && (depth > 0 || expr[k - 1] == ']');) {
+    --k;
+    if (expr[k] == ']') ++depth;
+    if (expr[k] == '[') --depth;
+  }
+  const std::size_t end = k;
+  while (k > 0 && IsNameChar(expr[k - 1])) --k;
+  const int r = c.tables.FindRecord(expr.substr(k, end - k));
+  if (r < 0) return kTypeUnknown;
+  uint8_t type = kTypeUnknown;
+  const RecordEntry& entry = c.tables.records[static_cast<std::size_t>(r)];
+  for (int f = 0; f < entry.field_count && f < kMaxRecordFields; ++f)
+    if (entry.fields[static_cast<std::size_t>(f)].name == name) type = entry.fields[static_cast<std::size_t>(f)].type;
+  return type;
+}
+
+// The type of the standard function `function`'s value, or kTypeUnknown
+// for abs and sqr, which are of their argument's type.
+uint8_t StandardFunctionType(StandardFunction function) {
+  if (function == StandardFunction::kSqrt || function == StandardFunction::kSin || function == StandardFunction::kCos)
+    return kTypeReal;
+  if (function == StandardFunction::kTrunc || function == StandardFunction::kRound) return kTypeLongint;
+  return kTypeUnknown;
+}
+
+// The type of the name that ends just before `*end`: a variable, a standard
+// function or an own function. A function whose arguments are calculations
+// of their own has `*end` moved past them: only its value takes part.
+uint8_t NameType(Compilation& c, std::string_view expr, const std::string& name, std::size_t* end) {
+  const std::size_t j = *end;
+  if (const VarRecord* record = c.tables.FindVariable(name)) return record->type;
+  const bool call = j < expr.size() && expr[j] == '(';
+  if (const StandardFunction function = call ? CalledStandardFunction(c, name + "()") : StandardFunction::kNone;
+      function != StandardFunction::kNone) {
+    // abs and sqr leave their argument to the scan.
+    const uint8_t type = StandardFunctionType(function);
+    if (type != kTypeUnknown) *end = PastBrackets(c, expr, j);
+    return type;
+  }
+  const int f = c.tables.function_count == 0 ? -1 : c.tables.FindProcedure(name);
+  if (f < 0 || !c.tables.procedures[static_cast<std::size_t>(f)].IsFunction()) return kTypeUnknown;
+  if (call) *end = PastBrackets(c, expr, j);
+  return c.tables.procedures[static_cast<std::size_t>(f)].result_type;
+}
+
+// Scans the name that begins at `i`; returns where the scan goes on.
+std::size_t ScanName(Compilation& c, std::string_view expr, std::size_t i, bool* has_real, bool* has_long) {
+  std::size_t j = i;
+  while (j < expr.size() && IsNameChar(expr[j])) ++j;
+  const std::string name(expr.substr(i, j - i));
+  const bool field = i > 0 && expr[i - 1] == '.';
+  const bool library = (i > 0 && expr[i - 1] == ':') || expr.substr(j, 2) == "::";
+  uint8_t type = kTypeUnknown;
+  if (field)
+    type = FieldType(c, expr, i - 1, name);
+  else if (!library)
+    type = NameType(c, expr, name, &j);
+  if (type == kTypeReal || type == kTypeArrayOfReal) *has_real = true;
+  if (TypeSizeLetter(type) == 'l') *has_long = true;
+  // A word (0 to 65535) compares and divides without sign: in longwords,
+  // zero-extended.
+  if (type == kTypeWord && SignMatters(expr)) *has_long = true;
+  return j;
+}
+
+// Scans the number literal that begins at `i`; returns where the scan goes
+// on. A literal beyond a word's range asks for a longint calculation.
+std::size_t ScanLiteral(std::string_view expr, std::size_t i, bool* has_long) {
+  std::size_t j = i + 1;
+  if (expr[i] == '$') {
+    while (j < expr.size() && IsNameChar(expr[j])) ++j;
+    if (j - i > 5) *has_long = true;
+    return j;
+  }
+  while (j < expr.size() && (IsNameChar(expr[j]) || expr[j] == '.')) ++j;
+  const std::optional<int32_t> value = ReadInteger(expr.substr(i, j - i));
+  if (value && (*value > 32767 || *value < -32767)) *has_long = true;
+  return j;
+}
+
 // What the names and literals of an expression need: a real calculation,
 // or a longint one.
 void ScanOperands(Compilation& c, std::string_view expr, bool* has_real, bool* has_long) {
   for (std::size_t i = 0; i < expr.size();) {
-    char ch = expr[i];
-    if (ch == '$') {
-      std::size_t j = i + 1;
-      while (j < expr.size() && IsNameChar(expr[j])) ++j;
-      if (j - i > 5) *has_long = true;
-      i = j;
-    } else if (ch >= '0' && ch <= '9') {
-      std::size_t j = i;
-      while (j < expr.size() && (IsNameChar(expr[j]) || expr[j] == '.')) ++j;
-      std::optional<int32_t> value = ReadInteger(expr.substr(i, j - i));
-      if (value && (*value > 32767 || *value < -32767)) *has_long = true;
-      i = j;
-    } else if (IsNameChar(ch)) {
-      std::size_t j = i;
-      while (j < expr.size() && IsNameChar(expr[j])) ++j;
-      std::string name(expr.substr(i, j - i));
-      bool field = i > 0 && expr[i - 1] == '.';
-      bool library = (i > 0 && expr[i - 1] == ':') || expr.substr(j, 2) == "::";
-      uint8_t type = kTypeUnknown;
-      if (field) {
-        // The record's name stands before the "." and its index, if any.
-        std::size_t k = i - 1;
-        for (int depth = 0; k > 0 && (depth > 0 || expr[k - 1] == ']');) {
-          --k;
-          if (expr[k] == ']') ++depth;
-          if (expr[k] == '[') --depth;
-        }
-        std::size_t end = k;
-        while (k > 0 && IsNameChar(expr[k - 1])) --k;
-        int r = c.tables.FindRecord(expr.substr(k, end - k));
-        if (r >= 0) {
-          const RecordEntry& entry = c.tables.records[static_cast<std::size_t>(r)];
-          for (int f = 0; f < entry.field_count && f < kMaxRecordFields; ++f)
-            if (entry.fields[static_cast<std::size_t>(f)].name == name)
-              type = entry.fields[static_cast<std::size_t>(f)].type;
-        }
-      } else if (!library) {
-        if (const VarRecord* record = c.tables.FindVariable(name)) {
-          type = record->type;
-        } else if (const StandardFunction std_function = j < expr.size() && expr[j] == '('
-                                                             ? CalledStandardFunction(c, name + "()")
-                                                             : StandardFunction::kNone;
-                   std_function != StandardFunction::kNone) {
-          // abs and sqr are of their argument's type, which the scan goes on
-          // to find; the others' arguments are reals of their own.
-          if (std_function == StandardFunction::kSqrt || std_function == StandardFunction::kSin ||
-              std_function == StandardFunction::kCos)
-            type = kTypeReal;
-          if (std_function == StandardFunction::kTrunc || std_function == StandardFunction::kRound) type = kTypeLongint;
-          if (type != kTypeUnknown) {
-            std::string closers;
-            std::size_t k = j;
-            for (; k < expr.size(); ++k)
-              if (StepBrackets(c, closers, expr[k]) && closers.empty()) break;
-            j = k < expr.size() ? k + 1 : k;
-          }
-        } else if (const int f = c.tables.function_count == 0 ? -1 : c.tables.FindProcedure(name);
-                   f >= 0 && c.tables.procedures[static_cast<std::size_t>(f)].IsFunction()) {
-          // A function's arguments are calculations of their own; only
-          // its value takes part here.
-          type = c.tables.procedures[static_cast<std::size_t>(f)].result_type;
-          if (j < expr.size() && expr[j] == '(') {
-            std::string closers;
-            std::size_t k = j;
-            for (; k < expr.size(); ++k)
-              if (StepBrackets(c, closers, expr[k]) && closers.empty()) break;
-            j = k < expr.size() ? k + 1 : k;
-          }
-        }
-      }
-      if (type == kTypeReal || type == kTypeArrayOfReal) *has_real = true;
-      if (TypeSizeLetter(type) == 'l') *has_long = true;
-      // A word (0 to 65535) compares and divides without sign: in longwords,
-      // zero-extended.
-      if (type == kTypeWord && SignMatters(expr)) *has_long = true;
-      i = j;
-    } else {
+    const char ch = expr[i];
+    if (ch == '$' || (ch >= '0' && ch <= '9'))
+      i = ScanLiteral(expr, i, has_long);
+    else if (IsNameChar(ch))
+      i = ScanName(c, expr, i, has_real, has_long);
+    else
       ++i;
-    }
   }
 }
 
@@ -523,17 +533,14 @@ bool StepBrackets(Compilation& c, std::string& expected, char ch) {
 }
 
 std::string AllocDataRegister(Compilation& c) {
-  for (int i = 0; i < 8; ++i) {
-    if (RegisterFree(c, i)) {
-      SetRegister(c, i, '1');
-      return std::string{'d', static_cast<char>('0' + i)};
-    }
-  }
-  ReportError(c, kErrNoRegisters);
+  const int reg = c.calc.data_registers.FirstFree();
+  if (reg < 0) ReportError(c, kErrNoRegisters);
+  c.calc.data_registers.Take(reg);
+  return std::string{'d', static_cast<char>('0' + reg)};
 }
 
 void FreeDataRegister(Compilation& c, std::string_view text) {
-  if (IsDataRegister(text)) SetRegister(c, text[1] - '0', '0');
+  if (IsDataRegister(text)) c.calc.data_registers.Free(text[1] - '0');
 }
 
 std::string SqueezeBlanks(std::string_view text) {
@@ -715,109 +722,131 @@ std::string CompileExpression(Compilation& c, std::string_view text) {
   return ReduceOperators(c, t);
 }
 
-void CompileCalculation(Compilation& c, std::string_view statement, std::string_view reserve_mask) {
-  CheckLength(c, statement);
-  // The reader keeps the case inside parentheses (for the arguments of
-  // calls); names, word operators and hexadecimal digits are compared in
-  // lower case, so only quoted texts keep theirs.
-  std::string s = Trim(statement);
+namespace {
+
+// "destination:=expression;" taken apart.
+struct Assignment {
+  std::string destination;
+  std::string expression;
+};
+
+// The reader keeps the case inside parentheses (for the arguments of
+// calls); names, word operators and hexadecimal digits are compared in
+// lower case, so only quoted texts keep theirs.
+std::string LowerOutsideQuotes(std::string_view text) {
+  std::string s(text);
   bool quoted = false;
   for (char& ch : s) {
     if (ch == '\'') quoted = !quoted;
     if (!quoted && ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
   }
-  std::size_t assign = s.find(":=");
+  return s;
+}
+
+// The statement in lower case and split at ":=", with booleans and the
+// standard functions that work on the text already rewritten.
+Assignment ReadAssignment(Compilation& c, std::string_view statement) {
+  CheckLength(c, statement);
+  const std::string s = LowerOutsideQuotes(Trim(statement));
+  const std::size_t assign = s.find(":=");
   if (assign == std::string::npos) ReportError(c, kErrInstructionEndsWrong);
-  std::string destination = Trim(s.substr(0, assign));
-  std::string expr = s.substr(assign + 2);
+  Assignment a{Trim(s.substr(0, assign)), s.substr(assign + 2)};
+  std::string& expr = a.expression;
   if (!expr.empty() && expr.back() == ';') expr.pop_back();
   expr = Trim(expr);
   if (Contains(expr, "true") || Contains(expr, "false") || Contains(expr, "not")) expr = RewriteBooleans(c, expr);
   if (Contains(expr, "(")) expr = RewriteStandardFunctions(c, expr);
-  c.calc.destination_dereferenced = Contains(destination, "^");
-  // Inside a function its name as a destination is its result.
-  if (c.block.current_function >= 0 &&
-      c.tables.procedures[static_cast<std::size_t>(c.block.current_function)].name == destination &&
-      c.tables.FindVariable(destination) == nullptr)
-    destination = "result";
+  return a;
+}
 
-  const bool outermost = c.calc.calculation_size.empty();
-  if (outermost) {
-    uint8_t type = VariableType(c, destination);
-    bool real_destination = type == kTypeReal || type == kTypeArrayOfReal;
-    bool has_real = false;
-    bool has_long = false;
-    ScanOperands(c, expr, &has_real, &has_long);
-    c.calc.real_destination = real_destination;
-    c.calc.float_flag = real_destination || has_real;
-    c.calc.real_register = {};
-    c.writer.EmitLine("");
-    c.writer.EmitLine("; Beginning of a calculation");
-    std::array<char, 8> registers;
-    for (std::size_t i = 0; i < registers.size(); ++i)
-      registers[i] = i < reserve_mask.size() && reserve_mask[i] != '0' ? '1' : '0';
-    c.calc.data_registers = std::string_view(registers.data(), registers.size());
-    char letter = SizeLetter(c, destination);
-    // Characters are loaded as words; a word destination takes a longint
-    // or real value by its low word, so such values are computed whole.
-    if (letter == 'b') letter = 'w';
-    if (letter == 'w' && (c.calc.float_flag || has_long)) letter = 'l';
-    c.calc.calculation_size = std::string(1, letter) + " ";
-  } else {
-    // A nested calculation computes a real where its caller asks for one.
-    c.calc.real_destination = c.calc.float_flag;
-  }
-  const std::string registers_before = c.calc.data_registers.str();
-  for (int i = 0; i < 8 && i < static_cast<int>(reserve_mask.size()); ++i)
-    if (reserve_mask[static_cast<std::size_t>(i)] == '1' && RegisterFree(c, i)) SetRegister(c, i, '1');
-  // The floating-point calls take their operands in d6 and d7.
-  if (c.calc.float_flag) {
-    SetRegister(c, 6, '1');
-    SetRegister(c, 7, '1');
-  }
+// The outermost calculation of a statement: its float flag, its register
+// table and its size, from the destination and the operands.
+void BeginOutermost(Compilation& c, const Assignment& a, RegisterSet reserved) {
+  const uint8_t type = VariableType(c, a.destination);
+  const bool real_destination = type == kTypeReal || type == kTypeArrayOfReal;
+  bool has_real = false;
+  bool has_long = false;
+  ScanOperands(c, a.expression, &has_real, &has_long);
+  c.calc.real_destination = real_destination;
+  c.calc.float_flag = real_destination || has_real;
+  c.calc.real_register = {};
+  c.writer.EmitLine("");
+  c.writer.EmitLine("; Beginning of a calculation");
+  c.calc.data_registers = reserved;
+  char letter = SizeLetter(c, a.destination);
+  // Characters are loaded as words; a word destination takes a longint
+  // or real value by its low word, so such values are computed whole.
+  if (letter == 'b') letter = 'w';
+  if (letter == 'w' && (c.calc.float_flag || has_long)) letter = 'l';
+  c.calc.calculation_size = letter;
+}
 
-  std::string result;
-  if (HasTopLevelOperator(c, expr, false) || !IsNumberText(c, expr))
-    result = CompileExpression(c, expr);
-  else
-    result = expr;
+// Where a value is pushed or passed in a register for a routine: such a
+// destination takes a real or an integer as it is.
+bool IsArgumentDestination(const std::string& destination) {
+  return destination == "-(a6)" || destination == "-(a7)" || destination == "(a4)" ||
+         (destination.size() == 2 && (destination[0] == 'd' || destination[0] == 'a') && destination[1] >= '0' &&
+          destination[1] <= '7');
+}
+
+// Stores the calculation's result. An integer variable or a condition of a
+// float calculation takes an integer (a relation's 1 or 0), never a real.
+void StoreResult(Compilation& c, const std::string& destination, const std::string& result, bool outermost) {
   c.writer.EmitLine("; Save result");
   std::string number = result;
-  bool is_number = IsNumber(c, number);
+  const bool is_number = IsNumber(c, number);
   if (is_number && outermost) {
-    bool is_long = number[0] == '$' ? number.size() > 5 : IntegerLiteralSize(number) == 'l';
-    c.calc.calculation_size = is_long ? "l " : "w ";
+    const bool is_long = number[0] == '$' ? number.size() > 5 : IntegerLiteralSize(number) == 'l';
+    c.calc.calculation_size = is_long ? 'l' : 'w';
   }
   const bool float_flag = c.calc.float_flag;
   if (float_flag && !c.calc.real_destination) {
-    // An integer variable or a condition takes an integer (a relation's 1
-    // or 0), never a real; an argument pushed or passed in a register takes
-    // either as it is.
-    bool real_value = is_number
-                          ? Contains(number, ".")
-                          : IsDataRegister(result) && c.calc.real_register[static_cast<std::size_t>(result[1] - '0')];
-    bool argument = destination == "-(a6)" || destination == "-(a7)" || destination == "(a4)" ||
-                    (destination.size() == 2 && (destination[0] == 'd' || destination[0] == 'a') &&
-                     destination[1] >= '0' && destination[1] <= '7');
-    if (real_value && !argument) ReportError(c, kErrWrongOperandType);
+    const bool real_value =
+        is_number ? Contains(number, ".")
+                  : IsDataRegister(result) && c.calc.real_register[static_cast<std::size_t>(result[1] - '0')];
+    if (real_value && !IsArgumentDestination(destination)) ReportError(c, kErrWrongOperandType);
     if (!real_value) c.calc.float_flag = false;
   }
   MoveOperand(c, destination, Direction::kStore, result);
   c.calc.float_flag = float_flag;
+}
+
+}  // namespace
+
+void CompileCalculation(Compilation& c, std::string_view statement, RegisterSet reserved) {
+  Assignment a = ReadAssignment(c, statement);
+  c.calc.destination_dereferenced = Contains(a.destination, "^");
+  // Inside a function its name as a destination is its result.
+  if (c.block.current_function >= 0 &&
+      c.tables.procedures[static_cast<std::size_t>(c.block.current_function)].name == a.destination &&
+      c.tables.FindVariable(a.destination) == nullptr)
+    a.destination = "result";
+
+  const bool outermost = c.calc.calculation_size == kNoCalculation;
+  if (outermost) {
+    BeginOutermost(c, a, reserved);
+  } else {
+    // A nested calculation computes a real where its caller asks for one.
+    c.calc.real_destination = c.calc.float_flag;
+  }
+  const RegisterSet registers_before = c.calc.data_registers;
+  c.calc.data_registers.TakeAll(reserved);
+  // The floating-point calls take their operands in d6 and d7.
+  if (c.calc.float_flag) c.calc.data_registers.TakeAll({6, 7});
+
+  const std::string& expr = a.expression;
+  const std::string result =
+      HasTopLevelOperator(c, expr, false) || !IsNumberText(c, expr) ? CompileExpression(c, expr) : expr;
+  StoreResult(c, a.destination, result, outermost);
   c.writer.EmitLine("");
   if (outermost) {
-    c.calc.calculation_size.clear();
+    c.calc.calculation_size = kNoCalculation;
   } else {
     // The temporaries of an index or argument are dead once it is stored;
     // only its reservations stay taken for the rest of the outer
     // calculation.
-    std::array<char, 8> registers;
-    for (std::size_t i = 0; i < registers.size(); ++i) {
-      bool reserved = i < reserve_mask.size() && reserve_mask[i] == '1';
-      bool taken_before = i < registers_before.size() && registers_before[i] != '0';
-      registers[i] = reserved || taken_before ? '1' : '0';
-    }
-    c.calc.data_registers = std::string_view(registers.data(), registers.size());
+    c.calc.data_registers = registers_before;
+    c.calc.data_registers.TakeAll(reserved);
   }
 }
 

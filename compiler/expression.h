@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "compiler/register_set.h"
+
 namespace vexelpas {
 
 struct Compilation;
@@ -17,9 +19,8 @@ struct Compilation;
 // Compiles "destination:=expression;" into code that computes the expression
 // and stores it in the destination (a variable, a register such as "d0", or
 // an operand such as "-(a6)", "(a4)" or "-2(a6)" for conditions).
-// `reserve_mask` has one character per data register d0 to d7: "0" free for
-// the calculation, any other character reserved.
-void CompileCalculation(Compilation& c, std::string_view statement, std::string_view reserve_mask);
+// The registers in `reserved` stay out of the calculation's own use.
+void CompileCalculation(Compilation& c, std::string_view statement, RegisterSet reserved = {});
 
 // Compiles an expression; the result is the register that holds its value,
 // or the literal itself when the whole expression is one number.

@@ -4,18 +4,21 @@
 
 namespace vexelpas {
 
-void NewLabel(Compilation& c, std::string_view name) {
+OpenLabel& NewLabel(Compilation& c, std::string_view name, Construct owner) {
   LabelStack& labels = c.labels;
   if (labels.open.size() >= kMaxOpenLabels) ReportError(c, kErrIfComparesTwoNumbers);
-  labels.open.push_back("__label_" + std::string(name) + "_" + IntToStr(labels.serial));
+  labels.open.push_back({"__label_" + std::string(name) + "_" + IntToStr(labels.serial), owner, {}});
   ++labels.serial;
+  return labels.open.back();
 }
 
-std::string TopLabel(const Compilation& c) { return c.labels.open.empty() ? std::string() : c.labels.open.back(); }
+std::string TopLabel(const Compilation& c) { return c.labels.open.empty() ? std::string() : c.labels.open.back().name; }
+
+OpenLabel TopOpenLabel(const Compilation& c) { return c.labels.open.empty() ? OpenLabel{} : c.labels.open.back(); }
 
 void PlaceLabel(Compilation& c) {
   if (c.labels.open.empty()) return;
-  c.writer.EmitLine(Label(c.labels.open.back()));
+  c.writer.EmitLine(Label(c.labels.open.back().name));
   c.labels.open.pop_back();
 }
 

@@ -105,7 +105,7 @@ char LoadLiteral(Compilation& c, std::string_view literal_text, std::string_view
   std::string literal = Trim(literal_text);
   if (Contains(literal, ".")) {
     if (c.calc.float_flag) {
-      c.writer.EmitLine("  move.l #" + FfpHex(c, literal) + "," + std::string(destination));
+      c.writer.EmitLine(Instr("move.l", "#" + FfpHex(c, literal) + "," + std::string(destination)));
       return 'l';
     }
     ReportWarning(c, kWarnFloatConverted);
@@ -114,7 +114,7 @@ char LoadLiteral(Compilation& c, std::string_view literal_text, std::string_view
     literal = RealToIntegerText(c, literal);
   }
   char size = IntegerLiteralSize(literal);
-  c.writer.EmitLine({"  move.", std::string_view(&size, 1), " #", literal, ",", destination});
+  c.writer.EmitLine(Instr("move", size, "#" + literal + "," + std::string(destination)));
   return size;
 }
 

@@ -50,11 +50,6 @@ const VarRecord& FindField(Compilation& c, std::string_view record_name, std::st
   ReportError(c, kErrUnknownRecord);
 }
 
-// A size letter as a part of a line.
-std::string_view Letter(const char& letter) { return {&letter, 1}; }
-
-char Calc(const Compilation& c) { return c.calc.calculation_size.empty() ? 'w' : c.calc.calculation_size[0]; }
-
 void MarkRegister(Compilation& c, std::string_view reg, bool real) {
   if (IsDataRegister(reg)) c.calc.real_register[static_cast<std::size_t>(reg[1] - '0')] = real;
 }
@@ -67,11 +62,11 @@ bool HoldsReal(const Compilation& c, std::string_view reg) {
 // calculation must fill all 32 bits: integers are sign-extended, word
 // variables (0 to 65535) zero-extended.
 void ExtendLoad(Compilation& c, std::string_view reg, char letter, bool unsigned_word = false) {
-  if (Calc(c) != 'l' || letter == 'l' || !IsDataRegister(reg)) return;
+  if (c.calc.OperationSize() != 'l' || letter == 'l' || !IsDataRegister(reg)) return;
   if (unsigned_word)
-    c.writer.EmitLine("  and.l #$ffff," + std::string(reg));
+    c.writer.EmitLine(Instr("and.l", "#$ffff," + std::string(reg)));
   else
-    c.writer.EmitLine("  ext.l " + std::string(reg));
+    c.writer.EmitLine(Instr("ext.l", reg));
 }
 
 // The move between `b` and the element or field that `place` addresses; a
@@ -79,11 +74,11 @@ void ExtendLoad(Compilation& c, std::string_view reg, char letter, bool unsigned
 void MoveThrough(Compilation& c, bool store, char letter, const std::string& b, const char* place, bool unsigned_word,
                  bool real) {
   if (store) {
-    c.writer.EmitLine({"  move.", Letter(letter), " ", b, ",", place});
+    c.writer.EmitLine(Instr("move", letter, b + "," + place));
     return;
   }
-  c.writer.EmitLine({"  move.", Letter(letter), " ", place, ",", b});
-  if (letter == 'b') c.writer.EmitLine("  ext.w " + b);
+  c.writer.EmitLine(Instr("move", letter, std::string(place) + "," + b));
+  if (letter == 'b') c.writer.EmitLine(Instr("ext.w", b));
   ExtendLoad(c, b, letter, unsigned_word);
   MarkRegister(c, b, real);
 }
@@ -91,11 +86,11 @@ void MoveThrough(Compilation& c, bool store, char letter, const std::string& b, 
 // An index computed inside another calculation: always integer word
 // arithmetic, whatever the outer calculation computes, since the result
 // addresses bytes through a word register.
-void IndexCalculation(Compilation& c, const std::string& statement, std::string_view mask) {
+void IndexCalculation(Compilation& c, const std::string& statement, RegisterSet reserved) {
   CalculationState saved = c.calc;
-  c.calc.calculation_size = "w ";
+  c.calc.calculation_size = 'w';
   c.calc.float_flag = false;
-  CompileCalculation(c, statement, mask);
+  CompileCalculation(c, statement, reserved);
   c.calc.calculation_size = saved.calculation_size;
   c.calc.float_flag = saved.float_flag;
   c.calc.real_destination = saved.real_destination;
@@ -138,13 +133,13 @@ std::string RegistersExcept(std::string_view left_out) {
 // `into`; every other register keeps its value.
 void ComputeInto(Compilation& c, const std::string& argument, uint8_t type, const std::string& into) {
   const std::string saved = IsDataRegister(into) ? RegistersExcept(into) : "d0-d7/a0-a5";
-  c.writer.EmitLine("  movem.l " + saved + ",-(a7)");
+  c.writer.EmitLine(Instr("movem.l", saved + ",-(a7)"));
   const CalculationState outer = c.calc;
   c.calc = CalculationState{};
   const std::string scratch = ComputeValue(c, argument, type);
   c.calc = outer;
-  c.writer.EmitLine(std::string(type == kTypeInteger ? "  move.w " : "  move.l ") + scratch + "," + into);
-  c.writer.EmitLine("  movem.l (a7)+," + saved);
+  c.writer.EmitLine(Instr("move", type == kTypeInteger ? 'w' : 'l', scratch + "," + into));
+  c.writer.EmitLine(Instr("movem.l", "(a7)+," + saved));
 }
 
 // abs, sqr, sqrt, sin, cos, trunc and round of `argument` into `b`.
@@ -160,25 +155,25 @@ void CompileStandardFunction(Compilation& c, StandardFunction function, const st
     if (!real) ExtendLoad(c, b, type == kTypeInteger ? 'w' : 'l');
     MarkRegister(c, b, real);
     c.calc.last_access_size = type == kTypeInteger ? 'w' : 'l';
-    const std::string size = real ? "l" : std::string(1, Calc(c));
+    const char size = real ? 'l' : c.calc.OperationSize();
     if (function == StandardFunction::kAbs) {
       if (real) {
-        c.writer.EmitLine("  bclr #7," + b);  // the sign bit of a real
+        c.writer.EmitLine(Instr("bclr", "#7," + b));  // the sign bit of a real
         return;
       }
       NewLabel(c, "abs");
-      c.writer.EmitLine("  tst." + size + " " + b);
+      c.writer.EmitLine(Instr("tst", size, b));
       c.writer.EmitLine(Instr("bpl", TopLabel(c)));
-      c.writer.EmitLine("  neg." + size + " " + b);
+      c.writer.EmitLine(Instr("neg", size, b));
       PlaceLabel(c);
       return;
     }
     // The square is the product with a copy.
     const std::string copy = AllocDataRegister(c);
-    c.writer.EmitLine("  move.l " + b + "," + copy);
+    c.writer.EmitLine(Instr("move.l", b + "," + copy));
     MarkRegister(c, copy, real);
     const std::string product = EmitOperation(c, b, copy, "*");
-    if (product != b) c.writer.EmitLine("  move.l " + product + "," + b);
+    if (product != b) c.writer.EmitLine(Instr("move.l", product + "," + b));
     MarkRegister(c, b, real);
     FreeDataRegister(c, copy);
     FreeDataRegister(c, product == b ? copy : product);
@@ -194,12 +189,12 @@ void CompileStandardFunction(Compilation& c, StandardFunction function, const st
   const bool gives_real =
       function == StandardFunction::kSqrt || function == StandardFunction::kSin || function == StandardFunction::kCos;
   const bool keep_d7 = b != "d7";
-  if (keep_d7) c.writer.EmitLine("  move.l d7,-(a7)");
+  if (keep_d7) c.writer.EmitLine(Instr("move.l", "d7,-(a7)"));
   ComputeInto(c, argument, kTypeReal, "d7");
-  c.writer.EmitLine(std::string("  jsr ffp68343::") + routine);
+  c.writer.EmitLine(Instr("jsr", std::string("ffp68343::") + routine));
   if (keep_d7) {
-    c.writer.EmitLine("  move.l d7," + b);
-    c.writer.EmitLine("  move.l (a7)+,d7");
+    c.writer.EmitLine(Instr("move.l", "d7," + b));
+    c.writer.EmitLine(Instr("move.l", "(a7)+,d7"));
   }
   MarkRegister(c, b, gives_real);
   c.calc.last_access_size = 'l';
@@ -319,302 +314,382 @@ char LibrarySymbolSize(const SymbolDescription& description, bool constant) {
 void ConvertToReal(Compilation& c, std::string_view reg) {
   c.writer.EmitLine("; Converting an integer to a float");
   // A partial result of a longint or real calculation is a whole longword.
-  char letter = IsDataRegister(reg) ? (Calc(c) == 'l' ? 'l' : 'w') : SizeLetter(c, reg);
-  c.writer.EmitLine(std::string("  move.") + letter + " " + OperandAddress(c, reg) + ",d7");
-  if (letter != 'l') c.writer.EmitLine("  ext.l d7");
-  c.writer.EmitLine("  jsr ffp68343::ffpifp");
+  char letter = IsDataRegister(reg) ? (c.calc.OperationSize() == 'l' ? 'l' : 'w') : SizeLetter(c, reg);
+  c.writer.EmitLine(Instr("move", letter, OperandAddress(c, reg) + ",d7"));
+  if (letter != 'l') c.writer.EmitLine(Instr("ext.l", "d7"));
+  c.writer.EmitLine(Instr("jsr", "ffp68343::ffpifp"));
 }
 
-void MoveOperand(Compilation& c, std::string_view operand, Direction direction, std::string_view other) {
-  const bool store = direction == Direction::kStore;
-  std::string a = Trim(operand);
-  std::string b(other);
+namespace {
+
+// One move of MoveOperand: the operand without its marks and the other side.
+struct Access {
+  bool store = false;
+  // The operand without a leading "@" and without its "^" and what follows.
+  std::string operand;
+  // The register on the other side. For a store it may also be a number,
+  // which becomes an immediate, or d7 once an integer is converted for a
+  // real destination.
+  std::string other;
+  bool address_of = false;
+  bool dereference = false;
+  // A store of a number: the number, trimmed.
+  std::string number;
+  bool stores_number = false;
+};
+
+Access ReadAccess(Compilation& c, std::string_view operand, Direction direction, std::string_view other) {
+  Access x;
+  x.store = direction == Direction::kStore;
+  x.operand = Trim(operand);
+  x.other = other;
+  std::string& a = x.operand;
   // "|" and "~" are how a program writes a sign the parser must not split at.
   if (std::size_t p = a.find('|'); p != std::string::npos) a[p] = '+';
   if (std::size_t p = a.find('~'); p != std::string::npos) a[p] = '-';
-  bool address_of = false;
   if (!a.empty() && a[0] == '@') {
-    address_of = true;
+    x.address_of = true;
     a.erase(0, 1);
   }
-  bool dereference = false;
   if (std::size_t p = a.find('^'); p != std::string::npos) {
-    dereference = true;
+    x.dereference = true;
     a.erase(p);
   }
-  if (address_of && dereference) ReportError(c, kErrPointerAndMemoryAccess);
+  if (x.address_of && x.dereference) ReportError(c, kErrPointerAndMemoryAccess);
+  return x;
+}
 
-  if (const int function = dereference ? -1 : CalledFunction(c, a); function >= 0) {
-    if (address_of) ReportError(c, kErrRoutinePointer);
-    if (store) ReportError(c, kErrIllegalPointerUse);
-    const uint8_t type = CompileFunctionCall(c, function, a, b);
-    const char letter = TypeSizeLetter(type) == 'l' ? 'l' : 'w';
-    c.calc.last_access_size = letter;
-    ExtendLoad(c, b, letter, type == kTypeWord);
+// A real calculation storing through an address: an integer value is
+// converted first and stored from d7.
+void ReadyStoredValue(Compilation& c, Access& x) {
+  if (!x.store || !c.calc.float_flag || x.stores_number || HoldsReal(c, x.other) || !IsDataRegister(x.other)) return;
+  ConvertToReal(c, x.other);
+  x.other = "d7";
+}
+
+// A stored number becomes the immediate of the move.
+void MakeImmediate(Compilation& c, Access& x) {
+  if (x.stores_number) x.other = StoreImmediate(c, x.number);
+}
+
+void LoadFunctionResult(Compilation& c, const Access& x, int function) {
+  if (x.address_of) ReportError(c, kErrRoutinePointer);
+  if (x.store) ReportError(c, kErrIllegalPointerUse);
+  const uint8_t type = CompileFunctionCall(c, function, x.operand, x.other);
+  const char letter = TypeSizeLetter(type) == 'l' ? 'l' : 'w';
+  c.calc.last_access_size = letter;
+  ExtendLoad(c, x.other, letter, type == kTypeWord);
+  MarkRegister(c, x.other, type == kTypeReal);
+}
+
+void LoadStandardFunction(Compilation& c, const Access& x, StandardFunction function) {
+  if (x.store || x.address_of) ReportError(c, kErrIllegalPointerUse);
+  const std::string& a = x.operand;
+  const std::size_t open = a.find('(');
+  CompileStandardFunction(c, function, a.substr(open + 1, a.size() - open - 2), x.other);
+}
+
+// A number literal loaded; a real outside a float calculation becomes its
+// integer part.
+void LoadNumber(Compilation& c, const Access& x) {
+  if (x.store || x.address_of) ReportError(c, kErrIllegalPointerUse);
+  std::string a = x.operand;
+  const std::string& b = x.other;
+  if (Contains(a, ".")) {
+    if (c.calc.float_flag) {
+      c.calc.last_access_size = LoadLiteral(c, a, b);
+      MarkRegister(c, b, true);
+      return;
+    }
+    ReportWarning(c, kWarnFloatConverted);
+    a = RealToIntegerText(c, a);
+  }
+  const char size = IntegerLiteralSize(a);
+  if (!c.calc.destination_dereferenced) {
+    c.writer.EmitLine(FoldedInstr("move", size, "#" + a + "," + b));
+    if (c.calc.OperationSize() == 'l' && size == 'w') c.writer.EmitLine(Instr("ext.l", b));
+  } else {
+    c.writer.EmitLine(Instr("move", size, "#" + a + "," + b));
+  }
+  c.calc.last_access_size = size;
+  MarkRegister(c, b, false);
+}
+
+// The index between the brackets of `part` ("rs[i+1]"), trimmed.
+std::string IndexInside(Compilation& c, const std::string& part) {
+  std::string index = IndexText(c, After(part, "["), '[');
+  index.pop_back();
+  return Trim(index);
+}
+
+// Adds `index`, computed into d7, to the address in a1.
+void AddIndexToFieldAddress(Compilation& c, const std::string& index) {
+  IndexCalculation(c, "d7:=" + index + ";", {0, 7});
+  c.writer.EmitLine(Instr("adda.w", "d7,a1"));
+}
+
+// A field of a record or of an element of a record array ("rs[i].v[j]"),
+// addressed in a1.
+void MoveRecordField(Compilation& c, Access& x) {
+  const std::string record_part = Trim(Before(x.operand, "."));
+  const std::string field_part = Trim(After(x.operand, "."));
+  const std::string record_name(WithoutIndex(record_part));
+  if (c.tables.FindRecord(record_name) < 0) ReportError(c, kErrUnknownRecord);
+  ReadyStoredValue(c, x);
+  c.writer.EmitLine(Instr("lea", record_name + ",a1"));
+  const VarRecord& field = FindField(c, record_name, WithoutIndex(field_part));
+  const RecordEntry& entry = c.tables.records[static_cast<std::size_t>(c.tables.FindRecord(record_name))];
+  if (Contains(record_part, "["))
+    AddIndexToFieldAddress(c, IntToStr(entry.element_size) + "*(" + IndexInside(c, record_part) + ")");
+  c.writer.EmitLine(Instr("adda.w", "#" + IntToStr(field.accumulated_size) + ",a1"));
+  const char size = TypeSizeLetter(field.type);
+  if (size == 0) ReportError(c, kErrWrongOperandType);
+  if (Contains(field_part, "[")) AddIndexToFieldAddress(c, IndexInside(c, field_part));
+  c.calc.last_access_size = size;
+  if (x.address_of) {
+    c.writer.EmitLine(Instr("move.l", "a1," + x.other));
+    return;
+  }
+  MakeImmediate(c, x);
+  MoveThrough(c, x.store, size, x.other, "(a1)", field.type == kTypeWord, false);
+}
+
+// Where the first index of `list` ends: at the first comma outside
+// brackets, so that a call's arguments stay inside its index.
+std::size_t IndexEnd(std::string_view list) {
+  int depth = 0;
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    const char ch = list[k];
+    if (ch == '(' || ch == '[') ++depth;
+    if (ch == ')' || ch == ']') --depth;
+    if (ch == ',' && depth == 0) return k;
+  }
+  return std::string_view::npos;
+}
+
+// The element number of an array access: the array's index formula with
+// each "%var" replaced by one index of `indexes` ("i+1,j").
+std::string ElementNumber(Compilation& c, const VarRecord& array, std::string indexes) {
+  indexes += ",";
+  std::string formula = array.index_formula;
+  std::string result;
+  for (std::size_t comma = IndexEnd(indexes); comma != std::string::npos; comma = IndexEnd(indexes)) {
+    // More indexes than dimensions would leave text behind the ";".
+    if (!Contains(formula, "%var")) ReportError(c, kErrInstructionEndsWrong);
+    result += Before(formula, "%var") + indexes.substr(0, comma);
+    formula = After(formula, "%var");
+    indexes = indexes.substr(comma + 1);
+  }
+  if (Contains(formula, "%var")) ReportError(c, kErrInstructionEndsWrong);
+  return result + formula;
+}
+
+// The address of the array's first element, into a0.
+void LoadArrayAddress(Compilation& c, const VarRecord& array, const std::string& name, bool store) {
+  if (array.by_address && SlotOf(c, &array) >= kParameterBase) {
+    // An array parameter holds the address of the caller's array.
+    if (store && array.read_only) ReportError(c, kErrReadOnlyParameter);
+    c.writer.EmitLine(Instr("move.l", PointerOperand(array) + ",a0"));
+  } else {
+    // A local array per call is addressed from the frame pointer.
+    c.writer.EmitLine(Instr("lea", (SlotOf(c, &array) >= kParameterBase ? OperandAddress(c, name) : name) + ",a0"));
+  }
+}
+
+// An element of the array `name`, addressed in a0 from its element number,
+// computed into d6.
+void MoveArrayElement(Compilation& c, Access& x, const std::string& name) {
+  std::string indexes = IndexText(c, After(x.operand, "["), '[');
+  indexes.pop_back();
+  const VarRecord* array = LookUp(c, name);
+  if (!array || !IsArrayType(array->type)) ReportError(c, kErrUnknownElement);
+  const std::string element = ElementNumber(c, *array, indexes);
+  ReadyStoredValue(c, x);
+  c.writer.EmitLine("; Building arrayindex!");
+  LoadArrayAddress(c, *array, name, x.store);
+  c.writer.EmitLine(Instr("movem.l", "d0/a0,-(a7)"));
+  IndexCalculation(c, "d6:=" + element, {6});
+  c.writer.EmitLine(Instr("movem.l", "(a7)+,d0/a0"));
+  const char letter = ElementSizeLetter(c, name);
+  if (letter == 'w') c.writer.EmitLine(Instr("lsl.w", "#1,d6"));
+  if (letter == 'l') c.writer.EmitLine(Instr("lsl.w", "#2,d6"));
+  c.writer.EmitLine(Instr("lea", "0(a0,d6.w),a0"));
+  c.calc.last_access_size = letter;
+  if (x.address_of) {
+    if (x.store) ReportError(c, kErrLibraryPointer);
+    c.writer.EmitLine(Instr("move.l", "a0," + x.other));
+    return;
+  }
+  MakeImmediate(c, x);
+  MoveThrough(c, x.store, letter, x.other, "(a0)", false, array->type == kTypeArrayOfReal);
+}
+
+// The value of a library function: the call moves the result from where
+// the routine leaves it.
+void LoadLibraryFunction(Compilation& c, const Access& x) {
+  if (x.store) ReportError(c, kErrIllegalLibraryUse);
+  const std::string description = CompileLibraryCall(c, x.operand, /*as_function=*/true, x.other);
+  if (description.empty()) ReportError(c, kErrWrongArrayDefinition);
+  const char letter = description[0] == 'w' ? 'w' : 'l';
+  c.calc.last_access_size = letter;
+  ExtendLoad(c, x.other, letter);
+  MarkRegister(c, x.other, description[0] == 'r');
+}
+
+// "lib::v" or "lib::f(...)".
+void MoveLibrarySymbol(Compilation& c, Access& x) {
+  if (x.address_of) ReportError(c, kErrIllegalImport);
+  if (Contains(x.operand, "(")) return LoadLibraryFunction(c, x);
+  const std::string library = Trim(Before(x.operand, "::"));
+  const std::string symbol = Trim(After(x.operand, "::"));
+  SymbolDescription description;
+  std::string text = LookUpLibrarySymbol(c, library, symbol, description);
+  const bool constant = !text.empty() && text[0] == '#';
+  if (constant) text.erase(0, 1);
+  const char letter = LibrarySymbolSize(description, constant);
+  if (x.store) {
+    if (constant) ReportError(c, kErrWrongType);
+    ReadyStoredValue(c, x);
+    MakeImmediate(c, x);
+    c.writer.EmitLine(Instr("move", letter, x.other + "," + library + "::" + text));
+  } else {
+    c.writer.EmitLine(Instr("move", letter, (constant ? "#" : "") + library + "::" + text + "," + x.other));
+    ExtendLoad(c, x.other, letter);
+    MarkRegister(c, x.other, false);
+  }
+  c.calc.last_access_size = letter;
+}
+
+// The target of `pointer`, addressed in a2. It has no type of its own: the
+// move takes the size of the other side.
+void MovePointerTarget(Compilation& c, Access& x, const std::string& pointer) {
+  ReadyStoredValue(c, x);
+  c.writer.EmitLine(Instr("move.l", OperandAddress(c, pointer) + ",a2"));
+  if (x.stores_number) {
+    c.calc.last_access_size = IntegerLiteralSize(x.number);
+    x.other = StoreImmediate(c, x.number);
+  }
+  if (!c.calc.destination_dereferenced && !x.stores_number) c.calc.last_access_size = SizeLetter(c, x.other);
+  const char letter = c.calc.last_access_size;
+  if (x.store) {
+    c.writer.EmitLine(Instr("move", letter, x.other + ",(a2)"));
+  } else {
+    c.writer.EmitLine(Instr("move", letter, "(a2)," + x.other));
+    ExtendLoad(c, x.other, letter);
+    MarkRegister(c, x.other, false);
+  }
+}
+
+// "@" of a var parameter: the address it holds.
+void LoadParameterAddress(Compilation& c, const Access& x, const VarRecord& parameter) {
+  c.writer.EmitLine(Instr("move.l", PointerOperand(parameter) + "," + x.other));
+  c.calc.last_access_size = 'l';
+  MarkRegister(c, x.other, false);
+}
+
+// "@" of a plain operand, whose address form is `address`.
+void LoadAddress(Compilation& c, const Access& x, const std::string& address) {
+  if (x.store) ReportError(c, kErrIllegalPointerUse);
+  c.writer.EmitLine(Instr("lea", address + ",a3"));
+  c.writer.EmitLine(Instr("move.l", "a3," + x.other));
+  c.calc.last_access_size = SizeLetter(c, x.operand);
+  MarkRegister(c, x.other, false);
+}
+
+void LoadPlainOperand(Compilation& c, const Access& x, const std::string& address) {
+  const std::string& a = x.operand;
+  const std::string& b = x.other;
+  // A plain operand holds no record field: one look-up gives its type for
+  // the size letter and for the extension.
+  const uint8_t type = VariableType(c, a);
+  char letter = PlainSizeLetter(c, a, type);
+  // Partial results are whole longwords in a longint or real calculation.
+  if (IsDataRegister(a) && c.calc.OperationSize() == 'l') letter = 'l';
+  c.writer.EmitLine(Instr("move", letter, address + "," + b));
+  if (!IsDataRegister(a)) {
+    ExtendLoad(c, b, letter, type == kTypeWord && !IsFrameForm(a) && !IsAddressRegister(a));
     MarkRegister(c, b, type == kTypeReal);
-    return;
+  } else {
+    MarkRegister(c, b, HoldsReal(c, a));
   }
+}
 
-  if (const StandardFunction function = dereference ? StandardFunction::kNone : CalledStandardFunction(c, a);
-      function != StandardFunction::kNone) {
-    if (store || address_of) ReportError(c, kErrIllegalPointerUse);
-    const std::size_t open = a.find('(');
-    CompileStandardFunction(c, function, a.substr(open + 1, a.size() - open - 2), b);
-    return;
-  }
-
-  if (IsNumberText(c, a)) {
-    if (store || address_of) ReportError(c, kErrIllegalPointerUse);
-    if (Contains(a, ".")) {
-      if (c.calc.float_flag) {
-        c.calc.last_access_size = LoadLiteral(c, a, b);
-        MarkRegister(c, b, true);
-        return;
-      }
-      ReportWarning(c, kWarnFloatConverted);
-      a = RealToIntegerText(c, a);
-    }
-    char size = IntegerLiteralSize(a);
-    if (!c.calc.destination_dereferenced) {
-      c.writer.EmitLine({" move.", Letter(size), " #", a, ",", b});
-      if (Calc(c) == 'l' && size == 'w') c.writer.EmitLine("  ext.l " + b);
-    } else {
-      c.writer.EmitLine({"  move.", Letter(size), " #", a, ",", b});
-    }
-    c.calc.last_access_size = size;
-    MarkRegister(c, b, false);
-    return;
-  }
-
-  // A real calculation storing through an address: an integer value is
-  // converted first and stored from d7.
-  std::string b_number = store ? b : std::string();
-  const bool b_is_number = store && IsNumber(c, b_number);
-  auto real_ready = [&]() {
-    if (!store || !c.calc.float_flag || b_is_number || HoldsReal(c, b) || !IsDataRegister(b)) return;
-    ConvertToReal(c, b);
-    b = "d7";
-  };
-
-  // A "." among a library function's arguments ("lib::f(x, 0.5)") makes no
-  // record field.
-  const bool library_call = Contains(a, "::") && Before(a, "::").find_first_of("[.(") == std::string::npos;
-  if (Contains(a, ".") && !library_call) {
-    std::string record_part = Trim(Before(a, "."));
-    std::string field_part = Trim(After(a, "."));
-    std::string record_name(WithoutIndex(record_part));
-    if (c.tables.FindRecord(record_name) < 0) ReportError(c, kErrUnknownRecord);
-    real_ready();
-    c.writer.EmitLine("  lea " + record_name + ",a1");
-    const VarRecord& field = FindField(c, record_name, WithoutIndex(field_part));
-    const RecordEntry& entry = c.tables.records[static_cast<std::size_t>(c.tables.FindRecord(record_name))];
-    if (Contains(record_part, "[")) {
-      std::string index = IndexText(c, After(record_part, "["), '[');
-      index.pop_back();
-      IndexCalculation(c, "d7:=" + IntToStr(entry.element_size) + "*(" + Trim(index) + ");", "10000001");
-      c.writer.EmitLine("  adda.w d7,a1");
-    }
-    c.writer.EmitLine("  adda.w #" + IntToStr(field.accumulated_size) + ",a1");
-    char size = TypeSizeLetter(field.type);
-    if (size == 0) ReportError(c, kErrWrongOperandType);
-    if (Contains(field_part, "[")) {
-      std::string index = IndexText(c, After(field_part, "["), '[');
-      index.pop_back();
-      IndexCalculation(c, "d7:=" + Trim(index) + ";", "10000001");
-      c.writer.EmitLine("  adda.w d7,a1");
-    }
-    c.calc.last_access_size = size;
-    if (address_of) {
-      c.writer.EmitLine("  move.l a1," + b);
-      return;
-    }
-    if (b_is_number) b = StoreImmediate(c, b_number);
-    MoveThrough(c, store, size, b, "(a1)", field.type == kTypeWord, false);
-    return;
-  }
-
-  std::string kind = OperandKind(a);
-  if (dereference) kind = "D" + Trim(kind);
-
-  if (kind[0] == 'A') {
-    std::string name = kind.substr(1);
-    std::string index_list = IndexText(c, After(a, "["), '[');
-    index_list.pop_back();
-    index_list += ",";
-    const VarRecord* record = LookUp(c, name);
-    if (!record || !IsArrayType(record->type)) ReportError(c, kErrUnknownElement);
-    std::string formula = record->index_formula;
-    std::string result;
-    // Indexes are split at the commas outside brackets: a call's
-    // arguments stay inside its index.
-    auto index_end = [&index_list]() {
-      int depth = 0;
-      for (std::size_t k = 0; k < index_list.size(); ++k) {
-        const char ch = index_list[k];
-        if (ch == '(' || ch == '[') ++depth;
-        if (ch == ')' || ch == ']') --depth;
-        if (ch == ',' && depth == 0) return k;
-      }
-      return std::string::npos;
-    };
-    for (std::size_t comma = index_end(); comma != std::string::npos; comma = index_end()) {
-      // More indexes than dimensions would leave text behind the ";".
-      if (!Contains(formula, "%var")) ReportError(c, kErrInstructionEndsWrong);
-      result += Before(formula, "%var") + index_list.substr(0, comma);
-      formula = After(formula, "%var");
-      index_list = index_list.substr(comma + 1);
-    }
-    if (Contains(formula, "%var")) ReportError(c, kErrInstructionEndsWrong);
-    result += formula;
-    real_ready();
-    c.writer.EmitLine("; Building arrayindex!");
-    if (record->by_address && SlotOf(c, record) >= kParameterBase) {
-      // An array parameter holds the address of the caller's array.
-      if (store && record->read_only) ReportError(c, kErrReadOnlyParameter);
-      c.writer.EmitLine("  move.l " + PointerOperand(*record) + ",a0");
-    } else {
-      // A local array per call is addressed from the frame pointer.
-      c.writer.EmitLine("  lea " + (SlotOf(c, record) >= kParameterBase ? OperandAddress(c, name) : name) + ",a0");
-    }
-    c.writer.EmitLine("  movem.l d0/a0,-(a7)");
-    IndexCalculation(c, "d6:=" + result, "00000010");
-    c.writer.EmitLine("  movem.l (a7)+,d0/a0");
-    char letter = ElementSizeLetter(c, name);
-    if (letter == 'w') c.writer.EmitLine("  lsl.w #1,d6");
-    if (letter == 'l') c.writer.EmitLine("  lsl.w #2,d6");
-    c.writer.EmitLine("  lea 0(a0,d6.w),a0");
-    c.calc.last_access_size = letter;
-    if (address_of) {
-      if (store) ReportError(c, kErrLibraryPointer);
-      c.writer.EmitLine("  move.l a0," + b);
-      return;
-    }
-    if (b_is_number) b = StoreImmediate(c, b_number);
-    MoveThrough(c, store, letter, b, "(a0)", false, record->type == kTypeArrayOfReal);
-    return;
-  }
-
-  if (kind[0] == 'L') {
-    if (address_of) ReportError(c, kErrIllegalImport);
-    if (Contains(a, "(")) {
-      if (store) ReportError(c, kErrIllegalLibraryUse);
-      // The call moves the result from where the routine leaves it into b.
-      std::string description = CompileLibraryCall(c, a, /*as_function=*/true, b);
-      if (description.empty()) ReportError(c, kErrWrongArrayDefinition);
-      char letter = description[0] == 'w' ? 'w' : 'l';
-      c.calc.last_access_size = letter;
-      ExtendLoad(c, b, letter);
-      MarkRegister(c, b, description[0] == 'r');
-      return;
-    }
-    std::string library = Trim(Before(a, "::"));
-    std::string symbol = Trim(After(a, "::"));
-    SymbolDescription description;
-    std::string text = LookUpLibrarySymbol(c, library, symbol, description);
-    std::string prefix;
-    if (!text.empty() && text[0] == '#') {
-      prefix = "#";
-      text.erase(0, 1);
-    }
-    char letter = LibrarySymbolSize(description, !prefix.empty());
-    if (store) {
-      if (!prefix.empty()) ReportError(c, kErrWrongType);
-      real_ready();
-      if (b_is_number) b = StoreImmediate(c, b_number);
-      c.writer.EmitLine(std::string("  move.") + letter + " " + b + "," + library + "::" + text);
-    } else {
-      c.writer.EmitLine(std::string("  move.") + letter + " " + prefix + library + "::" + text + "," + b);
-      ExtendLoad(c, b, letter);
-      MarkRegister(c, b, false);
-    }
-    c.calc.last_access_size = letter;
-    return;
-  }
-
-  if (kind[0] == 'D') {
-    std::string pointer = kind.substr(1);
-    real_ready();
-    c.writer.EmitLine("  move.l " + OperandAddress(c, pointer) + ",a2");
-    if (b_is_number) {
-      c.calc.last_access_size = IntegerLiteralSize(b_number);
-      b = StoreImmediate(c, b_number);
-    }
-    if (!c.calc.destination_dereferenced && !b_is_number) c.calc.last_access_size = SizeLetter(c, b);
-    char letter = c.calc.last_access_size;
-    if (store) {
-      c.writer.EmitLine(std::string("  move.") + letter + " " + b + ",(a2)");
-    } else {
-      c.writer.EmitLine(std::string("  move.") + letter + " (a2)," + b);
-      ExtendLoad(c, b, letter);
-      MarkRegister(c, b, false);
-    }
-    return;
-  }
-
-  // A plain operand: a variable, a register or an address form.
-  std::string address = OperandAddress(c, a);
-  // Only a parameter ("offset(a5)") passes an address or is read-only.
-  const VarRecord* parameter =
-      c.block.inside_procedure && address.size() > 4 && address.compare(address.size() - 4, 4, "(a5)") == 0
-          ? LookUp(c, a)
-          : nullptr;
-  if (parameter != nullptr && parameter->by_address) {
-    if (IsArrayType(parameter->type)) ReportError(c, kErrUnknownElement);
-    if (address_of) {
-      c.writer.EmitLine("  move.l " + PointerOperand(*parameter) + "," + b);
-      c.calc.last_access_size = 'l';
-      MarkRegister(c, b, false);
-      return;
-    }
-    if (store && parameter->read_only) ReportError(c, kErrReadOnlyParameter);
-    // A var parameter is the variable whose address it holds.
-    c.writer.EmitLine("  move.l " + PointerOperand(*parameter) + ",a2");
-    address = "(a2)";
-  } else if (store && parameter != nullptr && parameter->read_only) {
-    ReportError(c, kErrReadOnlyParameter);
-  }
-  if (address_of) {
-    if (store) ReportError(c, kErrIllegalPointerUse);
-    c.writer.EmitLine("  lea " + address + ",a3");
-    c.writer.EmitLine("  move.l a3," + b);
-    c.calc.last_access_size = SizeLetter(c, a);
-    MarkRegister(c, b, false);
-    return;
-  }
-  if (!store) {
-    // A plain operand holds no record field: one look-up gives its type for
-    // the size letter and for the extension.
-    const uint8_t type = VariableType(c, a);
-    char letter = PlainSizeLetter(c, a, type);
-    // Partial results are whole longwords in a longint or real calculation.
-    if (IsDataRegister(a) && Calc(c) == 'l') letter = 'l';
-    c.writer.EmitLine({"  move.", Letter(letter), " ", address, ",", b});
-    if (!IsDataRegister(a)) {
-      ExtendLoad(c, b, letter, type == kTypeWord && !IsFrameForm(a) && !IsAddressRegister(a));
-      MarkRegister(c, b, type == kTypeReal);
-    } else {
-      MarkRegister(c, b, HoldsReal(c, a));
-    }
-    return;
-  }
+void StorePlainOperand(Compilation& c, const Access& x, const std::string& address) {
+  const std::string& b = x.other;
   if (c.calc.float_flag) {
-    if (b_is_number) {
-      c.writer.EmitLine("  move.l #" + FfpHex(c, b_number) + "," + address);
+    if (x.stores_number) {
+      c.writer.EmitLine(Instr("move.l", "#" + FfpHex(c, x.number) + "," + address));
     } else if (HoldsReal(c, b) || !IsDataRegister(b)) {
-      c.writer.EmitLine("  move.l " + OperandAddress(c, b) + "," + address);
+      c.writer.EmitLine(Instr("move.l", OperandAddress(c, b) + "," + address));
     } else {
       ConvertToReal(c, b);
-      c.writer.EmitLine("  move.l d7," + address);
+      c.writer.EmitLine(Instr("move.l", "d7," + address));
     }
     c.calc.last_access_size = 'l';
     return;
   }
-  char letter = SizeLetter(c, a);
-  if (b_is_number)
-    c.writer.EmitLine({" move.", Letter(letter), " #", b_number, ",", address});
+  const char letter = SizeLetter(c, x.operand);
+  if (x.stores_number)
+    c.writer.EmitLine(FoldedInstr("move", letter, "#" + x.number + "," + address));
   else
-    c.writer.EmitLine({"  move.", Letter(letter), " ", b, ",", address});
+    c.writer.EmitLine(Instr("move", letter, b + "," + address));
   c.calc.last_access_size = letter;
+}
+
+// A variable, a register or an address form. A var parameter stands for
+// the variable whose address it holds.
+void MovePlainOperand(Compilation& c, const Access& x) {
+  std::string address = OperandAddress(c, x.operand);
+  // Only a parameter ("offset(a5)") passes an address or is read-only.
+  const VarRecord* parameter =
+      c.block.inside_procedure && address.size() > 4 && address.compare(address.size() - 4, 4, "(a5)") == 0
+          ? LookUp(c, x.operand)
+          : nullptr;
+  if (parameter != nullptr && parameter->by_address) {
+    if (IsArrayType(parameter->type)) ReportError(c, kErrUnknownElement);
+    if (x.address_of) return LoadParameterAddress(c, x, *parameter);
+    if (x.store && parameter->read_only) ReportError(c, kErrReadOnlyParameter);
+    c.writer.EmitLine(Instr("move.l", PointerOperand(*parameter) + ",a2"));
+    address = "(a2)";
+  } else if (x.store && parameter != nullptr && parameter->read_only) {
+    ReportError(c, kErrReadOnlyParameter);
+  }
+  if (x.address_of) return LoadAddress(c, x, address);
+  if (x.store) return StorePlainOperand(c, x, address);
+  LoadPlainOperand(c, x, address);
+}
+
+}  // namespace
+
+void MoveOperand(Compilation& c, std::string_view operand, Direction direction, std::string_view other) {
+  Access x = ReadAccess(c, operand, direction, other);
+  if (!x.dereference) {
+    if (const int function = CalledFunction(c, x.operand); function >= 0) return LoadFunctionResult(c, x, function);
+    if (const StandardFunction function = CalledStandardFunction(c, x.operand); function != StandardFunction::kNone)
+      return LoadStandardFunction(c, x, function);
+  }
+  if (IsNumberText(c, x.operand)) return LoadNumber(c, x);
+  if (x.store) {
+    x.number = x.other;
+    x.stores_number = IsNumber(c, x.number);
+  }
+  // A "." among a library function's arguments ("lib::f(x, 0.5)") makes no
+  // record field.
+  const bool library_call =
+      Contains(x.operand, "::") && Before(x.operand, "::").find_first_of("[.(") == std::string::npos;
+  if (Contains(x.operand, ".") && !library_call) return MoveRecordField(c, x);
+  std::string kind = OperandKind(x.operand);
+  if (x.dereference) kind = "D" + Trim(kind);
+  switch (kind[0]) {
+    case 'A':
+      return MoveArrayElement(c, x, kind.substr(1));
+    case 'L':
+      return MoveLibrarySymbol(c, x);
+    case 'D':
+      return MovePointerTarget(c, x, kind.substr(1));
+    default:
+      return MovePlainOperand(c, x);
+  }
 }
 
 }  // namespace vexelpas

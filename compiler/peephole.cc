@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "compiler/asm_writer.h"
+
 namespace vexelpas {
 namespace {
 
@@ -42,7 +44,7 @@ void OptimizeLine(std::string_view line, std::string* out) {
   const std::size_t blank = l.find(' ');
   const std::string_view mnemonic = blank == std::string_view::npos ? std::string_view() : l.substr(0, blank);
   const std::size_t comma = l.find(',');
-  if (comma == std::string_view::npos) return Join(out, {"  ", l});
+  if (comma == std::string_view::npos) return Join(out, {kInstrIndent, l});
   // The split is textual: blanks after the mnemonic stay in the source, and a
   // comma inside parentheses counts as the separator.
   const std::size_t source_start = blank == std::string_view::npos ? 0 : blank + 1;
@@ -57,13 +59,15 @@ void OptimizeLine(std::string_view line, std::string* out) {
     if (dot != std::string_view::npos && !IsAddressRegister(destination)) {
       const std::string_view size = mnemonic.substr(dot);
       constexpr std::string_view kTail = "                    ; Optimized";
-      if (mnemonic.find("move") != std::string_view::npos) return Join(out, {"  clr", size, " ", destination, kTail});
-      if (mnemonic.find("cmp") != std::string_view::npos) return Join(out, {"  tst", size, " ", destination, kTail});
+      if (mnemonic.find("move") != std::string_view::npos)
+        return Join(out, {kInstrIndent, "clr", size, " ", destination, kTail});
+      if (mnemonic.find("cmp") != std::string_view::npos)
+        return Join(out, {kInstrIndent, "tst", size, " ", destination, kTail});
     }
     if (mnemonic.find("adda") != std::string_view::npos) return Join(out, {"; Leaved out ", l});
   }
   if (l[0] == ';') return Join(out, {l});
-  Join(out, {"  ", l});
+  Join(out, {kInstrIndent, l});
 }
 
 }  // namespace vexelpas

@@ -45,20 +45,32 @@ std::string FileSource::ReadLine() {
   return line;
 }
 
-void SourceReader::Attach(std::unique_ptr<LineSource> source) {
+void SourceReader::Restart(std::unique_ptr<LineSource> source) {
   source_ = std::move(source);
-  ClearCurrentLine();
+  LeaveFile();
+  // A source with unbalanced braces or brackets must not leak its count into
+  // the next file or pass.
+  comment_depth_ = 0;
+  star_comment_ = false;
+  paren_depth_ = 0;
+  string_flag_ = false;
   // Every pass reads the file from its start: conditions and symbols are
   // those of this file alone, defined again as it is read.
   conditions_.clear();
   defines_ = {"vexelpas"};
 }
 
-void SourceReader::ClearCurrentLine() {
-  current_line.clear();
-  read_position = 1;
+void SourceReader::LeaveFile() {
+  current_line_.clear();
+  read_position_ = 1;
   pushed_chars_.clear();
   pushed_statements_.clear();
+  line_number_ = 0;
+}
+
+void SourceReader::StartCompilingPass(bool line_number_comments) {
+  line_number_output_ = line_number_comments;
+  warn_directives_ = true;
 }
 
 bool SourceReader::SourceAtEnd() const { return !source_ || source_->AtEnd(); }
@@ -69,21 +81,21 @@ char SourceReader::NextCharRefilled() {
     pushed_chars_.erase(0, 1);
     return c;
   }
-  if (current_line.size() < read_position) {
-    current_line.clear();
-    while (current_line.empty()) {
+  if (current_line_.size() < read_position_) {
+    current_line_.clear();
+    while (current_line_.empty()) {
       if (SourceAtEnd()) {
-        current_line = std::string(1, '\0');
+        current_line_ = std::string(1, '\0');
       } else {
-        ++line_number;
+        ++line_number_;
         ++lines_started_;
-        if (line_number_output) writer_.EmitLine("; Line number " + RightAligned(line_number, 4));
-        current_line = source_->ReadLine();
+        if (line_number_output_) writer_.EmitLine("; Line number " + RightAligned(line_number_, 4));
+        current_line_ = source_->ReadLine();
       }
     }
-    read_position = 1;
+    read_position_ = 1;
   }
-  return current_line[read_position++ - 1u];
+  return current_line_[read_position_++ - 1u];
 }
 
 namespace {
@@ -117,15 +129,15 @@ bool EndsWithWord(std::string_view text, std::size_t floor, std::string_view wor
 
 char SourceReader::PeekChar() const {
   if (!pushed_chars_.empty()) return pushed_chars_.front();
-  return read_position <= current_line.size() ? current_line[read_position - 1u] : '\0';
+  return read_position_ <= current_line_.size() ? current_line_[read_position_ - 1u] : '\0';
 }
 
-void SourceReader::SkipRestOfLine() { read_position = static_cast<uint16_t>(current_line.size() + 1); }
+void SourceReader::SkipRestOfLine() { read_position_ = static_cast<uint16_t>(current_line_.size() + 1); }
 
 void SourceReader::HandleDirective() {
   std::string text;
   for (char c = NextChar(); c != '}'; c = NextChar()) {
-    if (c == '\0') throw CompileError{kErrDirective, line_number};
+    if (c == '\0') throw CompileError{kErrDirective, line_number_};
     text += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   }
   std::string_view rest = TrimmedView(std::string_view(text).substr(1));
@@ -137,10 +149,10 @@ void SourceReader::HandleDirective() {
   if (name == "ifdef" || name == "ifndef") {
     conditions_.push_back({!Skipping(), defined == (name == "ifdef"), false});
   } else if (name == "else") {
-    if (conditions_.empty() || conditions_.back().in_else) throw CompileError{kErrDirective, line_number};
+    if (conditions_.empty() || conditions_.back().in_else) throw CompileError{kErrDirective, line_number_};
     conditions_.back().in_else = true;
   } else if (name == "endif") {
-    if (conditions_.empty()) throw CompileError{kErrDirective, line_number};
+    if (conditions_.empty()) throw CompileError{kErrDirective, line_number_};
     conditions_.pop_back();
   } else if (Skipping()) {
     return;
@@ -148,15 +160,15 @@ void SourceReader::HandleDirective() {
     if (!defined) defines_.push_back(symbol);
   } else if (name == "undef") {
     if (defined) defines_.erase(std::find(defines_.begin(), defines_.end(), symbol));
-  } else if (warn_directives && on_unknown_directive) {
+  } else if (warn_directives_ && on_unknown_directive) {
     on_unknown_directive();
   }
 }
 
 bool SourceReader::AtWordEnd() const {
   if (!pushed_chars_.empty()) return !IsNameChar(pushed_chars_.front());
-  if (current_line.size() < read_position) return true;
-  return !IsNameChar(current_line[read_position - 1u]);
+  if (current_line_.size() < read_position_) return true;
+  return !IsNameChar(current_line_[read_position_ - 1u]);
 }
 
 void SourceReader::PutBackStatement(std::string_view statement) { pushed_statements_.emplace_back(statement); }
@@ -166,7 +178,7 @@ void SourceReader::PutBackChars(std::string_view chars) { pushed_chars_.insert(0
 bool SourceReader::ReadRawLine(std::string* line) {
   if (SourceAtEnd()) return false;
   *line = Text(source_->ReadLine()).str();
-  ++line_number;
+  ++line_number_;
   return true;
 }
 
@@ -174,7 +186,7 @@ std::string SourceReader::ReadStatement() {
   const bool pushed = !pushed_statements_.empty();
   std::string statement = ReadStatementText();
   if (!pushed && statement == "else") {
-    last_else_joined = else_joined_;
+    last_else_joined_ = else_joined_;
     else_joined_ = false;
   }
   if (rewrite_statement) rewrite_statement(statement);
@@ -187,147 +199,152 @@ std::string SourceReader::ReadStatementText() {
     pushed_statements_.pop_back();
     return statement;
   }
-  Text statement;
-  string_flag = false;
-  // A word never reaches back over the start of a line or over a comment:
-  // "x := 1" at the end of one line and "end." on the next are two words.
-  std::size_t word_floor = 0;
-  uint32_t line_seen = lines_started_;
-  // Inside a number literal ("$FF", "1E5"). Its letters keep their case
-  // inside brackets, where they always did, so such programs compile to the
-  // same bytes.
-  bool in_number = false;
-  // Text put back after a statement that was ended before end, else or
-  // until; empty when the statement ended as written.
-  std::string split_word;
+  StatementScan scan;
+  scan.line_seen = lines_started_;
+  string_flag_ = false;
   for (;;) {
     char c = NextChar();
-    if (lines_started_ != line_seen) {
-      line_seen = lines_started_;
-      word_floor = statement.size();
+    if (lines_started_ != scan.line_seen) {
+      scan.line_seen = lines_started_;
+      scan.word_floor = scan.text.size();
     }
     if (c == '\0') {
-      if (!conditions_.empty()) throw CompileError{kErrDirective, line_number};
-      statement = kEndOfInput;
-      break;
+      if (!conditions_.empty()) throw CompileError{kErrDirective, line_number_};
+      return std::string(kEndOfInput);
     }
-    if (star_comment) {
-      if (c == '*' && PeekChar() == ')') {
-        NextChar();
-        star_comment = false;
-        word_floor = statement.size();
-      }
-      continue;
-    }
-    if (comment_depth == 0 && !string_flag) {
-      if (c == '(' && PeekChar() == '*') {
-        NextChar();
-        star_comment = true;
-        continue;
-      }
-      if (c == '/' && PeekChar() == '/') {
-        SkipRestOfLine();
-        word_floor = statement.size();
-        continue;
-      }
-    }
-    if (c == '}') {
-      --comment_depth;
-      word_floor = statement.size();
-      continue;
-    }
-    if (c == '{') {
-      if (comment_depth == 0 && !string_flag && PeekChar() == '$') {
-        HandleDirective();
-        word_floor = statement.size();
-        continue;
-      }
-      ++comment_depth;
-      continue;
-    }
-    // Text that a condition leaves out counts as a comment.
-    if (comment_depth != 0 || Skipping()) continue;
-    if (c == '(' && paren_depth == 0 && !string_flag && EndsWithWord(statement, word_floor, "if")) {
-      // "if(a > b)then" is "if (a > b)then".
-      statement += ' ';
-    }
-    if (c == '(') ++paren_depth;
-    if (c == ')') --paren_depth;
-    if (c == '\'') string_flag = !string_flag;
-    if (!string_flag) {
-      if (c == '\t') c = ' ';
-      const bool word_starts = statement.size() == word_floor || !IsNameChar(statement[statement.size() - 1]);
-      if (c == '$' || (c >= '0' && c <= '9' && word_starts)) {
-        in_number = true;
-      } else if (!IsNameChar(c)) {
-        in_number = false;
-      }
-      if (c >= 'A' && c <= 'Z' && !(in_number && paren_depth != 0)) c = static_cast<char>(c - 'A' + 'a');
-    }
-    statement += c;
-    if (paren_depth != 0) continue;
+    if (SkipsAsComment(c, scan)) continue;
+    c = AppendChar(c, scan);
+    if (paren_depth_ != 0) continue;
     if (c == ';') break;
     // Every cutting keyword ends in a lower-case letter; words inside a
     // string literal are its text.
-    if (c < 'a' || c > 'z' || string_flag) continue;
-    const std::string_view text = statement;
-    std::size_t start = text.size();
-    while (start > word_floor && IsNameChar(text[start - 1])) --start;
-    const std::string_view w = text.substr(start);
-    // A keyword ends the statement only as a whole word: "downto" is no "do",
-    // "end_macro_file" no "end", "1then" no "then".
-    const bool until = w == "until";
-    if (!until && !IsCuttingKeyword(w)) continue;
-    if (!AtWordEnd()) continue;
-    const bool text_before = text.find_first_not_of(' ') < start;
-    // "until" ends nothing; it only begins the until statement.
-    if (until && !text_before) continue;
-    // Appending to the statement below may move its text: no view of it is
-    // used after this.
-    std::string word(w);
-    const std::size_t word_start = start;
-    const bool is_end = w == "end";
-    if (is_end) {
-      // The ";" after an end belongs to it, also after blanks ("end ;").
-      std::size_t at = read_position - 1u;
-      if (pushed_chars_.empty()) {
-        while (at < current_line.size() && (current_line[at] == ' ' || current_line[at] == '\t')) ++at;
-      }
-      if (pushed_chars_.empty() && at < current_line.size()) {
-        if (current_line[at] == ';') {
-          read_position = static_cast<uint16_t>(at + 2);
-          statement += ';';
-          word += ';';
-        }
-      } else {
-        char next = NextChar();
-        if (next == ';') {
-          statement += next;
-          word += next;
-        } else {
-          PutBackChars(std::string(1, next));
-        }
-      }
-    }
-    // In Pascal ";" separates statements: the one before end, else or until
-    // needs none. It is ended here as if it had its ";", and the word is
-    // read again as the next statement.
-    if (text_before && (until || is_end || word == "else")) {
-      // A blank keeps a character put back from the next line from running
-      // into the word when it is read again.
-      split_word = word == "end" ? "end " : word;
-      statement = std::string(statement.str(), 0, word_start);
-    }
-    break;
+    if (c >= 'a' && c <= 'z' && !string_flag_ && EndsAtKeyword(scan)) break;
   }
-  if (!split_word.empty()) {
-    else_joined_ = split_word == "else";
-    PutBackChars(split_word);
-    return Trim(statement) + ";";
+  return FinishStatement(scan);
+}
+
+bool SourceReader::SkipsAsComment(char c, StatementScan& scan) {
+  if (star_comment_) {
+    if (c == '*' && PeekChar() == ')') {
+      NextChar();
+      star_comment_ = false;
+      scan.word_floor = scan.text.size();
+    }
+    return true;
   }
-  std::string result = Trim(statement);
+  if (comment_depth_ == 0 && !string_flag_) {
+    if (c == '(' && PeekChar() == '*') {
+      NextChar();
+      star_comment_ = true;
+      return true;
+    }
+    if (c == '/' && PeekChar() == '/') {
+      SkipRestOfLine();
+      scan.word_floor = scan.text.size();
+      return true;
+    }
+  }
+  if (c == '}') {
+    --comment_depth_;
+    scan.word_floor = scan.text.size();
+    return true;
+  }
+  if (c == '{') {
+    if (comment_depth_ == 0 && !string_flag_ && PeekChar() == '$') {
+      HandleDirective();
+      scan.word_floor = scan.text.size();
+      return true;
+    }
+    ++comment_depth_;
+    return true;
+  }
+  return comment_depth_ != 0 || Skipping();
+}
+
+char SourceReader::AppendChar(char c, StatementScan& scan) {
+  Text& statement = scan.text;
+  if (c == '(' && paren_depth_ == 0 && !string_flag_ && EndsWithWord(statement, scan.word_floor, "if")) {
+    // "if(a > b)then" is "if (a > b)then".
+    statement += ' ';
+  }
+  if (c == '(') ++paren_depth_;
+  if (c == ')') --paren_depth_;
+  if (c == '\'') string_flag_ = !string_flag_;
+  if (!string_flag_) {
+    if (c == '\t') c = ' ';
+    const bool word_starts = statement.size() == scan.word_floor || !IsNameChar(statement[statement.size() - 1]);
+    if (c == '$' || (c >= '0' && c <= '9' && word_starts)) {
+      scan.in_number = true;
+    } else if (!IsNameChar(c)) {
+      scan.in_number = false;
+    }
+    if (c >= 'A' && c <= 'Z' && !(scan.in_number && paren_depth_ != 0)) c = static_cast<char>(c - 'A' + 'a');
+  }
+  statement += c;
+  return c;
+}
+
+bool SourceReader::EndsAtKeyword(StatementScan& scan) {
+  const std::string_view text = scan.text;
+  std::size_t start = text.size();
+  while (start > scan.word_floor && IsNameChar(text[start - 1])) --start;
+  const std::string_view w = text.substr(start);
+  // A keyword ends the statement only as a whole word: "downto" is no "do",
+  // "end_macro_file" no "end", "1then" no "then".
+  const bool until = w == "until";
+  if (!until && !IsCuttingKeyword(w)) return false;
+  if (!AtWordEnd()) return false;
+  const bool text_before = text.find_first_not_of(' ') < start;
+  // "until" ends nothing; it only begins the until statement.
+  if (until && !text_before) return false;
+  // Appending to the statement below may move its text: no view of it is
+  // used after this.
+  std::string word(w);
+  const bool is_end = w == "end";
+  if (is_end) TakeSemicolonAfterEnd(scan, word);
+  // In Pascal ";" separates statements: the one before end, else or until
+  // needs none. It is ended here as if it had its ";", and the word is
+  // read again as the next statement.
+  if (text_before && (until || is_end || word == "else")) {
+    // A blank keeps a character put back from the next line from running
+    // into the word when it is read again.
+    scan.split_word = word == "end" ? "end " : word;
+    scan.text = std::string(scan.text.str(), 0, start);
+  }
+  return true;
+}
+
+void SourceReader::TakeSemicolonAfterEnd(StatementScan& scan, std::string& word) {
+  std::size_t at = read_position_ - 1u;
+  if (pushed_chars_.empty()) {
+    while (at < current_line_.size() && (current_line_[at] == ' ' || current_line_[at] == '\t')) ++at;
+  }
+  if (pushed_chars_.empty() && at < current_line_.size()) {
+    if (current_line_[at] == ';') {
+      read_position_ = static_cast<uint16_t>(at + 2);
+      scan.text += ';';
+      word += ';';
+    }
+  } else {
+    char next = NextChar();
+    if (next == ';') {
+      scan.text += next;
+      word += next;
+    } else {
+      PutBackChars(std::string(1, next));
+    }
+  }
+}
+
+std::string SourceReader::FinishStatement(StatementScan& scan) {
+  if (!scan.split_word.empty()) {
+    else_joined_ = scan.split_word == "else";
+    PutBackChars(scan.split_word);
+    return Trim(scan.text) + ";";
+  }
+  std::string result = Trim(scan.text);
   // "p(3) ;": the blanks before a statement's ";" belong to nothing.
-  if (result.size() > 1 && result.back() == ';' && result[result.size() - 2] == ' ' && !string_flag) {
+  if (result.size() > 1 && result.back() == ';' && result[result.size() - 2] == ' ' && !string_flag_) {
     result.pop_back();
     result = TrimRight(result) + ";";
   }

@@ -72,16 +72,26 @@ class SourceReader {
  public:
   explicit SourceReader(AsmWriter& writer) : writer_(writer) {}
 
-  // Reads from `source` from now on. The current line and everything put
-  // back are dropped, so the next character comes from the new file.
-  void Attach(std::unique_ptr<LineSource> source);
-  // Drops the current line (and anything put back) without changing files.
-  void ClearCurrentLine();
+  // Reads `source` from its start, as a file of its own: line 0, no
+  // comment, bracket or string open, nothing put back, and only the
+  // symbols that every file starts with.
+  void Restart(std::unique_ptr<LineSource> source);
+  // Leaves the current file: the rest of its line and anything put back are
+  // dropped, and the line count starts again, so what is reported before
+  // the next file is read belongs to no line of this one (line 0).
+  void LeaveFile();
+  // The statements read from now on are compiled: the reader writes a
+  // line-number comment for every line it starts, with
+  // `line_number_comments`, and warns of directives it does not know.
+  void StartCompilingPass(bool line_number_comments);
+  // A bracket left open where the program heading ended does not run into
+  // the program.
+  void ForgetOpenBrackets() { paren_depth_ = 0; }
 
   // The next character; code 0 at the end of the input, on every call.
   char NextChar() {
     // Called for every character of the source: the common case inline.
-    if (pushed_chars_.empty() && read_position <= current_line.size()) return current_line[read_position++ - 1u];
+    if (pushed_chars_.empty() && read_position_ <= current_line_.size()) return current_line_[read_position_++ - 1u];
     return NextCharRefilled();
   }
   // The next statement, trimmed; kEndOfInput at the end.
@@ -102,26 +112,17 @@ class SourceReader {
   // True when the file has no further line to read.
   bool SourceAtEnd() const;
 
-  // State the driver resets when it changes files or passes.
-  Text current_line;
-  uint16_t read_position = 1;
-  uint32_t line_number = 0;
-  int16_t comment_depth = 0;
-  // Inside a (* *) comment, which does not nest and knows no braces.
-  bool star_comment = false;
-  int16_t paren_depth = 0;
-  bool string_flag = false;
-  bool line_number_output = false;
-  // Called for a compiler directive that the reader does not know, while
-  // warn_directives is set (once per directive: the driver sets it for the
-  // pass that compiles).
+  // Lines read from the current file; the line an error is reported at.
+  uint32_t line_number() const { return line_number_; }
+  // The latest "else" read followed its statement without a ";" between.
+  bool last_else_joined() const { return last_else_joined_; }
+
+  // Called for a compiler directive that the reader does not know, in the
+  // pass that compiles (once per directive).
   std::function<void()> on_unknown_directive;
-  bool warn_directives = false;
   // Applied to every statement read, once it is whole (constants become
   // their values).
   std::function<void(std::string&)> rewrite_statement;
-  // The latest "else" read followed its statement without a ";" between.
-  bool last_else_joined = false;
 
  private:
   // Conditional compilation: one entry per open {$ifdef}/{$ifndef}.
@@ -135,8 +136,37 @@ class SourceReader {
   // Reads a directive after its "{" up to its "}" and acts on it.
   void HandleDirective();
 
-  // ReadStatement before the statement is rewritten.
+  // A statement being read.
+  struct StatementScan {
+    Text text;
+    // A word never reaches back over the start of a line or over a comment:
+    // "x := 1" at the end of one line and "end." on the next are two words.
+    std::size_t word_floor = 0;
+    uint32_t line_seen = 0;
+    // Inside a number literal ("$FF", "1E5"). Its letters keep their case
+    // inside brackets, where they always did, so such programs compile to
+    // the same bytes.
+    bool in_number = false;
+    // Text put back after a statement that was ended before end, else or
+    // until; empty when the statement ended as written.
+    std::string split_word;
+  };
+
+  // ReadStatement before the statement is rewritten; its steps follow.
   std::string ReadStatementText();
+  // True when `c` belongs to a comment, a directive or text that a
+  // condition leaves out: the statement does not get it.
+  bool SkipsAsComment(char c, StatementScan& scan);
+  // Adds `c` to the statement, lower case outside quotes and number
+  // literals, and keeps count of brackets and quotes; the character added.
+  char AppendChar(char c, StatementScan& scan);
+  // After a letter outside quotes and brackets: true when it ends a word
+  // that ends the statement.
+  bool EndsAtKeyword(StatementScan& scan);
+  // The ";" after an end belongs to it, also after blanks ("end ;").
+  void TakeSemicolonAfterEnd(StatementScan& scan, std::string& word);
+  // The statement as ReadStatementText returns it.
+  std::string FinishStatement(StatementScan& scan);
   // NextChar when characters were put back or the line is used up.
   char NextCharRefilled();
   // True when the character that NextChar would return next cannot continue
@@ -148,6 +178,18 @@ class SourceReader {
   char PeekChar() const;
   // Drops what is left of the current line.
   void SkipRestOfLine();
+
+  Text current_line_;
+  uint16_t read_position_ = 1;
+  uint32_t line_number_ = 0;
+  int16_t comment_depth_ = 0;
+  // Inside a (* *) comment, which does not nest and knows no braces.
+  bool star_comment_ = false;
+  int16_t paren_depth_ = 0;
+  bool string_flag_ = false;
+  bool line_number_output_ = false;
+  bool warn_directives_ = false;
+  bool last_else_joined_ = false;
 
   AsmWriter& writer_;
   std::unique_ptr<LineSource> source_;

@@ -113,10 +113,10 @@ TEST(SourceReader, CutsLongLinesAndStatementsAt255) {
 
 TEST(SourceReader, WritesLineNumberComments) {
   TestCompilation t("a;\n\nb;\nc;");
-  t.c.reader.line_number_output = true;
+  t.c.reader.StartCompilingPass(/*line_number_comments=*/true);
   EXPECT_EQ("a;", t.c.reader.ReadStatement());
   EXPECT_EQ("b;", t.c.reader.ReadStatement());
-  EXPECT_EQ(3, t.c.reader.line_number);
+  EXPECT_EQ(3, t.c.reader.line_number());
   EXPECT_EQ((std::vector<std::string>{"", "; Line number    1", "; Line number    2", "; Line number    3"}),
             t.Lines());
 }
@@ -145,16 +145,16 @@ TEST(SourceReader, PutBackAcrossLines) {
 TEST(SourceReader, OpenBodyTakesBeginOrGivesTheStatementBack) {
   {
     TestCompilation t("begin x := 1;");
-    OpenBody(t.c, "if_action", "if_only_one");
+    OpenBody(t.c, Construct::kIf);
     EXPECT_EQ(1, t.c.block.block_depth);
-    EXPECT_EQ("if_action", t.c.stacks.PopItem(kActionStack));
+    EXPECT_EQ((Action{Construct::kIf, /*single=*/false}), t.c.action_stack.PopItem());
     EXPECT_EQ("x := 1;", t.c.reader.ReadStatement());
   }
   {
     TestCompilation t("x\n:= 1; y;");
-    OpenBody(t.c, "if_action", "if_only_one");
+    OpenBody(t.c, Construct::kIf);
     EXPECT_EQ(0, t.c.block.block_depth);
-    EXPECT_EQ("if_only_one", t.c.stacks.PopItem(kActionStack));
+    EXPECT_EQ((Action{Construct::kIf, /*single=*/true}), t.c.action_stack.PopItem());
     EXPECT_EQ("x:= 1;", t.c.reader.ReadStatement());
     EXPECT_EQ("y;", t.c.reader.ReadStatement());
   }

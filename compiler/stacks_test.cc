@@ -9,38 +9,30 @@ namespace vexelpas {
 namespace {
 
 TEST(Stacks, PushPopAndEmpty) {
-  StackStore s;
-  s.ResetStacks();
-  ASSERT_TRUE(s.CreateStack(25, 50));
-  EXPECT_EQ("", s.PopItem(0));  // a new stack pops the empty text
-  s.PushItem("a", 0);
-  s.PushItem("b", 0);
-  EXPECT_EQ("b", s.PopItem(0));
-  EXPECT_EQ("a", s.PopItem(0));
-  EXPECT_EQ("", s.PopItem(0));
-  EXPECT_EQ(0, s.Depth(0));
+  BoundedStack<IfEntry> s;
+  EXPECT_EQ(IfWait::kNothing, s.PopItem().wait);  // a new stack pops nothing
+  s.PushItem({IfWait::kUntil, "a"});
+  s.PushItem({IfWait::kElse, "b"});
+  EXPECT_EQ("b", s.TopItem().label);
+  EXPECT_EQ("b", s.PopItem().label);
+  EXPECT_EQ("a", s.PopItem().label);
+  EXPECT_EQ(IfWait::kNothing, s.PopItem().wait);
+  EXPECT_EQ(0, s.Depth());
 }
 
-TEST(Stacks, CapacityAndItemSize) {
-  StackStore s;
-  s.ResetStacks();
-  ASSERT_TRUE(s.CreateStack(25, 20));
-  for (int i = 0; i < 25; ++i) EXPECT_TRUE(s.PushItem(std::to_string(i), 0));
-  EXPECT_FALSE(s.PushItem("26th", 0));  // refused, nothing written
-  for (int i = 24; i >= 0; --i) EXPECT_EQ(std::to_string(i), s.PopItem(0));
-  s.PushItem(std::string(30, 'x'), 0);
-  EXPECT_EQ(std::string(19, 'x'), s.PopItem(0));
-  for (int i = 1; i < kMaxStacks; ++i) EXPECT_TRUE(s.CreateStack(1, 2));
-  EXPECT_FALSE(s.CreateStack(1, 2));
-  EXPECT_EQ(kMaxStacks, s.count());
-  s.FreeLastStack();
-  EXPECT_EQ(kMaxStacks - 1, s.count());
+TEST(Stacks, Capacity) {
+  BoundedStack<IfEntry> s;
+  for (int i = 0; i < 25; ++i) EXPECT_TRUE(s.PushItem({IfWait::kElse, std::to_string(i)}));
+  EXPECT_FALSE(s.PushItem({IfWait::kElse, "26th"}));  // refused, nothing taken
+  for (int i = 24; i >= 0; --i) EXPECT_EQ(std::to_string(i), s.PopItem().label);
 }
 
-TEST(Stacks, FullActionStackStopsTheCompilation) {
+TEST(Stacks, FullStacksStopTheCompilation) {
   TestCompilation t;
-  for (int i = 0; i < 25; ++i) PushStackItem(t.c, kActionStack, "if_only_one");
-  EXPECT_EQ(kErrTooDeeplyNested, ErrorNumberOf([&] { PushStackItem(t.c, kActionStack, "if_only_one"); }));
+  for (int i = 0; i < 25; ++i) PushStackItem(t.c, Action{Construct::kIf, /*single=*/true});
+  EXPECT_EQ(kErrTooDeeplyNested, ErrorNumberOf([&] { PushStackItem(t.c, Action{Construct::kIf, true}); }));
+  for (int i = 0; i < 25; ++i) PushStackItem(t.c, IfEntry{IfWait::kThenPart, {}});
+  EXPECT_EQ(kErrTooDeeplyNested, ErrorNumberOf([&] { PushStackItem(t.c, IfEntry{IfWait::kThenPart, {}}); }));
 }
 
 TEST(LabelStack, NumbersPlacesAndDrops) {

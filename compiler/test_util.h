@@ -16,7 +16,7 @@ namespace vexelpas {
 
 struct TestCompilation {
   explicit TestCompilation(std::string_view source = "") {
-    c.reader.Attach(std::make_unique<StringSource>(source));
+    c.reader.Restart(std::make_unique<StringSource>(source));
     c.writer.optimize = false;
   }
   ~TestCompilation() { std::fclose(console_file); }

@@ -161,7 +161,7 @@ void LoadArgument(ArgumentContext& x, std::string argument, const std::string& l
     if (computed) {
       const uint8_t type = ExpressionType(c, argument);
       if (type == kTypeInteger) {
-        Protected(x, [&] { CompileCalculation(c, "(a4):=" + argument + ";", "00000001"); });
+        Protected(x, [&] { CompileCalculation(c, "(a4):=" + argument + ";", RegisterSet{7}); });
         size = 'w';
         source = "(a4)";
       } else {
@@ -182,7 +182,7 @@ void LoadArgument(ArgumentContext& x, std::string argument, const std::string& l
               (letter == "r" && variable->type == kTypeReal))) {
     source = OperandAddress(c, argument);
   } else if (size == 'w') {
-    Protected(x, [&] { CompileCalculation(c, "(a4):=" + argument + ";", "00000001"); });
+    Protected(x, [&] { CompileCalculation(c, "(a4):=" + argument + ";", RegisterSet{7}); });
     source = "(a4)";
   } else {
     // Longint and real values are worked out in their own type, which also

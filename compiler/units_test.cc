@@ -65,7 +65,7 @@ class LibraryTest : public ::testing::Test {
     t_.c.libraries[2] = "ffp68343";
     t_.c.libraries[3] = "paslib";
     t_.c.library_count = 3;
-    t_.c.reader.Attach(std::make_unique<StringSource>(
+    t_.c.reader.Restart(std::make_unique<StringSource>(
         "var i: integer; l: longint; r: real; s: string = 'hey'; t: array[1..4] of char;"));
     CompileStatement(t_.c, t_.c.reader.ReadStatement());
   }

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     c.tables.records[0].fields[0].type = vexelpas::kTypeInteger;
     c.tables.records[0].field_count = 1;
     try {
-      vexelpas::CompileCalculation(c, (text.find(":=") == std::string::npos ? "i:=" : "") + text + ";", "00000000");
+      vexelpas::CompileCalculation(c, (text.find(":=") == std::string::npos ? "i:=" : "") + text + ";");
     } catch (const vexelpas::CompileError&) {
     }
   }
