@@ -116,6 +116,8 @@ std::string FoldedInstr(std::string_view mnemonic, char size, std::string_view o
   return SizedLine(" ", mnemonic, size, operands);
 }
 
+std::string Directive(std::string_view name) { return " " + std::string(name); }
+
 std::string Label(std::string_view name) { return std::string(name) + ":"; }
 
 std::string Comment(std::string_view text) { return "; " + std::string(text); }

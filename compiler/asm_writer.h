@@ -113,6 +113,10 @@ std::string FoldedInstr(std::string_view mnemonic, char size, std::string_view o
 // The indentation of an instruction, for code that takes lines apart and
 // puts them together again (the line optimizer).
 inline constexpr std::string_view kInstrIndent = "  ";
+// An assembler directive that ends a section or the file, " BSS" or
+// " END": one blank in, as the output has always had it (the line
+// optimizer indents it like an instruction).
+std::string Directive(std::string_view name);
 // name + ":" in column 1.
 std::string Label(std::string_view name);
 // "; " + text.

@@ -348,7 +348,8 @@ void WriteDataSection(Compilation& c) {
         break;
     }
   }
-  EmitAll(c, {"_comment dc.b \"" + c.program_name.str() + "\",0", "", " BSS", "stack ds.b 1000", "calc_stack ds.b 20"});
+  EmitAll(c, {"_comment dc.b \"" + c.program_name.str() + "\",0", "", Directive("BSS"), "stack ds.b 1000",
+              "calc_stack ds.b 20"});
   for (const VarRecord& v : t.variables) {
     if (v.name.empty()) break;
     if (IsArrayType(v.type) && v.initial.empty()) c.writer.EmitLine(v.name.str() + " ds.b " + IntToStr(v.array_size));
@@ -357,7 +358,7 @@ void WriteDataSection(Compilation& c) {
     if (r.name.empty()) break;
     c.writer.EmitLine(r.name.str() + " ds.b " + IntToStr(r.total_size));
   }
-  EmitAll(c, {" END", ""});
+  EmitAll(c, {Directive("END"), ""});
 }
 
 // After a simple statement: every single-statement body that it completes

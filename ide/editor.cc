@@ -1,6 +1,7 @@
 #include "ide/editor.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace ide {
@@ -82,77 +83,99 @@ void Editor::GoTo(int line, int col) {
   Clamp();
 }
 
+namespace {
+
+// The commands of the function keys, which the environment carries out.
+std::optional<Command> FunctionKeyCommand(uint8_t scan) {
+  switch (scan) {
+    case keys::kF1:
+      return Command::kHelp;
+    case kF2:
+      return Command::kSave;
+    case kF3:
+      return Command::kLoad;
+    case kF4:
+      return Command::kTemplate;
+    case kF5:
+      return Command::kSaveAs;
+    case kF6:
+      return Command::kFindNext;
+    case kF7:
+      return Command::kOldScreen;
+    case kF8:
+      return Command::kTools;
+    case kF9:
+      return Command::kBuild;
+    case keys::kF10:
+      return Command::kQuit;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 Command Editor::HandleKey(Key key) {
   if (key.extended()) {
-    switch (key.scan) {
-      case keys::kF1:
-        return Command::kHelp;
-      case kF2:
-        return Command::kSave;
-      case kF3:
-        return Command::kLoad;
-      case kF4:
-        return Command::kTemplate;
-      case kF5:
-        return Command::kSaveAs;
-      case kF6:
-        return Command::kFindNext;
-      case kF7:
-        return Command::kOldScreen;
-      case kF8:
-        return Command::kTools;
-      case kF9:
-        return Command::kBuild;
-      case keys::kF10:
-        return Command::kQuit;
-      case keys::kHome:
-        cursor_col_ = 1;
-        break;
-      case keys::kUp:
-        if (cursor_row_ > 0) {
-          --cursor_row_;
-        } else if (top_line_ > 0) {
-          --top_line_;
-        }
-        break;
-      case keys::kPgUp: {
-        const int step = view_rows_ - 1;
-        top_line_ = top_line_ >= step ? top_line_ - step : 0;
-        break;
-      }
-      case keys::kLeft:
-        if (cursor_col_ > 1) --cursor_col_;
-        break;
-      case keys::kRight:
-        if (cursor_col_ < kTypedLength) ++cursor_col_;
-        break;
-      case keys::kEnd:
-        // A stored line may hold up to 80 characters; the cursor stays on
-        // the 78 columns of the view.
-        cursor_col_ = std::min<int>(store_.Line(current_line()).size() + 1, kTypedLength);
-        break;
-      case keys::kCtrlHome:
-        CursorHome();
-        break;
-      case keys::kCtrlEnd: {
-        const int last = store_.last_line();
-        GoTo(last, static_cast<int>(store_.Line(last).size()) + 1);
-        break;
-      }
-      case keys::kDown:
-        Down();
-        break;
-      case keys::kPgDn:
-        PageDown();
-        break;
-      case keys::kDel:
-        Delete();
-        break;
-    }
+    if (const std::optional<Command> command = FunctionKeyCommand(key.scan)) return *command;
+    MoveOrDelete(key.scan);
     Clamp();
     return Command::kNone;
   }
-  switch (key.ch) {
+  const Command command = TypeKey(key.ch);
+  Clamp();
+  return command;
+}
+
+void Editor::MoveOrDelete(uint8_t scan) {
+  switch (scan) {
+    case keys::kHome:
+      cursor_col_ = 1;
+      break;
+    case keys::kUp:
+      if (cursor_row_ > 0) {
+        --cursor_row_;
+      } else if (top_line_ > 0) {
+        --top_line_;
+      }
+      break;
+    case keys::kPgUp: {
+      const int step = view_rows_ - 1;
+      top_line_ = top_line_ >= step ? top_line_ - step : 0;
+      break;
+    }
+    case keys::kLeft:
+      if (cursor_col_ > 1) --cursor_col_;
+      break;
+    case keys::kRight:
+      if (cursor_col_ < kTypedLength) ++cursor_col_;
+      break;
+    case keys::kEnd:
+      // A stored line may hold up to 80 characters; the cursor stays on
+      // the 78 columns of the view.
+      cursor_col_ = std::min<int>(store_.Line(current_line()).size() + 1, kTypedLength);
+      break;
+    case keys::kCtrlHome:
+      CursorHome();
+      break;
+    case keys::kCtrlEnd: {
+      const int last = store_.last_line();
+      GoTo(last, static_cast<int>(store_.Line(last).size()) + 1);
+      break;
+    }
+    case keys::kDown:
+      Down();
+      break;
+    case keys::kPgDn:
+      PageDown();
+      break;
+    case keys::kDel:
+      Delete();
+      break;
+  }
+}
+
+Command Editor::TypeKey(uint8_t ch) {
+  switch (ch) {
     case keys::kEnter:
       Enter();
       break;
@@ -175,10 +198,9 @@ Command Editor::HandleKey(Key key) {
     default:
       // Every printable character, the code page's upper half included;
       // the other control characters are no text.
-      if (key.ch >= ' ' && key.ch != 127) InsertChar(static_cast<char>(key.ch));
+      if (ch >= ' ' && ch != 127) InsertChar(static_cast<char>(ch));
       break;
   }
-  Clamp();
   return Command::kNone;
 }
 

@@ -125,6 +125,10 @@ class Editor {
     bool typing;  // a run of typed characters, grown by the next one
   };
 
+  // The keys of HandleKey: cursor keys and Del; typed characters and the
+  // control keys that edit or ask (a command for the environment).
+  void MoveOrDelete(std::uint8_t scan);
+  Command TypeKey(std::uint8_t ch);
   void InsertChar(char c);
   void Tab();
   void Backspace();

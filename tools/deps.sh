@@ -11,7 +11,7 @@ packages=(
   binutils-m68k-linux-gnu gcc-m68k-linux-gnu qemu-user
   tmux fp-compiler
   clang libclang-rt-14-dev clang-format-14
-  bsdextrautils time
+  bsdextrautils time python3
   linux-libc-dev
   libseccomp-dev
 )
