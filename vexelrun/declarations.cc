@@ -139,41 +139,7 @@ class StatementReader {
   }
 
   void Take(char c) {
-    if (star_comment_) {
-      if (c == '*' && Next() == ')') {
-        star_comment_ = false;
-        at_++;
-        current_ += ' ';
-      }
-      return;
-    }
-    if (braces_ == 0 && !quoted_) {
-      if (c == '(' && Next() == '*') {
-        star_comment_ = true;
-        at_++;
-        return;
-      }
-      if (c == '/' && Next() == '/') {
-        size_t end = s_.find('\n', at_);
-        at_ = (end == std::string_view::npos ? s_.size() : end) - 1;
-        return;
-      }
-    }
-    if (c == '}') {
-      if (braces_ > 0) braces_--;
-      current_ += ' ';
-      return;
-    }
-    if (c == '{') {
-      if (braces_ == 0 && !quoted_ && Next() == '$') {
-        Directive();
-        current_ += ' ';
-      } else {
-        braces_++;
-      }
-      return;
-    }
-    if (braces_ != 0 || Skipping()) return;
+    if (Comment(c) || braces_ != 0 || Skipping()) return;
     if (c == '\'') quoted_ = !quoted_;
     if (quoted_ || c == '\'') {
       current_ += c;
@@ -188,9 +154,50 @@ class StatementReader {
     if (c == ';') {
       Finish(current_);
       current_.clear();
-      return;
+    } else if (c >= 'a' && c <= 'z' && !IsNameChar(Next())) {
+      WordEnded();
     }
-    if (c < 'a' || c > 'z' || IsNameChar(Next())) return;
+  }
+
+  // True when `c` opens, closes or lies in a comment or a directive; a
+  // comment ends a word.
+  bool Comment(char c) {
+    if (star_comment_) {
+      if (c == '*' && Next() == ')') {
+        star_comment_ = false;
+        at_++;
+        current_ += ' ';
+      }
+      return true;
+    }
+    if (braces_ == 0 && !quoted_ && c == '(' && Next() == '*') {
+      star_comment_ = true;
+      at_++;
+      return true;
+    }
+    if (braces_ == 0 && !quoted_ && c == '/' && Next() == '/') {
+      size_t end = s_.find('\n', at_);
+      at_ = (end == std::string_view::npos ? s_.size() : end) - 1;
+      return true;
+    }
+    if (c == '}') {
+      if (braces_ > 0) braces_--;
+      current_ += ' ';
+      return true;
+    }
+    if (c != '{') return false;
+    if (braces_ == 0 && !quoted_ && Next() == '$') {
+      Directive();
+      current_ += ' ';
+    } else {
+      braces_++;
+    }
+    return true;
+  }
+
+  // A word has ended the statement so far: cut it after the keywords that
+  // end a statement, and before "end", "else" and "until".
+  void WordEnded() {
     size_t start = current_.size();
     while (start > 0 && IsNameChar(current_[start - 1])) start--;
     const std::string word = current_.substr(start);

@@ -340,10 +340,8 @@ class Translator {
     }
     std::string op = Lower(l.operation);
     std::string label = l.label.empty() ? "" : AssemblerName(l.label) + (l.label_colon ? ":" : "");
-    // Unlabelled lines of the directive right after a labelled one are
-    // more of its storage: the compiler writes an array's first values in
-    // lines of sixteen, all of them the array's.
-    const bool continues = l.label.empty() && continued_ < t_.data.size();
+    // Any line but a data line ends the storage that data lines extend.
+    const size_t extendable = l.label.empty() ? continued_ : kNoLabel;
     continued_ = kNoLabel;
 
     if (op == "include") {
@@ -388,13 +386,7 @@ class Translator {
       bool padded = false;
       if (op[3] != 'b' || (!l.label.empty() && op[1] == 's')) padded = AlignIfNeeded(place);
       long long size = StorageSize(op, l.operands, place);
-      if (!l.label.empty()) {
-        t_.data.push_back({l.label, op, static_cast<uint32_t>(size < 0 ? 0 : size), t_.in_bss});
-        continued_ = size < 0 ? kNoLabel : t_.data.size() - 1;
-      } else if (continues && !padded && size >= 0 && t_.data.back().directive == op) {
-        t_.data.back().size += static_cast<uint32_t>(size);
-        continued_ = t_.data.size() - 1;
-      }
+      NoteStorage(l.label, op, size, padded ? kNoLabel : extendable);
       if (op[3] == 'b' && (size < 0 || size % 2 != 0)) maybe_odd_ = true;
       if (op == "dc.b" && l.operands.find('"') != std::string::npos) {
         // An empty text gives no item at all.
@@ -429,6 +421,19 @@ class Translator {
     MarkPcReference(operands, place);
     Emit(label + (op.empty() ? "" : " " + l.operation) + (operands.empty() ? "" : " " + operands), place);
     if (!guard.empty()) Emit(guard + "_high$ ds.b " + std::to_string(kGuardSize), place);
+  }
+
+  // Unlabelled lines of the directive right after a labelled one are more
+  // of its storage: the compiler writes an array's first values in lines of
+  // sixteen, all of them the array's.
+  void NoteStorage(const std::string& label, const std::string& op, long long size, size_t extendable) {
+    if (!label.empty()) {
+      t_.data.push_back({label, op, static_cast<uint32_t>(size < 0 ? 0 : size), t_.in_bss});
+      continued_ = size < 0 ? kNoLabel : t_.data.size() - 1;
+    } else if (extendable != kNoLabel && size >= 0 && t_.data[extendable].directive == op) {
+      t_.data[extendable].size += static_cast<uint32_t>(size);
+      continued_ = extendable;
+    }
   }
 
   void MarkPcReference(const std::string& operands, const SourcePlace& place) {
