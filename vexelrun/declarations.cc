@@ -39,7 +39,7 @@ bool HasWord(std::string_view s, std::string_view word) {
   return false;
 }
 
-// The first `c` outside quotes and brackets.
+// The first `what` outside quotes and brackets.
 size_t FindOutside(std::string_view s, std::string_view what) {
   bool quoted = false;
   int depth = 0;
