@@ -123,9 +123,9 @@ void CompileWrite(Compilation& c, const std::vector<std::string>& arguments, boo
       c.writer.EmitLine(Label(done));
       continue;
     }
-    // A real literal alone counts as an integer where it has no width, as
-    // it always has; with one it is the real that Pascal writes.
-    const bool real_literal = !field.widths.empty() && Contains(argument, ".") && IsNumberText(c, argument);
+    // A real literal is the real that Pascal writes: alone, a calculation
+    // would take it for an integer.
+    const bool real_literal = Contains(argument, ".") && IsNumberText(c, argument);
     const uint8_t type = real_literal ? uint8_t{kTypeReal} : CalculationType(c, argument);
     if (type == kTypeReal) {
       if (field.widths.size() == 2) {
