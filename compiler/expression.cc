@@ -337,9 +337,12 @@ bool IsBooleanExpression(Compilation& c, std::string_view text) {
   std::string_view t = TrimmedView(text);
   if (t.empty()) return false;
   if (t.substr(0, 4) == "not ") return IsBooleanExpression(c, t.substr(4));
-  if (t[0] == '(' && OperandEnd(c, t, 0) == t.size()) {
+  // A leading sign makes a number of what follows, unless a relation
+  // comes later ("-a < b"); it is no operand of its own.
+  const bool sign = t[0] == '-' || t[0] == '+';
+  if (!sign && t[0] == '(' && OperandEnd(c, t, 0) == t.size()) {
     t = TrimmedView(t.substr(1, t.size() - 2));
-  } else if (OperandEnd(c, t, 0) == t.size()) {
+  } else if (!sign && OperandEnd(c, t, 0) == t.size()) {
     return IsBooleanName(c, t);
   }
   // A relation anywhere outside brackets gives a boolean; so do and, or

@@ -691,9 +691,12 @@ const RunCase kWrite[] = {
      "  writeln(i * 2 + 1, ' ', l * 2, ' ', r / 2, ' ', not b, ' ', i > 0);\n"
      "  if i < 0 then writeln('negative') else writeln('positive');\n  k := not (i * 2 + 1);\n"
      // A real literal is a real also without a width.
-     "  writeln(2.5, ' ', 1.0E3);\nend.\n",
+     "  writeln(2.5, ' ', 1.0E3);\n"
+     // A value may begin with a sign.
+     "  writeln(-5, ' ', -i, ' ', -r, ' ', -r:0:2, ' ', -l, ' ', +i, ' ', -i < 3, ' ', -(i*2):5);\nend.\n",
      {{"k", "82"}},
-     "i=-42 w=50000 l=123456\nr=2.5 b=TRUE text\n\n-83 246912 1.25 FALSE FALSE\nnegative\n2.5 1000\n"},
+     "i=-42 w=50000 l=123456\nr=2.5 b=TRUE text\n\n-83 246912 1.25 FALSE FALSE\nnegative\n2.5 1000\n"
+     "-5 42 -2.5 -2.50 -123456 -42 FALSE    84\n"},
     // Without vexcon, on the calculator's screen: 21 lines of 6 pixels,
     // then it scrolls. After 26 lines the top row holds line 6 ("l": its
     // first pixel row is the cell's two left pixels, where "I" has three),
