@@ -74,7 +74,7 @@ void CompileWrite(Compilation& c, const std::vector<std::string>& arguments, boo
       Call(c, "WriteStr", argument);
       continue;
     }
-    if (variable != nullptr && variable->type == kTypeChar) {
+    if ((variable != nullptr && variable->type == kTypeChar) || IsCharExpression(c, argument)) {
       Call(c, "WriteChar", argument);
       continue;
     }
