@@ -6,6 +6,7 @@
 #include "compiler/arith.h"
 #include "compiler/calls.h"
 #include "compiler/compilation.h"
+#include "compiler/declarations.h"
 #include "compiler/literals.h"
 #include "compiler/operand.h"
 
@@ -917,6 +918,73 @@ void StoreResult(Compilation& c, const std::string& destination, const std::stri
   c.calc.float_flag = float_flag;
 }
 
+// The data entry of the global string `name` that holds text (not a file
+// or sprite path), or null.
+const DataEntry* StringData(const Compilation& c, std::string_view name) {
+  for (int k = 0; k < c.tables.data_count; ++k) {
+    const DataEntry& entry = c.tables.data[static_cast<std::size_t>(k)];
+    if (entry.name == name) return !entry.text.empty() && entry.text.str()[0] == kDataString ? &entry : nullptr;
+  }
+  return nullptr;
+}
+
+// Writes into a0 the address of the text that `source` (as written, in
+// lower case outside quotes) gives: a string literal, a string variable or a string
+// parameter; error 17 for anything else.
+void LoadTextAddress(Compilation& c, const std::string& source) {
+  std::string text;
+  if (!source.empty() && source[0] == '\'') {
+    if (QuotedEnd(source, 0, &text) != source.size()) ReportError(c, kErrWrongOperandType);
+    c.writer.EmitLine(Instr("lea", AddStringConstant(c, text) + ",a0"));
+    return;
+  }
+  const VarRecord* variable = c.tables.FindVariable(source);
+  if (variable == nullptr || variable->type != kTypeString) ReportError(c, kErrWrongOperandType);
+  const std::string address = OperandAddress(c, source);
+  // A string parameter holds the text's address.
+  if (Contains(address, "(a5)")) {
+    c.writer.EmitLine(Instr("move.l", address + ",a0"));
+    return;
+  }
+  if (StringData(c, source) == nullptr) ReportError(c, kErrWrongOperandType);
+  c.writer.EmitLine(Instr("lea", source + ",a0"));
+}
+
+// "s := 'text'" and "s := t" for a string variable: the text is copied
+// with its zero, cut to the destination's capacity as a short string is,
+// and the bytes after the zero become blanks again, so the storage keeps
+// its form (text, blanks, and the closing zero at the capacity, which
+// nothing overwrites).
+void CompileTextAssignment(Compilation& c, const Assignment& a) {
+  const DataEntry* destination = StringData(c, a.destination);
+  // A string parameter's capacity is not known where it is assigned.
+  if (destination == nullptr || Contains(OperandAddress(c, a.destination), "(a5)"))
+    ReportError(c, kErrWrongOperandType);
+  const int capacity = static_cast<int>(destination->text.str().size()) - 1;
+  c.writer.EmitLine("");
+  c.writer.EmitLine("; Text copied, cut to the capacity");
+  LoadTextAddress(c, a.written);
+  if (capacity <= 0) return;
+  c.writer.EmitLine(Instr("lea", a.destination + ",a1"));
+  const std::string serial = IntToStr(c.labels.serial++);
+  const std::string copy = "__label_text_" + serial, fill = "__label_text_fill_" + serial,
+                    fill_test = "__label_text_next_" + serial, done = "__label_text_end_" + serial;
+  c.writer.EmitLine(Instr("move.w", "#" + IntToStr(capacity - 1) + ",d0"));
+  c.writer.EmitLine(Label(copy));
+  c.writer.EmitLine(Instr("move.b", "(a0)+,(a1)+"));
+  // Out at the zero copied, or after the capacity's last byte.
+  c.writer.EmitLine(Instr("dbeq", "d0," + copy));
+  c.writer.EmitLine(Instr("bne", done));
+  // d0 is the number of bytes after the zero.
+  c.writer.EmitLine(Instr("bra", fill_test));
+  c.writer.EmitLine(Label(fill));
+  c.writer.EmitLine(Instr("move.b", "#32,(a1)+"));
+  c.writer.EmitLine(Label(fill_test));
+  c.writer.EmitLine(Instr("dbra", "d0," + fill));
+  c.writer.EmitLine(Label(done));
+  c.writer.EmitLine("");
+}
+
 }  // namespace
 
 bool IsCharExpression(Compilation& c, std::string_view text) {
@@ -936,6 +1004,9 @@ void CompileCalculation(Compilation& c, std::string_view statement, RegisterSet 
     a.destination = "result";
 
   const bool outermost = c.calc.calculation_size == kNoCalculation;
+  if (outermost && Trim(a.destination).find_first_of("[.^@(") == std::string::npos &&
+      VariableType(c, a.destination) == kTypeString)
+    return CompileTextAssignment(c, a);
   if (outermost) {
     BeginOutermost(c, a, reserved);
     // A char takes a char, as in Pascal: an integer goes in through chr.

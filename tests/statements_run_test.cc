@@ -754,6 +754,17 @@ const RunCase kChars[] = {
      "  l := l + ord(c);\n  i := a[3] + ord(c);\nend.\n",
      {{"l", "100354"}, {"i", "262"}},
      ""},
+    // A string variable takes a literal or another string's text, cut to
+    // its capacity; a string[0] takes nothing.
+    {"TextAssignmentsCutToTheCapacity",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar s: string[5]; t: string[3]; u: string = 'hello'; e: string[0]; v: string[4];\n"
+     "procedure take(x: string);\nbegin\n  t := x;\nend;\n"
+     "begin\n  s := 'ab';\n  write('[', s, ']');\n  s := 'abcdefgh';\n  write('[', s, ']');\n  t := s;\n"
+     "  write('[', t, ']');\n  u := 'X';\n  write('[', u, ']');\n  u := '';\n  write('[', u, ']');\n"
+     "  v := 'It''s';\n  s := 'x';\n  s := s;\n  e := 'abc';\n  take('Hi');\n  writeln('[', t, ']');\nend.\n",
+     {{"s", "'x'"}, {"t", "'Hi'"}, {"u", "''"}, {"e", "''"}, {"v", "'It''s'"}},
+     "[ab][abcde][abc][X][][Hi]\n"},
 };
 
 // Pascal as people write it, each value as Free Pascal computes it for the
@@ -992,6 +1003,9 @@ const RefusedSource kRefusedSources[] = {
     {"CharCounterFromNumbers", "var i: integer; g: char;\nbegin for g := 1 to 5 do i := 1; end.\n", 17},
     // A by-value char parameter is one byte on the procedure stack, which
     // would leave it odd: no call passes one.
+    {"NumberIntoAString", "var i: integer; s: string[4];\nbegin s := i; end.\n", 17},
+    // Where it is assigned, a string parameter's capacity is not known.
+    {"StringParameterAssigned", "var i: integer;\nprocedure p(s: string); begin s := 'a'; end;\nbegin end.\n", 17},
     {"CharValueArgument", "var g: char;\nprocedure p(x: char); begin end; begin p(g); end.\n", 26},
 };
 
