@@ -437,6 +437,13 @@ void AddIndexToFieldAddress(Compilation& c, const std::string& index) {
   c.writer.EmitLine(Instr("adda.w", "d7,a1"));
 }
 
+// A char holds a code: chr(300) has no byte to be.
+void CheckCharCode(Compilation& c, const Access& x) {
+  if (!x.store || !x.stores_number) return;
+  const std::optional<int32_t> code = ReadInteger(x.number);
+  if (!code || *code < 0 || *code > 255) ReportError(c, kErrWrongOperandType);
+}
+
 // A field of a record or of an element of a record array ("rs[i].v[j]"),
 // addressed in a1.
 void MoveRecordField(Compilation& c, Access& x) {
@@ -453,6 +460,7 @@ void MoveRecordField(Compilation& c, Access& x) {
   c.writer.EmitLine(Instr("adda.w", "#" + IntToStr(field.accumulated_size) + ",a1"));
   const char size = TypeSizeLetter(field.type);
   if (size == 0) ReportError(c, kErrWrongOperandType);
+  if (field.type == kTypeChar) CheckCharCode(c, x);
   if (Contains(field_part, "[")) AddIndexToFieldAddress(c, IndexInside(c, field_part));
   c.calc.last_access_size = size;
   if (x.address_of) {
@@ -639,11 +647,7 @@ void StorePlainOperand(Compilation& c, const Access& x, const std::string& addre
     return;
   }
   const char letter = SizeLetter(c, x.operand);
-  // A char holds a code: chr(300) has no byte to be.
-  if (letter == 'b' && x.stores_number) {
-    const std::optional<int32_t> code = ReadInteger(x.number);
-    if (!code || *code < 0 || *code > 255) ReportError(c, kErrWrongOperandType);
-  }
+  if (letter == 'b') CheckCharCode(c, x);
   if (x.stores_number)
     c.writer.EmitLine(FoldedInstr("move", letter, "#" + x.number + "," + address));
   else
