@@ -754,6 +754,12 @@ const RunCase kChars[] = {
      "  l := l + ord(c);\n  i := a[3] + ord(c);\nend.\n",
      {{"l", "100354"}, {"i", "262"}},
      ""},
+    {"ArrayIndexedByChars",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i, j: integer; c: char; a: array['a'..'e'] of integer;\nbegin\n"
+     "  for c := 'a' to 'e' do a[c] := ord(c) - 96;\n  i := a['b'];\n  c := 'd';\n  j := a[c] + a[succ(c)];\nend.\n",
+     {{"i", "2"}, {"j", "9"}},
+     ""},
     // A string variable takes a literal or another string's text, cut to
     // its capacity; a string[0] takes nothing.
     {"TextAssignmentsCutToTheCapacity",
