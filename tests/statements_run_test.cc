@@ -754,6 +754,12 @@ const RunCase kChars[] = {
      "  l := l + ord(c);\n  i := a[3] + ord(c);\nend.\n",
      {{"l", "100354"}, {"i", "262"}},
      ""},
+    {"CharRelationsStoredAndCharsStepped",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar b, d: boolean; c, e: char;\nbegin\n  c := 'x';\n  b := c = 'x';\n"
+     "  d := c <> 'x';\n  repeat c := succ(c); until c = 'z';\n  inc(c);\n  e := 'd';\n  dec(e, 3);\nend.\n",
+     {{"b", "true"}, {"d", "false"}, {"c", "'{'"}, {"e", "'a'"}},
+     ""},
     {"ArrayIndexedByChars",
      Root::kKit,
      "program 'p';\nuses vexcon;\nvar i, j: integer; c: char; a: array['a'..'e'] of integer;\nbegin\n"
