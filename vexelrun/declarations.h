@@ -1,11 +1,16 @@
 // The global variables a Pascal program declares, read from its source.
 //
-// The assembly does not say whether a "dc.w" holds a word or an integer, or
-// a "dc.l" a longint, a pointer or a real; the program's own var sections
-// do. Every var section declares globals (procedures' var sections too), so
-// this reader takes them all, in the compiler's reading of type texts: the
-// type words are found as substrings, a later word in the order integer,
-// word, longint, byte, pointer, string, char, real winning.
+// The assembly does not say whether a "dc.w" holds a word, an integer, a
+// boolean or a colour of an enumeration, or a "dc.l" a longint, a pointer
+// or a real; the program's own declarations do. The reader follows the
+// compiler's reading of them: const sections (whose values may stand in
+// bounds), type sections (aliases, arrays, records, enumerations,
+// subranges), var sections and typed constants, before, between and after
+// each other; a type text's type words are found as substrings, a later
+// word in the order integer, word, longint, byte, pointer, string, char,
+// real winning, and boolean only when none is there. A type the reader
+// cannot work out is kUnknown, so that the report shows the storage line's
+// bytes rather than a wrong value.
 #ifndef VEXEL_VEXELRUN_DECLARATIONS_H
 #define VEXEL_VEXELRUN_DECLARATIONS_H
 
@@ -28,9 +33,21 @@ enum class PascalKind {
   kChar,
   kReal,
   kBoolean,
-  kExternal,  // "external" and "sprites": a file included whole
+  kEnumeration,  // a word holding the ordinal
+  kExternal,     // "external" and "sprites": a file included whole
   kRecord,
   kArray,
+};
+
+// One dimension of an array. The bounds are written as the index type
+// writes its values: numbers, chars ('a'..'z'), false..true or the names of
+// an enumeration (red..blue).
+struct ArrayBound {
+  int lower = 0;
+  int upper = 0;
+  PascalKind index = PascalKind::kInteger;  // kInteger, kChar, kBoolean or kEnumeration
+  std::string enumeration;                  // kEnumeration: the type's name
+  std::vector<std::string> names;           // and its every name, by ordinal
 };
 
 struct RecordField;
@@ -38,10 +55,14 @@ struct RecordField;
 struct PascalType {
   PascalKind kind = PascalKind::kUnknown;
   PascalKind element = PascalKind::kUnknown;  // arrays
-  std::vector<std::pair<int, int>> bounds;    // arrays: lower and upper per dimension
-  std::vector<RecordField> fields;            // records, in declaration order
-  int records = 1;                            // "array[n] of record": n + 1
-  uint32_t record_size = 0;                   // bytes of one record
+  std::vector<ArrayBound> bounds;             // arrays: one per dimension
+  // An enumeration, or an array of one: its type's name and its names by
+  // ordinal.
+  std::string enumeration;
+  std::vector<std::string> names;
+  // A record, or an array of records: the fields of one record.
+  std::vector<RecordField> fields;
+  uint32_t record_size = 0;
 };
 
 // A field at its offset from the start of its record, laid out as the
@@ -53,17 +74,24 @@ struct RecordField {
   uint32_t offset = 0;
 };
 
-// Bytes that a plain type or an array takes.
+// Bytes that a type takes (a string: the 4 of its address). An array of
+// records counts from 0 as the compiler lays it out, so one from 1 has room
+// for an unused record 0.
 uint32_t StorageBytes(const PascalType& type);
 
-// The type a declaration's type text gives ("integer", "array[1..3] of real").
+// The type a declaration's type text gives ("integer", "array[1..3] of
+// real"), with no constants or type names declared.
 PascalType ParseTypeText(std::string_view type_text);
 
-// Name as the program spells it ("Type text" lower case), for the report:
-// "integer", "array[1..3] of real".
+// Name as a Pascal program writes it, for the report: "integer",
+// "array[1..3] of real", "color", "array[red..blue] of boolean", "record",
+// "array[0..2] of record". An alias or a subrange is the type it stands for.
 std::string TypeName(const PascalType& type);
 
-// Global variables of a program's source, by lower-case name.
+// Global variables of a program's source (typed constants too), by
+// lower-case name. A routine's locals are there when the compiler gives them
+// a storage label of their name: those of procedures that do not call
+// themselves, unless a global takes the name.
 std::map<std::string, PascalType> ReadDeclarations(std::string_view source);
 
 }  // namespace vexelrun

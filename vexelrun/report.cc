@@ -45,8 +45,9 @@ size_t SizeOf(PascalKind kind) {
   }
 }
 
-// One element of a plain type at `at`.
-std::string Scalar(PascalKind kind, std::string_view bytes, size_t at) {
+// One element of a plain type or an enumeration (whose names `type` has)
+// at `at`.
+std::string Scalar(const PascalType& type, PascalKind kind, std::string_view bytes, size_t at) {
   uint32_t v = BigEndian(bytes, at, SizeOf(kind));
   switch (kind) {
     case PascalKind::kWord:
@@ -63,6 +64,9 @@ std::string Scalar(PascalKind kind, std::string_view bytes, size_t at) {
     case PascalKind::kBoolean:
       // The compiler stores 1 and 0; anything else is shown as the number.
       return v == 1 ? "true" : v == 0 ? "false" : std::to_string(static_cast<int16_t>(v));
+    case PascalKind::kEnumeration:
+      // An ordinal beyond the names is shown as the number.
+      return v < type.names.size() ? type.names[v] : std::to_string(static_cast<int16_t>(v));
     case PascalKind::kChar:
       if (v >= 0x20 && v < 0x7f) return v == '\'' ? "''''" : "'" + std::string(1, static_cast<char>(v)) + "'";
       return "#" + std::to_string(v);
@@ -77,41 +81,37 @@ std::string Bytes(std::string_view bytes) {
   return out.empty() ? "(no bytes)" : out;
 }
 
-// Elements of the dimensions from `dim` on, row by row, in parentheses.
-std::string Elements(const PascalType& type, size_t dim, std::string_view bytes, size_t& at) {
+// "(f: 1, g: 2)": the fields of the record whose bytes begin at `at`.
+std::string Record(const PascalType& type, std::string_view bytes, size_t at) {
   std::string out = "(";
-  int count = type.bounds[dim].second - type.bounds[dim].first + 1;
-  for (int i = 0; i < count; i++) {
-    if (i) out += ", ";
-    if (dim + 1 < type.bounds.size()) {
-      out += Elements(type, dim + 1, bytes, at);
-    } else if (type.element == PascalKind::kChar) {
-      out += Scalar(PascalKind::kChar, bytes, at++);
-    } else {
-      out += Scalar(type.element, bytes, at);
-      at += SizeOf(type.element);
-    }
+  for (size_t i = 0; i < type.fields.size(); i++) {
+    const RecordField& f = type.fields[i];
+    size_t start = at + f.offset;
+    std::string_view field = start < bytes.size() ? bytes.substr(start) : std::string_view();
+    PascalType shown = f.type;
+    if (shown.kind == PascalKind::kString) shown.kind = PascalKind::kPointer;  // a field holds the address
+    out += (i ? ", " : "") + f.name + ": " + FormatValue(shown, DataLabel{}, field);
   }
   return out + ")";
 }
 
-// "(f: 1, g: 2)" per record; a list of them for an array of records.
-std::string Records(const PascalType& type, std::string_view bytes) {
-  std::string out = type.records > 1 ? "(" : "";
-  for (int r = 0; r < type.records; r++) {
-    size_t start = static_cast<size_t>(r) * type.record_size;
-    std::string_view record = start < bytes.size() ? bytes.substr(start, type.record_size) : std::string_view();
-    out += r ? ", (" : "(";
-    for (size_t i = 0; i < type.fields.size(); i++) {
-      const RecordField& f = type.fields[i];
-      std::string_view field = f.offset < record.size() ? record.substr(f.offset) : std::string_view();
-      PascalType shown = f.type;
-      if (shown.kind == PascalKind::kString) shown.kind = PascalKind::kPointer;  // a field holds the address
-      out += (i ? ", " : "") + f.name + ": " + FormatValue(shown, DataLabel{}, field);
+// Elements of the dimensions from `dim` on, row by row, in parentheses.
+std::string Elements(const PascalType& type, size_t dim, std::string_view bytes, size_t& at) {
+  std::string out = "(";
+  int count = type.bounds[dim].upper - type.bounds[dim].lower + 1;
+  for (int i = 0; i < count; i++) {
+    if (i) out += ", ";
+    if (dim + 1 < type.bounds.size()) {
+      out += Elements(type, dim + 1, bytes, at);
+    } else if (type.element == PascalKind::kRecord) {
+      out += Record(type, bytes, at);
+      at += type.record_size;
+    } else {
+      out += Scalar(type, type.element, bytes, at);
+      at += SizeOf(type.element);
     }
-    out += ")";
   }
-  return out + (type.records > 1 ? ")" : "");
+  return out + ")";
 }
 
 }  // namespace
@@ -136,16 +136,24 @@ std::string FormatValue(const PascalType& type, const DataLabel& label, std::str
     case PascalKind::kExternal:
       return "(" + std::to_string(label.size) + " bytes from a file)";
     case PascalKind::kRecord:
-      return type.fields.empty() ? Bytes(bytes) : Records(type, bytes);
+      return type.fields.empty() ? Bytes(bytes) : Record(type, bytes, 0);
     case PascalKind::kUnknown:
       return Bytes(bytes);
     case PascalKind::kArray: {
-      size_t at = 0;
+      if (type.bounds.empty()) return Bytes(bytes);
+      // An array of records counts from 0.
+      size_t at =
+          type.element == PascalKind::kRecord ? static_cast<size_t>(type.bounds[0].lower) * type.record_size : 0;
       return Elements(type, 0, bytes, at);
     }
     default:
-      return Scalar(type.kind, bytes, 0);
+      return Scalar(type, type.kind, bytes, 0);
   }
+}
+
+PascalType FittingType(const PascalType& declared, const DataLabel& label) {
+  const bool sized = declared.kind != PascalKind::kString && declared.kind != PascalKind::kExternal;
+  return sized && StorageBytes(declared) != label.size ? PascalType{} : declared;
 }
 
 std::string FormatVariable(const PascalType& type, const DataLabel& label, std::string_view bytes) {

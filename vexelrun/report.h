@@ -22,6 +22,11 @@ std::string FormatValue(const PascalType& type, const DataLabel& label, std::str
 // "name: type = value", the type as declared.
 std::string FormatVariable(const PascalType& type, const DataLabel& label, std::string_view bytes);
 
+// The declared type when the storage line has its size, else kUnknown:
+// storage of another size is not what the source was taken to say, and its
+// bytes are shown rather than values read from a wrong layout.
+PascalType FittingType(const PascalType& declared, const DataLabel& label);
+
 // The type a storage line stands for when the source is not at hand.
 PascalType TypeOfStorage(const DataLabel& label);
 

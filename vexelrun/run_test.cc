@@ -209,11 +209,11 @@ TEST_F(VexelrunTest, ReportsEveryKindOfVariable) {
       Program({"  move.w #65535,status", "  move.w #-1,mask", "  move.l #$00012345,p", "  move.l #$a00000c2,x",
                "  move.w #258,c", "  lea m,a0", "  move.w #1,(a0)+", "  move.w #2,(a0)+", "  move.w #3,(a0)+",
                "  move.w #4,(a0)+", "  move.w #5,(a0)+", "  move.w #6,(a0)+", "  move.l #$80000041,v", "  move.b #33,s",
-               "  move.w #-5,rec+2", "  move.w #7,recs+10"},
-              {"status dc.w 0", "mask dc.w 0", "p dc.l 0", "x dc.l 0", "c dc.w 0", "s dc.b \"   \",0"},
+               "  move.b #65,ch", "  move.w #-5,rec+2", "  move.w #7,recs+10"},
+              {"status dc.w 0", "mask dc.w 0", "p dc.l 0", "x dc.l 0", "c dc.w 0", "ch dc.b 0", "s dc.b \"   \",0"},
               {"m ds.b 12", "v ds.b 8", "txt ds.b 3", "rec ds.b 4", "recs ds.b 18"}),
       "program 'kinds';\r\nvar status: word; mask: byte; p: pointer; x: real;\r\n"
-      "  c: char; s: string[3];\r\n  m: array[1..2,0..2] of integer;\r\n"
+      "  c, ch: char; s: string[3];\r\n  m: array[1..2,0..2] of integer;\r\n"
       "  v: array[0..1] of real;\r\n  txt: array[1..3] of char;\r\n"
       "  rec: record\r\n    f: integer;\r\n    g: integer;\r\n  end;\r\n"
       "  recs: array[2] of record\r\n    a, b: integer;\r\n  end;\r\nbegin\r\nend.\r\n");
@@ -223,7 +223,9 @@ TEST_F(VexelrunTest, ReportsEveryKindOfVariable) {
       "mask: byte = -1\n"
       "p: pointer = $00012345\n"
       "x: real = -2.5 ($a00000c2)\n"
-      "c: char = #1\n"
+      // A char takes one byte: storage of another size is shown as bytes.
+      "c: dc.w = $01 $02\n"
+      "ch: char = 'A'\n"
       "s: string = '!  '\n"
       "m: array[1..2,0..2] of integer = ((1, 2, 3), (4, 5, 6))\n"
       "v: array[0..1] of real = (1 ($80000041), 0 ($00000000))\n"

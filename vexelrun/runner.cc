@@ -527,7 +527,7 @@ void ChooseVariables(const Translation& t, const std::string& base, std::vector<
     auto found = declared.find(d.name);
     if (have_declarations && found == declared.end()) continue;
     report.push_back(i);
-    types.push_back(have_declarations ? found->second : TypeOfStorage(d));
+    types.push_back(have_declarations ? FittingType(found->second, d) : TypeOfStorage(d));
   }
 }
 

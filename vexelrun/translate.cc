@@ -309,10 +309,12 @@ class Translator {
     t_.origin.push_back(place);
   }
 
-  void AlignIfNeeded(const SourcePlace& place) {
-    if (!maybe_odd_) return;
+  // True when an "even" was put in.
+  bool AlignIfNeeded(const SourcePlace& place) {
+    if (!maybe_odd_) return false;
     Emit(" even", place);
     maybe_odd_ = false;
+    return true;
   }
 
   // Code and data in the text section get pages of their own, so that no
@@ -338,6 +340,9 @@ class Translator {
     }
     std::string op = Lower(l.operation);
     std::string label = l.label.empty() ? "" : AssemblerName(l.label) + (l.label_colon ? ":" : "");
+    // Any line but a data line ends the storage that data lines extend.
+    const size_t extendable = l.label.empty() ? continued_ : kNoLabel;
+    continued_ = kNoLabel;
 
     if (op == "include") {
       Include(l, place, depth);
@@ -378,11 +383,10 @@ class Translator {
     }
     if (data) {
       if (op == "dc" || op == "ds") op += ".w";
-      if (op[3] != 'b' || (!l.label.empty() && op[1] == 's')) AlignIfNeeded(place);
+      bool padded = false;
+      if (op[3] != 'b' || (!l.label.empty() && op[1] == 's')) padded = AlignIfNeeded(place);
       long long size = StorageSize(op, l.operands, place);
-      if (!l.label.empty()) {
-        t_.data.push_back({l.label, op, static_cast<uint32_t>(size < 0 ? 0 : size), t_.in_bss});
-      }
+      NoteStorage(l.label, op, size, padded ? kNoLabel : extendable);
       if (op[3] == 'b' && (size < 0 || size % 2 != 0)) maybe_odd_ = true;
       if (op == "dc.b" && l.operands.find('"') != std::string::npos) {
         // An empty text gives no item at all.
@@ -417,6 +421,19 @@ class Translator {
     MarkPcReference(operands, place);
     Emit(label + (op.empty() ? "" : " " + l.operation) + (operands.empty() ? "" : " " + operands), place);
     if (!guard.empty()) Emit(guard + "_high$ ds.b " + std::to_string(kGuardSize), place);
+  }
+
+  // Unlabelled lines of the directive right after a labelled one are more
+  // of its storage: the compiler writes an array's first values in lines of
+  // sixteen, all of them the array's.
+  void NoteStorage(const std::string& label, const std::string& op, long long size, size_t extendable) {
+    if (!label.empty()) {
+      t_.data.push_back({label, op, static_cast<uint32_t>(size < 0 ? 0 : size), t_.in_bss});
+      continued_ = size < 0 ? kNoLabel : t_.data.size() - 1;
+    } else if (extendable != kNoLabel && size >= 0 && t_.data[extendable].directive == op) {
+      t_.data[extendable].size += static_cast<uint32_t>(size);
+      continued_ = extendable;
+    }
   }
 
   void MarkPcReference(const std::string& operands, const SourcePlace& place) {
@@ -473,6 +490,8 @@ class Translator {
   const TranslateOptions& options_;
   Translation& t_;
   bool maybe_odd_ = false;
+  static constexpr size_t kNoLabel = static_cast<size_t>(-1);
+  size_t continued_ = kNoLabel;  // the storage label that the next data line may extend
   enum class PageKind { kNone, kCode, kData };
   PageKind page_kind_ = PageKind::kNone;
   int try_serial_ = 0;

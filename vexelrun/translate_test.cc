@@ -84,17 +84,21 @@ TEST(Translate, RewritesSpellingButNoInstruction) {
 
 TEST(Translate, CollectsStorageLabels) {
   Translation t = TranslateProgram(
-      "i dc.w 0\r\nl dc.l 0\r\ns dc.b \"Hi\",0\r\nz dc.b \"\",0\r\n BSS\r\nstack ds.b 1000\r\na ds.b 21\r\n END\r\n",
+      "i dc.w 0\r\nl dc.l 0\r\ns dc.b \"Hi\",0\r\nz dc.b \"\",0\r\n"
+      // More lines of a label's directive are its storage; another directive is not.
+      "v dc.w 1,2\r\n dc.w 3\r\n; a comment\r\n dc.w 4\r\nu dc.b 1\r\n dc.w 2\r\n"
+      " BSS\r\nstack ds.b 1000\r\na ds.b 21\r\n END\r\n",
       "p.asm", {});
-  ASSERT_EQ(6u, t.data.size());
+  ASSERT_EQ(8u, t.data.size());
   const struct {
     const char* name;
     const char* directive;
     uint32_t size;
     bool bss;
-  } kWant[] = {{"i", "dc.w", 2, false}, {"l", "dc.l", 4, false},       {"s", "dc.b", 3, false},
-               {"z", "dc.b", 1, false}, {"stack", "ds.b", 1000, true}, {"a", "ds.b", 21, true}};
-  for (size_t i = 0; i < 6; i++) {
+  } kWant[] = {{"i", "dc.w", 2, false},       {"l", "dc.l", 4, false}, {"s", "dc.b", 3, false},
+               {"z", "dc.b", 1, false},       {"v", "dc.w", 8, false}, {"u", "dc.b", 1, false},
+               {"stack", "ds.b", 1000, true}, {"a", "ds.b", 21, true}};
+  for (size_t i = 0; i < std::size(kWant); i++) {
     SCOPED_TRACE(kWant[i].name);
     EXPECT_EQ(kWant[i].name, t.data[i].name);
     EXPECT_EQ(kWant[i].directive, t.data[i].directive);
