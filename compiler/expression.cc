@@ -929,8 +929,8 @@ const DataEntry* StringData(const Compilation& c, std::string_view name) {
 }
 
 // Writes into a0 the address of the text that `source` (as written, in
-// lower case outside quotes) gives: a string literal, a string variable or a string
-// parameter; error 17 for anything else.
+// lower case outside quotes) gives: a string literal, a string variable
+// or a string parameter; error 17 for anything else.
 void LoadTextAddress(Compilation& c, const std::string& source) {
   std::string text;
   if (!source.empty() && source[0] == '\'') {
