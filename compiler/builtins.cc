@@ -57,31 +57,64 @@ void Call(Compilation& c, const std::string& routine, const std::string& argumen
 // A label of its own, from the serial every label takes.
 std::string WriteLabel(Compilation& c) { return "__label_write_" + IntToStr(c.labels.serial++); }
 
+// One argument of write: the value and, after colons, its field width and
+// a real's digits after the point ("x:5", "r:0:2"). "::" names a library
+// symbol; a colon inside brackets or a third one has no meaning here.
+struct Field {
+  std::string value;
+  std::vector<std::string> widths;
+};
+
+Field SplitField(Compilation& c, const std::string& argument) {
+  std::vector<std::string> parts;
+  bool quoted = false;
+  int depth = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < argument.size(); ++i) {
+    const char ch = argument[i];
+    if (ch == '\'') quoted = !quoted;
+    if (quoted) continue;
+    if (ch == '(' || ch == '[') ++depth;
+    if (ch == ')' || ch == ']') --depth;
+    if (ch != ':' || (i + 1 < argument.size() && argument[i + 1] == ':') || (i > 0 && argument[i - 1] == ':')) continue;
+    if (depth != 0 || parts.size() == 2) ReportError(c, kErrFieldWidth);
+    parts.push_back(Trim(argument.substr(start, i - start)));
+    start = i + 1;
+  }
+  if (parts.empty()) return Field{argument, {}};
+  parts.push_back(Trim(argument.substr(start)));
+  for (const std::string& part : parts)
+    if (part.empty()) ReportError(c, kErrFieldWidth);
+  return Field{parts[0], std::vector<std::string>(parts.begin() + 1, parts.end())};
+}
+
+// The console routine and its arguments: the plain one without a width,
+// else its Field form with the width after the value.
+void WriteValue(Compilation& c, const std::string& routine, const std::string& value, const Field& field) {
+  if (field.widths.empty()) return Call(c, routine, value);
+  if (field.widths.size() == 2) ReportError(c, kErrFieldWidth);  // digits after the point are a real's only
+  Call(c, routine + "Field", value + "," + field.widths[0]);
+}
+
 // write and writeln: each argument through the console library, by its
 // type; a boolean as TRUE or FALSE.
 void CompileWrite(Compilation& c, const std::vector<std::string>& arguments, bool line) {
   Console(c);
-  for (const std::string& argument : arguments) {
-    if (argument.empty()) ReportError(c, kErrUnknownVariable);
-    // Field widths ("x:5", "r:0:2") would need formatting the console lacks.
-    bool quoted = false;
-    for (std::size_t i = 0; i < argument.size(); ++i) {
-      if (argument[i] == '\'') quoted = !quoted;
-      if (!quoted && argument[i] == ':' && (i + 1 >= argument.size() || argument[i + 1] != ':') &&
-          (i == 0 || argument[i - 1] != ':'))
-        ReportError(c, kErrFieldWidth);
-    }
+  for (const std::string& whole : arguments) {
+    if (whole.empty()) ReportError(c, kErrUnknownVariable);
+    const Field field = SplitField(c, whole);
+    const std::string& argument = field.value;
     if (argument.front() == '\'' && argument.back() == '\'' && argument.size() >= 2) {
-      Call(c, "WriteStr", argument);
+      WriteValue(c, "WriteStr", argument, field);
       continue;
     }
     const VarRecord* variable = c.tables.FindVariable(argument);
     if (variable != nullptr && (variable->type == kTypeString || variable->type == kTypeArrayOfChar)) {
-      Call(c, "WriteStr", argument);
+      WriteValue(c, "WriteStr", argument, field);
       continue;
     }
     if ((variable != nullptr && variable->type == kTypeChar) || IsCharExpression(c, argument)) {
-      Call(c, "WriteChar", argument);
+      WriteValue(c, "WriteChar", argument, field);
       continue;
     }
     if (IsBooleanExpression(c, argument)) {
@@ -89,22 +122,29 @@ void CompileWrite(Compilation& c, const std::vector<std::string>& arguments, boo
       CompileCalculation(c, "-2(a6):=" + argument + ";");
       c.writer.EmitLine(Instr("tst.w", "-2(a6)"));
       c.writer.EmitLine(Instr("beq", is_false));
-      Call(c, "WriteStr", "'TRUE'");
+      WriteValue(c, "WriteStr", "'TRUE'", field);
       c.writer.EmitLine(Instr("bra", done));
       c.writer.EmitLine(Label(is_false));
-      Call(c, "WriteStr", "'FALSE'");
+      WriteValue(c, "WriteStr", "'FALSE'", field);
       c.writer.EmitLine(Label(done));
       continue;
     }
-    const uint8_t type = CalculationType(c, argument);
+    // A real literal is the real that Pascal writes: alone, a calculation
+    // would take it for an integer.
+    const bool real_literal = Contains(argument, ".") && IsNumberText(c, argument);
+    const uint8_t type = real_literal ? uint8_t{kTypeReal} : CalculationType(c, argument);
     if (type == kTypeReal) {
-      Call(c, "WriteReal", argument);
+      if (field.widths.size() == 2) {
+        Call(c, "WriteRealFixed", argument + "," + field.widths[0] + "," + field.widths[1]);
+      } else {
+        WriteValue(c, "WriteReal", argument, field);
+      }
     } else if (type == kTypeLongint) {
-      Call(c, "WriteLong", argument);
+      WriteValue(c, "WriteLong", argument, field);
     } else if (variable != nullptr && variable->type == kTypeWord) {
-      Call(c, "WriteWord", argument);
+      WriteValue(c, "WriteWord", argument, field);
     } else {
-      Call(c, "WriteInt", argument);
+      WriteValue(c, "WriteInt", argument, field);
     }
   }
   if (line) Call(c, "WriteLn", "");

@@ -94,7 +94,7 @@ const char* const kErrors[kLastError] = {
     "break or continue outside a loop",
     "break, continue or exit can't leave a try section",
     "Wrong case statement",
-    "Field widths in write and writeln are not supported",
+    "This field width is not supported (e:w, or r:w:d of a real)",
 };
 
 const char* const kWarnings[kLastWarning] = {

@@ -680,7 +680,8 @@ const RunCase kJumps[] = {
 
 // write and writeln through the console library: integers, words,
 // longints, reals (as vexcon's WriteReal writes them), strings, chars and
-// booleans (as TRUE and FALSE, as Free Pascal writes them).
+// booleans (as TRUE and FALSE, as Free Pascal writes them), also with field
+// widths.
 const RunCase kWrite[] = {
     {"WriteAndWriteln",
      Root::kKit,
@@ -688,9 +689,11 @@ const RunCase kWrite[] = {
      "begin\n  i := -42; w := 50000; l := 123456; r := 2.5; b := i < 0;\n"
      "  writeln('i=', i, ' w=', w, ' l=', l);\n  write('r=', r, ' b=', b, ' ');\n  writeln(s);\n  writeln;\n"
      "  writeln(i * 2 + 1, ' ', l * 2, ' ', r / 2, ' ', not b, ' ', i > 0);\n"
-     "  if i < 0 then writeln('negative') else writeln('positive');\n  k := not (i * 2 + 1);\nend.\n",
+     "  if i < 0 then writeln('negative') else writeln('positive');\n  k := not (i * 2 + 1);\n"
+     // A real literal is a real also without a width.
+     "  writeln(2.5, ' ', 1.0E3);\nend.\n",
      {{"k", "82"}},
-     "i=-42 w=50000 l=123456\nr=2.5 b=TRUE text\n\n-83 246912 1.25 FALSE FALSE\nnegative\n"},
+     "i=-42 w=50000 l=123456\nr=2.5 b=TRUE text\n\n-83 246912 1.25 FALSE FALSE\nnegative\n2.5 1000\n"},
     // Without vexcon, on the calculator's screen: 21 lines of 6 pixels,
     // then it scrolls. After 26 lines the top row holds line 6 ("l": its
     // first pixel row is the cell's two left pixels, where "I" has three),
@@ -703,6 +706,57 @@ const RunCase kWrite[] = {
      "  left := tios::PixelTest(0, 0);\n  third := tios::PixelTest(2, 0);\n  last := tios::PixelTest(0, 114);\n"
      "  empty := 0;\n  for i := 0 to 239 do empty := empty + tios::PixelTest(i, 120);\nend.\n",
      {{"first", "1"}, {"left", "1"}, {"third", "0"}, {"last", "1"}, {"empty", "0"}},
+     ""},
+    // Field widths right-align in the width and never cut: the texts as
+    // Free Pascal (-Mtp) writes the same program.
+    {"FieldWidthsOfIntegersLongintsAndText",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\n"
+     "var i, w, k: integer; u: word; l, big: longint; b: boolean; s: string = 'text';\nbegin\n"
+     "  i := -42; w := 7; u := 50000; l := -1234567; big := 2147483647; b := true; k := 3;\n"
+     "  writeln('[', i:5, '][', i:2, '][', i:0, '][', i:-5, '][', i:w, '][', i:w*2-k, '][', k:1, ']');\n"
+     "  writeln('[', u:7, '][', u:3, '][', l:10, '][', l:3, '][', big:12, '][', 0-big-1:12, '][', l*2:k, ']');\n"
+     "  writeln('[', b:6, '][', i > 0:6, '][', s:6, '][', s:2, '][', 'ab':4, '][', i*2:6, ']');\nend.\n",
+     {},
+     "[  -42][-42][-42][-42][    -42][        -42][3]\n"
+     "[  50000][50000][  -1234567][-1234567][  2147483647][ -2147483648][-2469134]\n"
+     "[  TRUE][ FALSE][  text][text][  ab][   -84]\n"},
+    // r:w:d and r:w, worked out from each real's bits by exact decimal
+    // arithmetic: 0.1 is held as 0.0999999940395..., 123.456 as
+    // 123.4559936523..., 9.9999999 as 9.9999990463..., 3e18 as
+    // 2999999884200771584; 0.125 and 0.625 are halfway cases, rounded away
+    // from zero. A real literal with a width is the real it reads.
+    {"FieldWidthsOfReals",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar a, b, c, d, e, f, g, h, k: real; m: real;\nbegin\n"
+     "  a := 0.1; b := 123.456; c := 0.125; d := 0 - c; e := 0 - 0.001; f := 1.0E10; g := 9.9999999;\n"
+     "  h := 0.00001234; k := 0 - 45678.9; m := 3.0E18;\n"
+     "  writeln(a:0:0, ' ', a:0:1, ' ', a:0:2, ' ', a:0:3, ' ', a:0:4, ' ', a:0:5, ' ', a:0:6, ' ', a:0:10);\n"
+     "  writeln(b:0:0, ' ', b:0:1, ' ', b:0:2, ' ', b:0:3, ' ', b:0:4, ' ', b:0:5, ' ', b:0:6, ' ', b:12:2);\n"
+     "  writeln(g:0:5, ' ', g:9, ' ', g:0, ' ', m:0:0, ' ', m:0:1);\n"
+     "  writeln(c:0:2, ' ', d:0:2, ' ', e:0:2, ' ', e:8:3, ' ', f:0:2, ' ', f:0, ' ', g:13, ' ', g:0:6);\n"
+     "  writeln(h:13, ' ', h:10, ' ', h:0:8, ' ', k:13, ' ', k:0:1, ' ', k:9:0, ' ', k:3:2);\n"
+     "  writeln(2.5:0:0, ' ', 0.625:0:2, ' ', 1.5:10);\nend.\n",
+     {},
+     "0 0.1 0.10 0.100 0.1000 0.10000 0.100000 0.0999999940\n"
+     "123 123.5 123.46 123.456 123.4560 123.45599 123.455994       123.46\n"
+     "10.00000  1.00E+01  1.0E+01 2999999884200771584 2999999884200771584.0\n"
+     "0.13 -0.13 -0.00   -0.001 10000000000.00  1.0E+10  9.999999E+00 9.999999\n"
+     " 1.234000E-05  1.234E-05 0.00001234 -4.567890E+04 -45678.9    -45679 -45678.90\n"
+     "3 0.63  1.500E+00\n"},
+    // "  7" and " 1.5" on the calculator's screen: the first two cells of
+    // the first line and the first of the second stay white, the 7's top
+    // row fills the third cell, the point and the 5 stand in the third and
+    // fourth cells of the second line.
+    {"FieldWidthsOnTheCalculatorsScreen",
+     Root::kKit,
+     "program 'p';\nuses tios;\nvar x, y, blank, seven, dot, five: integer; r: real;\nbegin\n"
+     "  tios::ClrScr();\n  r := 1.5;\n  writeln(7:3);\n  writeln(r:4:1);\n  blank := 0;\n"
+     "  for y := 0 to 10 do for x := 0 to 7 do blank := blank + tios::PixelTest(x div (1 + y div 6), y);\n"
+     "  seven := tios::PixelTest(8, 0) + tios::PixelTest(9, 0) + tios::PixelTest(10, 0);\n"
+     "  dot := tios::PixelTest(9, 10);\n"
+     "  five := tios::PixelTest(12, 6) + tios::PixelTest(13, 6) + tios::PixelTest(14, 6);\nend.\n",
+     {{"blank", "0"}, {"seven", "3"}, {"dot", "1"}, {"five", "3"}},
      ""},
 };
 
@@ -1004,7 +1058,11 @@ const RefusedSource kRefusedSources[] = {
     {"BreakOutOfATrySection", "var i: integer;\nbegin while i < 3 do begin try i := 1; else break; end; end; end.\n",
      84},
     {"CaseWithoutOf", "var i: integer;\nbegin case i 1: i := 2; end; end.\n", 85},
-    {"WriteWithAFieldWidth", "var i: integer;\nbegin writeln(i:5); end.\n", 86},
+    // Field widths that Pascal has no meaning for.
+    {"DigitsForAnInteger", "var i: integer;\nbegin writeln(i:5:2); end.\n", 86},
+    {"ThreeColonsInAField", "var r: real;\nbegin writeln(r:8:2:1); end.\n", 86},
+    {"FieldWidthInBrackets", "var i: integer;\nbegin writeln((i:5)); end.\n", 86},
+    {"FieldWithoutWidth", "var i: integer;\nbegin writeln(i:); end.\n", 86},
     {"EndifWithoutIfdef", "var i: integer;\n{$endif}\nbegin\nend.\n", 76},
     // A char takes a char: an integer goes in through chr, a text or a code
     // beyond 255 not at all.

@@ -7,9 +7,12 @@
 // the documented rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
+#include <string>
 
 #include "vexelrun/ffp.h"
 #include "vexelrun/realtext.h"
@@ -171,6 +174,59 @@ TEST(RealText, PrintsLikeSevenDigitG) {
   EXPECT_STREQ("0.1", text);
   FormatReal(0xcccccc3d, text);  // 0.1 truncated, as the compiler writes it
   EXPECT_STREQ("0.09999999", text);
+}
+
+// Pascal's field forms against the C library's "%.*f" and "% .*E" on the
+// same value, which round halfway cases to even: on an exact halfway case
+// the value is first moved a double's last place away from zero, which
+// gives the rounding away from zero that Pascal's forms want. That place
+// lies some 16 digits after the first, so a halfway case further down is
+// not checked here (empty text).
+std::string Printed(const char* format, int decimals, uint32_t v) {
+  double x = static_cast<double>(Value(v));
+  char exact[256];
+  std::snprintf(exact, sizeof exact, "%.120f", std::fabs(x));
+  const std::string digits = exact;
+  const std::size_t first = digits.find_first_not_of("0."), point = digits.find('.');
+  std::size_t at = point + 1 + static_cast<std::size_t>(decimals);
+  if (format[1] == ' ') {  // the exponent form counts from the first digit
+    at = first + 1 + static_cast<std::size_t>(decimals);
+    if (point > first && point <= at) at++;
+  }
+  if (at < digits.size() && digits[at] == '5' && digits.find_first_not_of("0.", at + 1) == std::string::npos) {
+    if (at > first + 15) return "";
+    x = std::nextafter(x, x < 0 ? -INFINITY : INFINITY);
+  }
+  char text[256];
+  std::snprintf(text, sizeof text, format, decimals, x);
+  return text;
+}
+
+TEST(RealText, FieldFormsAgreeWithTheCLibrary) {
+  std::mt19937 random(7);
+  std::vector<uint32_t> values = {0,          0xcccccc3d, 0x8000003e, 0x800000be, 0xc0000042, 0xc00000c2, 0xffffff7f,
+                                  0xffffffff, 0x80000001, 0x9fffff44, 0xf4240054, 0x83126eb7, 0x9502f962};
+  for (int i = 0; i < 3000; i++) values.push_back(static_cast<uint32_t>(random()) | 0x80000000u);
+  for (uint32_t v : values) {
+    for (int decimals : {0, 1, 2, 3, 4, 5, 6, 9, 30, 100}) {
+      char text[REAL_FIXED_SIZE];
+      int zeros = -1;
+      const int length = FormatRealFixed(v, decimals, text, &zeros);
+      ASSERT_EQ(static_cast<int>(std::strlen(text)), length);
+      const std::string want = Printed("%.*f", decimals, v);
+      if (want.empty()) continue;
+      ASSERT_EQ(want, text + std::string(static_cast<std::size_t>(zeros), '0'))
+          << std::hex << v << std::dec << " with " << decimals;
+    }
+    for (int decimals = 1; decimals <= 6; decimals++) {
+      char text[REAL_EXPONENT_SIZE];
+      ASSERT_EQ(static_cast<int>(std::strlen(text)), FormatRealExponent(v, decimals, text));
+      const std::string want = Printed("% .*E", decimals, v);
+      if (!want.empty()) {
+        ASSERT_EQ(want, text) << std::hex << v << std::dec << " with " << decimals;
+      }
+    }
+  }
 }
 
 // Random operands, most near the angles that programs use, some over the

@@ -28,6 +28,10 @@
 ; WriteLn  the screen as a console: text from a cursor, 60 characters a
 ;          line, 21 lines, scrolling up past the last; write and writeln of
 ;          a program that uses tios (and not vexcon) come here
+; tios::WriteIntField, WriteWordField, WriteLongField, WriteCharField,
+; WriteStrField, WriteRealField value,width and WriteRealFixed
+;          value,width,digits  the console with Pascal's field widths:
+;          right-aligned in the width (a word), as vexcon.h says
 ; tios::ConsoleHome  the cursor back to the top left
 ; Constants: tios::ScreenWidth 240, tios::ScreenHeight 128, the key codes
 ; tios::KeyEnter 13, tios::KeyBackspace 257, tios::KeyClear 263,

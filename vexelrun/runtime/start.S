@@ -251,6 +251,14 @@ ffp68343$ffpifp:
 	KEEPING vexcon$WriteReal, vx_write_real, "move.l 64(%sp),-(%sp)", "addq.l #4,%sp"
 	KEEPING vexcon$WriteStr, vx_write_string, "move.l 64(%sp),-(%sp)", "addq.l #4,%sp"
 	KEEPING vexcon$WriteLn, vx_write_line
+| With a field width: the value, its width (and digits) by their address.
+	KEEPING vexcon$WriteIntField, vx_write_int_field, "pea 64(%sp)", "addq.l #4,%sp"
+	KEEPING vexcon$WriteWordField, vx_write_word_field, "pea 64(%sp)", "addq.l #4,%sp"
+	KEEPING vexcon$WriteLongField, vx_write_long_field, "pea 64(%sp)", "addq.l #4,%sp"
+	KEEPING vexcon$WriteCharField, vx_write_char_field, "pea 64(%sp)", "addq.l #4,%sp"
+	KEEPING vexcon$WriteStrField, vx_write_string_field, "pea 64(%sp)", "addq.l #4,%sp"
+	KEEPING vexcon$WriteRealField, vx_write_real_field, "pea 64(%sp)", "addq.l #4,%sp"
+	KEEPING vexcon$WriteRealFixed, vx_write_fixed_field, "pea 64(%sp)", "addq.l #4,%sp"
 
 | --- tios ------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 
 #include "../realtext.h"
 #include "calculator.h"
+#include "field.h"
 #include "services.h"
 
 #define SCREEN ((uint8_t*)VX_SCREEN)
@@ -224,6 +225,29 @@ void vx_tios_write_real(const uint32_t* value) {
   ConsoleText(text);
 }
 void vx_tios_write_line(void) { NewLine(); }
+
+static void ConsoleBytes(const char* text, uint32_t size) {
+  for (uint32_t i = 0; i < size; i++) ConsoleChar((uint8_t)text[i]);
+}
+
+void vx_tios_write_int_field(const struct WordField* f) { WriteNumberField(ConsoleBytes, f->value, f->width); }
+void vx_tios_write_word_field(const struct WordField* f) {
+  WriteNumberField(ConsoleBytes, (uint16_t)f->value, f->width);
+}
+void vx_tios_write_long_field(const struct LongField* f) { WriteNumberField(ConsoleBytes, f->value, f->width); }
+void vx_tios_write_char_field(const struct WordField* f) {
+  char c = (char)f->value;
+  WriteTextField(ConsoleBytes, &c, 1, f->width);
+}
+void vx_tios_write_str_field(const struct TextField* f) {
+  uint32_t size = 0;
+  while (f->text[size] != 0) size++;
+  WriteTextField(ConsoleBytes, f->text, size, f->width);
+}
+void vx_tios_write_real_field(const struct RealField* f) { WriteExponentField(ConsoleBytes, f->value, f->width); }
+void vx_tios_write_real_fixed(const struct RealField* f) {
+  WriteFixedField(ConsoleBytes, f->value, f->width, f->decimals);
+}
 void vx_tios_console_home(void) { cursor_column = cursor_row = 0; }
 
 /* --- grey ------------------------------------------------------------------ */

@@ -61,6 +61,13 @@ tios$ReadKey:
 	KEEP_ALL tios$WriteLong, vx_tios_write_long
 	KEEP_ALL tios$WriteReal, vx_tios_write_real
 	KEEP_ALL tios$WriteLn, vx_tios_write_line
+	KEEP_ALL tios$WriteIntField, vx_tios_write_int_field
+	KEEP_ALL tios$WriteWordField, vx_tios_write_word_field
+	KEEP_ALL tios$WriteLongField, vx_tios_write_long_field
+	KEEP_ALL tios$WriteCharField, vx_tios_write_char_field
+	KEEP_ALL tios$WriteStrField, vx_tios_write_str_field
+	KEEP_ALL tios$WriteRealField, vx_tios_write_real_field
+	KEEP_ALL tios$WriteRealFixed, vx_tios_write_real_fixed
 	KEEP_ALL tios$ConsoleHome, vx_tios_console_home
 	KEEP_ALL tios$Wait, vx_tios_wait
 	RESULT tios$Milliseconds, vx_tios_milliseconds

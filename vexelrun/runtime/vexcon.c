@@ -1,6 +1,7 @@
 /* vexcon: the console library of programs run on the PC. Writes go straight
  * to standard output, so output and faults interleave in order. */
 #include "../realtext.h"
+#include "field.h"
 #include "runtime.h"
 
 static void WriteText(const char* text, uint32_t size) { vx_write(1, text, size); }
@@ -49,3 +50,26 @@ void vx_write_string(const char* text) {
 }
 
 void vx_write_line(void) { WriteText("\n", 1); }
+
+/* --- with a field width: the arguments by their address ------------------ */
+
+void vx_write_int_field(const struct WordField* f) { WriteNumberField(WriteText, f->value, f->width); }
+
+void vx_write_word_field(const struct WordField* f) { WriteNumberField(WriteText, (uint16_t)f->value, f->width); }
+
+void vx_write_long_field(const struct LongField* f) { WriteNumberField(WriteText, f->value, f->width); }
+
+void vx_write_char_field(const struct WordField* f) {
+  char c = (char)f->value;
+  WriteTextField(WriteText, &c, 1, f->width);
+}
+
+void vx_write_string_field(const struct TextField* f) {
+  uint32_t size = 0;
+  while (f->text[size] != 0) size++;
+  WriteTextField(WriteText, f->text, size, f->width);
+}
+
+void vx_write_real_field(const struct RealField* f) { WriteExponentField(WriteText, f->value, f->width); }
+
+void vx_write_fixed_field(const struct RealField* f) { WriteFixedField(WriteText, f->value, f->width, f->decimals); }
