@@ -99,8 +99,7 @@ std::string TypeAfterColon(const std::string& text) {
 }
 
 // The result of a function: a value the caller's slot holds, a word for the
-// word-sized types, a longword for the others. Calculations take no chars,
-// so no function gives one.
+// word-sized types and chars, a longword for the others.
 void SetResultType(Compilation& c, ProcedureEntry& entry, const std::string& type_text) {
   struct ResultType {
     const char* word;
@@ -108,8 +107,8 @@ void SetResultType(Compilation& c, ProcedureEntry& entry, const std::string& typ
     uint16_t bytes;
   };
   static constexpr ResultType kResultTypes[] = {
-      {"integer", kTypeInteger, 2}, {"word", kTypeWord, 2},       {"byte", kTypeInteger, 2},
-      {"longint", kTypeLongint, 4}, {"pointer", kTypePointer, 4}, {"real", kTypeReal, 4},
+      {"integer", kTypeInteger, 2}, {"word", kTypeWord, 2}, {"byte", kTypeInteger, 2}, {"longint", kTypeLongint, 4},
+      {"pointer", kTypePointer, 4}, {"real", kTypeReal, 4}, {"char", kTypeChar, 2},
   };
   entry.result_boolean = type_text == "boolean";
   for (const ResultType& t : kResultTypes) {
@@ -169,7 +168,9 @@ void CompileRoutineHeading(Compilation& c, const std::string& full, const std::s
     result.name = "result";
     result.type = entry.result_type;
     result.accumulated_size = entry.result_bytes;
-    result.offset = c.block.parameter_bytes;
+    // A char is stored as the slot's low byte, which the caller reads as a
+    // word.
+    result.offset = static_cast<uint16_t>(c.block.parameter_bytes + (entry.result_type == kTypeChar ? 1 : 0));
     result.boolean = entry.result_boolean;
     c.tables.variables[static_cast<std::size_t>(kParameterBase + k)] = result;
     c.block.current_function = c.tables.procedure_count;

@@ -33,6 +33,12 @@ void CompileStep(Compilation& c, const std::vector<std::string>& a, char op) {
   CheckCount(c, a, 1, 2);
   CheckTarget(c, a[0]);
   const std::string amount = a.size() == 1 ? "1" : "(" + a[1] + ")";
+  // A char variable steps through chr: its code moves on.
+  const VarRecord* variable = c.tables.FindVariable(Trim(a[0]));
+  if (variable != nullptr && variable->type == kTypeChar) {
+    CompileCalculation(c, a[0] + ":=chr(" + a[0] + op + amount + ");");
+    return;
+  }
   CompileCalculation(c, a[0] + ":=" + a[0] + op + amount + ";");
 }
 
@@ -107,7 +113,7 @@ void CompileWrite(Compilation& c, const std::vector<std::string>& arguments, boo
       WriteValue(c, "WriteStr", argument, field);
       continue;
     }
-    if (variable != nullptr && variable->type == kTypeChar) {
+    if ((variable != nullptr && variable->type == kTypeChar) || IsCharExpression(c, argument)) {
       WriteValue(c, "WriteChar", argument, field);
       continue;
     }

@@ -31,6 +31,11 @@ struct CalculationState {
   // Per data register: it holds a real, not an integer. A float calculation
   // converts an integer only where it meets a real or a real destination.
   std::array<bool, 8> real_register{};
+  // A char of the kinds that calculations took late (a char variable,
+  // parameter, function or literal, a char destination) takes part: a char
+  // element or field is loaded zero-extended. Calculations without them keep
+  // the sign extension they always had.
+  bool unsigned_chars = false;
 
   // The size letter that operations are computed in; words for one
   // compiled between statements, on its own.

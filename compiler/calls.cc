@@ -285,6 +285,8 @@ uint8_t CompileFunctionCall(Compilation& c, int index, std::string_view text, co
   c.writer.EmitLine(Instr("bsr", "_" + entry.name.str()));
   c.writer.EmitLine(Instr("movem.l", "(a7)+," + saved));
   c.writer.EmitLine(Instr(entry.result_bytes == 4 ? "move.l" : "move.w", "(a6)+," + into));
+  // Only a char's low byte was stored.
+  if (entry.result_type == kTypeChar) c.writer.EmitLine(Instr("and.w", "#$ff," + into));
   return entry.result_type;
 }
 

@@ -172,6 +172,10 @@ void LoadForBounds(Compilation& c, const std::string& variable, const std::strin
   }
 }
 
+// How the limit comes off the procedure stack: a char's is a word there
+// (a byte would make a6 odd), whose low byte the compare takes.
+std::string LimitMove(char size) { return std::string("move.") + (size == 'b' ? 'w' : size); }
+
 }  // namespace
 
 void CompileFor(Compilation& c, std::string_view statement) {
@@ -184,9 +188,10 @@ void CompileFor(Compilation& c, std::string_view statement) {
   // The loop's closing code works on the counter's own storage.
   if (AddressedParameter(c, variable) != nullptr) ReportError(c, kErrParameterCounter);
   const char size = SizeLetter(c, variable);
-  if (size != 'w' && size != 'l') ReportError(c, kErrWrongOperandType);
-  // A word counter counts without sign, so its loop can reach 65535.
-  const bool is_unsigned = type == kTypeWord;
+  if (size != 'w' && size != 'l' && !(size == 'b' && type == kTypeChar)) ReportError(c, kErrWrongOperandType);
+  // A word counter counts without sign, so its loop can reach 65535; so
+  // does a char counter, up to 255.
+  const bool is_unsigned = type == kTypeWord || type == kTypeChar;
 
   const std::string rest = After(text, ":=");
   const std::size_t downto = LastWordAt(rest, "downto");
@@ -199,15 +204,17 @@ void CompileFor(Compilation& c, std::string_view statement) {
   std::string limit = Trim(
       rest.substr(limit_at, do_at == std::string::npos || do_at < limit_at ? std::string::npos : do_at - limit_at));
 
+  // A char counts from a char to a char.
+  if (type == kTypeChar && (!IsCharValue(c, start) || !IsCharValue(c, limit))) ReportError(c, kErrWrongOperandType);
+
   c.writer.EmitLine("");
   c.writer.EmitLine("; For instruction ");
   const std::string counter = OperandAddress(c, variable);
-  const std::string move = std::string("move.") + size;
   LoadForBounds(c, variable, counter, size, start, limit);
   const uint16_t loop = c.labels.serial;
   // A loop over an empty range ("for i := 1 to 0 do") runs its body not at
   // all: the first pass is tested like every later one.
-  c.writer.EmitLine(Instr(move, "(a6),d5"));
+  c.writer.EmitLine(Instr(LimitMove(size), "(a6),d5"));
   c.writer.EmitLine(Instr(std::string("cmp.") + size, counter + ",d5"));
   const char* empty = step == 1 ? (is_unsigned ? "bcs" : "blt") : (is_unsigned ? "bhi" : "bgt");
   c.writer.EmitLine(Instr(empty, "__label_for_end_" + IntToStr(loop)));
@@ -243,7 +250,7 @@ void CloseFor(Compilation& c, const ForLoop& loop) {
     c.writer.EmitLine(Instr("add." + size, "#" + IntToStr(step) + "," + counter));
     c.writer.EmitLine(Instr("bvs", done));
   }
-  c.writer.EmitLine(Instr("move." + size, "(a6),d5"));
+  c.writer.EmitLine(Instr(LimitMove(loop.size), "(a6),d5"));
   c.writer.EmitLine(Instr("cmp." + size, counter + ",d5"));
   const char* again = step == 1 ? (is_unsigned ? "bcc" : "bge") : (is_unsigned ? "bls" : "ble");
   c.writer.EmitLine(Instr(again, head));

@@ -6,6 +6,7 @@
 #include "compiler/arith.h"
 #include "compiler/calls.h"
 #include "compiler/compilation.h"
+#include "compiler/declarations.h"
 #include "compiler/literals.h"
 #include "compiler/operand.h"
 
@@ -235,7 +236,8 @@ uint8_t NameType(Compilation& c, std::string_view expr, const std::string& name,
 }
 
 // Scans the name that begins at `i`; returns where the scan goes on.
-std::size_t ScanName(Compilation& c, std::string_view expr, std::size_t i, bool* has_real, bool* has_long) {
+std::size_t ScanName(Compilation& c, std::string_view expr, std::size_t i, bool* has_real, bool* has_long,
+                     bool* has_char) {
   std::size_t j = i;
   while (j < expr.size() && IsNameChar(expr[j])) ++j;
   const std::string name(expr.substr(i, j - i));
@@ -248,6 +250,10 @@ std::size_t ScanName(Compilation& c, std::string_view expr, std::size_t i, bool*
     type = NameType(c, expr, name, &j);
   if (type == kTypeReal || type == kTypeArrayOfReal) *has_real = true;
   if (TypeSizeLetter(type) == 'l') *has_long = true;
+  // A char field was always loaded as a number, sign-extended; only the
+  // char variables, parameters and functions that calculations took late
+  // count.
+  if (type == kTypeChar && !field && has_char != nullptr) *has_char = true;
   // A word (0 to 65535) compares and divides without sign: in longwords,
   // zero-extended.
   if (type == kTypeWord && SignMatters(expr)) *has_long = true;
@@ -270,14 +276,15 @@ std::size_t ScanLiteral(std::string_view expr, std::size_t i, bool* has_long) {
 }
 
 // What the names and literals of an expression need: a real calculation,
-// or a longint one.
-void ScanOperands(Compilation& c, std::string_view expr, bool* has_real, bool* has_long) {
+// or a longint one; and whether a char variable, parameter or function
+// takes part.
+void ScanOperands(Compilation& c, std::string_view expr, bool* has_real, bool* has_long, bool* has_char = nullptr) {
   for (std::size_t i = 0; i < expr.size();) {
     const char ch = expr[i];
     if (ch == '$' || (ch >= '0' && ch <= '9'))
       i = ScanLiteral(expr, i, has_long);
     else if (IsNameChar(ch))
-      i = ScanName(c, expr, i, has_real, has_long);
+      i = ScanName(c, expr, i, has_real, has_long, has_char);
     else
       ++i;
   }
@@ -731,7 +738,103 @@ namespace {
 struct Assignment {
   std::string destination;
   std::string expression;
+  // The expression as written, before the rewritings; whether it held a
+  // char literal.
+  std::string written;
+  bool char_literal = false;
 };
+
+// Where the quoted literal that begins at `open` ends (one past its
+// closing quote, or npos when it is never closed), and its text with
+// doubled quotes taken as one.
+std::size_t QuotedEnd(std::string_view t, std::size_t open, std::string* text) {
+  for (std::size_t j = open + 1; j < t.size(); ++j) {
+    if (t[j] != '\'') {
+      *text += t[j];
+    } else if (j + 1 < t.size() && t[j + 1] == '\'') {
+      *text += '\'';
+      ++j;
+    } else {
+      return j + 1;
+    }
+  }
+  return std::string_view::npos;
+}
+
+bool IsCharLiteral(std::string_view t) {
+  std::string text;
+  return !t.empty() && t[0] == '\'' && QuotedEnd(t, 0, &text) == t.size() && text.size() == 1;
+}
+
+// Whether the "(" at `open` begins a call's arguments: a name before it
+// that is no word operator.
+bool OpensCall(std::string_view t, std::size_t open) {
+  std::size_t end = open;
+  while (end > 0 && t[end - 1] == ' ') --end;
+  std::size_t k = end;
+  while (k > 0 && IsNameChar(t[k - 1])) --k;
+  if (k == end) return end > 0 && t[end - 1] == ':';
+  const std::string_view word = t.substr(k, end - k);
+  for (std::string_view op : {"and", "or", "xor", "not", "div", "mod", "shl", "shr", "rol", "ror"})
+    if (word == op) return false;
+  return !(word[0] >= '0' && word[0] <= '9');
+}
+
+// Char literals ('x', '''') become their codes, except among the
+// arguments of a call, where a routine's own parameter decides what a
+// quoted text is. True when one was replaced.
+bool RewriteCharLiterals(std::string& t) {
+  bool replaced = false;
+  std::vector<bool> calls;
+  int open_calls = 0;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i] == '\'') {
+      std::string text;
+      const std::size_t end = QuotedEnd(t, i, &text);
+      if (end == std::string::npos) break;
+      if (open_calls > 0 || text.size() != 1) {
+        i = end - 1;
+        continue;
+      }
+      const std::string code = IntToStr(static_cast<unsigned char>(text[0]));
+      t.replace(i, end - i, code);
+      i += code.size() - 1;
+      replaced = true;
+    } else if (t[i] == '(') {
+      calls.push_back(OpensCall(t, i));
+      if (calls.back()) ++open_calls;
+    } else if (t[i] == ')' && !calls.empty()) {
+      if (calls.back()) --open_calls;
+      calls.pop_back();
+    }
+  }
+  return replaced;
+}
+
+}  // namespace
+
+bool IsCharValue(Compilation& c, std::string_view text) {
+  std::string_view t = TrimmedView(text);
+  while (t.size() >= 2 && t[0] == '(' && OperandEnd(c, t, 0) == t.size()) t = TrimmedView(t.substr(1, t.size() - 2));
+  if (IsCharLiteral(t)) return true;
+  if (t.empty() || t[0] == '\'' || OperandEnd(c, t, 0) != t.size() || IsNumberText(c, t) || Contains(t, "::") ||
+      Contains(t, "^") || Contains(t, "@"))
+    return false;
+  if (const int f = CalledFunction(c, t); f >= 0)
+    return c.tables.procedures[static_cast<std::size_t>(f)].result_type == kTypeChar;
+  const std::size_t open = t.find('(');
+  if (open != std::string_view::npos) {
+    const std::string_view name = TrimmedView(t.substr(0, open));
+    if (c.tables.FindVariable(name) != nullptr || c.tables.FindProcedure(name) >= 0 || t.back() != ')') return false;
+    if (name == "chr") return true;
+    if (name == "succ" || name == "pred") return IsCharValue(c, t.substr(open + 1, t.size() - open - 2));
+    return false;
+  }
+  const uint8_t type = VariableType(c, t);
+  return type == kTypeChar || (type == kTypeArrayOfChar && Contains(t, "["));
+}
+
+namespace {
 
 // The reader keeps the case inside parentheses (for the arguments of
 // calls); names, word operators and hexadecimal digits are compared in
@@ -753,12 +856,14 @@ Assignment ReadAssignment(Compilation& c, std::string_view statement) {
   const std::string s = LowerOutsideQuotes(Trim(statement));
   const std::size_t assign = s.find(":=");
   if (assign == std::string::npos) ReportError(c, kErrInstructionEndsWrong);
-  Assignment a{Trim(s.substr(0, assign)), s.substr(assign + 2)};
+  Assignment a{Trim(s.substr(0, assign)), s.substr(assign + 2), {}, false};
   std::string& expr = a.expression;
   if (!expr.empty() && expr.back() == ';') expr.pop_back();
   expr = Trim(expr);
+  a.written = expr;
   if (Contains(expr, "true") || Contains(expr, "false") || Contains(expr, "not")) expr = RewriteBooleans(c, expr);
   if (Contains(expr, "(")) expr = RewriteStandardFunctions(c, expr);
+  if (Contains(expr, "'")) a.char_literal = RewriteCharLiterals(expr);
   return a;
 }
 
@@ -769,7 +874,9 @@ void BeginOutermost(Compilation& c, const Assignment& a, RegisterSet reserved) {
   const bool real_destination = type == kTypeReal || type == kTypeArrayOfReal;
   bool has_real = false;
   bool has_long = false;
-  ScanOperands(c, a.expression, &has_real, &has_long);
+  bool has_char = false;
+  ScanOperands(c, a.expression, &has_real, &has_long, &has_char);
+  c.calc.unsigned_chars = has_char || a.char_literal || type == kTypeChar;
   c.calc.real_destination = real_destination;
   c.calc.float_flag = real_destination || has_real;
   c.calc.real_register = {};
@@ -814,7 +921,81 @@ void StoreResult(Compilation& c, const std::string& destination, const std::stri
   c.calc.float_flag = float_flag;
 }
 
+// The data entry of the global string `name` that holds text (not a file
+// or sprite path), or null.
+const DataEntry* StringData(const Compilation& c, std::string_view name) {
+  for (int k = 0; k < c.tables.data_count; ++k) {
+    const DataEntry& entry = c.tables.data[static_cast<std::size_t>(k)];
+    if (entry.name == name) return !entry.text.empty() && entry.text.str()[0] == kDataString ? &entry : nullptr;
+  }
+  return nullptr;
+}
+
+// Writes into a0 the address of the text that `source` (as written, in
+// lower case outside quotes) gives: a string literal, a string variable
+// or a string parameter; error 17 for anything else.
+void LoadTextAddress(Compilation& c, const std::string& source) {
+  std::string text;
+  if (!source.empty() && source[0] == '\'') {
+    if (QuotedEnd(source, 0, &text) != source.size()) ReportError(c, kErrWrongOperandType);
+    c.writer.EmitLine(Instr("lea", AddStringConstant(c, text) + ",a0"));
+    return;
+  }
+  const VarRecord* variable = c.tables.FindVariable(source);
+  if (variable == nullptr || variable->type != kTypeString) ReportError(c, kErrWrongOperandType);
+  const std::string address = OperandAddress(c, source);
+  // A string parameter holds the text's address.
+  if (Contains(address, "(a5)")) {
+    c.writer.EmitLine(Instr("move.l", address + ",a0"));
+    return;
+  }
+  if (StringData(c, source) == nullptr) ReportError(c, kErrWrongOperandType);
+  c.writer.EmitLine(Instr("lea", source + ",a0"));
+}
+
+// "s := 'text'" and "s := t" for a string variable: the text is copied
+// with its zero, cut to the destination's capacity as a short string is,
+// and the bytes after the zero become blanks again, so the storage keeps
+// its form (text, blanks, and the closing zero at the capacity, which
+// nothing overwrites).
+void CompileTextAssignment(Compilation& c, const Assignment& a) {
+  const DataEntry* destination = StringData(c, a.destination);
+  // A string parameter's capacity is not known where it is assigned.
+  if (destination == nullptr || Contains(OperandAddress(c, a.destination), "(a5)"))
+    ReportError(c, kErrWrongOperandType);
+  const int capacity = static_cast<int>(destination->text.str().size()) - 1;
+  c.writer.EmitLine("");
+  c.writer.EmitLine("; Text copied, cut to the capacity");
+  LoadTextAddress(c, a.written);
+  if (capacity <= 0) return;
+  c.writer.EmitLine(Instr("lea", a.destination + ",a1"));
+  const std::string serial = IntToStr(c.labels.serial++);
+  const std::string copy = "__label_text_" + serial, fill = "__label_text_fill_" + serial,
+                    fill_test = "__label_text_next_" + serial, done = "__label_text_end_" + serial;
+  c.writer.EmitLine(Instr("move.w", "#" + IntToStr(capacity - 1) + ",d0"));
+  c.writer.EmitLine(Label(copy));
+  c.writer.EmitLine(Instr("move.b", "(a0)+,(a1)+"));
+  // Out at the zero copied, or after the capacity's last byte.
+  c.writer.EmitLine(Instr("dbeq", "d0," + copy));
+  c.writer.EmitLine(Instr("bne", done));
+  // d0 is the number of bytes after the zero.
+  c.writer.EmitLine(Instr("bra", fill_test));
+  c.writer.EmitLine(Label(fill));
+  c.writer.EmitLine(Instr("move.b", "#32,(a1)+"));
+  c.writer.EmitLine(Label(fill_test));
+  c.writer.EmitLine(Instr("dbra", "d0," + fill));
+  c.writer.EmitLine(Label(done));
+  c.writer.EmitLine("");
+}
+
 }  // namespace
+
+bool IsCharExpression(Compilation& c, std::string_view text) {
+  const std::string t = LowerOutsideQuotes(Trim(text));
+  bool has_real = false, has_long = false, has_char = false;
+  ScanOperands(c, t, &has_real, &has_long, &has_char);
+  return has_char && IsCharValue(c, t);
+}
 
 void CompileCalculation(Compilation& c, std::string_view statement, RegisterSet reserved) {
   Assignment a = ReadAssignment(c, statement);
@@ -826,9 +1007,15 @@ void CompileCalculation(Compilation& c, std::string_view statement, RegisterSet 
     a.destination = "result";
 
   const bool outermost = c.calc.calculation_size == kNoCalculation;
+  if (outermost && Trim(a.destination).find_first_of("[.^@(") == std::string::npos &&
+      VariableType(c, a.destination) == kTypeString)
+    return CompileTextAssignment(c, a);
   if (outermost) {
     BeginOutermost(c, a, reserved);
+    // A char takes a char, as in Pascal: an integer goes in through chr.
+    if (VariableType(c, a.destination) == kTypeChar && !IsCharValue(c, a.written)) ReportError(c, kErrWrongOperandType);
   } else {
+    if (a.char_literal) c.calc.unsigned_chars = true;
     // A nested calculation computes a real where its caller asks for one.
     c.calc.real_destination = c.calc.float_flag;
   }
@@ -844,6 +1031,7 @@ void CompileCalculation(Compilation& c, std::string_view statement, RegisterSet 
   c.writer.EmitLine("");
   if (outermost) {
     c.calc.calculation_size = kNoCalculation;
+    c.calc.unsigned_chars = false;
   } else {
     // The temporaries of an index or argument are dead once it is stored;
     // only its reservations stay taken for the rest of the outer

@@ -67,6 +67,16 @@ StandardFunction CalledStandardFunction(const Compilation& c, std::string_view t
 // kTypeInteger.
 uint8_t CalculationType(Compilation& c, std::string_view expression);
 
+// Whether `text` (lower case, as written) gives a char: a char literal, a
+// char variable, element, field, parameter or function, chr(...), or succ
+// or pred of a char.
+bool IsCharValue(Compilation& c, std::string_view text);
+// True when `text` gives a char and a char variable, parameter or
+// function takes part ("c", "succ(c)", "chr(ord(c) + 1)"); a char element
+// or field, or chr(...) of integers, alone is not enough, as those were
+// always written as numbers.
+bool IsCharExpression(Compilation& c, std::string_view text);
+
 // True when `text` gives a boolean: a relation, true or false, a boolean
 // variable, element, field or function, and, or, xor or not of booleans.
 bool IsBooleanExpression(Compilation& c, std::string_view text);

@@ -223,6 +223,49 @@ TEST(Expression, CharArrayIndexIsComputedInWords) {
   EXPECT_EQ("  move.b #66,(a0)", lines[lines.size() - 2]);
 }
 
+// A char variable is loaded zero-extended, into a longword in a longint
+// calculation; a char element alone keeps the sign extension it was always
+// compiled with, and is zero-extended where a char variable or literal takes
+// part.
+TEST(Expression, CharLoads) {
+  const struct {
+    const char* statement;
+    Lines body;
+    Lines store;
+  } kCases[] = {
+      {"ch:='b';", {}, {" move.b #98,ch"}},
+      {"ch:='''';", {}, {" move.b #39,ch"}},
+      {"i:=ch;", {"  move.b ch,d0", "  and.w #$ff,d0"}, {"  move.w d0,i"}},
+      {"l:=ch;", {"  move.b ch,d0", "  and.l #$ff,d0"}, {"  move.l d0,l"}},
+  };
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.statement);
+    CalculationFixture f;
+    f.Declare("ch", kTypeChar);
+    EXPECT_EQ(Calculation(k.body, k.store), f.Compile(k.statement));
+  }
+  // The element's load and what follows it, before the store.
+  const struct {
+    const char* statement;
+    const char* extension;
+  } kElements[] = {
+      {"i:=ca[1];", "  ext.w d0"},
+      {"ch:=ca[1];", "  and.w #$ff,d0"},
+      {"-2(a6):=ca[1]=39;", "  ext.w d0"},
+      {"-2(a6):=ca[1]='''';", "  and.w #$ff,d0"},
+  };
+  for (const auto& k : kElements) {
+    SCOPED_TRACE(k.statement);
+    CalculationFixture f;
+    f.Declare("ch", kTypeChar);
+    const Lines lines = f.Compile(k.statement);
+    const auto load = std::find(lines.begin(), lines.end(), "  move.b (a0),d0");
+    ASSERT_NE(load, lines.end());
+    ASSERT_NE(load + 1, lines.end());
+    EXPECT_EQ(k.extension, *(load + 1));
+  }
+}
+
 TEST(Expression, Errors) {
   const struct {
     std::string statement;

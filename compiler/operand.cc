@@ -69,6 +69,14 @@ void ExtendLoad(Compilation& c, std::string_view reg, char letter, bool unsigned
     c.writer.EmitLine(Instr("ext.l", reg));
 }
 
+// A char's code (0 to 255) loaded into the low byte of `reg` fills the
+// register's word, or its longword in a longint or real calculation.
+void ZeroExtendChar(Compilation& c, std::string_view reg) {
+  if (!IsDataRegister(reg)) return;
+  c.writer.EmitLine(Instr("and", c.calc.OperationSize() == 'l' ? 'l' : 'w', "#$ff," + std::string(reg)));
+  MarkRegister(c, reg, false);
+}
+
 // The move between `b` and the element or field that `place` addresses; a
 // loaded character becomes a word.
 void MoveThrough(Compilation& c, bool store, char letter, const std::string& b, const char* place, bool unsigned_word,
@@ -78,6 +86,7 @@ void MoveThrough(Compilation& c, bool store, char letter, const std::string& b, 
     return;
   }
   c.writer.EmitLine(Instr("move", letter, std::string(place) + "," + b));
+  if (letter == 'b' && c.calc.unsigned_chars) return ZeroExtendChar(c, b);
   if (letter == 'b') c.writer.EmitLine(Instr("ext.w", b));
   ExtendLoad(c, b, letter, unsigned_word);
   MarkRegister(c, b, real);
@@ -108,7 +117,7 @@ std::string StoreImmediate(Compilation& c, const std::string& number) {
 char PlainSizeLetter(Compilation& c, std::string_view text, uint8_t type) {
   if (IsDataRegister(text) || IsFrameForm(text)) return 'w';
   if (IsAddressRegister(text)) return 'l';
-  if (type == kTypeString || type == kTypeChar) ReportError(c, kErrWrongOperandType);
+  if (type == kTypeString) ReportError(c, kErrWrongOperandType);
   char letter = TypeSizeLetter(type);
   if (letter == 0) ReportError(c, kErrWrongOperandType);
   return letter;
@@ -242,7 +251,7 @@ char SizeLetter(Compilation& c, std::string_view text) {
     uint8_t type = FindField(c, WithoutIndex(Before(text, ".")), WithoutIndex(After(text, "."))).type;
     if (type == kTypeWord || type == kTypeInteger || type == kTypeArrayOfWord) return 'w';
     if (type == kTypeLongint || type == kTypePointer || type == kTypeArrayOfLongint) return 'l';
-    if (type == kTypeArrayOfChar) return 'b';
+    if (type == kTypeArrayOfChar || type == kTypeChar) return 'b';
     ReportError(c, kErrWrongOperandType);
   }
   return PlainSizeLetter(c, text, VariableType(c, text));
@@ -378,7 +387,7 @@ void LoadFunctionResult(Compilation& c, const Access& x, int function) {
   const uint8_t type = CompileFunctionCall(c, function, x.operand, x.other);
   const char letter = TypeSizeLetter(type) == 'l' ? 'l' : 'w';
   c.calc.last_access_size = letter;
-  ExtendLoad(c, x.other, letter, type == kTypeWord);
+  ExtendLoad(c, x.other, letter, type == kTypeWord || type == kTypeChar);
   MarkRegister(c, x.other, type == kTypeReal);
 }
 
@@ -428,6 +437,13 @@ void AddIndexToFieldAddress(Compilation& c, const std::string& index) {
   c.writer.EmitLine(Instr("adda.w", "d7,a1"));
 }
 
+// A char holds a code: chr(300) has no byte to be.
+void CheckCharCode(Compilation& c, const Access& x) {
+  if (!x.store || !x.stores_number) return;
+  const std::optional<int32_t> code = ReadInteger(x.number);
+  if (!code || *code < 0 || *code > 255) ReportError(c, kErrWrongOperandType);
+}
+
 // A field of a record or of an element of a record array ("rs[i].v[j]"),
 // addressed in a1.
 void MoveRecordField(Compilation& c, Access& x) {
@@ -444,6 +460,7 @@ void MoveRecordField(Compilation& c, Access& x) {
   c.writer.EmitLine(Instr("adda.w", "#" + IntToStr(field.accumulated_size) + ",a1"));
   const char size = TypeSizeLetter(field.type);
   if (size == 0) ReportError(c, kErrWrongOperandType);
+  if (field.type == kTypeChar) CheckCharCode(c, x);
   if (Contains(field_part, "[")) AddIndexToFieldAddress(c, IndexInside(c, field_part));
   c.calc.last_access_size = size;
   if (x.address_of) {
@@ -606,6 +623,7 @@ void LoadPlainOperand(Compilation& c, const Access& x, const std::string& addres
   // Partial results are whole longwords in a longint or real calculation.
   if (IsDataRegister(a) && c.calc.OperationSize() == 'l') letter = 'l';
   c.writer.EmitLine(Instr("move", letter, address + "," + b));
+  if (letter == 'b') return ZeroExtendChar(c, b);
   if (!IsDataRegister(a)) {
     ExtendLoad(c, b, letter, type == kTypeWord && !IsFrameForm(a) && !IsAddressRegister(a));
     MarkRegister(c, b, type == kTypeReal);
@@ -629,6 +647,7 @@ void StorePlainOperand(Compilation& c, const Access& x, const std::string& addre
     return;
   }
   const char letter = SizeLetter(c, x.operand);
+  if (letter == 'b') CheckCharCode(c, x);
   if (x.stores_number)
     c.writer.EmitLine(FoldedInstr("move", letter, "#" + x.number + "," + address));
   else

@@ -763,6 +763,79 @@ const RunCase kWrite[] = {
      ""},
 };
 
+// Chars: one byte each, a char's code where a number is wanted.
+const RunCase kChars[] = {
+    {"CharAssignmentsFromEveryKindOfChar",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\ntype pt = record n: integer; c: char; end;\n"
+     "var r: pt; c, g, h, q, f, v: char; i, j: integer; s: array[1..3] of char;\n"
+     "procedure up(var x: char);\nbegin\n  x := chr(ord(x) - 32);\nend;\n"
+     "procedure copy(var x, y: char);\nbegin\n  y := x;\nend;\n"
+     "function after(n: integer): char;\nbegin\n  after := chr(n + 1);\nend;\n"
+     "begin\n  i := 2;\n  g := 'b';\n  h := chr(ord(g) + i);\n  q := '''';\n  c := h;\n"
+     "  s[1] := 'x';\n  s[i] := g;\n  s[3] := q;\n  r.c := s[1];\n  f := r.c;\n  up(f);\n"
+     "  copy(f, v);\n  up(s[2]);\n  g := after(ord(v));\n  j := ord(s[3]) + ord(c);\nend.\n",
+     {{"g", "'Y'"},
+      {"h", "'d'"},
+      {"q", "''''"},
+      {"c", "'d'"},
+      {"f", "'X'"},
+      {"v", "'X'"},
+      {"s", "('x', 'B', '''')"},
+      {"j", "139"}},
+     ""},
+    {"CharsInConditionsCaseAndForLoops",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar c, d: char; i, k, n, m, e, l: integer; s: array[1..5] of char;\n"
+     "begin\n  s[1] := 'a'; s[2] := 'b'; s[3] := ' '; s[4] := 'z'; s[5] := chr(200);\n"
+     "  i := 1;\n  while s[i] <> ' ' do i := i + 1;\n  k := 0;\n  c := s[4];\n"
+     "  if c = 'z' then k := k + 1;\n  if c >= 'a' then k := k + 2;\n  if s[1] < c then k := k + 4;\n"
+     "  if s[5] > c then k := k + 8;\n  if succ(s[1]) = s[2] then k := k + 16;\n"
+     "  n := 0; m := 0; e := 0; l := 0;\n"
+     "  for c := 'a' to 'e' do n := n + 1;\n  for d := 'z' downto 'x' do m := m * 10 + ord(d) - 119;\n"
+     "  for c := 'b' to 'a' do e := e + 1;\n  for c := chr(0) to chr(255) do l := l + 1;\n"
+     "  for d := 'a' to 'd' do\n    case d of\n      'a', 'c': k := k + 100;\n      'b'..'b': k := k + 1000;\n"
+     "    else k := k + 10000;\n    end;\nend.\n",
+     {{"i", "3"}, {"k", "11231"}, {"n", "5"}, {"m", "321"}, {"e", "0"}, {"l", "256"}},
+     ""},
+    {"CharsWrittenAsText",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar c: char;\nfunction after(n: integer): char;\nbegin\n  after := chr(n + 1);\n"
+     "end;\nbegin\n  c := 'R';\n  writeln(c, succ(c), pred(c), chr(ord(c) + 2), after(ord(c)), '!');\nend.\n",
+     {{"c", "'R'"}},
+     "RSQTS!\n"},
+    {"CharCodesInLongintsAndIndexes",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar c: char; l: longint; a: array[1..26] of integer; i: integer;\n"
+     "begin\n  c := 'c';\n  l := ord(c) + 100000;\n  a[ord(c) - 96] := 7;\n  c := chr(255);\n"
+     "  l := l + ord(c);\n  i := a[3] + ord(c);\nend.\n",
+     {{"l", "100354"}, {"i", "262"}},
+     ""},
+    {"CharRelationsStoredAndCharsStepped",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar b, d: boolean; c, e: char;\nbegin\n  c := 'x';\n  b := c = 'x';\n"
+     "  d := c <> 'x';\n  repeat c := succ(c); until c = 'z';\n  inc(c);\n  e := 'd';\n  dec(e, 3);\nend.\n",
+     {{"b", "true"}, {"d", "false"}, {"c", "'{'"}, {"e", "'a'"}},
+     ""},
+    {"ArrayIndexedByChars",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i, j: integer; c: char; a: array['a'..'e'] of integer;\nbegin\n"
+     "  for c := 'a' to 'e' do a[c] := ord(c) - 96;\n  i := a['b'];\n  c := 'd';\n  j := a[c] + a[succ(c)];\nend.\n",
+     {{"i", "2"}, {"j", "9"}},
+     ""},
+    // A string variable takes a literal or another string's text, cut to
+    // its capacity; a string[0] takes nothing.
+    {"TextAssignmentsCutToTheCapacity",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar s: string[5]; t: string[3]; u: string = 'hello'; e: string[0]; v: string[4];\n"
+     "procedure take(x: string);\nbegin\n  t := x;\nend;\n"
+     "begin\n  s := 'ab';\n  write('[', s, ']');\n  s := 'abcdefgh';\n  write('[', s, ']');\n  t := s;\n"
+     "  write('[', t, ']');\n  u := 'X';\n  write('[', u, ']');\n  u := '';\n  write('[', u, ']');\n"
+     "  v := 'It''s';\n  s := 'x';\n  s := s;\n  e := 'abc';\n  take('Hi');\n  writeln('[', t, ']');\nend.\n",
+     {{"s", "'x'"}, {"t", "'Hi'"}, {"u", "''"}, {"e", "''"}, {"v", "'It''s'"}},
+     "[ab][abcde][abc][X][][Hi]\n"},
+};
+
 // Pascal as people write it, each value as Free Pascal computes it for the
 // same program: no ";" before end, else or until, names in any case, tabs,
 // every kind of comment, blanks where Pascal allows them.
@@ -860,6 +933,7 @@ INSTANTIATE_TEST_SUITE_P(Types, StatementRun, ::testing::ValuesIn(kTypes), CaseN
 INSTANTIATE_TEST_SUITE_P(Jumps, StatementRun, ::testing::ValuesIn(kJumps), CaseName);
 INSTANTIATE_TEST_SUITE_P(Write, StatementRun, ::testing::ValuesIn(kWrite), CaseName);
 INSTANTIATE_TEST_SUITE_P(Functions, StatementRun, ::testing::ValuesIn(kFunctions), CaseName);
+INSTANTIATE_TEST_SUITE_P(Chars, StatementRun, ::testing::ValuesIn(kChars), CaseName);
 
 // Statements the compiler refuses: it stops with the error's number as exit
 // code and shows its message with the line (the statements stand on line 8).
@@ -993,6 +1067,19 @@ const RefusedSource kRefusedSources[] = {
     {"FieldWidthInBrackets", "var i: integer;\nbegin writeln((i:5)); end.\n", 86},
     {"FieldWithoutWidth", "var i: integer;\nbegin writeln(i:); end.\n", 86},
     {"EndifWithoutIfdef", "var i: integer;\n{$endif}\nbegin\nend.\n", 76},
+    // A char takes a char: an integer goes in through chr, a text or a code
+    // beyond 255 not at all.
+    {"IntegerIntoAChar", "var i: integer; g: char;\nbegin g := i; end.\n", 17},
+    {"NumberIntoAChar", "var i: integer; g: char;\nbegin g := 66; end.\n", 17},
+    {"TextIntoAChar", "var i: integer; g: char;\nbegin g := 'ab'; end.\n", 17},
+    {"CodeBeyondAChar", "var i: integer; g: char;\nbegin g := chr(256); end.\n", 17},
+    {"CharCounterFromNumbers", "var i: integer; g: char;\nbegin for g := 1 to 5 do i := 1; end.\n", 17},
+    // A by-value char parameter is one byte on the procedure stack, which
+    // would leave it odd: no call passes one.
+    {"NumberIntoAString", "var i: integer; s: string[4];\nbegin s := i; end.\n", 17},
+    // Where it is assigned, a string parameter's capacity is not known.
+    {"StringParameterAssigned", "var i: integer;\nprocedure p(s: string); begin s := 'a'; end;\nbegin end.\n", 17},
+    {"CharValueArgument", "var g: char;\nprocedure p(x: char); begin end; begin p(g); end.\n", 26},
 };
 
 INSTANTIATE_TEST_SUITE_P(Errors, SourceRefused, ::testing::ValuesIn(kRefusedSources),
