@@ -273,6 +273,10 @@ void CompileRecord(Compilation& c, const std::string& statement, const std::vect
   }
   long offset = 0;
   int fields = 0;
+  // A 68000 reads words and longwords at even addresses only: a field wider
+  // than a byte after an odd number of bytes of chars starts one byte on,
+  // and so does each element of a record array that holds such a field.
+  bool has_wide_field = false;
   for (std::size_t next = 0;; ++next) {
     // The fields of a record type were read with its declaration.
     const std::string field = stored != nullptr ? (next < stored->size() ? (*stored)[next] : std::string("end;"))
@@ -284,6 +288,10 @@ void CompileRecord(Compilation& c, const std::string& statement, const std::vect
     for (const VarRecord& record : scratch) {
       if (record.name == kEndMark) break;
       if (fields >= kMaxRecordFields) ReportError(c, kErrTooManyFields);
+      if (record.type != kTypeChar && record.type != kTypeArrayOfChar) {
+        has_wide_field = true;
+        offset += offset % 2;
+      }
       VarRecord placed = record;
       placed.accumulated_size = static_cast<uint16_t>(offset);
       entry.fields[static_cast<std::size_t>(fields++)] = placed;
@@ -291,6 +299,7 @@ void CompileRecord(Compilation& c, const std::string& statement, const std::vect
       if (offset > 65535) ReportError(c, kErrWrongArrayDefinition);
     }
   }
+  if (count > 0 && has_wide_field) offset += offset % 2;
   const long total = offset * (count + 1);
   if (total > 65535) ReportError(c, kErrWrongArrayDefinition);
   entry.name = name;

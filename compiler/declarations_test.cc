@@ -176,6 +176,26 @@ TEST(VarSection, RecordsGoToTheRecordTableOnly) {
   EXPECT_EQ("i", v.global(0).name.str());
 }
 
+// A 68000 reads words and longwords at even addresses only: a wider field
+// after an odd number of char bytes moves one byte on, and the elements of
+// a record array with such a field keep it even. A record of chars alone
+// keeps its odd size.
+TEST(VarSection, RecordFieldsWiderThanAByteLieEven) {
+  VarSection v(
+      "var r: record c: char; i: integer; t: array[1..3] of char; l: longint; d: char; end;\n"
+      "q: array[2] of record i: integer; c: char; end;\n"
+      "s: array[2] of record a, b, c: char; end;\n"
+      "begin");
+  const auto& records = v.t.c.tables.records;
+  const int kOffsets[] = {0, 2, 4, 8, 12};
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(kOffsets[k], records[0].fields[k].accumulated_size) << k;
+  EXPECT_EQ(13, records[0].total_size);
+  EXPECT_EQ(4, records[1].element_size);
+  EXPECT_EQ(12, records[1].total_size);
+  EXPECT_EQ(6, records[2].element_size);  // a holds the room of a, b and c
+  EXPECT_EQ(18, records[2].total_size);
+}
+
 TEST(VarSection, Errors) {
   const ErrorCase kCases[] = {
       {"var t: string;", 20},

@@ -765,6 +765,17 @@ const RunCase kWrite[] = {
 
 // Chars: one byte each, a char's code where a number is wanted.
 const RunCase kChars[] = {
+    // Fields after chars lie at even addresses, as a 68000 needs them: the
+    // integer after a char and the longint after three chars are read and
+    // written whole, in every element of a record array too.
+    {"FieldsAfterCharsLieEven",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\ntype person = record initial: char; age: integer; tag: array[1..3] of char;\n"
+     "  id: longint; end;\nvar r: record a: char; i: integer; end; ps: array[1..2] of person; k: integer; m: longint;\n"
+     "begin\n  r.a := 'z'; r.i := 300; ps[2].initial := 'k'; ps[2].age := 41; ps[2].id := 70000;\n"
+     "  ps[1].age := r.i + 1; k := ps[2].age + ps[1].age; m := ps[2].id + 1;\nend.\n",
+     {{"k", "342"}, {"m", "70001"}, {"r", "(a: 'z', i: 300)"}},
+     ""},
     {"CharAssignmentsFromEveryKindOfChar",
      Root::kKit,
      "program 'p';\nuses vexcon;\ntype pt = record n: integer; c: char; end;\n"

@@ -300,6 +300,18 @@ struct NamedType {
 };
 
 // A record whose fields are being read, for a type or variables.
+// The distance of two elements of a record array: a record with a field
+// wider than a byte keeps it at an even address in every element, as the
+// compiler lays it out.
+uint32_t ElementStride(const PascalType& record) {
+  for (const RecordField& field : record.fields) {
+    const bool byte_wide = field.type.kind == PascalKind::kChar ||
+                           (field.type.kind == PascalKind::kArray && field.type.element == PascalKind::kChar);
+    if (!byte_wide) return record.record_size + record.record_size % 2;
+  }
+  return record.record_size;
+}
+
 struct OpenRecord {
   PascalType type;
   std::string type_name;               // a type section's record
@@ -643,7 +655,12 @@ class DeclarationReader {
     }
     std::vector<std::string> names = List(std::string_view(declaration).substr(0, colon));
     uint32_t size = StorageBytes(type);
+    // As the compiler lays them out: a field wider than a byte at an even
+    // offset.
+    const bool wide =
+        type.kind != PascalKind::kChar && !(type.kind == PascalKind::kArray && type.element == PascalKind::kChar);
     for (size_t i = 0; i < names.size(); i++) {
+      if (wide) record.type.record_size += record.type.record_size % 2;
       record.type.fields.push_back({names[i], type, record.type.record_size});
       record.type.record_size +=
           type.kind == PascalKind::kArray ? size : size * static_cast<uint32_t>(names.size() - i);
@@ -657,6 +674,7 @@ class DeclarationReader {
     if (record.readable && record.type.record_size <= kMaxStorage) {
       type = record.type;
       if (record.array) {
+        if (record.array->upper > 0) type.record_size = ElementStride(type);
         type.kind = PascalKind::kArray;
         type.element = PascalKind::kRecord;
         type.bounds = {*record.array};

@@ -52,12 +52,12 @@ TEST(Declarations, RecordFieldsLieWhereTheCompilerPutsThem) {
   const struct {
     const char* name;
     uint32_t offset;
-  } kWant[] = {{"x", 0}, {"y", 4}, {"a", 6}, {"z", 9}};  // x has the room of x and y
+  } kWant[] = {{"x", 0}, {"y", 4}, {"a", 6}, {"z", 10}};  // x has the room of x and y; z even
   for (size_t i = 0; i < 4; i++) {
     EXPECT_EQ(kWant[i].name, r.fields[i].name);
     EXPECT_EQ(kWant[i].offset, r.fields[i].offset);
   }
-  EXPECT_EQ(13u, r.record_size);
+  EXPECT_EQ(14u, r.record_size);
   EXPECT_EQ("record", TypeName(r));
   const PascalType& rs = vars.at("rs");
   EXPECT_EQ(4u, rs.record_size);
