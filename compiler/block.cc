@@ -468,6 +468,8 @@ void EndRoutineOrProgram(Compilation& c) {
     c.block.frame_locals = false;
     c.block.frame_bytes = 0;
     c.scoped_locals.clear();
+    c.shadowing.clear();
+    c.routine_heading = false;
   } else {
     EmitAll(c, {Label("__end_vexel_pascal_program"), "; Unregister the pascalprogram from the library and",
                 "; deinstall all handlers and memory", Instr("jsr", "paslib::handle_exceptions"),

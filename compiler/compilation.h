@@ -119,6 +119,11 @@ struct Compilation {
   // their names and the global storage that is theirs.
   std::vector<std::pair<std::string, std::string>> scoped_locals;
   uint16_t scoped_serial = 0;
+  // The parameters and locals of the routine being read hide the constants
+  // of their names, from its heading to its end, as Pascal's scopes do;
+  // `routine_heading` holds from the heading to the body's begin.
+  std::vector<std::string> shadowing;
+  bool routine_heading = false;
   // Routines that call themselves (found in pass 1).
   std::vector<std::string> recursive_procedures;
 

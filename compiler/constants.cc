@@ -1,5 +1,6 @@
 #include "compiler/constants.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -315,11 +316,13 @@ std::string SubstituteConstants(const Compilation& c, std::string_view s) {
     const bool library = s.substr(end, 2) == "::" || (i > 1 && s[i - 1] == ':' && s[i - 2] == ':');
     const std::string* value = nullptr;
     if (!field && !library && !(word[0] >= '0' && word[0] <= '9')) {
-      // A routine's own local comes before a constant of the name.
+      // A routine's own local comes before a constant of the name, and a
+      // name the routine declares hides the constant.
       for (const auto& k : c.scoped_locals)
         if (k.first == word) value = &k.second;
+      const bool hidden = std::find(c.shadowing.begin(), c.shadowing.end(), word) != c.shadowing.end();
       for (const auto& k : c.constants)
-        if (value == nullptr && k.first == word) value = &k.second;
+        if (value == nullptr && !hidden && k.first == word) value = &k.second;
     }
     out += value != nullptr ? std::string_view(*value) : word;
     i = end;
@@ -327,13 +330,64 @@ std::string SubstituteConstants(const Compilation& c, std::string_view s) {
   return out;
 }
 
+namespace {
+
+// The names of "a, b" (with "var", "const" or "out" before them), when the
+// text is only names; none otherwise.
+std::vector<std::string> DeclaredNames(std::string_view text) {
+  std::string list = Trim(text);
+  for (const char* mode : {"var", "const", "out"})
+    if (FindKeyword(list, mode) == 1) list = Trim(list.substr(std::string_view(mode).size()));
+  std::vector<std::string> names;
+  for (const char ch : list)
+    if (!IsNameChar(ch) && ch != ',' && ch != ' ') return {};
+  while (!list.empty()) {
+    const std::string name = Trim(Before(list, ","));
+    if (!name.empty()) names.push_back(name);
+    list = Contains(list, ",") ? After(list, ",") : std::string();
+  }
+  return names;
+}
+
+void NoteShadowingNames(Compilation& c, const std::string& statement) {
+  const std::string t = Trim(statement);
+  if (FindKeyword(t, "procedure") == 1 || FindKeyword(t, "function") == 1) {
+    c.shadowing.clear();
+    c.routine_heading = true;
+    const std::size_t open = t.find('('), close = t.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) return;
+    std::string parameters = t.substr(open + 1, close - open - 1);
+    while (!parameters.empty()) {
+      const std::string group = Contains(parameters, ";") ? Before(parameters, ";") : parameters;
+      for (std::string& name : DeclaredNames(Before(group, ":"))) c.shadowing.push_back(std::move(name));
+      parameters = Contains(parameters, ";") ? After(parameters, ";") : std::string();
+    }
+    return;
+  }
+  if (!c.routine_heading) return;
+  if (t == "begin") {
+    c.routine_heading = false;
+    return;
+  }
+  // A local's declaration, "n: integer;" or "var n, m: integer;".
+  const std::size_t colon = t.find(':');
+  if (colon == std::string::npos || t.compare(colon, 2, ":=") == 0) return;
+  for (std::string& name : DeclaredNames(t.substr(0, colon))) c.shadowing.push_back(std::move(name));
+}
+
+}  // namespace
+
+void RewriteWithConstants(Compilation& c, std::string& statement) {
+  NoteShadowingNames(c, statement);
+  statement = SubstituteConstants(c, statement);
+}
+
 void CompileConstSection(Compilation& c, std::string_view first) {
   std::string declaration = Trim(first);
   for (;;) {
     DeclareConstant(c, c.constants.empty() ? declaration : SubstituteConstants(c, declaration));
     // From the first constant on, every statement read names values.
-    if (!c.reader.rewrite_statement)
-      c.reader.rewrite_statement = [&c](std::string& s) { s = SubstituteConstants(c, s); };
+    if (!c.reader.rewrite_statement) c.reader.rewrite_statement = [&c](std::string& s) { RewriteWithConstants(c, s); };
     const std::string next = Trim(c.reader.ReadStatement());
     if (IsSectionEnd(next)) {
       c.reader.PutBackStatement(next);

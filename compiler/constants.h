@@ -15,8 +15,14 @@ struct Compilation;
 void CompileConstSection(Compilation& c, std::string_view first);
 
 // `statement` with every constant's name, as a word of its own outside
-// quotes and not a record field or library symbol, replaced by its literal.
+// quotes and not a record field or library symbol, replaced by its literal;
+// names that the routine being read declares stay.
 std::string SubstituteConstants(const Compilation& c, std::string_view statement);
+
+// What every statement read after the first constant goes through: the
+// names a routine's heading and var section declare are noted as hiding
+// constants, then SubstituteConstants.
+void RewriteWithConstants(Compilation& c, std::string& statement);
 
 // The literal of a constant expression: integers, reals, chars and strings,
 // with + - * / div mod and or xor shl shr not and brackets. Error

@@ -215,7 +215,7 @@ void AddScopedLocal(Compilation& c, VarRecord record) {
   record.name = storage;
   AddGlobalVariable(c, record);
   c.scoped_locals.emplace_back(name, storage);
-  if (!c.reader.rewrite_statement) c.reader.rewrite_statement = [&c](std::string& s) { s = SubstituteConstants(c, s); };
+  if (!c.reader.rewrite_statement) c.reader.rewrite_statement = [&c](std::string& s) { RewriteWithConstants(c, s); };
 }
 
 void CopyToGlobals(Compilation& c, const RecordList& records) {
@@ -687,7 +687,7 @@ void CompileTypeSection(Compilation& c, std::string_view first) {
         c.constants.emplace_back(names[k], IntToStr(static_cast<long>(k)));
       }
       if (!c.reader.rewrite_statement)
-        c.reader.rewrite_statement = [&c](std::string& s) { s = SubstituteConstants(c, s); };
+        c.reader.rewrite_statement = [&c](std::string& s) { RewriteWithConstants(c, s); };
       type.text = "integer";
       type.bounded = true;
       type.high = static_cast<long>(names.size()) - 1;

@@ -443,6 +443,18 @@ const RunCase kConstants[] = {
      "  l := big * 3;\n  r := half * 2 + quarter;\n  z := mask;\n  k := top;\n  show(greet);\nend.\n",
      {{"last", "55"}, {"x", "14"}, {"y", "11"}, {"l", "300000"}, {"r", "3.25"}, {"z", "240"}, {"k", "10"}},
      "Hello, end begin\n"},
+    // A routine's parameter or local of a constant's name (names match in
+    // any case) hides the constant there, and only there. Free Pascal -Mtp
+    // gives 21 8 21.
+    {"ParametersAndLocalsHideConstants",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nconst N = 10; K = 3;\nvar r, s, t: integer;\n"
+     "function F(n: integer): integer;\nbegin\n  F := n * 2 + K\nend;\n"
+     "procedure P(var k: integer);\nvar n: integer;\nbegin\n  n := 4; k := n + N\nend;\n"
+     "procedure Q;\nvar\n  x, n: integer;\nbegin\n  n := 7; x := 1; t := n + x\nend;\n"
+     "begin\n  r := F(4) + N; P(s); Q; t := t + N + K;\nend.\n",
+     {{"r", "21"}, {"s", "8"}, {"t", "21"}},
+     ""},
 };
 
 // Booleans are 1 and 0: "not" of a boolean is the logical one, of an
