@@ -857,6 +857,13 @@ const RunCase kChars[] = {
      "  v := 'It''s';\n  s := 'x';\n  s := s;\n  e := 'abc';\n  take('Hi');\n  writeln('[', t, ']');\nend.\n",
      {{"s", "'x'"}, {"t", "'Hi'"}, {"u", "''"}, {"e", "''"}, {"v", "'It''s'"}},
      "[ab][abcde][abc][X][][Hi]\n"},
+    // One declaration of several strings gives each its own storage.
+    {"StringsDeclaredTogether",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar s, T , u: string [4];\n    n: integer;\nbegin\n  s := 'ab';\n"
+     "  t := 'cdefgh';\n  U := s;\n  s := 'x';\n  n := 7\nend.\n",
+     {{"s", "'x'"}, {"t", "'cdef'"}, {"u", "'ab'"}, {"n", "7"}},
+     ""},
 };
 
 // Pascal as people write it, each value as Free Pascal computes it for the
