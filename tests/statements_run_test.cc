@@ -879,6 +879,16 @@ const RunCase kPascalAsWritten[] = {
      "  if c = 0 then\n    m := 100\n  else if d = 0 then\n    m := 200\n  else\n    m := 300\nend.\n",
      {{"a", "1"}, {"b", "0"}, {"n", "1"}, {"m", "300"}, {"c", "1"}, {"d", "1"}, {"e", "1"}, {"f", "6"}},
      ""},
+    // The empty statement: between two ";", as a then-part, a loop's body,
+    // an else, a block's only statement and a case arm.
+    {"EmptyStatements",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i, j, k, n: integer;;\nprocedure q;\nbegin\n  inc(n);\nend;;\nbegin\n"
+     "  i := 1;;\n  if i = 2 then ;\n  j := 2;\n  for k := 1 to 3 do ;\n  if i = 1 then ; else j := 5;\n"
+     "  begin ; end;\n  if i = 7 then n := 1 else ;\n  q; q;;\n  repeat ; inc(i); until i = 3;\n"
+     "  case i of 3: ; 4: i := 0; end;\n  while j < 4 do begin inc(j); ; end;\n  ;\nend.\n",
+     {{"i", "3"}, {"j", "4"}, {"n", "2"}},
+     ""},
     {"NamesInAnyCase",
      Root::kKit,
      "PROGRAM 'p';\nUses VexCon;\nVAR Total, N: Integer; Big: LongInt;\n"
