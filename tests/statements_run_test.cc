@@ -881,6 +881,13 @@ const RunCase kPascalAsWritten[] = {
      ""},
     // The empty statement: between two ";", as a then-part, a loop's body,
     // an else, a block's only statement and a case arm.
+    // Brackets, braces and ";" inside a literal are its text.
+    {"LiteralsHoldBracketsAndSemicolons",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar s: string[9];\nbegin\n  s := 'a;b(';\n  write(s, '|');\n"
+     "  writeln(':-) } x;y', '|', 'c{d}e');\nend.\n",
+     {{"s", "'a;b('"}},
+     "a;b(|:-) } x;y|c{d}e\n"},
     {"EmptyStatements",
      Root::kKit,
      "program 'p';\nuses vexcon;\nvar i, j, k, n: integer;;\nprocedure q;\nbegin\n  inc(n);\nend;;\nbegin\n"
