@@ -60,33 +60,24 @@ TEST(SourceReader, CutsStatements) {
   }
 }
 
-// A closing brace outside comments and literals closes nothing; counting
-// it took the statements after it into a comment ("} a := 1; { b := 2;"
-// compiled only b := 2).
-TEST(SourceReader, StrayClosingBraceIsAnError) {
-  for (const char* source : {"} a := 1; { b := 2;", "x := 1;\n}\ny := 2;", "{ a } }"}) {
-    SCOPED_TRACE(source);
-    TestCompilation t(source);
-    try {
-      for (int i = 0; i < 10; ++i) t.c.reader.ReadStatement();
-      ADD_FAILURE() << "no error";
-    } catch (const CompileError& error) {
-      EXPECT_EQ(kErrStrayBrace, error.number);
-    }
-  }
-}
-
-// A string literal ends on its line: one left open is an error at the line
-// it began on, not the rest of the source taken into its text.
-TEST(SourceReader, OpenLiteralIsAnErrorAtItsLine) {
-  struct OpenCase {
+// Errors of the reader, at the line they belong to. A closing brace
+// outside comments and literals closes nothing: counting it took the
+// statements after it into a comment ("} a := 1; { b := 2;" compiled only
+// b := 2). A string literal ends on its line: one left open is an error at
+// the line it began on, not the rest of the source taken into its text.
+TEST(SourceReader, ReadingErrorsAtTheirLines) {
+  struct ReadErrorCase {
     const char* source;
+    ErrorNumber error;
     uint32_t line;
   };
-  const OpenCase kCases[] = {
-      {"s := 'abc;\nx := 1;\ny := 2;", 1},
-      {"x := 1;\n\nwriteln('a;\nend.", 3},
-      {"s := 'it''s;", 1},
+  const ReadErrorCase kCases[] = {
+      {"} a := 1; { b := 2;", kErrStrayBrace, 1},
+      {"x := 1;\n}\ny := 2;", kErrStrayBrace, 2},
+      {"{ a } }", kErrStrayBrace, 1},
+      {"s := 'abc;\nx := 1;\ny := 2;", kErrOpenLiteral, 1},
+      {"x := 1;\n\nwriteln('a;\nend.", kErrOpenLiteral, 3},
+      {"s := 'it''s;", kErrOpenLiteral, 1},
   };
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.source);
@@ -95,7 +86,7 @@ TEST(SourceReader, OpenLiteralIsAnErrorAtItsLine) {
       for (int i = 0; i < 10; ++i) t.c.reader.ReadStatement();
       ADD_FAILURE() << "no error";
     } catch (const CompileError& error) {
-      EXPECT_EQ(kErrOpenLiteral, error.number);
+      EXPECT_EQ(k.error, error.number);
       EXPECT_EQ(k.line, error.line);
     }
   }
