@@ -113,7 +113,14 @@ void CompileWrite(Compilation& c, const std::vector<std::string>& arguments, boo
       WriteValue(c, "WriteStr", argument, field);
       continue;
     }
-    if ((variable != nullptr && variable->type == kTypeChar) || IsCharExpression(c, argument)) {
+    // A string's character (s[i]) is written as the character it is; a
+    // char array's element stays a number, as it always was.
+    const std::size_t open = argument.find('[');
+    const VarRecord* text = open == std::string::npos ? nullptr : c.tables.FindVariable(Trim(argument.substr(0, open)));
+    const bool text_character =
+        text != nullptr && text->type == kTypeString &&
+        IndexText(c, std::string_view(argument).substr(open + 1), '[').size() + open + 1 == argument.size();
+    if ((variable != nullptr && variable->type == kTypeChar) || text_character || IsCharExpression(c, argument)) {
       WriteValue(c, "WriteChar", argument, field);
       continue;
     }

@@ -212,6 +212,7 @@ uint8_t StandardFunctionType(StandardFunction function) {
   if (function == StandardFunction::kSqrt || function == StandardFunction::kSin || function == StandardFunction::kCos)
     return kTypeReal;
   if (function == StandardFunction::kTrunc || function == StandardFunction::kRound) return kTypeLongint;
+  if (function == StandardFunction::kLength) return kTypeInteger;
   return kTypeUnknown;
 }
 
@@ -508,9 +509,9 @@ std::string RewriteStandardFunctions(Compilation& c, std::string_view text) {
 
 StandardFunction CalledStandardFunction(const Compilation& c, std::string_view text) {
   static constexpr std::pair<const char*, StandardFunction> kFunctions[] = {
-      {"abs", StandardFunction::kAbs},     {"sqr", StandardFunction::kSqr}, {"sqrt", StandardFunction::kSqrt},
-      {"sin", StandardFunction::kSin},     {"cos", StandardFunction::kCos}, {"trunc", StandardFunction::kTrunc},
-      {"round", StandardFunction::kRound},
+      {"abs", StandardFunction::kAbs},     {"sqr", StandardFunction::kSqr},       {"sqrt", StandardFunction::kSqrt},
+      {"sin", StandardFunction::kSin},     {"cos", StandardFunction::kCos},       {"trunc", StandardFunction::kTrunc},
+      {"round", StandardFunction::kRound}, {"length", StandardFunction::kLength},
   };
   const std::size_t open = text.find('(');
   if (open == std::string_view::npos || text.back() != ')') return StandardFunction::kNone;
@@ -822,6 +823,11 @@ bool IsCharValue(Compilation& c, std::string_view text) {
     return false;
   if (const int f = CalledFunction(c, t); f >= 0)
     return c.tables.procedures[static_cast<std::size_t>(f)].result_type == kTypeChar;
+  // A string's character, whatever its index holds (s[length(s)]).
+  if (const std::size_t bracket = t.find('['); bracket != std::string_view::npos && bracket < t.find('(')) {
+    const VarRecord* text = c.tables.FindVariable(TrimmedView(t.substr(0, bracket)));
+    if (text != nullptr && text->type == kTypeString) return true;
+  }
   const std::size_t open = t.find('(');
   if (open != std::string_view::npos) {
     const std::string_view name = TrimmedView(t.substr(0, open));
@@ -931,28 +937,6 @@ const DataEntry* StringData(const Compilation& c, std::string_view name) {
   return nullptr;
 }
 
-// Writes into a0 the address of the text that `source` (as written, in
-// lower case outside quotes) gives: a string literal, a string variable
-// or a string parameter; error 17 for anything else.
-void LoadTextAddress(Compilation& c, const std::string& source) {
-  std::string text;
-  if (!source.empty() && source[0] == '\'') {
-    if (QuotedEnd(source, 0, &text) != source.size()) ReportError(c, kErrWrongOperandType);
-    c.writer.EmitLine(Instr("lea", AddStringConstant(c, text) + ",a0"));
-    return;
-  }
-  const VarRecord* variable = c.tables.FindVariable(source);
-  if (variable == nullptr || variable->type != kTypeString) ReportError(c, kErrWrongOperandType);
-  const std::string address = OperandAddress(c, source);
-  // A string parameter holds the text's address.
-  if (Contains(address, "(a5)")) {
-    c.writer.EmitLine(Instr("move.l", address + ",a0"));
-    return;
-  }
-  if (StringData(c, source) == nullptr) ReportError(c, kErrWrongOperandType);
-  c.writer.EmitLine(Instr("lea", source + ",a0"));
-}
-
 // "s := 'text'" and "s := t" for a string variable: the text is copied
 // with its zero, cut to the destination's capacity as a short string is,
 // and the bytes after the zero become blanks again, so the storage keeps
@@ -989,6 +973,25 @@ void CompileTextAssignment(Compilation& c, const Assignment& a) {
 }
 
 }  // namespace
+
+void LoadTextAddress(Compilation& c, const std::string& source) {
+  std::string text;
+  if (!source.empty() && source[0] == '\'') {
+    if (QuotedEnd(source, 0, &text) != source.size()) ReportError(c, kErrWrongOperandType);
+    c.writer.EmitLine(Instr("lea", AddStringConstant(c, text) + ",a0"));
+    return;
+  }
+  const VarRecord* variable = c.tables.FindVariable(source);
+  if (variable == nullptr || variable->type != kTypeString) ReportError(c, kErrWrongOperandType);
+  const std::string address = OperandAddress(c, source);
+  // A string parameter holds the text's address.
+  if (Contains(address, "(a5)")) {
+    c.writer.EmitLine(Instr("move.l", address + ",a0"));
+    return;
+  }
+  if (StringData(c, source) == nullptr) ReportError(c, kErrWrongOperandType);
+  c.writer.EmitLine(Instr("lea", source + ",a0"));
+}
 
 bool IsCharExpression(Compilation& c, std::string_view text) {
   const std::string t = LowerOutsideQuotes(Trim(text));

@@ -57,11 +57,16 @@ void FreeDataRegister(Compilation& c, std::string_view text);
 std::string RewriteStandardFunctions(Compilation& c, std::string_view text);
 
 // The standard functions compiled as operands.
-enum class StandardFunction { kNone, kAbs, kSqr, kSqrt, kSin, kCos, kTrunc, kRound };
+enum class StandardFunction { kNone, kAbs, kSqr, kSqrt, kSin, kCos, kTrunc, kRound, kLength };
 
 // The standard function that the operand `text` ("abs(x - 1)") calls; a
 // variable or own routine of the name comes first.
 StandardFunction CalledStandardFunction(const Compilation& c, std::string_view text);
+
+// Writes into a0 the address of the text that `source` (as written, in
+// lower case outside quotes) gives: a string literal, a string variable or
+// a string parameter; error 17 for anything else.
+void LoadTextAddress(Compilation& c, const std::string& source);
 
 // The type an expression is computed in: kTypeReal, kTypeLongint or
 // kTypeInteger.

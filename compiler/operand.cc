@@ -151,11 +151,28 @@ void ComputeInto(Compilation& c, const std::string& argument, uint8_t type, cons
   c.writer.EmitLine(Instr("movem.l", "(a7)+," + saved));
 }
 
+// length of a string: its characters before the zero, counted into `b`.
+// a0 may hold an element's address for the calculation around the call.
+void CompileLength(Compilation& c, const std::string& argument, const std::string& b) {
+  c.writer.EmitLine(Instr("move.l", "a0,-(a7)"));
+  LoadTextAddress(c, Trim(argument));
+  const std::string count = "__label_length_" + IntToStr(c.labels.serial++);
+  c.writer.EmitLine(Instr("move.w", "#-1," + b));
+  c.writer.EmitLine(Label(count));
+  c.writer.EmitLine(Instr("addq.w", "#1," + b));
+  c.writer.EmitLine(Instr("tst.b", "(a0)+"));
+  c.writer.EmitLine(Instr("bne", count));
+  c.writer.EmitLine(Instr("move.l", "(a7)+,a0"));
+  MarkRegister(c, b, false);
+  c.calc.last_access_size = 'w';
+}
+
 // abs, sqr, sqrt, sin, cos, trunc and round of `argument` into `b`.
 void CompileStandardFunction(Compilation& c, StandardFunction function, const std::string& argument,
                              const std::string& b) {
   if (!IsDataRegister(b)) ReportError(c, kErrInstructionEndsWrong);
   c.writer.EmitLine("; Standard function");
+  if (function == StandardFunction::kLength) return CompileLength(c, argument, b);
   if (function == StandardFunction::kAbs || function == StandardFunction::kSqr) {
     const uint8_t type = CalculationType(c, argument);
     const bool real = type == kTypeReal;
@@ -243,6 +260,8 @@ uint8_t VariableType(Compilation& c, std::string_view text) {
   if (!name.empty() && name.back() == '^') name.remove_suffix(1);
   const VarRecord* record = LookUp(c, WithoutIndex(name));
   if (!record) ReportError(c, kErrUnknownElement);
+  // A string's character is an element as a char array's is.
+  if (record->type == kTypeString && Contains(name, "[")) return kTypeArrayOfChar;
   return record->type;
 }
 
@@ -267,6 +286,7 @@ char ElementSizeLetter(Compilation& c, std::string_view name) {
     case kTypeArrayOfReal:
       return 'l';
     case kTypeArrayOfChar:
+    case kTypeString:
       return 'b';
     default:
       ReportError(c, kErrUnknownElement);
@@ -431,9 +451,18 @@ std::string IndexInside(Compilation& c, const std::string& part) {
   return Trim(index);
 }
 
+// The registers an index calculation must leave alone: `base`, and the
+// data register that holds the value a store is about to write (d0 is
+// saved around the calculation where it matters). Without it
+// "a[k] := a[7 - k]" computed k - 1 over the value it was storing.
+RegisterSet IndexReservation(const Access& x, RegisterSet base) {
+  if (x.store && IsDataRegister(x.other) && x.other != "d0") base.Take(x.other[1] - '0');
+  return base;
+}
+
 // Adds `index`, computed into d7, to the address in a1.
-void AddIndexToFieldAddress(Compilation& c, const std::string& index) {
-  IndexCalculation(c, "d7:=" + index + ";", {0, 7});
+void AddIndexToFieldAddress(Compilation& c, const std::string& index, const Access& x) {
+  IndexCalculation(c, "d7:=" + index + ";", IndexReservation(x, {0, 7}));
   c.writer.EmitLine(Instr("adda.w", "d7,a1"));
 }
 
@@ -456,12 +485,12 @@ void MoveRecordField(Compilation& c, Access& x) {
   const VarRecord& field = FindField(c, record_name, WithoutIndex(field_part));
   const RecordEntry& entry = c.tables.records[static_cast<std::size_t>(c.tables.FindRecord(record_name))];
   if (Contains(record_part, "["))
-    AddIndexToFieldAddress(c, IntToStr(entry.element_size) + "*(" + IndexInside(c, record_part) + ")");
+    AddIndexToFieldAddress(c, IntToStr(entry.element_size) + "*(" + IndexInside(c, record_part) + ")", x);
   c.writer.EmitLine(Instr("adda.w", "#" + IntToStr(field.accumulated_size) + ",a1"));
   const char size = TypeSizeLetter(field.type);
   if (size == 0) ReportError(c, kErrWrongOperandType);
   if (field.type == kTypeChar) CheckCharCode(c, x);
-  if (Contains(field_part, "[")) AddIndexToFieldAddress(c, IndexInside(c, field_part));
+  if (Contains(field_part, "[")) AddIndexToFieldAddress(c, IndexInside(c, field_part), x);
   c.calc.last_access_size = size;
   if (x.address_of) {
     c.writer.EmitLine(Instr("move.l", "a1," + x.other));
@@ -519,13 +548,26 @@ void MoveArrayElement(Compilation& c, Access& x, const std::string& name) {
   std::string indexes = IndexText(c, After(x.operand, "["), '[');
   indexes.pop_back();
   const VarRecord* array = LookUp(c, name);
-  if (!array || !IsArrayType(array->type)) ReportError(c, kErrUnknownElement);
-  const std::string element = ElementNumber(c, *array, indexes);
+  const bool text = array != nullptr && array->type == kTypeString;
+  if (!array || !(IsArrayType(array->type) || text)) ReportError(c, kErrUnknownElement);
+  // A string's characters count from 1, as an array[1..capacity] of char.
+  VarRecord characters;
+  if (text) {
+    characters = *array;
+    characters.index_formula = "1*(%var-1);";
+  }
+  const std::string element = ElementNumber(c, text ? characters : *array, indexes);
   ReadyStoredValue(c, x);
   c.writer.EmitLine("; Building arrayindex!");
-  LoadArrayAddress(c, *array, name, x.store);
+  if (text) {
+    // A string parameter is the caller's text, which it takes no store to.
+    if (x.store && Contains(OperandAddress(c, name), "(a5)")) ReportError(c, kErrWrongOperandType);
+    LoadTextAddress(c, name);
+  } else {
+    LoadArrayAddress(c, *array, name, x.store);
+  }
   c.writer.EmitLine(Instr("movem.l", "d0/a0,-(a7)"));
-  IndexCalculation(c, "d6:=" + element, {6});
+  IndexCalculation(c, "d6:=" + element, IndexReservation(x, {6}));
   c.writer.EmitLine(Instr("movem.l", "(a7)+,d0/a0"));
   const char letter = ElementSizeLetter(c, name);
   if (letter == 'w') c.writer.EmitLine(Instr("lsl.w", "#1,d6"));

@@ -619,6 +619,23 @@ const RunCase kLocals[] = {
 // Free Pascal -Mtp (initialised variables with -Mobjfpc): a local's first
 // value is given at every call.
 const RunCase kTypes[] = {
+    // An element stored from another element: the index of the one stored
+    // to is computed after the value is read, and must not take the value's
+    // register (a[k] := a[7 - k] stored 1, r[k].y := r[7 - k].x stored 2).
+    {"ElementFromAnElement",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\ntype pt = record x: integer; y: integer; end;\n"
+     "var k, n, i, c, l, w, y, y2, g: integer;\n  a: array[1..6] of integer;\n  b: array[1..6] of char;\n"
+     "  la: array[1..6] of longint;\n  r: array[0..6] of pt;\n  m: array[1..3, 1..3] of integer;\n"
+     "  big: longint;\nbegin\n"
+     "  for k := 1 to 6 do begin a[k] := k * 10; la[k] := k * 100000; r[k].x := k * 10 end;\n"
+     "  b[5] := 'x';\n  k := 2;\n  a[k] := a[7 - k];\n  i := a[2];\n  b[k] := b[7 - k];\n  c := ord(b[2]);\n"
+     "  la[k] := la[7 - k];\n  big := la[2];\n  r[k].y := r[7 - k].x;\n  y := r[2].y;\n"
+     "  r[k + 1].y := r[k * 3].x;\n  y2 := r[3].y;\n"
+     "  for n := 1 to 3 do for l := 1 to 3 do m[n, l] := n * 10 + l;\n  k := 1;\n"
+     "  m[k, k + 1] := m[4 - k, 3 - k];\n  g := m[1, 2];\nend.\n",
+     {{"i", "50"}, {"c", "120"}, {"big", "500000"}, {"y", "50"}, {"y2", "60"}, {"g", "32"}},
+     ""},
     {"TypeSectionsAndFirstValues",
      Root::kKit,
      "program 'p';\nuses vexcon;\ntype\n  int = integer;\n  vec = array[1..3] of int;\n"
@@ -857,6 +874,24 @@ const RunCase kChars[] = {
      "  v := 'It''s';\n  s := 'x';\n  s := s;\n  e := 'abc';\n  take('Hi');\n  writeln('[', t, ']');\nend.\n",
      {{"s", "'x'"}, {"t", "'Hi'"}, {"u", "''"}, {"e", "''"}, {"v", "'It''s'"}},
      "[ab][abcde][abc][X][][Hi]\n"},
+    // A string's characters count from 1 and are chars: read, compared,
+    // stored, stepped and written as characters; length counts those before
+    // the closing zero, of variables, parameters, locals and literals.
+    {"StringCharactersAndLength",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar s: string[12]; c: char; i, n, v, k: integer;\n"
+     "function count(t: string): integer;\nvar j, r: integer;\nbegin\n  r := 0;\n"
+     "  for j := 1 to length(t) do if t[j] = 'x' then inc(r);\n  count := r\nend;\n"
+     "procedure mirror;\nvar u: string[6]; d: char;\nbegin\n  u := 'abcdef';\n"
+     "  for k := 1 to length(u) div 2 do begin d := u[k]; u[k] := u[7 - k]; u[7 - k] := d end;\n"
+     "  writeln(u)\nend;\nbegin\n  s := 'Hello World';\n  c := s[length(s)];\n"
+     "  for i := 1 to length(s) do case s[i] of 'a', 'e', 'i', 'o', 'u': inc(v) end;\n"
+     "  s[1] := 'J';\n  inc(s[2]);\n  for i := 1 to length(s) do\n"
+     "    if (s[i] >= 'a') and (s[i] <= 'z') then s[i] := chr(ord(s[i]) - 32);\n"
+     "  i := 1;\n  while s[i] <> ' ' do inc(i);\n  n := count('xaxbxx') * 10 + length('');\n"
+     "  writeln(s, ' ', s[i + 1], s[length(s) - 1], ord(s[3]));\n  mirror\nend.\n",
+     {{"s", "'JFLLO WORLD'"}, {"c", "'d'"}, {"i", "6"}, {"v", "3"}, {"n", "40"}},
+     "JFLLO WORLD WL76\nfedcba\n"},
     // One declaration of several strings gives each its own storage.
     {"StringsDeclaredTogether",
      Root::kKit,
@@ -1124,6 +1159,11 @@ const RefusedSource kRefusedSources[] = {
     // A by-value char parameter is one byte on the procedure stack, which
     // would leave it odd: no call passes one.
     {"NumberIntoAString", "var i: integer; s: string[4];\nbegin s := i; end.\n", 17},
+    // A string parameter is the caller's text; its characters are read only.
+    {"CharacterOfAStringParameterStored",
+     "var i: integer;\nprocedure p(x: string); begin x[1] := 'a'; end; begin p('abc'); end.\n", 17},
+    {"LengthOfANumber", "var i: integer;\nbegin i := length(i); end.\n", 17},
+    {"StringsCompared", "var i: integer; s, t: string[4];\nbegin if s = t then i := 1; end.\n", 17},
     // Where it is assigned, a string parameter's capacity is not known.
     {"StringParameterAssigned", "var i: integer;\nprocedure p(s: string); begin s := 'a'; end;\nbegin end.\n", 17},
     {"CharValueArgument", "var g: char;\nprocedure p(x: char); begin end; begin p(g); end.\n", 26},
