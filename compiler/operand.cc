@@ -231,10 +231,29 @@ char TypeSizeLetter(uint8_t type) {
   }
 }
 
+std::size_t FieldDot(std::string_view text) {
+  int depth = 0;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const char ch = text[k];
+    if (ch == '(' || ch == '[') ++depth;
+    if (ch == ')' || ch == ']') --depth;
+    if (ch == '.' && depth == 0) return k;
+  }
+  return std::string_view::npos;
+}
+
+namespace {
+
+// The record and field parts of `text`, split at its field's dot.
+std::string_view RecordPart(std::string_view text) { return WithoutIndex(text.substr(0, FieldDot(text))); }
+std::string_view FieldPart(std::string_view text) { return WithoutIndex(text.substr(FieldDot(text) + 1)); }
+
+}  // namespace
+
 uint8_t VariableType(Compilation& c, std::string_view text) {
-  std::size_t dot = text.find('.');
+  std::size_t dot = FieldDot(text);
   if (dot != std::string_view::npos && !(dot + 1 < text.size() && text[dot + 1] >= '0' && text[dot + 1] <= '9'))
-    return FindField(c, WithoutIndex(Before(text, ".")), WithoutIndex(After(text, "."))).type;
+    return FindField(c, RecordPart(text), FieldPart(text)).type;
   if (IsDataRegister(text)) return kTypeWord;
   if (IsAddressRegister(text)) return kTypeLongint;
   if (IsFrameForm(text)) return kTypeWord;
@@ -247,8 +266,8 @@ uint8_t VariableType(Compilation& c, std::string_view text) {
 }
 
 char SizeLetter(Compilation& c, std::string_view text) {
-  if (Contains(text, ".")) {
-    uint8_t type = FindField(c, WithoutIndex(Before(text, ".")), WithoutIndex(After(text, "."))).type;
+  if (FieldDot(text) != std::string_view::npos) {
+    uint8_t type = FindField(c, RecordPart(text), FieldPart(text)).type;
     if (type == kTypeWord || type == kTypeInteger || type == kTypeArrayOfWord) return 'w';
     if (type == kTypeLongint || type == kTypePointer || type == kTypeArrayOfLongint) return 'l';
     if (type == kTypeArrayOfChar || type == kTypeChar) return 'b';
@@ -447,8 +466,9 @@ void CheckCharCode(Compilation& c, const Access& x) {
 // A field of a record or of an element of a record array ("rs[i].v[j]"),
 // addressed in a1.
 void MoveRecordField(Compilation& c, Access& x) {
-  const std::string record_part = Trim(Before(x.operand, "."));
-  const std::string field_part = Trim(After(x.operand, "."));
+  const std::size_t dot = FieldDot(x.operand);
+  const std::string record_part = Trim(x.operand.substr(0, dot));
+  const std::string field_part = Trim(x.operand.substr(dot + 1));
   const std::string record_name(WithoutIndex(record_part));
   if (c.tables.FindRecord(record_name) < 0) ReportError(c, kErrUnknownRecord);
   ReadyStoredValue(c, x);
@@ -696,7 +716,7 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
   // record field.
   const bool library_call =
       Contains(x.operand, "::") && Before(x.operand, "::").find_first_of("[.(") == std::string::npos;
-  if (Contains(x.operand, ".") && !library_call) return MoveRecordField(c, x);
+  if (FieldDot(x.operand) != std::string::npos && !library_call) return MoveRecordField(c, x);
   std::string kind = OperandKind(x.operand);
   if (x.dereference) kind = "D" + Trim(kind);
   switch (kind[0]) {

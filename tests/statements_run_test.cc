@@ -649,6 +649,27 @@ const RunCase kTypes[] = {
       {"flag", "true"},
       {"primes", "(2, 3, 5, 7, 11)"}},
      ""},
+    // A field inside an index addresses an element of the outer array, also
+    // as a destination, an inc's variable and in a condition; the index's
+    // "." was taken for the outer operand's field (error 42).
+    {"RecordFieldsInsideIndexes",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\ntype item = record\n  next: integer;\n  val: longint;\nend;\n"
+     "var it: array[0..3] of item;\n  seen: array[0..3] of boolean;\n  cnt: array[0..3] of longint;\n"
+     "  hist: array[0..4] of integer;\n  i, k, n: integer;\n  total: longint;\n"
+     "function band(s: integer): integer;\nbegin\n  band := s div 2\nend;\n"
+     "begin\n  for i := 0 to 3 do\n  begin\n    it[i].next := (i + 1) mod 4;\n"
+     "    it[i].val := 100000 * (i + 1);\n    seen[i] := false\n  end;\n  k := 0; total := 0; n := 0;\n"
+     "  while not seen[it[k].next] do\n  begin\n    seen[it[k].next] := true;\n"
+     "    total := total + it[it[k].next].val;\n    cnt[it[k].next] := cnt[it[k].next] + it[k].val;\n"
+     "    inc(hist[band(it[k].next)]);\n    k := it[k].next;\n    n := n + 1\n  end;\n"
+     "  if seen[it[2].next] then writeln('seen')\nend.\n",
+     {{"n", "4"},
+      {"total", "1000000"},
+      {"k", "0"},
+      {"cnt", "(400000, 100000, 200000, 300000)"},
+      {"hist", "(2, 2, 0, 0, 0)"}},
+     "seen\n"},
 };
 
 // case, exit, break and continue, checked with Free Pascal -Mobjfpc (for
