@@ -591,6 +591,28 @@ const RunCase kParameters[] = {
       {"arr", "(25, 4, 9, 16, 1)"},
       {"big", "(100, 101, 102, 103, 104, 105, 106, 107, 108, 109)"}},
      ""},
+    // A function's var parameters, also in a function that calls itself and
+    // passed on; the heading was taken for a var section (error 8).
+    {"FunctionsWithVarParameters",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar calls, x, y, z, w: integer; big, got: longint; r: real; ok: boolean;\n"
+     "function countdown(n: integer; var steps: integer): integer;\nvar here: integer;\nbegin\n"
+     "  here := n * 2;\n  steps := steps + 1;\n  if n <= 0 then countdown := 0\n"
+     "  else countdown := here + countdown(n - 1, steps)\nend;\n"
+     "function bump(var v: longint; by: longint): longint;\nbegin\n  v := v + by;\n  bump := v * 2\nend;\n"
+     "function scale(var q: real; f: integer): boolean;\nbegin\n  q := q * f;\n  scale := q > 10\nend;\n"
+     "function outer(var v: integer): integer;\nbegin\n  outer := countdown(3, v) + v\nend;\n"
+     "begin\n  x := countdown(5, calls);\n  big := 70000;\n  got := bump(big, 5);\n  r := 2.5;\n"
+     "  ok := scale(r, 3);\n  z := outer(y);\n  w := y\nend.\n",
+     {{"x", "30"},
+      {"calls", "6"},
+      {"big", "70005"},
+      {"got", "140010"},
+      {"r", "7.5"},
+      {"ok", "false"},
+      {"z", "16"},
+      {"w", "4"}},
+     ""},
 };
 
 // Each routine's locals are its own; recursion keeps them per call (r(3)
