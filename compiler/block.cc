@@ -446,6 +446,12 @@ const StatementKeyword* FindStatementKeyword(const std::string& full, std::size_
 // keyword of the table.
 void CompileStatementWithoutKeyword(Compilation& c, const std::string& full) {
   const std::string name = Trim(full.substr(0, full.size() - (!full.empty() && full.back() == ';' ? 1 : 0)));
+  // The empty statement (";;", "then ;", "do ;") does nothing, but it is a
+  // body all the same.
+  if (name.empty()) {
+    CloseSingleBodies(c);
+    return;
+  }
   const bool builtin = name == "halt" || name == "writeln" || name == "write";
   if (!builtin && (c.tables.FindProcedure(name) < 0 || c.tables.FindVariable(name) != nullptr))
     RefuseStatement(c, full);

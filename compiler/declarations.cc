@@ -451,7 +451,14 @@ void CompileDeclaration(Compilation& c, const std::string& written) {
     if (!ParseDecimal(Trim(Between(statement, "[", "]")), &capacity) || capacity < 0) ReportError(c, kErrWrongType);
     // The string's storage is its blank-filled text with a closing zero.
     if (capacity > static_cast<long>(decltype(DataEntry::text)::kCapacity) - 1) ReportError(c, kErrDataTextTooLong);
-    AddStringVariable(c, name, std::string(1, kDataString) + RepeatChar(static_cast<int>(capacity), ' '));
+    // "s, t: string[10];" gives each name storage of its own.
+    const std::string blanks = std::string(1, kDataString) + RepeatChar(static_cast<int>(capacity), ' ');
+    std::string rest = name;
+    for (;;) {
+      AddStringVariable(c, Trim(Before(rest, ",")), blanks);
+      if (!Contains(rest, ",")) break;
+      rest = After(rest, ",");
+    }
   } else if (is_string) {
     AddStringVariable(c, name, std::string(1, kDataString) + QuotedValue(c, statement));
   } else if (is_record) {

@@ -200,9 +200,9 @@ TEST(VarSection, Errors) {
   const ErrorCase kCases[] = {
       {"var t: string;", 20},
       {"var t: string = Hi;", 20},
-      {"var t: string = 'Hi;", 20},
+      {"var t: string = 'Hi;", kErrOpenLiteral},
       {"var f: external;", 20},
-      {"var g: sprites = 'x;", 20},
+      {"var g: sprites = 'x;", kErrOpenLiteral},
       {"var s: string[x];", 9},
       {"var s: string[80];", kErrDataTextTooLong},
       {"var r: array[x] of record", 29},

@@ -95,6 +95,8 @@ const char* const kErrors[kLastError] = {
     "break, continue or exit can't leave a try section",
     "Wrong case statement",
     "This field width is not supported (e:w, or r:w:d of a real)",
+    "A } that closes no comment",
+    "A string literal is not closed on its line",
 };
 
 const char* const kWarnings[kLastWarning] = {

@@ -106,9 +106,11 @@ enum ErrorNumber : int {
   kErrJumpOutOfTry = 84,
   kErrCase = 85,
   kErrFieldWidth = 86,
+  kErrStrayBrace = 87,
+  kErrOpenLiteral = 88,
 };
 
-constexpr int kLastError = 86;
+constexpr int kLastError = 88;
 constexpr int kLastWarning = 4;
 
 enum WarningNumber : int {

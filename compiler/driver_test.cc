@@ -71,6 +71,21 @@ TEST_F(DriverTest, CountsLinesPast65535) {
   EXPECT_TRUE(ConsoleHas("Processed lines: 70004")) << console_;
 }
 
+// An unknown directive is warned of once, at its line, and the program is
+// compiled all the same; braces in literals are their text, and neither
+// they nor a quote or brace inside a comment bring a warning or an error.
+TEST_F(DriverTest, UnknownDirectiveWarnedOnceAtItsLine) {
+  Write("p.pas",
+        "program 'p';\nuses x;\n{$R+}\nvar s: string[9];\n  t: string = 'a {b} c';\nbegin\n  { it's } (* { *)\n"
+        "  s := '(* // }';\nend.\n");
+  EXPECT_EQ(0, Run({"p"})) << console_;
+  EXPECT_TRUE(ConsoleHas("\n4: [Line 3 ]: Unknown compiler directive ignored")) << console_;
+  const std::size_t first = console_.find(": [Line");
+  EXPECT_EQ(std::string::npos, console_.find(": [Line", first + 1)) << console_;
+  const std::vector<std::string> lines = ReadLines("p.asm");
+  EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "t dc.b \"a {b} c\",0"));
+}
+
 TEST_F(DriverTest, WarnsWithoutRootAndUsesTheCurrentFolder) {
   ::unsetenv("VEXELPAS");
   Write("hello.pas", kHello);

@@ -205,16 +205,20 @@ std::string SourceReader::ReadStatementText() {
   for (;;) {
     char c = NextChar();
     if (lines_started_ != scan.line_seen) {
+      // A literal ends on its line; one left open would take the rest of
+      // the source, ";" and all, into its text.
+      if (string_flag_) throw CompileError{kErrOpenLiteral, literal_line_};
       scan.line_seen = lines_started_;
       scan.word_floor = scan.text.size();
     }
     if (c == '\0') {
+      if (string_flag_) throw CompileError{kErrOpenLiteral, literal_line_};
       if (!conditions_.empty()) throw CompileError{kErrDirective, line_number_};
       return std::string(kEndOfInput);
     }
     if (SkipsAsComment(c, scan)) continue;
     c = AppendChar(c, scan);
-    if (paren_depth_ != 0) continue;
+    if (paren_depth_ != 0 || string_flag_) continue;
     if (c == ';') break;
     // Every cutting keyword ends in a lower-case letter; words inside a
     // string literal are its text.
@@ -245,6 +249,14 @@ bool SourceReader::SkipsAsComment(char c, StatementScan& scan) {
     }
   }
   if (c == '}') {
+    // Outside a comment a closing brace closes nothing: in a string literal
+    // it is text, elsewhere an error (counting it took the rest of the
+    // source into a comment).
+    if (comment_depth_ == 0 && !Skipping()) {
+      if (string_flag_) return false;
+      throw CompileError{kErrStrayBrace, line_number_};
+    }
+    if (comment_depth_ == 0) return true;
     --comment_depth_;
     scan.word_floor = scan.text.size();
     return true;
@@ -255,6 +267,8 @@ bool SourceReader::SkipsAsComment(char c, StatementScan& scan) {
       scan.word_floor = scan.text.size();
       return true;
     }
+    // In a string literal a brace is text ('{}'), as in Pascal.
+    if (comment_depth_ == 0 && string_flag_) return false;
     ++comment_depth_;
     return true;
   }
@@ -267,9 +281,13 @@ char SourceReader::AppendChar(char c, StatementScan& scan) {
     // "if(a > b)then" is "if (a > b)then".
     statement += ' ';
   }
-  if (c == '(') ++paren_depth_;
-  if (c == ')') --paren_depth_;
-  if (c == '\'') string_flag_ = !string_flag_;
+  // Brackets and ";" in a string literal are its text ('a;b', ':-)').
+  if (c == '(' && !string_flag_) ++paren_depth_;
+  if (c == ')' && !string_flag_) --paren_depth_;
+  if (c == '\'') {
+    string_flag_ = !string_flag_;
+    literal_line_ = line_number_;
+  }
   if (!string_flag_) {
     if (c == '\t') c = ' ';
     const bool word_starts = statement.size() == scan.word_floor || !IsNameChar(statement[statement.size() - 1]);

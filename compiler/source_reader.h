@@ -187,6 +187,8 @@ class SourceReader {
   bool star_comment_ = false;
   int16_t paren_depth_ = 0;
   bool string_flag_ = false;
+  // The line of the latest quote, where an open literal began.
+  uint32_t literal_line_ = 0;
   bool line_number_output_ = false;
   bool warn_directives_ = false;
   bool last_else_joined_ = false;

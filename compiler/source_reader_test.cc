@@ -33,9 +33,9 @@ TEST(SourceReader, CutsStatements) {
       {"comment", "{ a } x := 1;", {"x := 1;", kEnd}},
       {"nested comment", "{ { a } } y;", {"y;", kEnd}},
       {"unclosed comment", "x := 1; { unclosed\nmore;\nlines;", {"x := 1;", kEnd}},
-      {"stray closing brace", "} a := 1; { b := 2;", {"b := 2;", kEnd}},
+      {"closing brace in quotes", "s := 'a } b'; { c }", {"s := 'a } b';", kEnd}},
       {"lower case outside quotes", "A := B;", {"a := b;", kEnd}},
-      {"semicolon in quotes", "s := 'AB;CD';", {"s := 'AB;", "cd';", kEnd}},
+      {"semicolon and brackets in quotes", "s := 'AB;CD'; t := ':-)';", {"s := 'AB;CD';", "t := ':-)';", kEnd}},
       {"semicolon in parentheses", "f(X; Y);", {"f(x; y);", kEnd}},
       {"then", "if a = 1 then x := 2;", {"if a = 1 then", "x := 2;", kEnd}},
       {"end after a statement", "begin x := 1 end;", {"begin", "x := 1;", "end;", kEnd}},
@@ -57,6 +57,38 @@ TEST(SourceReader, CutsStatements) {
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.name);
     EXPECT_EQ(k.statements, Statements(k.source));
+  }
+}
+
+// Errors of the reader, at the line they belong to. A closing brace
+// outside comments and literals closes nothing: counting it took the
+// statements after it into a comment ("} a := 1; { b := 2;" compiled only
+// b := 2). A string literal ends on its line: one left open is an error at
+// the line it began on, not the rest of the source taken into its text.
+TEST(SourceReader, ReadingErrorsAtTheirLines) {
+  struct ReadErrorCase {
+    const char* source;
+    ErrorNumber error;
+    uint32_t line;
+  };
+  const ReadErrorCase kCases[] = {
+      {"} a := 1; { b := 2;", kErrStrayBrace, 1},
+      {"x := 1;\n}\ny := 2;", kErrStrayBrace, 2},
+      {"{ a } }", kErrStrayBrace, 1},
+      {"s := 'abc;\nx := 1;\ny := 2;", kErrOpenLiteral, 1},
+      {"x := 1;\n\nwriteln('a;\nend.", kErrOpenLiteral, 3},
+      {"s := 'it''s;", kErrOpenLiteral, 1},
+  };
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.source);
+    TestCompilation t(k.source);
+    try {
+      for (int i = 0; i < 10; ++i) t.c.reader.ReadStatement();
+      ADD_FAILURE() << "no error";
+    } catch (const CompileError& error) {
+      EXPECT_EQ(k.error, error.number);
+      EXPECT_EQ(k.line, error.line);
+    }
   }
 }
 

@@ -9,7 +9,7 @@
 // The root also holds fixed definition files of paslib, ffp68343 and
 // tios, written once.
 //
-// The stop-at-first-error design is checked, not just survived: a run ends
+// Stopping at the first error is checked, not just survived: a run ends
 // with 0 and a finished program, or with a known error number (or one of
 // the driver's refusals or an input/output error). A finished program must
 // also assemble as far as names go: every label it jumps to, procedure it

@@ -900,6 +900,13 @@ const RunCase kChars[] = {
      "  v := 'It''s';\n  s := 'x';\n  s := s;\n  e := 'abc';\n  take('Hi');\n  writeln('[', t, ']');\nend.\n",
      {{"s", "'x'"}, {"t", "'Hi'"}, {"u", "''"}, {"e", "''"}, {"v", "'It''s'"}},
      "[ab][abcde][abc][X][][Hi]\n"},
+    // One declaration of several strings gives each its own storage.
+    {"StringsDeclaredTogether",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar s, T , u: string [4];\n    n: integer;\nbegin\n  s := 'ab';\n"
+     "  t := 'cdefgh';\n  U := s;\n  s := 'x';\n  n := 7\nend.\n",
+     {{"s", "'x'"}, {"t", "'cdef'"}, {"u", "'ab'"}, {"n", "7"}},
+     ""},
 };
 
 // Pascal as people write it, each value as Free Pascal computes it for the
@@ -914,6 +921,23 @@ const RunCase kPascalAsWritten[] = {
      "  if c = 5 then e := e + 10 else begin f := 3 end;\n  repeat inc(f) until f = 6;\n"
      "  if c = 0 then\n    m := 100\n  else if d = 0 then\n    m := 200\n  else\n    m := 300\nend.\n",
      {{"a", "1"}, {"b", "0"}, {"n", "1"}, {"m", "300"}, {"c", "1"}, {"d", "1"}, {"e", "1"}, {"f", "6"}},
+     ""},
+    // The empty statement: between two ";", as a then-part, a loop's body,
+    // an else, a block's only statement and a case arm.
+    // Brackets, braces and ";" inside a literal are its text.
+    {"LiteralsHoldBracketsAndSemicolons",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar s: string[9];\nbegin\n  s := 'a;b(';\n  write(s, '|');\n"
+     "  writeln(':-) } x;y', '|', 'c{d}e');\nend.\n",
+     {{"s", "'a;b('"}},
+     "a;b(|:-) } x;y|c{d}e\n"},
+    {"EmptyStatements",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i, j, k, n: integer;;\nprocedure q;\nbegin\n  inc(n);\nend;;\nbegin\n"
+     "  i := 1;;\n  if i = 2 then ;\n  j := 2;\n  for k := 1 to 3 do ;\n  if i = 1 then ; else j := 5;\n"
+     "  begin ; end;\n  if i = 7 then n := 1 else ;\n  q; q;;\n  repeat ; inc(i); until i = 3;\n"
+     "  case i of 3: ; 4: i := 0; end;\n  while j < 4 do begin inc(j); ; end;\n  ;\nend.\n",
+     {{"i", "3"}, {"j", "4"}, {"n", "2"}},
      ""},
     {"NamesInAnyCase",
      Root::kKit,

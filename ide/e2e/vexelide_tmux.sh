@@ -21,6 +21,10 @@ cleanup() {
   rm -rf "$work" 2>/dev/null || { sleep 0.5; rm -rf "$work"; } || true
 }
 trap cleanup EXIT
+# A session of its own keeps the server up between the runs: when a run's
+# session is closed the server ends, and the next run could reach it while
+# it goes ("server exited unexpectedly").
+tm new-session -d -s keep "sleep 600"
 
 # Stand-ins for the assembler and the linker of the tool chain.
 mkdir -p "$work/chain/bin"

@@ -18,6 +18,10 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# A session of its own keeps the server up between the runs: when a run's
+# session is closed the server ends, and the next run could reach it while
+# it goes ("server exited unexpectedly").
+tm new-session -d -s keep "sleep 600"
 
 cp "$examples/keys.pas" "$work/keys.pas"
 (cd "$work" && VEXELPAS=$kit "$kit/BIN/vexelpas" keys >/dev/null)
