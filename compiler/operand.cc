@@ -450,8 +450,33 @@ std::string IndexInside(Compilation& c, const std::string& part) {
   return Trim(index);
 }
 
+// The data register that holds a value being stored, taken while the
+// destination's index is computed: a value left in a free register (a
+// bracketed expression's, "a[i] := (n + 1)") was overwritten by the index.
+// Gives the register back afterwards; d0, which the element's addressing
+// saves on the stack, is left alone.
+class KeptStoredValue {
+ public:
+  KeptStoredValue(Compilation& c, const std::string& other, bool store) : c_(c) {
+    if (!store || !IsDataRegister(other) || other == "d0") return;
+    reg_ = other[1] - '0';
+    if (c.calc.data_registers.IsTaken(reg_)) reg_ = -1;
+    if (reg_ >= 0) c.calc.data_registers.Take(reg_);
+  }
+  KeptStoredValue(const KeptStoredValue&) = delete;
+  KeptStoredValue& operator=(const KeptStoredValue&) = delete;
+  ~KeptStoredValue() {
+    if (reg_ >= 0) c_.calc.data_registers.Free(reg_);
+  }
+
+ private:
+  Compilation& c_;
+  int reg_ = -1;
+};
+
 // Adds `index`, computed into d7, to the address in a1.
-void AddIndexToFieldAddress(Compilation& c, const std::string& index) {
+void AddIndexToFieldAddress(Compilation& c, const std::string& index, const std::string& stored, bool store) {
+  const KeptStoredValue kept(c, stored, store);
   IndexCalculation(c, "d7:=" + index + ";", {0, 7});
   c.writer.EmitLine(Instr("adda.w", "d7,a1"));
 }
@@ -461,6 +486,18 @@ void CheckCharCode(Compilation& c, const Access& x) {
   if (!x.store || !x.stores_number) return;
   const std::optional<int32_t> code = ReadInteger(x.number);
   if (!code || *code < 0 || *code > 255) ReportError(c, kErrWrongOperandType);
+}
+
+std::string ElementNumber(Compilation& c, const VarRecord& array, std::string indexes);
+
+// The bytes from an array field's start to its element `indexes`: the
+// element number from the field's own bounds, times the element's size.
+std::string FieldElementOffset(Compilation& c, const VarRecord& field, const std::string& indexes) {
+  if (!IsArrayType(field.type) || field.index_formula.empty()) return indexes;
+  std::string number = ElementNumber(c, field, indexes);
+  if (!number.empty() && number.back() == ';') number.pop_back();
+  const char size = TypeSizeLetter(field.type);
+  return size == 'l' ? "4*(" + number + ")" : size == 'w' ? "2*(" + number + ")" : number;
 }
 
 // A field of a record or of an element of a record array ("rs[i].v[j]"),
@@ -476,12 +513,14 @@ void MoveRecordField(Compilation& c, Access& x) {
   const VarRecord& field = FindField(c, record_name, WithoutIndex(field_part));
   const RecordEntry& entry = c.tables.records[static_cast<std::size_t>(c.tables.FindRecord(record_name))];
   if (Contains(record_part, "["))
-    AddIndexToFieldAddress(c, IntToStr(entry.element_size) + "*(" + IndexInside(c, record_part) + ")");
+    AddIndexToFieldAddress(c, IntToStr(entry.element_size) + "*(" + IndexInside(c, record_part) + ")", x.other,
+                           x.store);
   c.writer.EmitLine(Instr("adda.w", "#" + IntToStr(field.accumulated_size) + ",a1"));
   const char size = TypeSizeLetter(field.type);
   if (size == 0) ReportError(c, kErrWrongOperandType);
   if (field.type == kTypeChar) CheckCharCode(c, x);
-  if (Contains(field_part, "[")) AddIndexToFieldAddress(c, IndexInside(c, field_part));
+  if (Contains(field_part, "["))
+    AddIndexToFieldAddress(c, FieldElementOffset(c, field, IndexInside(c, field_part)), x.other, x.store);
   c.calc.last_access_size = size;
   if (x.address_of) {
     c.writer.EmitLine(Instr("move.l", "a1," + x.other));
@@ -545,7 +584,10 @@ void MoveArrayElement(Compilation& c, Access& x, const std::string& name) {
   c.writer.EmitLine("; Building arrayindex!");
   LoadArrayAddress(c, *array, name, x.store);
   c.writer.EmitLine(Instr("movem.l", "d0/a0,-(a7)"));
-  IndexCalculation(c, "d6:=" + element, {6});
+  {
+    const KeptStoredValue kept(c, x.other, x.store);
+    IndexCalculation(c, "d6:=" + element, {6});
+  }
   c.writer.EmitLine(Instr("movem.l", "(a7)+,d0/a0"));
   const char letter = ElementSizeLetter(c, name);
   if (letter == 'w') c.writer.EmitLine(Instr("lsl.w", "#1,d6"));

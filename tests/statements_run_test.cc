@@ -692,6 +692,36 @@ const RunCase kTypes[] = {
       {"cnt", "(400000, 100000, 200000, 300000)"},
       {"hist", "(2, 2, 0, 0, 0)"}},
      "seen\n"},
+    // An array field counts from its own bounds, in elements of its type,
+    // also with two dimensions; the index was taken as a byte offset (an
+    // address error for c.w[1]) and c.g[i, j] stopped with error 16.
+    {"ArrayFieldsCountFromTheirBounds",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\ntype cell = record\n  tag: char;\n  w: array[0..2] of integer;\n"
+     "  l: array[-1..1] of longint;\n  g: array[1..2, 1..3] of integer;\n  after: integer;\nend;\n"
+     "var c: cell;\n  cs: array[0..2] of cell;\n  i, j, s, g23, g11, cs10: integer;\n  t, lm, lp: longint;\n"
+     "begin\n  c.after := 77;\n  for i := 0 to 2 do c.w[i] := i * 11;\n"
+     "  for i := -1 to 1 do c.l[i] := i * 100000;\n"
+     "  for i := 1 to 2 do for j := 1 to 3 do c.g[i, j] := i * 10 + j;\n  s := c.w[0] + c.w[1] + c.w[2];\n"
+     "  lm := c.l[-1]; lp := c.l[1];\n  g23 := c.g[2, 3]; g11 := c.g[1, 1];\n  for i := 0 to 2 do\n  begin\n"
+     "    cs[i].after := -i;\n    for j := -1 to 1 do cs[i].l[j] := i * 1000 + j;\n"
+     "    cs[i].g[2, 1] := i + 5\n  end;\n  t := 0;\n"
+     "  for i := 0 to 2 do t := t + cs[i].l[-1] + cs[i].l[1] + cs[i].g[2, 1] + cs[i].after;\n"
+     "  cs10 := cs[1].l[0];\n  writeln(c.after)\nend.\n",
+     {{"s", "33"}, {"lm", "-100000"}, {"lp", "100000"}, {"g23", "23"}, {"g11", "11"}, {"t", "6015"}, {"cs10", "1000"}},
+     "77\n"},
+    // A value wholly in brackets ends in a register of its own, which an
+    // element's or a field's index then overwrote: a[i] := (50 + i - 1)
+    // stored 1 for every i.
+    {"BracketedValuesIntoElementsAndFields",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\ntype p = record\n  n: integer;\n  c: char;\nend;\n"
+     "var a: array[0..3] of integer;\n  ps: array[0..3] of p;\n  ns: array[0..3] of integer;\n  i, s: integer;\n"
+     "begin\n  for i := 0 to 3 do\n  begin\n    a[i] := (50 + i - 1);\n    ps[i].n := (20 - 2 * i - 3);\n"
+     "    ps[i].c := chr(ord('a') + i - 1)\n  end;\n  s := 0;\n  for i := 0 to 3 do\n  begin\n"
+     "    s := s + ord(ps[i].c);\n    ns[i] := ps[i].n\n  end\nend.\n",
+     {{"a", "(49, 50, 51, 52)"}, {"ns", "(17, 15, 13, 11)"}, {"s", "390"}},
+     ""},
 };
 
 // case, exit, break and continue, checked with Free Pascal -Mobjfpc (for
