@@ -414,6 +414,12 @@ bool CompileStatementBeforeKeywords(Compilation& c, const std::string& full) {
     CompileTypeSection(c, full.substr(4));
     return true;
   }
+  // A function's var parameter ("function pop(var v: integer): boolean;")
+  // must not make its heading a var section.
+  if (FindKeyword(full, "function ") == 1) {
+    CompileRoutineHeading(c, full, full, /*function=*/true);
+    return true;
+  }
   return false;
 }
 
@@ -436,13 +442,9 @@ const StatementKeyword* FindStatementKeyword(const std::string& full, std::size_
   return nullptr;
 }
 
-// A function heading holds no keyword of the table; neither does a call of
-// a routine without parameters written without "()".
+// A call of a routine without parameters written without "()" holds no
+// keyword of the table.
 void CompileStatementWithoutKeyword(Compilation& c, const std::string& full) {
-  if (FindKeyword(full, "function ") == 1) {
-    CompileRoutineHeading(c, full, full, /*function=*/true);
-    return;
-  }
   const std::string name = Trim(full.substr(0, full.size() - (!full.empty() && full.back() == ';' ? 1 : 0)));
   // The empty statement (";;", "then ;", "do ;") does nothing, but it is a
   // body all the same.

@@ -322,10 +322,10 @@ std::size_t OperandEnd(Compilation& c, std::string_view t, std::size_t i) {
 bool IsBooleanName(const Compilation& c, std::string_view text) {
   if (text == "true" || text == "false") return true;
   const std::string_view name = TrimmedView(text.substr(0, text.find_first_of("[(.")));
-  if (Contains(text, ".") && !Contains(text, "(")) {
+  if (FieldDot(text) != std::string_view::npos && !Contains(text, "(")) {
     const int r = c.tables.FindRecord(TrimmedView(name));
     if (r < 0) return false;
-    std::string_view field = text.substr(text.find('.') + 1);
+    std::string_view field = text.substr(FieldDot(text) + 1);
     field = TrimmedView(field.substr(0, field.find('[')));
     const RecordEntry& entry = c.tables.records[static_cast<std::size_t>(r)];
     for (int f = 0; f < entry.field_count && f < kMaxRecordFields; ++f)

@@ -248,10 +248,29 @@ char TypeSizeLetter(uint8_t type) {
   }
 }
 
+std::size_t FieldDot(std::string_view text) {
+  int depth = 0;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const char ch = text[k];
+    if (ch == '(' || ch == '[') ++depth;
+    if (ch == ')' || ch == ']') --depth;
+    if (ch == '.' && depth == 0) return k;
+  }
+  return std::string_view::npos;
+}
+
+namespace {
+
+// The record and field parts of `text`, split at its field's dot.
+std::string_view RecordPart(std::string_view text) { return WithoutIndex(text.substr(0, FieldDot(text))); }
+std::string_view FieldPart(std::string_view text) { return WithoutIndex(text.substr(FieldDot(text) + 1)); }
+
+}  // namespace
+
 uint8_t VariableType(Compilation& c, std::string_view text) {
-  std::size_t dot = text.find('.');
+  std::size_t dot = FieldDot(text);
   if (dot != std::string_view::npos && !(dot + 1 < text.size() && text[dot + 1] >= '0' && text[dot + 1] <= '9'))
-    return FindField(c, WithoutIndex(Before(text, ".")), WithoutIndex(After(text, "."))).type;
+    return FindField(c, RecordPart(text), FieldPart(text)).type;
   if (IsDataRegister(text)) return kTypeWord;
   if (IsAddressRegister(text)) return kTypeLongint;
   if (IsFrameForm(text)) return kTypeWord;
@@ -266,8 +285,8 @@ uint8_t VariableType(Compilation& c, std::string_view text) {
 }
 
 char SizeLetter(Compilation& c, std::string_view text) {
-  if (Contains(text, ".")) {
-    uint8_t type = FindField(c, WithoutIndex(Before(text, ".")), WithoutIndex(After(text, "."))).type;
+  if (FieldDot(text) != std::string_view::npos) {
+    uint8_t type = FindField(c, RecordPart(text), FieldPart(text)).type;
     if (type == kTypeWord || type == kTypeInteger || type == kTypeArrayOfWord) return 'w';
     if (type == kTypeLongint || type == kTypePointer || type == kTypeArrayOfLongint) return 'l';
     if (type == kTypeArrayOfChar || type == kTypeChar) return 'b';
@@ -454,7 +473,8 @@ std::string IndexInside(Compilation& c, const std::string& part) {
 // The registers an index calculation must leave alone: `base`, and the
 // data register that holds the value a store is about to write (d0 is
 // saved around the calculation where it matters). Without it
-// "a[k] := a[7 - k]" computed k - 1 over the value it was storing.
+// "a[k] := a[7 - k]" and "a[i] := (n + 1)" computed the index over the
+// value they were storing.
 RegisterSet IndexReservation(const Access& x, RegisterSet base) {
   if (x.store && IsDataRegister(x.other) && x.other != "d0") base.Take(x.other[1] - '0');
   return base;
@@ -473,11 +493,24 @@ void CheckCharCode(Compilation& c, const Access& x) {
   if (!code || *code < 0 || *code > 255) ReportError(c, kErrWrongOperandType);
 }
 
+std::string ElementNumber(Compilation& c, const VarRecord& array, std::string indexes);
+
+// The bytes from an array field's start to its element `indexes`: the
+// element number from the field's own bounds, times the element's size.
+std::string FieldElementOffset(Compilation& c, const VarRecord& field, const std::string& indexes) {
+  if (!IsArrayType(field.type) || field.index_formula.empty()) return indexes;
+  std::string number = ElementNumber(c, field, indexes);
+  if (!number.empty() && number.back() == ';') number.pop_back();
+  const char size = TypeSizeLetter(field.type);
+  return size == 'l' ? "4*(" + number + ")" : size == 'w' ? "2*(" + number + ")" : number;
+}
+
 // A field of a record or of an element of a record array ("rs[i].v[j]"),
 // addressed in a1.
 void MoveRecordField(Compilation& c, Access& x) {
-  const std::string record_part = Trim(Before(x.operand, "."));
-  const std::string field_part = Trim(After(x.operand, "."));
+  const std::size_t dot = FieldDot(x.operand);
+  const std::string record_part = Trim(x.operand.substr(0, dot));
+  const std::string field_part = Trim(x.operand.substr(dot + 1));
   const std::string record_name(WithoutIndex(record_part));
   if (c.tables.FindRecord(record_name) < 0) ReportError(c, kErrUnknownRecord);
   ReadyStoredValue(c, x);
@@ -490,7 +523,7 @@ void MoveRecordField(Compilation& c, Access& x) {
   const char size = TypeSizeLetter(field.type);
   if (size == 0) ReportError(c, kErrWrongOperandType);
   if (field.type == kTypeChar) CheckCharCode(c, x);
-  if (Contains(field_part, "[")) AddIndexToFieldAddress(c, IndexInside(c, field_part), x);
+  if (Contains(field_part, "[")) AddIndexToFieldAddress(c, FieldElementOffset(c, field, IndexInside(c, field_part)), x);
   c.calc.last_access_size = size;
   if (x.address_of) {
     c.writer.EmitLine(Instr("move.l", "a1," + x.other));
@@ -738,7 +771,7 @@ void MoveOperand(Compilation& c, std::string_view operand, Direction direction, 
   // record field.
   const bool library_call =
       Contains(x.operand, "::") && Before(x.operand, "::").find_first_of("[.(") == std::string::npos;
-  if (Contains(x.operand, ".") && !library_call) return MoveRecordField(c, x);
+  if (FieldDot(x.operand) != std::string::npos && !library_call) return MoveRecordField(c, x);
   std::string kind = OperandKind(x.operand);
   if (x.dereference) kind = "D" + Trim(kind);
   switch (kind[0]) {

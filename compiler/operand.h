@@ -39,6 +39,10 @@ std::string OperandAddress(const Compilation& c, std::string_view text);
 const VarRecord* AddressedParameter(const Compilation& c, std::string_view name);
 // Where such a parameter holds the address: "offset(a5)".
 std::string PointerOperand(const VarRecord& parameter);
+// Where the "." of a record field stands in an operand ("r.f", "rs[i].f"):
+// the first one outside brackets, so that a field inside an index
+// ("a[rs[i].f]") leaves an element of `a`; npos for none.
+std::size_t FieldDot(std::string_view text);
 // "L" + library routine, "A" + array name, "D" + pointer target, or a
 // blank + the text.
 std::string OperandKind(std::string_view text);

@@ -591,6 +591,28 @@ const RunCase kParameters[] = {
       {"arr", "(25, 4, 9, 16, 1)"},
       {"big", "(100, 101, 102, 103, 104, 105, 106, 107, 108, 109)"}},
      ""},
+    // A function's var parameters, also in a function that calls itself and
+    // passed on; the heading was taken for a var section (error 8).
+    {"FunctionsWithVarParameters",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar calls, x, y, z, w: integer; big, got: longint; r: real; ok: boolean;\n"
+     "function countdown(n: integer; var steps: integer): integer;\nvar here: integer;\nbegin\n"
+     "  here := n * 2;\n  steps := steps + 1;\n  if n <= 0 then countdown := 0\n"
+     "  else countdown := here + countdown(n - 1, steps)\nend;\n"
+     "function bump(var v: longint; by: longint): longint;\nbegin\n  v := v + by;\n  bump := v * 2\nend;\n"
+     "function scale(var q: real; f: integer): boolean;\nbegin\n  q := q * f;\n  scale := q > 10\nend;\n"
+     "function outer(var v: integer): integer;\nbegin\n  outer := countdown(3, v) + v\nend;\n"
+     "begin\n  x := countdown(5, calls);\n  big := 70000;\n  got := bump(big, 5);\n  r := 2.5;\n"
+     "  ok := scale(r, 3);\n  z := outer(y);\n  w := y\nend.\n",
+     {{"x", "30"},
+      {"calls", "6"},
+      {"big", "70005"},
+      {"got", "140010"},
+      {"r", "7.5"},
+      {"ok", "false"},
+      {"z", "16"},
+      {"w", "4"}},
+     ""},
 };
 
 // Each routine's locals are its own; recursion keeps them per call (r(3)
@@ -665,6 +687,57 @@ const RunCase kTypes[] = {
       {"r", "2.25"},
       {"flag", "true"},
       {"primes", "(2, 3, 5, 7, 11)"}},
+     ""},
+    // A field inside an index addresses an element of the outer array, also
+    // as a destination, an inc's variable and in a condition; the index's
+    // "." was taken for the outer operand's field (error 42).
+    {"RecordFieldsInsideIndexes",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\ntype item = record\n  next: integer;\n  val: longint;\nend;\n"
+     "var it: array[0..3] of item;\n  seen: array[0..3] of boolean;\n  cnt: array[0..3] of longint;\n"
+     "  hist: array[0..4] of integer;\n  i, k, n: integer;\n  total: longint;\n"
+     "function band(s: integer): integer;\nbegin\n  band := s div 2\nend;\n"
+     "begin\n  for i := 0 to 3 do\n  begin\n    it[i].next := (i + 1) mod 4;\n"
+     "    it[i].val := 100000 * (i + 1);\n    seen[i] := false\n  end;\n  k := 0; total := 0; n := 0;\n"
+     "  while not seen[it[k].next] do\n  begin\n    seen[it[k].next] := true;\n"
+     "    total := total + it[it[k].next].val;\n    cnt[it[k].next] := cnt[it[k].next] + it[k].val;\n"
+     "    inc(hist[band(it[k].next)]);\n    k := it[k].next;\n    n := n + 1\n  end;\n"
+     "  if seen[it[2].next] then writeln('seen')\nend.\n",
+     {{"n", "4"},
+      {"total", "1000000"},
+      {"k", "0"},
+      {"cnt", "(400000, 100000, 200000, 300000)"},
+      {"hist", "(2, 2, 0, 0, 0)"}},
+     "seen\n"},
+    // An array field counts from its own bounds, in elements of its type,
+    // also with two dimensions; the index was taken as a byte offset (an
+    // address error for c.w[1]) and c.g[i, j] stopped with error 16.
+    {"ArrayFieldsCountFromTheirBounds",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\ntype cell = record\n  tag: char;\n  w: array[0..2] of integer;\n"
+     "  l: array[-1..1] of longint;\n  g: array[1..2, 1..3] of integer;\n  after: integer;\nend;\n"
+     "var c: cell;\n  cs: array[0..2] of cell;\n  i, j, s, g23, g11, cs10: integer;\n  t, lm, lp: longint;\n"
+     "begin\n  c.after := 77;\n  for i := 0 to 2 do c.w[i] := i * 11;\n"
+     "  for i := -1 to 1 do c.l[i] := i * 100000;\n"
+     "  for i := 1 to 2 do for j := 1 to 3 do c.g[i, j] := i * 10 + j;\n  s := c.w[0] + c.w[1] + c.w[2];\n"
+     "  lm := c.l[-1]; lp := c.l[1];\n  g23 := c.g[2, 3]; g11 := c.g[1, 1];\n  for i := 0 to 2 do\n  begin\n"
+     "    cs[i].after := -i;\n    for j := -1 to 1 do cs[i].l[j] := i * 1000 + j;\n"
+     "    cs[i].g[2, 1] := i + 5\n  end;\n  t := 0;\n"
+     "  for i := 0 to 2 do t := t + cs[i].l[-1] + cs[i].l[1] + cs[i].g[2, 1] + cs[i].after;\n"
+     "  cs10 := cs[1].l[0];\n  writeln(c.after)\nend.\n",
+     {{"s", "33"}, {"lm", "-100000"}, {"lp", "100000"}, {"g23", "23"}, {"g11", "11"}, {"t", "6015"}, {"cs10", "1000"}},
+     "77\n"},
+    // A value wholly in brackets ends in a register of its own, which an
+    // element's or a field's index then overwrote: a[i] := (50 + i - 1)
+    // stored 1 for every i.
+    {"BracketedValuesIntoElementsAndFields",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\ntype p = record\n  n: integer;\n  c: char;\nend;\n"
+     "var a: array[0..3] of integer;\n  ps: array[0..3] of p;\n  ns: array[0..3] of integer;\n  i, s: integer;\n"
+     "begin\n  for i := 0 to 3 do\n  begin\n    a[i] := (50 + i - 1);\n    ps[i].n := (20 - 2 * i - 3);\n"
+     "    ps[i].c := chr(ord('a') + i - 1)\n  end;\n  s := 0;\n  for i := 0 to 3 do\n  begin\n"
+     "    s := s + ord(ps[i].c);\n    ns[i] := ps[i].n\n  end\nend.\n",
+     {{"a", "(49, 50, 51, 52)"}, {"ns", "(17, 15, 13, 11)"}, {"s", "390"}},
      ""},
 };
 
