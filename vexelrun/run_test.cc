@@ -475,7 +475,8 @@ TEST_F(VexelrunTest, FaultInHandlerOrOutsideTryEndsTheProgram) {
   struct Case {
     const char* name;
     std::vector<std::string> body;
-    const char* message;  // the start of the one line on stderr
+    const char* message;    // the start of the one line on stderr
+    const char* also = "";  // and what it holds further on
   };
   const Case kCases[] = {
       {"division by zero", {"  move.w #0,d1", "  divs.w d1,d0"}, "vexelrun: division by zero; last program counter $"},
@@ -493,6 +494,12 @@ TEST_F(VexelrunTest, FaultInHandlerOrOutsideTryEndsTheProgram) {
       {"calculator stack overflow",
        {"  move.l #1,-(a4)"},
        "vexelrun: the calculator stack ran out (a4 went past its bytes); last program counter $"},
+      // a4 is where it was: what touched the guard was some other access.
+      {"an access beside the calculator stack",
+       {"  lea calc_stack,a0", "  move.w 40(a0),d0"},
+       "vexelrun: memory access at $",
+       " beside the calculator stack (a4 is inside it): an index or pointer outside its variable; last program "
+       "counter $"},
       {"word at an odd address",
        {"  lea reached,a0", "  move.w 1(a0),d0"},
        "vexelrun: address error: word or longword access at the odd address $"},
@@ -512,6 +519,7 @@ TEST_F(VexelrunTest, FaultInHandlerOrOutsideTryEndsTheProgram) {
     Outcome r = RunProgram("fault", Program(body, {"reached dc.w 0"}), "var reached: integer;\r\n");
     EXPECT_EQ(11, r.exit_code);
     EXPECT_EQ(0u, r.err.rfind(c.message, 0)) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find(c.also)) << r.err;
     EXPECT_EQ("reached: integer = 0\n", r.out);
   }
   EXPECT_FALSE(fs::exists(dir_ / "core"));

@@ -308,6 +308,7 @@ struct RunRecord {
   uint32_t service = 0;
   uint32_t pc = 0;
   uint32_t a7 = 0;
+  uint32_t a4 = 0, a6 = 0;  // as the run ended: did a stack run out, or an index?
   m68k::ExceptionRecord exception;
   m68k::GuardHit guard;
   uint32_t guard_kind = 0;
@@ -330,6 +331,33 @@ const Symbol* FindSymbol(const std::vector<Symbol>& symbols, const std::string& 
     if (s.name == name) return &s;
   }
   return nullptr;
+}
+
+// A guard beside stack or calc_stack was touched: by the stack's register
+// going past its bytes (the access is then right beside the register,
+// which a faulting push leaves unchanged), or, with the register inside
+// its bytes and away from the access, through an index or pointer outside
+// its variable (a[0] of an array from 1, say) whose bytes happen to lie
+// beside the stack.
+void ReportStackGuard(const RunRecord& r, const std::vector<Symbol>& symbols, const std::string& last, FILE* err) {
+  const bool procedure = static_cast<GuardKind>(r.guard_kind) == GuardKind::kProcedureStack;
+  const char* name = procedure ? "stack" : "calc_stack";
+  const uint32_t reg = procedure ? r.a6 : r.a4;
+  const Symbol* low = FindSymbol(symbols, std::string("__vexel_guard_") + name + "_low$");
+  const Symbol* high = FindSymbol(symbols, std::string("__vexel_guard_") + name + "_high$");
+  const bool inside = low != nullptr && high != nullptr && reg >= low->address + kStackGuard && reg <= high->address;
+  const uint32_t distance = reg > r.guard.address ? reg - r.guard.address : r.guard.address - reg;
+  if (inside && distance > 16) {
+    std::fprintf(err,
+                 "vexelrun: memory access at %s beside the %s stack (%s is inside it): an index or pointer "
+                 "outside its variable%s\n",
+                 Hex8(r.guard.address).c_str(), procedure ? "procedure" : "calculator", procedure ? "a6" : "a4",
+                 last.c_str());
+  } else if (procedure) {
+    std::fprintf(err, "vexelrun: the procedure stack ran out (a6 went past its 1000 bytes)%s\n", last.c_str());
+  } else {
+    std::fprintf(err, "vexelrun: the calculator stack ran out (a4 went past its bytes)%s\n", last.c_str());
+  }
 }
 
 bool WriteWhole(int fd, const void* data, size_t size) {
@@ -414,6 +442,8 @@ struct Variable {
   record.service = machine->service_number;
   record.pc = cpu.instruction_pc;
   record.a7 = cpu.a[7];
+  record.a4 = cpu.a[4];
+  record.a6 = cpu.a[6];
   record.in_supervisor = cpu.supervisor();
   record.exception = cpu.last_exception;
   record.guard = cpu.guard_hit;
@@ -654,10 +684,8 @@ int ReportEnding(const RunResult& run, const std::vector<Symbol>& symbols, const
       last = "; last program counter " + Place(r.guard.pc, symbols);
       switch (static_cast<GuardKind>(r.guard_kind)) {
         case GuardKind::kProcedureStack:
-          std::fprintf(err, "vexelrun: the procedure stack ran out (a6 went past its 1000 bytes)%s\n", last.c_str());
-          break;
         case GuardKind::kCalculatorStack:
-          std::fprintf(err, "vexelrun: the calculator stack ran out (a4 went past its bytes)%s\n", last.c_str());
+          ReportStackGuard(r, symbols, last, err);
           break;
         case GuardKind::kSupervisorStack:
           std::fprintf(err, "vexelrun: the supervisor stack ran out%s\n", last.c_str());
