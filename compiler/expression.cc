@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "compiler/arith.h"
 #include "compiler/calls.h"
@@ -212,7 +213,7 @@ uint8_t StandardFunctionType(StandardFunction function) {
   if (function == StandardFunction::kSqrt || function == StandardFunction::kSin || function == StandardFunction::kCos)
     return kTypeReal;
   if (function == StandardFunction::kTrunc || function == StandardFunction::kRound) return kTypeLongint;
-  if (function == StandardFunction::kLength) return kTypeInteger;
+  if (function == StandardFunction::kLength || function == StandardFunction::kTextCompare) return kTypeInteger;
   return kTypeUnknown;
 }
 
@@ -346,8 +347,9 @@ bool IsBooleanExpression(Compilation& c, std::string_view text) {
   if (t.empty()) return false;
   if (t.substr(0, 4) == "not ") return IsBooleanExpression(c, t.substr(4));
   // A leading sign makes a number of what follows, unless a relation
-  // comes later ("-a < b"); it is no operand of its own.
-  const bool sign = t[0] == '-' || t[0] == '+';
+  // comes later ("-a < b"); it is no operand of its own. Nor is a literal
+  // first ("'a' = c"), which OperandEnd does not read.
+  const bool sign = t[0] == '-' || t[0] == '+' || t[0] == '\'';
   if (!sign && t[0] == '(' && OperandEnd(c, t, 0) == t.size()) {
     t = TrimmedView(t.substr(1, t.size() - 2));
   } else if (!sign && OperandEnd(c, t, 0) == t.size()) {
@@ -509,9 +511,15 @@ std::string RewriteStandardFunctions(Compilation& c, std::string_view text) {
 
 StandardFunction CalledStandardFunction(const Compilation& c, std::string_view text) {
   static constexpr std::pair<const char*, StandardFunction> kFunctions[] = {
-      {"abs", StandardFunction::kAbs},     {"sqr", StandardFunction::kSqr},       {"sqrt", StandardFunction::kSqrt},
-      {"sin", StandardFunction::kSin},     {"cos", StandardFunction::kCos},       {"trunc", StandardFunction::kTrunc},
-      {"round", StandardFunction::kRound}, {"length", StandardFunction::kLength},
+      {"abs", StandardFunction::kAbs},
+      {"sqr", StandardFunction::kSqr},
+      {"sqrt", StandardFunction::kSqrt},
+      {"sin", StandardFunction::kSin},
+      {"cos", StandardFunction::kCos},
+      {"trunc", StandardFunction::kTrunc},
+      {"round", StandardFunction::kRound},
+      {"length", StandardFunction::kLength},
+      {"__textcompare", StandardFunction::kTextCompare},
   };
   const std::size_t open = text.find('(');
   if (open == std::string_view::npos || text.back() != ')') return StandardFunction::kNone;
@@ -857,6 +865,73 @@ std::string LowerOutsideQuotes(std::string_view text) {
 
 // The statement in lower case and split at ":=", with booleans and the
 // standard functions that work on the text already rewritten.
+// The words, literals and relations of an expression, for finding the
+// relations between two texts.
+struct TextToken {
+  std::size_t start, end;
+  char kind;  // 'n' a word, 'q' a literal, 'r' a relation, 'o' anything else
+};
+
+std::vector<TextToken> RelationTokens(std::string_view t) {
+  std::vector<TextToken> tokens;
+  for (std::size_t i = 0; i < t.size();) {
+    const char ch = t[i];
+    std::size_t j = i + 1;
+    char kind = 'o';
+    if (ch == ' ') {
+      ++i;
+      continue;
+    }
+    if (ch == '\'') {
+      std::string text;
+      j = QuotedEnd(t, i, &text);
+      if (j == std::string_view::npos) j = t.size();
+      kind = 'q';
+    } else if (IsNameChar(ch)) {
+      while (j < t.size() && IsNameChar(t[j])) ++j;
+      kind = 'n';
+    } else if (ch == '<' || ch == '>' || ch == '=') {
+      if (ch != '=' && j < t.size() && (t[j] == '=' || (ch == '<' && t[j] == '>'))) ++j;
+      kind = 'r';
+    }
+    tokens.push_back({i, j, kind});
+    i = j;
+  }
+  return tokens;
+}
+
+// A relation between two texts ("s = t", "name <> 'end'", "(s < t)"): each
+// side a whole operand between the relation and a bracket, a comma or the
+// end, one a string variable or parameter and the other one too or a
+// literal. It becomes "__textcompare(s,t)=0", whose value (-1, 0 or 1)
+// orders the texts as their characters do, so the relation is an integer
+// one. Anything else is left as it is.
+std::string RewriteTextRelations(Compilation& c, const std::string& t) {
+  const std::vector<TextToken> tokens = RelationTokens(t);
+  auto text_operand = [&](const TextToken& k, bool* variable) {
+    if (k.kind == 'q') return true;
+    if (k.kind != 'n') return false;
+    const VarRecord* v = c.tables.FindVariable(std::string_view(t).substr(k.start, k.end - k.start));
+    *variable = *variable || (v != nullptr && v->type == kTypeString);
+    return v != nullptr && v->type == kTypeString;
+  };
+  auto delimits = [&](std::size_t n, const char* set) {
+    return n >= tokens.size() || (tokens[n].kind == 'o' && std::strchr(set, t[tokens[n].start]) != nullptr);
+  };
+  std::string out = t;
+  for (std::size_t n = tokens.size() >= 3 ? tokens.size() - 2 : 0; n >= 1; --n) {
+    bool variable = false;
+    if (tokens[n].kind != 'r' || !text_operand(tokens[n - 1], &variable) || !text_operand(tokens[n + 1], &variable) ||
+        !variable || !(n < 2 || delimits(n - 2, "(,")) || !delimits(n + 2, "),"))
+      continue;
+    const TextToken &left = tokens[n - 1], &relation = tokens[n], &right = tokens[n + 1];
+    out = out.substr(0, left.start) + "__textcompare(" + t.substr(left.start, left.end - left.start) + "," +
+          t.substr(right.start, right.end - right.start) + ")" +
+          t.substr(relation.start, relation.end - relation.start) + "0" + out.substr(right.end);
+  }
+  return out;
+}
+
 Assignment ReadAssignment(Compilation& c, std::string_view statement) {
   CheckLength(c, statement);
   const std::string s = LowerOutsideQuotes(Trim(statement));
@@ -868,6 +943,7 @@ Assignment ReadAssignment(Compilation& c, std::string_view statement) {
   expr = Trim(expr);
   a.written = expr;
   if (Contains(expr, "true") || Contains(expr, "false") || Contains(expr, "not")) expr = RewriteBooleans(c, expr);
+  if (expr.find_first_of("=<>") != std::string::npos) expr = RewriteTextRelations(c, expr);
   if (Contains(expr, "(")) expr = RewriteStandardFunctions(c, expr);
   if (Contains(expr, "'")) a.char_literal = RewriteCharLiterals(expr);
   return a;

@@ -167,12 +167,48 @@ void CompileLength(Compilation& c, const std::string& argument, const std::strin
   c.calc.last_access_size = 'w';
 }
 
+// Two texts ("s,'abc'") compared character by character, codes without
+// sign, up to the first that differs or their common end: -1, 0 or 1 into
+// `b`, so that "__textcompare(s,t) < 0" is "s < t".
+void CompileTextCompare(Compilation& c, const std::string& argument, const std::string& b) {
+  std::size_t comma = 0;
+  for (bool quoted = false; comma < argument.size() && (quoted || argument[comma] != ','); ++comma)
+    if (argument[comma] == '\'') quoted = !quoted;
+  if (comma == argument.size()) ReportError(c, kErrWrongOperandType);
+  c.writer.EmitLine(Instr("movem.l", "a0/a1,-(a7)"));
+  LoadTextAddress(c, Trim(argument.substr(0, comma)));
+  c.writer.EmitLine(Instr("move.l", "a0,a1"));
+  LoadTextAddress(c, Trim(argument.substr(comma + 1)));
+  const std::string serial = IntToStr(c.labels.serial++);
+  const std::string next = "__label_compare_" + serial, differ = "__label_compare_differ_" + serial,
+                    above = "__label_compare_above_" + serial, done = "__label_compare_end_" + serial;
+  c.writer.EmitLine(Label(next));
+  c.writer.EmitLine(Instr("move.b", "(a1)+," + b));
+  c.writer.EmitLine(Instr("cmp.b", "(a0)+," + b));
+  c.writer.EmitLine(Instr("bne", differ));
+  c.writer.EmitLine(Instr("tst.b", b));
+  c.writer.EmitLine(Instr("bne", next));
+  c.writer.EmitLine(Instr("move.w", "#0," + b));
+  c.writer.EmitLine(Instr("bra", done));
+  c.writer.EmitLine(Label(differ));
+  c.writer.EmitLine(Instr("bhi", above));
+  c.writer.EmitLine(Instr("move.w", "#-1," + b));
+  c.writer.EmitLine(Instr("bra", done));
+  c.writer.EmitLine(Label(above));
+  c.writer.EmitLine(Instr("move.w", "#1," + b));
+  c.writer.EmitLine(Label(done));
+  c.writer.EmitLine(Instr("movem.l", "(a7)+,a0/a1"));
+  MarkRegister(c, b, false);
+  c.calc.last_access_size = 'w';
+}
+
 // abs, sqr, sqrt, sin, cos, trunc and round of `argument` into `b`.
 void CompileStandardFunction(Compilation& c, StandardFunction function, const std::string& argument,
                              const std::string& b) {
   if (!IsDataRegister(b)) ReportError(c, kErrInstructionEndsWrong);
   c.writer.EmitLine("; Standard function");
   if (function == StandardFunction::kLength) return CompileLength(c, argument, b);
+  if (function == StandardFunction::kTextCompare) return CompileTextCompare(c, argument, b);
   if (function == StandardFunction::kAbs || function == StandardFunction::kSqr) {
     const uint8_t type = CalculationType(c, argument);
     const bool real = type == kTypeReal;

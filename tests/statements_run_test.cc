@@ -965,6 +965,20 @@ const RunCase kChars[] = {
      "  writeln(s, ' ', s[i + 1], s[length(s) - 1], ord(s[3]));\n  mirror\nend.\n",
      {{"s", "'JFLLO WORLD'"}, {"c", "'d'"}, {"i", "6"}, {"v", "3"}, {"n", "40"}},
      "JFLLO WORLD WL76\nfedcba\n"},
+    // Texts compared as Pascal compares strings, character by character
+    // (codes without sign), the shorter first where one begins the other:
+    // variables, parameters and literals on either side, stored, in
+    // conditions, in write and inside and/or/not.
+    {"TextsCompared",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar s, t: string[10]; b, e, g, h, k: boolean; n: integer;\n"
+     "function same(x, y: string): boolean;\nbegin\n  same := x = y\nend;\nbegin\n"
+     "  s := 'apple'; t := 'apricot';\n  b := s = t;\n  e := s < t;\n  writeln(s > t, ' ', s <> t);\n"
+     "  if (s <= 'apple') and (t >= 'apple') then inc(n);\n  if not (s = t) then inc(n);\n  t := 'app';\n"
+     "  g := t < s;\n  h := 'app' = t;\n  k := same(s, 'apple') and not same(s, t);\n  s := '';\n"
+     "  writeln(s = '', ' ', s < 'a', ' ', 'b' > t);\n  t := '~';\n  while t <> 'apple' do t := 'apple'\nend.\n",
+     {{"b", "false"}, {"e", "true"}, {"g", "true"}, {"h", "true"}, {"k", "true"}, {"n", "2"}, {"t", "'apple'"}},
+     "FALSE TRUE\nTRUE TRUE TRUE\n"},
     // One declaration of several strings gives each its own storage.
     {"StringsDeclaredTogether",
      Root::kKit,
@@ -1236,7 +1250,10 @@ const RefusedSource kRefusedSources[] = {
     {"CharacterOfAStringParameterStored",
      "var i: integer;\nprocedure p(x: string); begin x[1] := 'a'; end; begin p('abc'); end.\n", 17},
     {"LengthOfANumber", "var i: integer;\nbegin i := length(i); end.\n", 17},
-    {"StringsCompared", "var i: integer; s, t: string[4];\nbegin if s = t then i := 1; end.\n", 17},
+    {"StringsJoined", "var i: integer; s, t: string[4];\nbegin s := s + t; end.\n", 17},
+    // A text relation's sides are whole operands: a string in a sum is no
+    // text compared.
+    {"StringInASumCompared", "var i: integer; s, t: string[4];\nbegin if s + 1 = t then i := 1; end.\n", 17},
     // Where it is assigned, a string parameter's capacity is not known.
     {"StringParameterAssigned", "var i: integer;\nprocedure p(s: string); begin s := 'a'; end;\nbegin end.\n", 17},
     {"CharValueArgument", "var g: char;\nprocedure p(x: char); begin end; begin p(g); end.\n", 26},
