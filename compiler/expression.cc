@@ -1018,6 +1018,73 @@ const DataEntry* StringData(const Compilation& c, std::string_view name) {
 // and the bytes after the zero become blanks again, so the storage keeps
 // its form (text, blanks, and the closing zero at the capacity, which
 // nothing overwrites).
+void CopyText(Compilation& c, const std::string& destination, int capacity);
+
+// The parts of a joined text ("s + ' ' + t"), split at the "+" outside
+// quotes and brackets.
+std::vector<std::string> TextPieces(const std::string& written) {
+  std::vector<std::string> pieces(1);
+  int depth = 0;
+  bool quoted = false;
+  for (char ch : written) {
+    if (ch == '\'') quoted = !quoted;
+    if (!quoted && (ch == '(' || ch == '[')) ++depth;
+    if (!quoted && (ch == ')' || ch == ']')) --depth;
+    if (!quoted && depth == 0 && ch == '+') {
+      pieces.emplace_back();
+      continue;
+    }
+    pieces.back() += ch;
+  }
+  for (std::string& piece : pieces) piece = Trim(piece);
+  return pieces;
+}
+
+// A char variable of the program or of the routine, which a join takes as
+// one character.
+bool IsCharPiece(Compilation& c, const std::string& piece) {
+  const VarRecord* v = c.tables.FindVariable(piece);
+  return v != nullptr && v->type == kTypeChar && !Contains(OperandAddress(c, piece), "(a5)");
+}
+
+// "s := t + ' ' + u" and "s := c": the pieces (texts, and char variables)
+// one after another into a buffer on the system stack, at most `capacity`
+// characters and a zero; a0 is left at the buffer, so that a destination
+// among the pieces is read whole before it is written. Gives the buffer's
+// size, for the caller to take it off the stack.
+int JoinIntoBuffer(Compilation& c, const std::vector<std::string>& pieces, int capacity) {
+  const int size = (capacity + 2) & ~1;
+  const std::string serial = IntToStr(c.labels.serial++);
+  const std::string full = "__label_join_full_" + serial;
+  c.writer.EmitLine(Instr("lea", "-" + IntToStr(size) + "(a7),a7"));
+  c.writer.EmitLine(Instr("move.l", "a7,a1"));
+  c.writer.EmitLine(Instr("move.w", "#" + IntToStr(capacity) + ",d0"));
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    if (IsCharPiece(c, pieces[k])) {
+      c.writer.EmitLine(Instr("move.b", pieces[k] + ",d1"));
+      c.writer.EmitLine(Instr("subq.w", "#1,d0"));
+      c.writer.EmitLine(Instr("bmi", full));
+      c.writer.EmitLine(Instr("move.b", "d1,(a1)+"));
+      continue;
+    }
+    LoadTextAddress(c, pieces[k]);
+    const std::string next = "__label_join_" + serial + "_" + IntToStr(static_cast<long>(k)),
+                      end = "__label_join_end_" + serial + "_" + IntToStr(static_cast<long>(k));
+    c.writer.EmitLine(Label(next));
+    c.writer.EmitLine(Instr("move.b", "(a0)+,d1"));
+    c.writer.EmitLine(Instr("beq", end));
+    c.writer.EmitLine(Instr("subq.w", "#1,d0"));
+    c.writer.EmitLine(Instr("bmi", full));
+    c.writer.EmitLine(Instr("move.b", "d1,(a1)+"));
+    c.writer.EmitLine(Instr("bra", next));
+    c.writer.EmitLine(Label(end));
+  }
+  c.writer.EmitLine(Label(full));
+  c.writer.EmitLine(Instr("move.b", "#0,(a1)"));
+  c.writer.EmitLine(Instr("move.l", "a7,a0"));
+  return size;
+}
+
 void CompileTextAssignment(Compilation& c, const Assignment& a) {
   const DataEntry* destination = StringData(c, a.destination);
   // A string parameter's capacity is not known where it is assigned.
@@ -1026,9 +1093,20 @@ void CompileTextAssignment(Compilation& c, const Assignment& a) {
   const int capacity = static_cast<int>(destination->text.str().size()) - 1;
   c.writer.EmitLine("");
   c.writer.EmitLine("; Text copied, cut to the capacity");
-  LoadTextAddress(c, a.written);
-  if (capacity <= 0) return;
-  c.writer.EmitLine(Instr("lea", a.destination + ",a1"));
+  const std::vector<std::string> pieces = TextPieces(a.written);
+  if (pieces.size() == 1 && !IsCharPiece(c, pieces[0])) {
+    LoadTextAddress(c, a.written);
+    if (capacity > 0) CopyText(c, a.destination, capacity);
+    return;
+  }
+  const int buffer = JoinIntoBuffer(c, pieces, capacity);
+  if (capacity > 0) CopyText(c, a.destination, capacity);
+  c.writer.EmitLine(Instr("lea", IntToStr(buffer) + "(a7),a7"));
+}
+
+// The text at a0 into the string `destination` of `capacity` characters.
+void CopyText(Compilation& c, const std::string& destination, int capacity) {
+  c.writer.EmitLine(Instr("lea", destination + ",a1"));
   const std::string serial = IntToStr(c.labels.serial++);
   const std::string copy = "__label_text_" + serial, fill = "__label_text_fill_" + serial,
                     fill_test = "__label_text_next_" + serial, done = "__label_text_end_" + serial;

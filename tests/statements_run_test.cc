@@ -979,6 +979,18 @@ const RunCase kChars[] = {
      "  writeln(s = '', ' ', s < 'a', ' ', 'b' > t);\n  t := '~';\n  while t <> 'apple' do t := 'apple'\nend.\n",
      {{"b", "false"}, {"e", "true"}, {"g", "true"}, {"h", "true"}, {"k", "true"}, {"n", "2"}, {"t", "'apple'"}},
      "FALSE TRUE\nTRUE TRUE TRUE\n"},
+    // Texts joined with "+": texts and char variables in any order, the
+    // destination among them read whole first, the result cut to the
+    // capacity; locals and parameters too.
+    {"TextsJoined",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar s, t, r: string[12]; u: string[3]; c: char; k: integer;\n"
+     "procedure tag(x: string; n: integer);\nvar l: string[8]; d: char;\nbegin\n  d := chr(48 + n);\n"
+     "  l := x + '.' + d;\n  r := r + l\nend;\nbegin\n  s := 'abc';\n  t := s + 'def';\n  t := t + t;\n"
+     "  s := 'x' + s + 'y';\n  c := 'Q';\n  u := c;\n  u := u + c + c + c;\n  r := '';\n"
+     "  for k := 1 to 3 do tag('ab', k)\nend.\n",
+     {{"s", "'xabcy'"}, {"t", "'abcdefabcdef'"}, {"u", "'QQQ'"}, {"r", "'ab.1ab.2ab.3'"}},
+     ""},
     // One declaration of several strings gives each its own storage.
     {"StringsDeclaredTogether",
      Root::kKit,
@@ -1250,7 +1262,9 @@ const RefusedSource kRefusedSources[] = {
     {"CharacterOfAStringParameterStored",
      "var i: integer;\nprocedure p(x: string); begin x[1] := 'a'; end; begin p('abc'); end.\n", 17},
     {"LengthOfANumber", "var i: integer;\nbegin i := length(i); end.\n", 17},
-    {"StringsJoined", "var i: integer; s, t: string[4];\nbegin s := s + t; end.\n", 17},
+    // A join takes texts and char variables only.
+    {"NumberJoinedToAString", "var i: integer; s, t: string[4];\nbegin s := s + i; end.\n", 17},
+    {"JoinInsideACalculation", "var i: integer; s, t: string[4];\nbegin i := s + t; end.\n", 17},
     // A text relation's sides are whole operands: a string in a sum is no
     // text compared.
     {"StringInASumCompared", "var i: integer; s, t: string[4];\nbegin if s + 1 = t then i := 1; end.\n", 17},
