@@ -770,11 +770,6 @@ std::size_t QuotedEnd(std::string_view t, std::size_t open, std::string* text) {
   return std::string_view::npos;
 }
 
-bool IsCharLiteral(std::string_view t) {
-  std::string text;
-  return !t.empty() && t[0] == '\'' && QuotedEnd(t, 0, &text) == t.size() && text.size() == 1;
-}
-
 // Whether the "(" at `open` begins a call's arguments: a name before it
 // that is no word operator.
 bool OpensCall(std::string_view t, std::size_t open) {
@@ -1127,6 +1122,11 @@ void CopyText(Compilation& c, const std::string& destination, int capacity) {
 }
 
 }  // namespace
+
+bool IsCharLiteral(std::string_view t) {
+  std::string text;
+  return !t.empty() && t[0] == '\'' && QuotedEnd(t, 0, &text) == t.size() && text.size() == 1;
+}
 
 void LoadTextAddress(Compilation& c, const std::string& source) {
   std::string text;

@@ -68,6 +68,9 @@ StandardFunction CalledStandardFunction(const Compilation& c, std::string_view t
 // a string parameter; error 17 for anything else.
 void LoadTextAddress(Compilation& c, const std::string& source);
 
+// A quoted text of one character ('a', '''').
+bool IsCharLiteral(std::string_view t);
+
 // The type an expression is computed in: kTypeReal, kTypeLongint or
 // kTypeInteger.
 uint8_t CalculationType(Compilation& c, std::string_view expression);

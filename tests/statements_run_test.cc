@@ -991,6 +991,23 @@ const RunCase kChars[] = {
      "  for k := 1 to 3 do tag('ab', k)\nend.\n",
      {{"s", "'xabcy'"}, {"t", "'abcdefabcdef'"}, {"u", "'QQQ'"}, {"r", "'ab.1ab.2ab.3'"}},
      ""},
+    // A char by value: a word on the procedure stack with the char in its
+    // low byte, from literals, variables, string characters, chr and char
+    // functions; the parameter is the routine's own copy.
+    {"CharsByValue",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar n, k, m: integer; s: string[10]; g, h, u: char;\n"
+     "function isvowel(c: char): boolean;\nbegin\n"
+     "  isvowel := (c = 'a') or (c = 'e') or (c = 'i') or (c = 'o') or (c = 'u')\nend;\n"
+     "procedure show(c: char; times: integer; d: char);\nvar i: integer;\nbegin\n"
+     "  for i := 1 to times do write(c);\n  writeln(d)\nend;\n"
+     "function upper(c: char): char;\nbegin\n"
+     "  if (c >= 'a') and (c <= 'z') then upper := chr(ord(c) - 32) else upper := c\nend;\n"
+     "procedure step(c: char);\nbegin\n  c := succ(c);\n  h := c\nend;\nbegin\n  s := 'education';\n"
+     "  for k := 1 to length(s) do if isvowel(s[k]) then inc(n);\n  show('*', 3, '!');\n  g := 'z';\n"
+     "  show(g, 2, chr(65));\n  u := upper(s[1]);\n  step(g);\n  m := ord(upper(''''));\nend.\n",
+     {{"n", "5"}, {"g", "'z'"}, {"h", "'{'"}, {"u", "'E'"}, {"m", "39"}},
+     "***!\nzzA\n"},
     // One declaration of several strings gives each its own storage.
     {"StringsDeclaredTogether",
      Root::kKit,
@@ -1270,7 +1287,9 @@ const RefusedSource kRefusedSources[] = {
     {"StringInASumCompared", "var i: integer; s, t: string[4];\nbegin if s + 1 = t then i := 1; end.\n", 17},
     // Where it is assigned, a string parameter's capacity is not known.
     {"StringParameterAssigned", "var i: integer;\nprocedure p(s: string); begin s := 'a'; end;\nbegin end.\n", 17},
-    {"CharValueArgument", "var g: char;\nprocedure p(x: char); begin end; begin p(g); end.\n", 26},
+    // A char parameter takes a char, as a char variable does.
+    {"NumberForACharParameter", "var i: integer;\nprocedure p(x: char); begin end; begin p(i); end.\n", 26},
+    {"TextForACharParameter", "var i: integer;\nprocedure p(x: char); begin end; begin p('ab'); end.\n", 26},
 };
 
 INSTANTIATE_TEST_SUITE_P(Errors, SourceRefused, ::testing::ValuesIn(kRefusedSources),
