@@ -322,8 +322,11 @@ std::size_t OperandEnd(Compilation& c, std::string_view t, std::size_t i) {
 
 bool IsBooleanName(const Compilation& c, std::string_view text) {
   if (text == "true" || text == "false") return true;
-  const std::string_view name = TrimmedView(text.substr(0, text.find_first_of("[(.")));
-  if (FieldDot(text) != std::string_view::npos && !Contains(text, "(")) {
+  const std::size_t name_end = text.find_first_of("[(.");
+  const std::string_view name = TrimmedView(text.substr(0, name_end));
+  // A record array's index may hold calls ("rs[abs(i)].done"); only a call
+  // of the name itself is no field.
+  if (FieldDot(text) != std::string_view::npos && text[name_end] != '(') {
     const int r = c.tables.FindRecord(TrimmedView(name));
     if (r < 0) return false;
     std::string_view field = text.substr(FieldDot(text) + 1);

@@ -495,6 +495,16 @@ const RunCase kBooleans[] = {
      "  if got = true then count := count * 10;\n  repeat\n    dec(count);\n  until not (count > 45);\nend.\n",
      {{"got", "true"}, {"flipped", "false"}, {"count", "45"}},
      ""},
+    // A call in a record array's index kept the field from being taken as
+    // a boolean: its not was the complement of its bits, -1, and true.
+    {"NotOfAFieldWhoseIndexHoldsACall",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\ntype rec = record n: longint; on: boolean; end;\n"
+     "var rs: array[0..3] of rec; i: integer; b, c: boolean;\n"
+     "begin\n  i := 1;\n  rs[2].on := true;\n  b := (i <> 5) xor not rs[abs(i)].on;\n"
+     "  c := not rs[abs(i) + 1].on or false;\nend.\n",
+     {{"b", "false"}, {"c", "false"}},
+     ""},
 };
 
 // Checked with Free Pascal -Mtp but for round, which rounds halves away from
