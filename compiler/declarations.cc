@@ -402,18 +402,19 @@ bool CompileRecordOfType(Compilation& c, const std::string& statement) {
   if (!type_text.empty() && type_text.back() == ';') type_text.pop_back();
   type_text = Trim(type_text);
   long count = 0;
+  long low = 0;
   std::string type_name = type_text;
   if (FindKeyword(type_text, "array") == 1) {
     type_name = Trim(After(type_text, " of "));
-    long low = 0;
     const std::string dims = ExpandTypeText(c, "array[" + Between(type_text, "[", "]") + "] of integer");
     if (!ParseDecimal(Trim(Between(dims, "[", "..")), &low) || !ParseDecimal(Trim(Between(dims, "..", "]")), &count))
       return false;
-    // Elements are counted from 0: an array from 1 leaves element 0 unused.
-    if (low < 0 || count < low) ReportError(c, kErrWrongArrayDefinition);
   }
   const TypeEntry* type = FindType(c, type_name);
   if (type == nullptr || !type->record) return false;
+  // Elements are counted from 0: an array from 1 leaves element 0 unused.
+  // (Only a record array: an integer array may start below 0.)
+  if (low < 0 || count < low) ReportError(c, kErrWrongArrayDefinition);
   std::string names = Trim(Before(statement, ":"));
   for (;;) {
     CompileRecord(c, Trim(Before(names, ",")) + ": record", &type->fields, count);

@@ -651,6 +651,17 @@ const RunCase kLocals[] = {
 // Free Pascal -Mtp (initialised variables with -Mobjfpc): a local's first
 // value is given at every call.
 const RunCase kTypes[] = {
+    // Once a record type was known, every array declared from a bound below
+    // 0 was taken for a record array and stopped with error 29.
+    {"ArrayBelowZeroBesideARecordType",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\ntype pt = record x: integer; end;\n"
+     "var a: array[-2..1] of integer;\n  m: array[-1..0, -3..-2] of longint;\n  ps: array[0..1] of pt;\n"
+     "  i, j: integer;\n"
+     "begin\n  for i := -2 to 1 do a[i] := i * 10;\n"
+     "  for i := -1 to 0 do for j := -3 to -2 do m[i, j] := i * 100000 + j;\n  ps[1].x := a[-2];\nend.\n",
+     {{"a", "(-20, -10, 0, 10)"}, {"m", "((-100003, -100002), (-3, -2))"}, {"ps", "((x: 0), (x: -20))"}},
+     ""},
     // An element stored from another element: the index of the one stored
     // to is computed after the value is read, and must not take the value's
     // register (a[k] := a[7 - k] stored 1, r[k].y := r[7 - k].x stored 2).
