@@ -150,8 +150,13 @@ TEST(Control, Errors) {
       {"repeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\n"
        "repeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nrepeat\nj:=1;",
        kErrTooDeeplyNested},
-      // Six nested while loops need twelve open labels; ten are allowed.
-      {"while i do\nwhile i do\nwhile i do\nwhile i do\nwhile i do\nwhile i do\nj:=1;", 19},
+      // Twenty-six nested while loops are more than the action stack holds
+      // (six stopped with error 19 when ten open labels were all).
+      {"while i do\nwhile i do\nwhile i do\nwhile i do\nwhile i do\nwhile i do\nwhile i do\nwhile i do\n"
+       "while i do\nwhile i do\nwhile i do\nwhile i do\nwhile i do\nwhile i do\nwhile i do\nwhile i do\n"
+       "while i do\nwhile i do\nwhile i do\nwhile i do\nwhile i do\nwhile i do\nwhile i do\nwhile i do\n"
+       "while i do\nwhile i do\nj:=1;",
+       kErrTooDeeplyNested},
   };
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.body);
@@ -161,9 +166,10 @@ TEST(Control, Errors) {
 }
 
 // Conditions without relations, which would borrow labels of their own.
-TEST(Control, FiveNestedWhileLoopsFit) {
+TEST(Control, TwelveNestedWhileLoopsFit) {
   TestCompilation t(std::string(kDeclarations) +
-                    "begin\nwhile i do\nwhile i do\nwhile i do\nwhile i do\nwhile i do\nj:=1;\nend.");
+                    "begin\nwhile i do\nwhile i do\nwhile i do\nwhile i do\nwhile i do\nwhile i do\n"
+                    "while i do\nwhile i do\nwhile i do\nwhile i do\nwhile i do\nwhile i do\nj:=1;\nend.");
   EXPECT_EQ(0, ErrorNumberOf([&] { t.CompileAll(); }));
 }
 

@@ -6,7 +6,7 @@ namespace vexelpas {
 
 OpenLabel& NewLabel(Compilation& c, std::string_view name, Construct owner) {
   LabelStack& labels = c.labels;
-  if (labels.open.size() >= kMaxOpenLabels) ReportError(c, kErrIfComparesTwoNumbers);
+  if (labels.open.size() >= kMaxOpenLabels) ReportError(c, kErrTooDeeplyNested);
   labels.open.push_back({"__label_" + std::string(name) + "_" + IntToStr(labels.serial), owner, {}});
   ++labels.serial;
   return labels.open.back();

@@ -18,7 +18,11 @@ namespace vexelpas {
 
 struct Compilation;
 
-constexpr int kMaxOpenLabels = 10;
+// Each open construct holds a few labels (a loop its start and end, an if
+// chain one for each else), so the bound follows the nesting allowed by the
+// action and if stacks; it was 10, and three nested loops around an else
+// chain stopped with error 19.
+constexpr std::size_t kMaxOpenLabels = 4 * kStackCapacity;
 
 // What the close of a for loop needs to know of its head.
 struct ForLoop {

@@ -52,11 +52,11 @@ TEST(LabelStack, NumbersPlacesAndDrops) {
   EXPECT_EQ((std::vector<std::string>{"", "__label_cmp_3:", "__label__1:"}), t.Lines());
 }
 
-TEST(LabelStack, TenOpenLabelsAndNoMore) {
+TEST(LabelStack, AHundredOpenLabelsAndNoMore) {
   TestCompilation t;
-  for (int i = 0; i < kMaxOpenLabels; ++i) NewLabel(t.c, "x");
-  EXPECT_EQ("__label_x_10", TopLabel(t.c));
-  EXPECT_EQ(19, ErrorNumberOf([&] { NewLabel(t.c, "x"); }));
+  for (std::size_t i = 0; i < kMaxOpenLabels; ++i) NewLabel(t.c, "x");
+  EXPECT_EQ("__label_x_100", TopLabel(t.c));
+  EXPECT_EQ(60, ErrorNumberOf([&] { NewLabel(t.c, "x"); }));
 }
 
 }  // namespace

@@ -133,6 +133,18 @@ std::string ManyConstructs() {
 const std::string kManyConstructs = ManyConstructs();
 
 const RunCase kLoops[] = {
+    // An else chain inside two loops inside an if held more than ten jump
+    // targets open at once, which stopped the compilation with error 19.
+    {"ElseChainInsideTwoLoops",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i, j, n: integer; big: longint;\nbegin\n  if n = 0 then begin\n"
+     "    while i < 3 do begin\n      i := i + 1;\n      j := 0;\n      while j < 4 do begin\n        j := j + 1;\n"
+     "        if j = 1 then n := n + 1\n        else if j = 2 then n := n + 10\n"
+     "        else if i = 2 then begin\n          if big > 100 then begin\n            n := n + 1000\n"
+     "          end\n          else begin\n            if big < 10 then break;\n          end\n        end\n"
+     "        else n := n + 100;\n      end;\n    end\n  end;\nend.\n",
+     {{"i", "3"}, {"j", "4"}, {"n", "433"}},
+     ""},
     {"WhileZeroOnceMany",
      Root::kKit,
      "program 'p';\nuses vexcon;\nvar i, zero, once, many: integer;\nbegin\n"
@@ -1193,8 +1205,10 @@ const RefusedCase kRefused[] = {
     {"UnmatchedBracket", "two(a[1, 2);", 30, "Wrong racket"},
     {"UnknownProcedure", "three(1);", 23, "Unknown procedure"},
     {"UntilWithoutRepeat", "until i = 1;", 48, "UNTIL without REPEAT"},
-    {"NestedTooDeeply", "while i do while i do while i do while i do while i do while i do inc(i);", 19,
-     "'if' compares two numbers"},
+    {"NestedTooDeeply",
+     "repeat repeat repeat repeat repeat repeat repeat repeat repeat repeat repeat repeat repeat repeat repeat "
+     "repeat repeat repeat repeat repeat repeat repeat repeat repeat repeat repeat inc(i);",
+     60, "Structures nested too deeply"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Errors, StatementRefused, ::testing::ValuesIn(kRefused),
