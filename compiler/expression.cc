@@ -834,8 +834,10 @@ bool IsCharValue(Compilation& c, std::string_view text) {
     const VarRecord* text = c.tables.FindVariable(TrimmedView(t.substr(0, bracket)));
     if (text != nullptr && text->type == kTypeString) return true;
   }
+  // A call of the name itself; a bracket inside an index (a[abs(i)]) is
+  // the index's.
   const std::size_t open = t.find('(');
-  if (open != std::string_view::npos) {
+  if (open != std::string_view::npos && open < t.find('[')) {
     const std::string_view name = TrimmedView(t.substr(0, open));
     if (c.tables.FindVariable(name) != nullptr || c.tables.FindProcedure(name) >= 0 || t.back() != ')') return false;
     if (name == "chr") return true;

@@ -1048,6 +1048,14 @@ const RunCase kChars[] = {
      "  t := 'cdefgh';\n  U := s;\n  s := 'x';\n  n := 7\nend.\n",
      {{"s", "'x'"}, {"t", "'cdef'"}, {"u", "'ab'"}, {"n", "7"}},
      ""},
+    // A char element whose index holds a call was no char: error 17.
+    {"CharElementsWhoseIndexHoldsACall",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\ntype rec = record c: char; end;\n"
+     "var i: integer; d, e: char; cs: array[0..3] of char; rs: array[0..2] of rec;\n"
+     "begin\n  i := -1;\n  cs[1] := 'q';\n  rs[1].c := 'r';\n  d := cs[abs(i)];\n  e := rs[abs(i * 3) - 2].c;\nend.\n",
+     {{"d", "'q'"}, {"e", "'r'"}},
+     ""},
 };
 
 // Pascal as people write it, each value as Free Pascal computes it for the
