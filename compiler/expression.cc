@@ -464,6 +464,39 @@ std::string Bound(Compilation& c, const std::string& argument, bool high) {
   return bound < 0 ? "(" + IntToStr(bound) + ")" : IntToStr(bound);
 }
 
+// True when the call from `at` to `end` is a whole argument of a routine's
+// char parameter (f(chr(k + 1))): that argument is compiled on its own as a
+// char, and rewritten here into a number it was refused with error 26.
+bool IsCharArgument(const Compilation& c, std::string_view t, std::size_t at, std::size_t end) {
+  std::size_t before = at;
+  while (before > 0 && t[before - 1] == ' ') --before;
+  std::size_t after = end;
+  while (after < t.size() && t[after] == ' ') ++after;
+  if (before == 0 || (t[before - 1] != '(' && t[before - 1] != ',') || after == t.size() ||
+      (t[after] != ')' && t[after] != ','))
+    return false;
+  int depth = 0;
+  std::size_t index = 0;
+  std::size_t open = before - 1;
+  for (;; --open) {
+    const char ch = t[open];
+    if (ch == ')' || ch == ']') ++depth;
+    if ((ch == '(' || ch == '[') && depth-- == 0) break;
+    if (ch == ',' && depth == 0) ++index;
+    if (open == 0) return false;
+  }
+  if (t[open] != '(') return false;
+  std::size_t name_end = open;
+  while (name_end > 0 && t[name_end - 1] == ' ') --name_end;
+  std::size_t name_start = name_end;
+  while (name_start > 0 && IsNameChar(t[name_start - 1])) --name_start;
+  const int f = c.tables.FindProcedure(t.substr(name_start, name_end - name_start));
+  if (f < 0) return false;
+  const RecordList& parameters = c.tables.procedures[static_cast<std::size_t>(f)].parameters;
+  return index < parameters.size() && !(parameters[index].name == kEndMark) && parameters[index].type == kTypeChar &&
+         !parameters[index].by_address;
+}
+
 // A standard function that is worked out on the text: its call replaced.
 bool RewriteOne(Compilation& c, std::string& t) {
   static constexpr const char* kNames[] = {"low", "high", "ord", "chr", "succ", "pred", "odd"};
@@ -481,6 +514,8 @@ bool RewriteOne(Compilation& c, std::string& t) {
       if (name == n) found = &n;
     if (found == nullptr || c.tables.FindVariable(name) != nullptr || c.tables.FindProcedure(name) >= 0) continue;
     const std::string argument = BracketContent(c, std::string_view(t).substr(open));
+    if ((name == "chr" || name == "succ" || name == "pred") && IsCharArgument(c, t, i, open + argument.size() + 2))
+      continue;
     const std::string a = Trim(argument);
     std::string replacement;
     if (name == "low" || name == "high") {

@@ -1056,6 +1056,15 @@ const RunCase kChars[] = {
      "begin\n  i := -1;\n  cs[1] := 'q';\n  rs[1].c := 'r';\n  d := cs[abs(i)];\n  e := rs[abs(i * 3) - 2].c;\nend.\n",
      {{"d", "'q'"}, {"e", "'r'"}},
      ""},
+    // chr, succ and pred as a function's char argument inside a
+    // calculation were turned into numbers first: error 26.
+    {"CharArgumentsOfFunctionsInACalculation",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar n, m: integer; c: char;\n"
+     "function code(x: char; y: integer): integer;\nbegin\n  code := ord(x) + y;\nend;\n"
+     "begin\n  c := 'b';\n  n := code(chr(97 + 3), 1) * 2;\n  m := code(succ(c), 2) + code(pred(c), 0);\nend.\n",
+     {{"n", "202"}, {"m", "198"}},
+     ""},
 };
 
 // Pascal as people write it, each value as Free Pascal computes it for the
