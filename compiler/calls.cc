@@ -118,8 +118,12 @@ void PushAddress(Compilation& c, const std::string& argument, const VarRecord& p
     }
     return;
   }
+  // A record's field (r.n, rs[i].n, r.marks[k]) lives in the record
+  // table, not among the variables; it was refused with error 26.
+  const bool field = FieldDot(argument) != std::string::npos &&
+                     c.tables.FindRecord(Trim(argument.substr(0, argument.find_first_of("[.")))) >= 0;
   std::string number = argument;
-  if (IsNumber(c, number) || argument.empty() || !IsNameChar(argument[0]) || variable == nullptr ||
+  if (IsNumber(c, number) || argument.empty() || !IsNameChar(argument[0]) || (variable == nullptr && !field) ||
       HasTopLevelOperator(c, argument, /*index_set=*/true) || CalledFunction(c, argument) >= 0)
     ReportError(c, kErrWrongArgument);
   if (StorageClass(VariableType(c, argument)) != StorageClass(parameter.type)) ReportError(c, kErrWrongArgument);

@@ -635,6 +635,23 @@ const RunCase kParameters[] = {
       {"z", "16"},
       {"w", "4"}},
      ""},
+    // A record's field as a var argument was refused with error 26.
+    {"FieldsAsVarArguments",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\n"
+     "type rec = record n: integer; marks: array[1..3] of integer; on: boolean; c: char; l: longint; end;\n"
+     "var r: rec; rs: array[0..2] of rec; i: integer;\n"
+     "procedure bump(var v: integer);\nbegin v := v + 1 end;\n"
+     "procedure put(var v: char; const w: char);\nbegin v := w end;\n"
+     "procedure flip(var v: boolean);\nbegin v := not v end;\n"
+     "procedure big(var v: longint);\nbegin v := v + 70000 end;\n"
+     "begin\n  bump(r.n); bump(rs[1].n); bump(rs[1].n);\n  i := 2;\n  bump(r.marks[2]); bump(rs[i].marks[i + 1]);\n"
+     "  put(r.c, 'x'); flip(rs[1].on); big(r.l); big(rs[2].l);\nend.\n",
+     {{"r", "(n: 1, marks: (0, 1, 0), on: false, c: 'x', l: 70000)"},
+      {"rs",
+       "((n: 0, marks: (0, 0, 0), on: false, c: #0, l: 0), (n: 2, marks: (0, 0, 0), on: true, c: #0, l: 0), "
+       "(n: 0, marks: (0, 0, 1), on: false, c: #0, l: 70000))"}},
+     ""},
 };
 
 // Each routine's locals are its own; recursion keeps them per call (r(3)

@@ -58,6 +58,9 @@ class Node:
 
     def __init__(self, text, prec, ty, lo, hi):
         self.text, self.prec, self.ty, self.lo, self.hi = text, prec, ty, lo, hi
+        # fpc types ord of a char or boolean as a byte: not, pred, succ and
+        # the like of it stay in 8 bits there (not ord('a') is 158)
+        self.narrow = text.startswith('ord(') and prec == FACTOR
 
     def at(self, prec):
         return self.text if self.prec >= prec else '(' + self.text + ')'
@@ -269,6 +272,8 @@ class Generator:
         op = r.choice(['+', '-', '*', '+', '-', '*', 'div', 'mod', 'neg', 'abs', 'sqr', 'succ',
                        'pred', 'and', 'or', 'xor', 'not', 'shl', 'shr', 'paren', 'divv', 'cond'])
         a = self.int_expr(scope, depth - 1, ty if r.random() < 0.8 else 'int')
+        if a.narrow and op not in ('+', '-', '*', 'and', 'or', 'xor', 'div', 'mod', 'divv', 'paren'):
+            a = Node('(%s + 0)' % a.text, FACTOR, a.ty, a.lo, a.hi)
         if op in ('+', '-', '*', 'and', 'or', 'xor'):
             b = self.int_expr(scope, depth - 1, ty if r.random() < 0.8 else 'int')
             if op == '*':
@@ -850,9 +855,9 @@ class Generator:
         scope = Scope(slots, rt)
         scope.ro_arrays = {s.name for s in self.globals if s.dims} if has_value_array else set()
         rt.scope = scope
+        # each local is read only once it holds a value
         init = []
-        if kind == 'function':
-            init.append('%s := %s' % (name, self.value(scope, result, 1).text))
+        scope.slots = [s for s in slots if s not in locals_]
         for s in locals_:
             if s.dims:
                 k = 'k0'
@@ -864,6 +869,9 @@ class Generator:
                 del scope.counters[k]
             else:
                 init.append('%s := %s' % (s.name, self.value(scope, s.ty, 1).text))
+            scope.slots.append(s)
+        if kind == 'function':
+            init.append('%s := %s' % (name, self.value(scope, result, 1).text))
         stmts = init + [self.statement(scope, 2, '  ') for _ in range(r.randint(1, 5))]
         if recursive:
             inner = self.recursive_step(scope, rt)
