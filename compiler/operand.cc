@@ -516,9 +516,26 @@ RegisterSet IndexReservation(const Access& x, RegisterSet base) {
   return base;
 }
 
-// Adds `index`, computed into d7, to the address in a1.
+// Whether `text` reads a record's field ("r.n", "rs[i].n"), outside quotes.
+bool ReadsField(std::string_view text) {
+  bool quoted = false;
+  for (std::size_t k = 1; k + 1 < text.size(); ++k) {
+    if (text[k] == '\'') quoted = !quoted;
+    if (!quoted && text[k] == '.' && (IsNameChar(text[k - 1]) || text[k - 1] == ']') && IsNameChar(text[k + 1]) &&
+        !(text[k + 1] >= '0' && text[k + 1] <= '9'))
+      return true;
+  }
+  return false;
+}
+
+// Adds `index`, computed into d7, to the address in a1. A field read in
+// the index addresses its own record in a1, so the address built so far
+// waits on the stack (rs[r.n].v read rs[0].v whatever r.n held).
 void AddIndexToFieldAddress(Compilation& c, const std::string& index, const Access& x) {
+  const bool keep = ReadsField(index);
+  if (keep) c.writer.EmitLine(Instr("move.l", "a1,-(a7)"));
   IndexCalculation(c, "d7:=" + index + ";", IndexReservation(x, {0, 7}));
+  if (keep) c.writer.EmitLine(Instr("move.l", "(a7)+,a1"));
   c.writer.EmitLine(Instr("adda.w", "d7,a1"));
 }
 

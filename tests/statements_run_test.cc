@@ -680,6 +680,18 @@ const RunCase kLocals[] = {
 // Free Pascal -Mtp (initialised variables with -Mobjfpc): a local's first
 // value is given at every call.
 const RunCase kTypes[] = {
+    // A field read inside a record array's or a field array's index took
+    // a1, where the element's address was being built: rs[r.n].n read and
+    // wrote rs[0], or far beyond it.
+    {"FieldInsideARecordIndex",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\ntype rec = record n: integer; m: array[1..3] of integer; end;\n"
+     "var r: rec; rs: array[0..3] of rec; a: array[3..7] of integer; i, j, k: integer;\n"
+     "begin\n  rs[0].n := 4; rs[1].n := 5; a[3] := 1;\n  i := rs[r.n].n;\n  j := rs[(a[3] + r.n)].n;\n"
+     "  r.n := 2; rs[r.n].n := 9;\n  rs[1].m[r.n] := 7; r.m[rs[1].m[2] - 6] := 3;\n"
+     "  k := r.m[rs[0].n - 3] + rs[r.m[1] - 2].m[r.n];\nend.\n",
+     {{"i", "4"}, {"j", "5"}, {"k", "10"}, {"r", "(n: 2, m: (3, 0, 0))"}},
+     ""},
     // Once a record type was known, every array declared from a bound below
     // 0 was taken for a record array and stopped with error 29.
     {"ArrayBelowZeroBesideARecordType",
