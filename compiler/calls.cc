@@ -229,7 +229,7 @@ bool TakeStringLiteral(Compilation& c, std::string& argument) {
   return true;
 }
 
-std::string ComputeValue(Compilation& c, std::string_view expression, uint8_t type) {
+std::string ComputeValue(Compilation& c, std::string_view expression, uint8_t type, RegisterSet reserved) {
   uint8_t scratch_type = kTypeInteger;
   std::string name = "_apv_word";
   if (IsLongType(type)) {
@@ -246,7 +246,7 @@ std::string ComputeValue(Compilation& c, std::string_view expression, uint8_t ty
     record.accumulated_size = scratch_type == kTypeInteger ? 2 : 4;
     AddGlobalVariable(c, record);
   }
-  CompileCalculation(c, name + ":=" + std::string(expression) + ";");
+  CompileCalculation(c, name + ":=" + std::string(expression) + ";", reserved);
   return name;
 }
 

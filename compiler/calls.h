@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/register_set.h"
+
 namespace vexelpas {
 
 struct Compilation;
@@ -44,7 +46,7 @@ int CalledFunction(const Compilation& c, std::string_view text);
 // register keeps its value. Returns the result type.
 uint8_t CompileFunctionCall(Compilation& c, int index, std::string_view text, const std::string& into);
 
-std::string ComputeValue(Compilation& c, std::string_view expression, uint8_t type);
+std::string ComputeValue(Compilation& c, std::string_view expression, uint8_t type, RegisterSet reserved = {});
 
 }  // namespace vexelpas
 

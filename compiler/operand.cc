@@ -140,12 +140,25 @@ std::string RegistersExcept(std::string_view left_out) {
 
 // The value of `argument`, a calculation of its own in `type`, moved into
 // `into`; every other register keeps its value.
+// The data registers that `text` names (an index the calculation around
+// computed already: "a[d1]").
+RegisterSet RegistersNamedIn(std::string_view text) {
+  RegisterSet named;
+  for (std::size_t k = 0; k + 1 < text.size(); ++k)
+    if (text[k] == 'd' && text[k + 1] >= '0' && text[k + 1] <= '7' && (k == 0 || !IsNameChar(text[k - 1])) &&
+        (k + 2 == text.size() || !IsNameChar(text[k + 2])))
+      named.Take(text[k + 1] - '0');
+  return named;
+}
+
 void ComputeInto(Compilation& c, const std::string& argument, uint8_t type, const std::string& into) {
   const std::string saved = IsDataRegister(into) ? RegistersExcept(into) : "d0-d7/a0-a5";
   c.writer.EmitLine(Instr("movem.l", saved + ",-(a7)"));
   const CalculationState outer = c.calc;
   c.calc = CalculationState{};
-  const std::string scratch = ComputeValue(c, argument, type);
+  // Registers the argument reads keep their values: abs(a[3 + i] + b)
+  // computed b into the register that held 3 + i.
+  const std::string scratch = ComputeValue(c, argument, type, RegistersNamedIn(argument));
   c.calc = outer;
   c.writer.EmitLine(Instr("move", type == kTypeInteger ? 'w' : 'l', scratch + "," + into));
   c.writer.EmitLine(Instr("movem.l", "(a7)+," + saved));

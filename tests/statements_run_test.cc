@@ -523,6 +523,16 @@ const RunCase kBooleans[] = {
 // zero as ISO Pascal does (round(-2.5) = -3, round(-0.5) = -1) where Free
 // Pascal rounds them to even.
 const RunCase kStandardFunctions[] = {
+    // An index inside abs or sqr computed before the call's own
+    // calculation, which then took the index's register for its first
+    // operation: the element read lay anywhere.
+    {"AbsAndSqrOfAnElementWithAComputedIndex",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar g, i, j, k, n: integer; a: array[3..7] of integer;\n"
+     "begin\n  a[4] := -9; a[5] := 20; i := 1; g := 6;\n  j := abs(a[3 + i] + g and 3);\n"
+     "  k := sqr(a[i + 4] - g and 7) + abs(a[3 + i * 2] + g);\n  n := abs(a[3 + abs(i mod 5)] + g and g);\nend.\n",
+     {{"j", "7"}, {"k", "222"}, {"n", "3"}},
+     ""},
     {"IntegerAndOrdinalFunctions",
      Root::kKit,
      "program 'p';\nuses vexcon;\nvar i, j, k, ab1, ab2, s1, s2: integer; o1, o2, su, pr, lo, hi, n: integer;\n"
