@@ -153,6 +153,11 @@ void PushArgument(Compilation& c, std::string argument, const VarRecord& paramet
   }
   const uint8_t p = parameter.type;
   if (p == kTypeChar) return PushChar(c, Trim(argument));
+  // true and false are 1 and 0 where no variable takes the name; they were
+  // refused with error 26.
+  if (const std::string word = Trim(argument);
+      (word == "true" || word == "false") && c.tables.FindVariable(word) == nullptr)
+    argument = word == "true" ? "1" : "0";
   const bool literal = TakeStringLiteral(c, argument);
   if (IsTextType(p)) {
     PushText(c, argument, p);
@@ -225,6 +230,12 @@ std::vector<std::string> SplitArguments(Compilation& c, std::string_view text) {
 
 bool TakeStringLiteral(Compilation& c, std::string& argument) {
   if (argument.size() < 2 || argument.front() != '\'' || argument.back() != '\'') return false;
+  // One literal from end to end, not two of a relation ('a' < 'b').
+  for (std::size_t k = 1; k + 1 < argument.size(); ++k) {
+    if (argument[k] != '\'') continue;
+    if (argument[k + 1] != '\'') return false;
+    ++k;
+  }
   argument = AddStringConstant(c, argument.substr(1, argument.size() - 2));
   return true;
 }

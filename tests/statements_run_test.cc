@@ -472,6 +472,16 @@ const RunCase kConstants[] = {
 // Booleans are 1 and 0: "not" of a boolean is the logical one, of an
 // integer the complement of its bits (not 5 = -6, not 70000 = -70001).
 const RunCase kBooleans[] = {
+    // true, false and a relation of two char literals as a boolean
+    // argument stopped with error 26.
+    {"BooleanLiteralsAsArguments",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar a, b, c: boolean; n: integer;\n"
+     "procedure take(x, y: boolean; k: integer);\nbegin\n  a := x; b := y; n := k;\nend;\n"
+     "procedure flag(z: boolean);\nbegin\n  c := z;\nend;\n"
+     "begin\n  take(true, 'v' <> 't', 3);\n  flag(false);\n  if b then flag('a' > 'b');\nend.\n",
+     {{"a", "true"}, {"b", "true"}, {"c", "false"}, {"n", "3"}},
+     ""},
     {"BooleanVariablesOperatorsAndFunctions",
      Root::kKit,
      "program 'p';\nuses vexcon;\nvar b, c, d, e, f, g, h: boolean; i, j, k, n, m: integer; l: longint;\n"
