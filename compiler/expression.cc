@@ -859,8 +859,9 @@ bool IsCharValue(Compilation& c, std::string_view text) {
   std::string_view t = TrimmedView(text);
   while (t.size() >= 2 && t[0] == '(' && OperandEnd(c, t, 0) == t.size()) t = TrimmedView(t.substr(1, t.size() - 2));
   if (IsCharLiteral(t)) return true;
-  if (t.empty() || t[0] == '\'' || OperandEnd(c, t, 0) != t.size() || IsNumberText(c, t) || Contains(t, "::") ||
-      Contains(t, "^") || Contains(t, "@"))
+  // A sign makes a number (writeln(-ord(c)) stopped with error 5 here).
+  if (t.empty() || t[0] == '\'' || t[0] == '-' || t[0] == '+' || OperandEnd(c, t, 0) != t.size() ||
+      IsNumberText(c, t) || Contains(t, "::") || Contains(t, "^") || Contains(t, "@"))
     return false;
   if (const int f = CalledFunction(c, t); f >= 0)
     return c.tables.procedures[static_cast<std::size_t>(f)].result_type == kTypeChar;

@@ -867,6 +867,13 @@ const RunCase kJumps[] = {
 // booleans (as TRUE and FALSE, as Free Pascal writes them), also with field
 // widths.
 const RunCase kWrite[] = {
+    // A value with a sign before a char's code stopped with error 5.
+    {"SignBeforeACharsCode",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar g: integer; c: char;\nbegin\n  g := 5; c := 'a';\n"
+     "  writeln(-g + ord(c), ' ', -(g + ord(c)), ' ', -ord(c), ' ', +ord(c), ' ', -(ord(c)));\nend.\n",
+     {},
+     "92 -102 -97 97 -97\n"},
     {"WriteAndWriteln",
      Root::kKit,
      "program 'p';\nuses vexcon;\nvar i, k: integer; w: word; l: longint; r: real; b: boolean; s: string = 'text';\n"
