@@ -58,8 +58,10 @@ class Node:
 
     def __init__(self, text, prec, ty, lo, hi):
         self.text, self.prec, self.ty, self.lo, self.hi = text, prec, ty, lo, hi
-        # fpc types ord of a char or boolean as a byte: not, pred, succ and
-        # the like of it stay in 8 bits there (not ord('a') is 158)
+        # fpc types ord of a char or boolean without sign: not, pred and
+        # succ of it stay in 8 bits (not ord('a') is 158), and a constant
+        # beside it makes a 64-bit unsigned sum (-9 <= 180 + ord(c) is
+        # false); the generator writes (ord(c) + 0) where a number is wanted
         self.narrow = text.startswith('ord(') and prec == FACTOR
 
     def at(self, prec):
@@ -244,7 +246,7 @@ class Generator:
                 return n
         if ty == 'int' and c < 0.85:
             ch = self.char_expr(scope, depth - 1)
-            return Node('ord(%s)' % ch.text, FACTOR, 'int', ch.lo, ch.hi)
+            return Node('(ord(%s) + 0)' % ch.text, FACTOR, 'int', ch.lo, ch.hi)
         return self.const(ty)
 
     def int_expr(self, scope, depth, ty='int'):
@@ -335,8 +337,10 @@ class Generator:
             return Node('%s shr %d' % (a.at(MUL), k), MUL, a.ty, a.lo >> k, a.hi >> k)
         if op == 'cond':  # ord of a condition
             b = self.bool_expr(scope, depth - 1)
-            return Node('ord(%s)' % b.text, FACTOR, 'int', 0, 1)
-        return Node('(%s)' % a.text, FACTOR, a.ty, a.lo, a.hi)
+            return Node('(ord(%s) + 0)' % b.text, FACTOR, 'int', 0, 1)
+        n = Node('(%s)' % a.text, FACTOR, a.ty, a.lo, a.hi)
+        n.narrow = a.narrow
+        return n
 
     def char_expr(self, scope, depth):
         r = self.r
