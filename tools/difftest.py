@@ -154,6 +154,10 @@ class Generator:
             v = r.choice([r.randint(-9, 9), r.randint(-9, 9), r.randint(-300, 300), r.randint(-30000, 30000)])
         if ty == 'int' and abs(v) > 9 and r.random() < 0.5:
             v = r.randint(0, 60)
+        # a longint literal that fits a word is a word in vexelpas's
+        # calculations, which a longint operand alone makes long
+        if ty == 'long' and abs(v) <= 32767:
+            ty = 'int'
         if v < 0:
             return Node(str(v), ADD, ty, v, v)
         return Node(str(v), FACTOR, ty, v, v)
@@ -252,7 +256,7 @@ class Generator:
     def int_expr(self, scope, depth, ty='int'):
         for _ in range(6):
             n = self.try_int(scope, depth, ty)
-            if n and len(n.text) <= MAX_TEXT and -limit_of(ty) <= n.lo and n.hi <= limit_of(ty):
+            if n and len(n.text) <= MAX_TEXT and -limit_of(n.ty) <= n.lo and n.hi <= limit_of(n.ty):
                 return n
         return self.const(ty)
 
@@ -278,6 +282,9 @@ class Generator:
             a = Node('(%s + 0)' % a.text, FACTOR, a.ty, a.lo, a.hi)
         if op in ('+', '-', '*', 'and', 'or', 'xor'):
             b = self.int_expr(scope, depth - 1, ty if r.random() < 0.8 else 'int')
+            # without a longint operand the operation is a word one
+            ty = 'long' if 'long' in (a.ty, b.ty) else 'int'
+            lim = limit_of(ty)
             if op == '*':
                 m = int(lim ** 0.5)
                 a, b = self.shrink(a, m), self.shrink(b, m)
@@ -304,7 +311,7 @@ class Generator:
             else:
                 m = abs(d) - 1
                 lo, hi = (0 if a.lo >= 0 else -m), (0 if a.hi <= 0 else m)
-            return Node('%s %s %s' % (a.at(MUL), op, dt), MUL, ty, lo, hi)
+            return Node('%s %s %s' % (a.at(MUL), op, dt), MUL, a.ty, lo, hi)
         if op == 'divv':  # a guarded divisor: never 0
             b = self.int_expr(scope, depth - 1, 'int')
             k = r.randint(2, 9)
@@ -312,7 +319,7 @@ class Generator:
             which = r.choice(['div', 'mod'])
             m = max(abs(a.lo), abs(a.hi))
             lo, hi = (-m, m) if which == 'div' else (-(k - 1), k - 1)
-            return Node('%s %s %s' % (a.at(MUL), which, dv.at(FACTOR)), MUL, ty, lo, hi)
+            return Node('%s %s %s' % (a.at(MUL), which, dv.at(FACTOR)), MUL, a.ty, lo, hi)
         if op == 'neg':
             return Node('-' + a.at(FACTOR), ADD, ty, -a.hi, -a.lo)
         if op == 'abs':
@@ -909,7 +916,13 @@ class Generator:
             return '%s := not %s' % (rt.name, call)
         if rt.result == 'char':
             return '%s := %s' % (rt.name, call)
-        return '%s := (%s + %s) mod %d' % (rt.name, call, self.value(scope, rt.result, 1).at(ADD + 1), hi)
+        # the call may change var parameters: what is added beside it
+        # reads none of them, since the order of the two is not fixed
+        if any(p.mode == 'var' for p in rt.params):
+            beside = self.const(rt.result)
+        else:
+            beside = self.value(scope, rt.result, 1)
+        return '%s := (%s + %s) mod %d' % (rt.name, call, beside.at(ADD + 1), hi)
 
     def array_type(self, a):
         key = (a.ty, tuple(a.dims))
