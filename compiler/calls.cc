@@ -21,7 +21,9 @@ bool IsTextType(uint8_t type) { return type == kTypeString || type == kTypeArray
 bool IsComputed(Compilation& c, const std::string& argument) {
   return HasTopLevelOperator(c, argument, /*index_set=*/false) || Contains(argument, "[") || Contains(argument, "(") ||
          Contains(argument, "^") || Contains(argument, "@") ||
-         (!argument.empty() && (argument[0] == '-' || argument[0] == '+' || argument[0] == '~'));
+         (!argument.empty() && (argument[0] == '-' || argument[0] == '+' || argument[0] == '~')) ||
+         // a function without parameters, called by its name alone
+         CalledFunction(c, argument) >= 0;
 }
 
 void Push(Compilation& c, char size, const std::string& source) {

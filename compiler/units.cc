@@ -144,7 +144,9 @@ void LoadArgument(ArgumentContext& x, std::string argument, const std::string& l
       !number && (HasTopLevelOperator(c, argument, /*index_set=*/true) || AddressedParameter(c, argument) != nullptr ||
                   Contains(argument, "(") || Contains(argument, "[") || Contains(argument, "@") ||
                   Contains(argument, "^") || Contains(argument, "::") || Contains(argument, ".") ||
-                  argument[0] == '-' || argument[0] == '+' || argument[0] == '~');
+                  argument[0] == '-' || argument[0] == '+' || argument[0] == '~' ||
+                  // a function without parameters, called by its name alone
+                  CalledFunction(c, argument) >= 0);
   const VarRecord* variable = number || computed ? nullptr : c.tables.FindVariable(argument);
   if (!number && !computed && variable == nullptr) ReportError(c, kErrUnknownVariable);
 

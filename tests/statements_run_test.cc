@@ -384,6 +384,17 @@ const RunCase kLibraries[] = {
 // Values worked out by hand and checked with Free Pascal (-Mobjfpc, for
 // Result) on the same programs.
 const RunCase kFunctions[] = {
+    // A function without parameters, by its name alone, as a routine's or
+    // write's argument stopped with error 26 or 4.
+    {"FunctionWithoutParametersAsAnArgument",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar n: integer; l: longint;\n"
+     "function five: integer;\nvar t: integer;\nbegin\n  t := 2; five := 3 + t;\nend;\n"
+     "function big: longint;\nbegin\n  big := 70000;\nend;\n"
+     "procedure take(i: integer; b: boolean; k: longint);\nbegin\n  n := i; l := k;\nend;\n"
+     "begin\n  take(five, true, big);\n  writeln(five, ' ', big:7, '|');\nend.\n",
+     {{"n", "5"}, {"l", "70000"}},
+     "5   70000|\n"},
     {"FunctionsInExpressionsAndRecursion",
      Root::kKit,
      "program 'p';\nuses vexcon;\nvar x, y, z, w: integer; l: longint; r: real;\n"
