@@ -213,7 +213,10 @@ uint8_t StandardFunctionType(StandardFunction function) {
   if (function == StandardFunction::kSqrt || function == StandardFunction::kSin || function == StandardFunction::kCos)
     return kTypeReal;
   if (function == StandardFunction::kTrunc || function == StandardFunction::kRound) return kTypeLongint;
-  if (function == StandardFunction::kLength || function == StandardFunction::kTextCompare) return kTypeInteger;
+  if (function == StandardFunction::kLength || function == StandardFunction::kTextCompare ||
+      function == StandardFunction::kPos)
+    return kTypeInteger;
+  if (function == StandardFunction::kUpcase) return kTypeChar;
   return kTypeUnknown;
 }
 
@@ -520,6 +523,8 @@ StandardFunction CalledStandardFunction(const Compilation& c, std::string_view t
       {"round", StandardFunction::kRound},
       {"length", StandardFunction::kLength},
       {"__textcompare", StandardFunction::kTextCompare},
+      {"upcase", StandardFunction::kUpcase},
+      {"pos", StandardFunction::kPos},
   };
   const std::size_t open = text.find('(');
   if (open == std::string_view::npos || text.back() != ')') return StandardFunction::kNone;
@@ -569,7 +574,14 @@ std::string SqueezeBlanks(std::string_view text) {
   while (!rest.empty()) {
     std::size_t i = 0;
     std::string_view found;
+    // A quoted text keeps its blanks and holds no operator ('a b', 'x+y').
+    bool quoted = false;
     for (; i < rest.size(); ++i) {
+      if (rest[i] == '\'') quoted = !quoted;
+      if (quoted || rest[i] == '\'') {
+        out += rest[i];
+        continue;
+      }
       if (MayStartOperator(rest[i])) {
         for (const Operator& op : kOperators) {
           if (rest.substr(i, op.text.size()) == op.text) {
@@ -835,7 +847,7 @@ bool IsCharValue(Compilation& c, std::string_view text) {
   if (open != std::string_view::npos) {
     const std::string_view name = TrimmedView(t.substr(0, open));
     if (c.tables.FindVariable(name) != nullptr || c.tables.FindProcedure(name) >= 0 || t.back() != ')') return false;
-    if (name == "chr") return true;
+    if (name == "chr" || name == "upcase") return true;
     if (name == "succ" || name == "pred") return IsCharValue(c, t.substr(open + 1, t.size() - open - 2));
     return false;
   }
@@ -1015,9 +1027,28 @@ const DataEntry* StringData(const Compilation& c, std::string_view name) {
 // nothing overwrites).
 void CopyText(Compilation& c, const std::string& destination, int capacity);
 
+// "concat" or "copy" when `piece` is a whole call of that function of texts
+// (and the program has no routine or variable of the name), else empty.
+std::string CalledTextFunction(Compilation& c, const std::string& piece) {
+  const std::size_t open = piece.find('(');
+  if (open == std::string::npos || piece.back() != ')') return {};
+  const std::string name = Trim(piece.substr(0, open));
+  if (name != "concat" && name != "copy") return {};
+  if (c.tables.FindVariable(name) != nullptr || c.tables.FindProcedure(name) >= 0) return {};
+  int depth = 0;
+  bool quoted = false;
+  for (std::size_t i = open; i < piece.size(); ++i) {
+    if (piece[i] == '\'') quoted = !quoted;
+    if (quoted) continue;
+    if (piece[i] == '(') ++depth;
+    if (piece[i] == ')' && --depth == 0) return i + 1 == piece.size() ? name : std::string();
+  }
+  return {};
+}
+
 // The parts of a joined text ("s + ' ' + t"), split at the "+" outside
-// quotes and brackets.
-std::vector<std::string> TextPieces(const std::string& written) {
+// quotes and brackets; concat's arguments are parts of their own.
+std::vector<std::string> TextPieces(Compilation& c, const std::string& written) {
   std::vector<std::string> pieces(1);
   int depth = 0;
   bool quoted = false;
@@ -1031,8 +1062,17 @@ std::vector<std::string> TextPieces(const std::string& written) {
     }
     pieces.back() += ch;
   }
-  for (std::string& piece : pieces) piece = Trim(piece);
-  return pieces;
+  std::vector<std::string> out;
+  for (const std::string& whole : pieces) {
+    const std::string piece = Trim(whole);
+    if (CalledTextFunction(c, piece) == "concat") {
+      for (const std::string& argument : SplitArguments(c, ArgumentText(piece)))
+        for (std::string& part : TextPieces(c, argument)) out.push_back(std::move(part));
+    } else {
+      out.push_back(piece);
+    }
+  }
+  return out;
 }
 
 // A char variable of the program or of the routine, which a join takes as
@@ -1042,12 +1082,72 @@ bool IsCharPiece(Compilation& c, const std::string& piece) {
   return v != nullptr && v->type == kTypeChar && !Contains(OperandAddress(c, piece), "(a5)");
 }
 
-// "s := t + ' ' + u" and "s := c": the pieces (texts, and char variables)
-// one after another into a buffer on the system stack, at most `capacity`
-// characters and a zero; a0 is left at the buffer, so that a destination
-// among the pieces is read whole before it is written. Gives the buffer's
-// size, for the caller to take it off the stack.
+// copy(t, index, count): its three arguments, or none when `piece` is no
+// call of copy.
+std::vector<std::string> CopyArguments(Compilation& c, const std::string& piece) {
+  if (CalledTextFunction(c, piece) != "copy") return {};
+  std::vector<std::string> arguments = SplitArguments(c, ArgumentText(piece));
+  if (arguments.size() != 3) ReportError(c, kErrWrongArgument);
+  for (std::string& argument : arguments) argument = Trim(argument);
+  return arguments;
+}
+
+// One text into the join: its characters up to its zero, while d0 counts
+// room; at none left, to `full`.
+void JoinText(Compilation& c, const std::string& text, const std::string& at, const std::string& full) {
+  LoadTextAddress(c, text);
+  c.writer.EmitLine(Label("__label_join_" + at));
+  c.writer.EmitLine(Instr("move.b", "(a0)+,d1"));
+  c.writer.EmitLine(Instr("beq", "__label_join_end_" + at));
+  c.writer.EmitLine(Instr("subq.w", "#1,d0"));
+  c.writer.EmitLine(Instr("bmi", full));
+  c.writer.EmitLine(Instr("move.b", "d1,(a1)+"));
+  c.writer.EmitLine(Instr("bra", "__label_join_" + at));
+  c.writer.EmitLine(Label("__label_join_end_" + at));
+}
+
+// copy(t, index, count) into the join, index and count from the procedure
+// stack: the characters from index (1 when below) on, at most count of
+// them, none past t's end.
+void JoinCopy(Compilation& c, const std::string& text, const std::string& at, const std::string& full) {
+  const std::string skip = "__label_join_skip_" + at, take = "__label_join_take_" + at, end = "__label_join_end_" + at;
+  c.writer.EmitLine(Instr("move.w", "(a6)+,d2"));
+  c.writer.EmitLine(Instr("move.w", "(a6)+,d3"));
+  LoadTextAddress(c, text);
+  c.writer.EmitLine(Instr("subq.w", "#1,d2"));
+  c.writer.EmitLine(Instr("ble", take));
+  c.writer.EmitLine(Label(skip));
+  c.writer.EmitLine(Instr("tst.b", "(a0)"));
+  c.writer.EmitLine(Instr("beq", end));
+  c.writer.EmitLine(Instr("addq.l", "#1,a0"));
+  c.writer.EmitLine(Instr("subq.w", "#1,d2"));
+  c.writer.EmitLine(Instr("bgt", skip));
+  c.writer.EmitLine(Label(take));
+  c.writer.EmitLine(Instr("subq.w", "#1,d3"));
+  c.writer.EmitLine(Instr("bmi", end));
+  c.writer.EmitLine(Instr("move.b", "(a0)+,d1"));
+  c.writer.EmitLine(Instr("beq", end));
+  c.writer.EmitLine(Instr("subq.w", "#1,d0"));
+  c.writer.EmitLine(Instr("bmi", full));
+  c.writer.EmitLine(Instr("move.b", "d1,(a1)+"));
+  c.writer.EmitLine(Instr("bra", take));
+  c.writer.EmitLine(Label(end));
+}
+
+// "s := t + ' ' + u", "s := c", "s := copy(t, 2, 3)": the pieces (texts,
+// char variables and copies) one after another into a buffer on the
+// system stack, at most `capacity` characters and a zero; a0 is left at
+// the buffer, so that a destination among the pieces is read whole before
+// it is written. The copies' index and count are computed first, onto the
+// procedure stack, so that no calculation meets the join's registers.
+// Gives the buffer's size, for the caller to take it off the stack.
 int JoinIntoBuffer(Compilation& c, const std::vector<std::string>& pieces, int capacity) {
+  for (std::size_t k = pieces.size(); k-- > 0;) {
+    const std::vector<std::string> arguments = CopyArguments(c, pieces[k]);
+    if (arguments.empty()) continue;
+    CompileCalculation(c, "-(a6):=" + arguments[2] + ";");
+    CompileCalculation(c, "-(a6):=" + arguments[1] + ";");
+  }
   const int size = (capacity + 2) & ~1;
   const std::string serial = IntToStr(c.labels.serial++);
   const std::string full = "__label_join_full_" + serial;
@@ -1055,24 +1155,17 @@ int JoinIntoBuffer(Compilation& c, const std::vector<std::string>& pieces, int c
   c.writer.EmitLine(Instr("move.l", "a7,a1"));
   c.writer.EmitLine(Instr("move.w", "#" + IntToStr(capacity) + ",d0"));
   for (std::size_t k = 0; k < pieces.size(); ++k) {
+    const std::string at = serial + "_" + IntToStr(static_cast<long>(k));
     if (IsCharPiece(c, pieces[k])) {
       c.writer.EmitLine(Instr("move.b", pieces[k] + ",d1"));
       c.writer.EmitLine(Instr("subq.w", "#1,d0"));
       c.writer.EmitLine(Instr("bmi", full));
       c.writer.EmitLine(Instr("move.b", "d1,(a1)+"));
-      continue;
+    } else if (const std::vector<std::string> arguments = CopyArguments(c, pieces[k]); !arguments.empty()) {
+      JoinCopy(c, arguments[0], at, full);
+    } else {
+      JoinText(c, pieces[k], at, full);
     }
-    LoadTextAddress(c, pieces[k]);
-    const std::string next = "__label_join_" + serial + "_" + IntToStr(static_cast<long>(k)),
-                      end = "__label_join_end_" + serial + "_" + IntToStr(static_cast<long>(k));
-    c.writer.EmitLine(Label(next));
-    c.writer.EmitLine(Instr("move.b", "(a0)+,d1"));
-    c.writer.EmitLine(Instr("beq", end));
-    c.writer.EmitLine(Instr("subq.w", "#1,d0"));
-    c.writer.EmitLine(Instr("bmi", full));
-    c.writer.EmitLine(Instr("move.b", "d1,(a1)+"));
-    c.writer.EmitLine(Instr("bra", next));
-    c.writer.EmitLine(Label(end));
   }
   c.writer.EmitLine(Label(full));
   c.writer.EmitLine(Instr("move.b", "#0,(a1)"));
@@ -1088,9 +1181,9 @@ void CompileTextAssignment(Compilation& c, const Assignment& a) {
   const int capacity = static_cast<int>(destination->text.str().size()) - 1;
   c.writer.EmitLine("");
   c.writer.EmitLine("; Text copied, cut to the capacity");
-  const std::vector<std::string> pieces = TextPieces(a.written);
-  if (pieces.size() == 1 && !IsCharPiece(c, pieces[0])) {
-    LoadTextAddress(c, a.written);
+  const std::vector<std::string> pieces = TextPieces(c, a.written);
+  if (pieces.size() == 1 && !IsCharPiece(c, pieces[0]) && CopyArguments(c, pieces[0]).empty()) {
+    LoadTextAddress(c, pieces[0]);
     if (capacity > 0) CopyText(c, a.destination, capacity);
     return;
   }

@@ -57,7 +57,20 @@ void FreeDataRegister(Compilation& c, std::string_view text);
 std::string RewriteStandardFunctions(Compilation& c, std::string_view text);
 
 // The standard functions compiled as operands.
-enum class StandardFunction { kNone, kAbs, kSqr, kSqrt, kSin, kCos, kTrunc, kRound, kLength, kTextCompare };
+enum class StandardFunction {
+  kNone,
+  kAbs,
+  kSqr,
+  kSqrt,
+  kSin,
+  kCos,
+  kTrunc,
+  kRound,
+  kLength,
+  kTextCompare,
+  kUpcase,
+  kPos
+};
 
 // The standard function that the operand `text` ("abs(x - 1)") calls; a
 // variable or own routine of the name comes first.

@@ -1008,6 +1008,26 @@ const RunCase kChars[] = {
      "  show(g, 2, chr(65));\n  u := upper(s[1]);\n  step(g);\n  m := ord(upper(''''));\nend.\n",
      {{"n", "5"}, {"g", "'z'"}, {"h", "'{'"}, {"u", "'E'"}, {"m", "39"}},
      "***!\nzzA\n"},
+    // copy, concat, pos and upcase as Pascal has them: copy from an index
+    // below 1 counts from 1, past the end gives nothing; pos of an empty
+    // part is 0; literals keep their blanks.
+    {"TextFunctions",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar s, t, w, v: string[12]; i, n, p1, p2, p3, p4: integer; c: char;\nbegin\n"
+     "  s := 'hello world';\n  t := copy(s, 7, 100) + '|' + copy(s, 20, 3) + '|' + copy(s, 0, 2) + copy(s, 3, 0);\n"
+     "  n := 2;\n  w := concat(copy(s, n * 2, n + 1), '-', copy(s, length(s), 1));\n"
+     "  p1 := pos('lo w', s);\n  p2 := pos('', s) + pos('xyz', s) * 10;\n  p3 := pos('ll', 'all');\n"
+     "  i := pos(' ', s);\n  v := copy(s, 1, i - 1);\n  for i := 1 to length(v) do v[i] := upcase(v[i]);\n"
+     "  c := upcase('q');\n  p4 := ord(upcase('5')) + length(' a b');\nend.\n",
+     {{"t", "'world||he'"},
+      {"w", "'lo -d'"},
+      {"p1", "4"},
+      {"p2", "0"},
+      {"p3", "2"},
+      {"v", "'HELLO'"},
+      {"c", "'Q'"},
+      {"p4", "57"}},
+     ""},
     // One declaration of several strings gives each its own storage.
     {"StringsDeclaredTogether",
      Root::kKit,
