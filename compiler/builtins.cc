@@ -166,6 +166,12 @@ bool CompileBuiltin(Compilation& c, std::string_view statement) {
     CompileWrite(c, SplitArguments(c, ArgumentText(statement)), name == "writeln");
     return true;
   }
+  if (name == "str" && c.tables.FindProcedure(name) < 0) {
+    const std::vector<std::string> a = SplitArguments(c, ArgumentText(statement));
+    CheckCount(c, a, 2, 2);
+    CompileStr(c, Trim(a[0]), Trim(a[1]));
+    return true;
+  }
   if (name != "inc" && name != "dec" && name != "outport" && name != "inport" && name != "deref" && name != "halt")
     return false;
   const std::vector<std::string> a = SplitArguments(c, ArgumentText(statement));

@@ -1221,6 +1221,52 @@ bool IsCharLiteral(std::string_view t) {
   return !t.empty() && t[0] == '\'' && QuotedEnd(t, 0, &text) == t.size() && text.size() == 1;
 }
 
+void CompileStr(Compilation& c, const std::string& value, const std::string& destination) {
+  const DataEntry* text = StringData(c, destination);
+  if (text == nullptr || Contains(OperandAddress(c, destination), "(a5)")) ReportError(c, kErrWrongOperandType);
+  if (Contains(value, ":")) ReportError(c, kErrFieldWidth);
+  if (CalculationType(c, value) == kTypeReal) ReportError(c, kErrWrongOperandType);
+  const int capacity = static_cast<int>(text->text.str().size()) - 1;
+  c.writer.EmitLine("");
+  c.writer.EmitLine("; A number as its decimal text");
+  const std::string number = ComputeValue(c, value, kTypeLongint);
+  const std::string serial = IntToStr(c.labels.serial++);
+  const std::string digit = "__label_str_" + serial, positive = "__label_str_positive_" + serial,
+                    unsigned_digits = "__label_str_digits_" + serial;
+  // Digits from the last, into a buffer on the system stack: the 32-bit
+  // value divided by 10 in two word steps, as a 68000 divides.
+  c.writer.EmitLine(Instr("move.l", number + ",d1"));
+  c.writer.EmitLine(Instr("lea", "-12(a7),a7"));
+  c.writer.EmitLine(Instr("lea", "12(a7),a1"));
+  c.writer.EmitLine(Instr("move.b", "#0,-(a1)"));
+  c.writer.EmitLine(Instr("move.l", "d1,d4"));
+  c.writer.EmitLine(Instr("bpl", positive));
+  c.writer.EmitLine(Instr("neg.l", "d1"));
+  c.writer.EmitLine(Label(positive));
+  c.writer.EmitLine(Label(digit));
+  c.writer.EmitLine(Instr("move.l", "d1,d2"));
+  c.writer.EmitLine(Instr("clr.w", "d2"));
+  c.writer.EmitLine(Instr("swap", "d2"));
+  c.writer.EmitLine(Instr("divu.w", "#10,d2"));
+  c.writer.EmitLine(Instr("move.w", "d2,d3"));
+  c.writer.EmitLine(Instr("move.w", "d1,d2"));
+  c.writer.EmitLine(Instr("divu.w", "#10,d2"));
+  c.writer.EmitLine(Instr("swap", "d3"));
+  c.writer.EmitLine(Instr("move.w", "d2,d3"));
+  c.writer.EmitLine(Instr("swap", "d2"));
+  c.writer.EmitLine(Instr("add.b", "#48,d2"));
+  c.writer.EmitLine(Instr("move.b", "d2,-(a1)"));
+  c.writer.EmitLine(Instr("move.l", "d3,d1"));
+  c.writer.EmitLine(Instr("bne", digit));
+  c.writer.EmitLine(Instr("tst.l", "d4"));
+  c.writer.EmitLine(Instr("bpl", unsigned_digits));
+  c.writer.EmitLine(Instr("move.b", "#45,-(a1)"));
+  c.writer.EmitLine(Label(unsigned_digits));
+  c.writer.EmitLine(Instr("move.l", "a1,a0"));
+  if (capacity > 0) CopyText(c, destination, capacity);
+  c.writer.EmitLine(Instr("lea", "12(a7),a7"));
+}
+
 void LoadTextAddress(Compilation& c, const std::string& source) {
   std::string text;
   if (!source.empty() && source[0] == '\'') {

@@ -81,6 +81,10 @@ StandardFunction CalledStandardFunction(const Compilation& c, std::string_view t
 // a string parameter; error 17 for anything else.
 void LoadTextAddress(Compilation& c, const std::string& source);
 
+// str(value, s): an integer or longint value as its decimal text in the
+// string variable s, cut to its capacity.
+void CompileStr(Compilation& c, const std::string& value, const std::string& destination);
+
 // A quoted text of one character ('a', '''').
 bool IsCharLiteral(std::string_view t);
 

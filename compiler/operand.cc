@@ -163,6 +163,8 @@ void CompileLength(Compilation& c, const std::string& argument, const std::strin
   c.writer.EmitLine(Instr("tst.b", "(a0)+"));
   c.writer.EmitLine(Instr("bne", count));
   c.writer.EmitLine(Instr("move.l", "(a7)+,a0"));
+  // A longint or real calculation takes the word whole.
+  ExtendLoad(c, b, 'w');
   MarkRegister(c, b, false);
   c.calc.last_access_size = 'w';
 }
@@ -184,6 +186,8 @@ void CompileUpcase(Compilation& c, const std::string& argument, const std::strin
   c.writer.EmitLine(Instr("bgt", kept));
   c.writer.EmitLine(Instr("sub.w", "#32," + b));
   c.writer.EmitLine(Label(kept));
+  // A longint or real calculation takes the word whole.
+  ExtendLoad(c, b, 'w');
   MarkRegister(c, b, false);
   c.calc.last_access_size = 'w';
 }
@@ -229,6 +233,8 @@ void CompilePos(Compilation& c, const std::string& argument, const std::string& 
   c.writer.EmitLine(Instr("move.w", "#0," + b));
   c.writer.EmitLine(Label(done));
   c.writer.EmitLine(Instr("movem.l", "(a7)+,a0-a3"));
+  // A longint or real calculation takes the word whole.
+  ExtendLoad(c, b, 'w');
   MarkRegister(c, b, false);
   c.calc.last_access_size = 'w';
 }
@@ -261,6 +267,8 @@ void CompileTextCompare(Compilation& c, const std::string& argument, const std::
   c.writer.EmitLine(Instr("move.w", "#1," + b));
   c.writer.EmitLine(Label(done));
   c.writer.EmitLine(Instr("movem.l", "(a7)+,a0/a1"));
+  // A longint or real calculation takes the word whole.
+  ExtendLoad(c, b, 'w');
   MarkRegister(c, b, false);
   c.calc.last_access_size = 'w';
 }

@@ -1028,6 +1028,23 @@ const RunCase kChars[] = {
       {"c", "'Q'"},
       {"p4", "57"}},
      ""},
+    // str writes an integer, word or longint as its decimal text, cut to
+    // the capacity; the text functions' words count whole in longint and
+    // real calculations.
+    {"NumbersAsText",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar s, t, v, x: string[12]; u: string[3]; i: integer; l, m: longint; w: word;\n"
+     "  r: real;\nbegin\n  i := -5;\n  str(i, s);\n  l := -2147483647 - 1;\n  str(l, t);\n  w := 65535;\n"
+     "  str(w, v);\n  str(12345, u);\n  str(i * 100 + 7, x);\n  m := length(t) * 100000 + pos('8', t);\n"
+     "  r := length(s) / 4;\n  str(length(v) + 1, v);\nend.\n",
+     {{"s", "'-5'"},
+      {"t", "'-2147483648'"},
+      {"u", "'123'"},
+      {"x", "'-493'"},
+      {"m", "1100007"},
+      {"r", "0.5"},
+      {"v", "'6'"}},
+     ""},
     // One declaration of several strings gives each its own storage.
     {"StringsDeclaredTogether",
      Root::kKit,
