@@ -727,6 +727,43 @@ const RunCase kTypes[] = {
      "  cs10 := cs[1].l[0];\n  writeln(c.after)\nend.\n",
      {{"s", "33"}, {"lm", "-100000"}, {"lp", "100000"}, {"g23", "23"}, {"g11", "11"}, {"t", "6015"}, {"cs10", "1000"}},
      "77\n"},
+    // A record takes a whole record of its type (an alias names the same
+    // type, names declared together share theirs): a variable, an element
+    // whose index holds an element, a call or a parameter, or both at once.
+    // It stopped with error 16. Checked with Free Pascal -Mtp.
+    {"WholeRecordsCopied",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\n"
+     "type pt = record x: integer; c: char; l: longint; end;\n  spot = pt;\nvar p, q, u, tmp: pt;\n"
+     "  w: spot;\n  pts: array[0..5] of pt;\n  k: array[1..3] of integer;\n"
+     "  a, b: record n: integer; tag: char; end;\n  i, best, s, qx, ux, wc, bn: integer;\n  t: longint;\n"
+     "function pick(n: integer): integer;\nbegin\n  pick := n - 1\nend;\nprocedure swap(i, j: integer);\n"
+     "begin\n  tmp := pts[i];\n  pts[i] := pts[j];\n  pts[j] := tmp\nend;\nbegin\n"
+     "  p.x := 3; p.c := 'z'; p.l := 100000;\n  q := p;\n  p.x := 4;\n  for i := 1 to 5 do\n  begin\n"
+     "    pts[i].x := i * 7 mod 5; pts[i].c := chr(64 + i); pts[i].l := i * 70000\n  end;\n  best := 2;\n"
+     "  u := pts[best];\n  k[1] := 3; k[2] := 1;\n  pts[k[2]] := pts[k[1] + 2];\n  pts[pick(4)] := q;\n"
+     "  w := pts[3];\n  swap(2, 4);\n  a.n := -7; a.tag := 'q';\n  b := a;\n  a.n := 1;\n  s := 0;\n"
+     "  for i := 1 to 5 do s := s + pts[i].x * i + ord(pts[i].c);\n  t := 0;\n"
+     "  for i := 1 to 5 do t := t + pts[i].l;\n"
+     "  qx := q.x; ux := u.x * 100 + ord(u.c); wc := ord(w.c); bn := b.n * 1000 + ord(b.tag);\nend.\n",
+     {{"s", "425"},
+      {"t", "1220000"},
+      {"qx", "3"},
+      {"ux", "466"},
+      {"wc", "122"},
+      {"bn", "-6887"},
+      {"tmp", "(x: 4, c: 'B', l: 140000)"},
+      {"b", "(n: -7, tag: 'q')"}},
+     ""},
+    // The elements of an inline array of records, a char before an integer
+    // (a byte of padding between), copied whole; worked out by hand.
+    {"InlineRecordElementsCopied",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar rs: array[3] of record a: char; b: integer; end;\n  s: integer;\n"
+     "begin\n  rs[1].a := 'q'; rs[1].b := -7;\n  rs[3] := rs[1];\n  rs[1].b := 5;\n  rs[0] := rs[3 - 2];\n"
+     "  s := rs[3].b + ord(rs[3].a) + rs[0].b\nend.\n",
+     {{"s", "111"}, {"rs", "((a: 'q', b: 5), (a: 'q', b: 5), (a: #0, b: 0), (a: 'q', b: -7))"}},
+     ""},
     // A value wholly in brackets ends in a register of its own, which an
     // element's or a field's index then overwrote: a[i] := (50 + i - 1)
     // stored 1 for every i.
@@ -1239,6 +1276,19 @@ const RefusedSource kRefusedSources[] = {
     {"StringsCompared", "var i: integer; s, t: string[4];\nbegin if s = t then i := 1; end.\n", 17},
     // Where it is assigned, a string parameter's capacity is not known.
     {"StringParameterAssigned", "var i: integer;\nprocedure p(s: string); begin s := 'a'; end;\nbegin end.\n", 17},
+    // A record takes a record of its own type only, and is no number.
+    {"RecordsOfTwoTypes",
+     "type pt = record x: integer; end; ot = record x: integer; end; var p: pt; o: ot;\nbegin p := o; end.\n", 17},
+    {"InlineRecordsOfTwoDeclarations",
+     "var p: record x: integer; end; o: record x: integer; end;\nbegin p := o; end.\n", 17},
+    {"NumberIntoARecord", "type pt = record x: integer; end; var p: pt;\nbegin p := 5; end.\n", 17},
+    {"FieldIntoARecord", "type pt = record x: integer; end; var p: pt;\nbegin p := p.x; end.\n", 17},
+    {"RecordIntoANumber", "type pt = record x: integer; end; var p: pt; i: integer;\nbegin i := p; end.\n", 17},
+    {"ElementIntoANumber",
+     "type pt = record x: integer; end; var ps: array[1..2] of pt; i: integer;\nbegin i := ps[1] + 1; end.\n", 17},
+    {"RecordWritten", "type pt = record x: integer; end; var p: pt;\nbegin writeln(p); end.\n", 17},
+    {"WholeArrayOfRecords", "type pt = record x: integer; end; var ps, qs: array[1..2] of pt;\nbegin qs := ps; end.\n",
+     17},
     {"CharValueArgument", "var g: char;\nprocedure p(x: char); begin end; begin p(g); end.\n", 26},
 };
 
