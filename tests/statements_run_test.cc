@@ -1015,6 +1015,33 @@ const RunCase kChars[] = {
 // same program: no ";" before end, else or until, names in any case, tabs,
 // every kind of comment, blanks where Pascal allows them.
 const RunCase kPascalAsWritten[] = {
+    // a[i][j] is a[i, j]: as a destination, in an expression, a for limit, a
+    // condition, inc and write, for arrays of arrays and array fields, with
+    // indexes that hold elements; quoted brackets stay text. It stopped with
+    // error 5.
+    {"IndexesOneAfterAnother",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\n"
+     "type row = array[1..3] of longint;\n"
+     "  cell = record tag: char; g: array[1..2, 1..3] of integer; end;\n"
+     "var m: array[1..3, 1..3] of integer;\n  g: array[1..2] of array[1..3] of longint;\n"
+     "  h: array[1..2] of row;\n  k: array[1..3] of integer;\n  c: cell;\n  i, j, s, d, n, e: integer;\n"
+     "  t: longint;\nfunction at(a, b: integer): integer;\nbegin\n  at := m[a][b]\nend;\nbegin\n"
+     "  for i := 1 to 3 do for j := 1 to 3 do m[i][j] := i * 10 + j;\n"
+     "  for i := 1 to 2 do for j := 1 to 3 do g[i] [j] := i * 100000 + j;\n  h[2][3] := 77;\n"
+     "  k[1] := 2; k[2] := 3;\n  s := m[2][3] + m[k[1]][k[2]] + m[3, 1];\n  d := 0;\n"
+     "  for i := 1 to m[1][2] - 10 do d := d + m[i][i];\n  t := g[2][3] - g[1][1] + h[2][3];\n  n := 0;\n"
+     "  if m[3][3] > m[1][1] then n := 1;\n  while m[1][n + 1] < 13 do inc(n);\n  inc(m[1][1]);\n"
+     "  c.g[2][3] := 5;\n  e := c.g[2, 3] * 100 + at(3, 2);\n"
+     "  writeln(m[2][1], ' ', g[1][2], ' [', '][', ']');\nend.\n",
+     {{"s", "77"},
+      {"d", "33"},
+      {"n", "2"},
+      {"t", "100079"},
+      {"e", "532"},
+      {"m", "((12, 12, 13), (21, 22, 23), (31, 32, 33))"},
+      {"h", "((0, 0, 0), (0, 0, 77))"}},
+     "21 100002 [][]\n"},
     {"NoSemicolonBeforeEndElseOrUntil",
      Root::kKit,
      "program 'p';\nuses vexcon;\nvar a, b, n, m, c, d, e, f: integer;\nbegin\n"
@@ -1289,6 +1316,9 @@ const RefusedSource kRefusedSources[] = {
     {"RecordWritten", "type pt = record x: integer; end; var p: pt;\nbegin writeln(p); end.\n", 17},
     {"WholeArrayOfRecords", "type pt = record x: integer; end; var ps, qs: array[1..2] of pt;\nbegin qs := ps; end.\n",
      17},
+    // Indexes one after another count against the array's dimensions.
+    {"IndexesBeyondTheDimensions", "var k: array[1..3] of integer; i: integer;\nbegin i := k[1][2]; end.\n", 5},
+    {"IndexesFewerThanTheDimensions", "var m: array[1..2, 1..2] of integer; i: integer;\nbegin i := m[1]; end.\n", 5},
     {"CharValueArgument", "var g: char;\nprocedure p(x: char); begin end; begin p(g); end.\n", 26},
 };
 
