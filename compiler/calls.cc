@@ -131,12 +131,24 @@ void PushAddress(Compilation& c, const std::string& argument, const VarRecord& p
   Push(c, 'l', "a3");
 }
 
+// A char by value: its code as a word (the callee reads the low byte). It
+// takes a char, as a char variable does: an integer goes in through chr.
+void PushChar(Compilation& c, const std::string& argument) {
+  if (!IsCharValue(c, argument)) ReportError(c, kErrWrongArgument);
+  if (IsCharLiteral(argument)) {
+    Push(c, 'w', "#" + IntToStr(static_cast<unsigned char>(argument[1])));
+    return;
+  }
+  CompileCalculation(c, "-(a6):=" + argument + ";");
+}
+
 void PushArgument(Compilation& c, std::string argument, const VarRecord& parameter) {
   if (parameter.by_address) {
     PushAddress(c, Trim(argument), parameter);
     return;
   }
   const uint8_t p = parameter.type;
+  if (p == kTypeChar) return PushChar(c, Trim(argument));
   const bool literal = TakeStringLiteral(c, argument);
   if (IsTextType(p)) {
     PushText(c, argument, p);

@@ -543,6 +543,10 @@ void ParseParamList(Compilation& c, std::string_view text, RecordList& records, 
       // Strings are passed by their address already.
       const bool by_address = parameters && type.code != kTypeString && (by_var || IsArrayType(type.code));
       if (by_address) type.size = open ? 6 : 4;
+      // A char by value is a word on the procedure stack, which stays even;
+      // the char is its low byte, one on from the word's start.
+      const bool char_word = parameters && !by_address && type.code == kTypeChar;
+      if (char_word) type.size = 2;
       std::string rest = names;
       for (;;) {
         const std::string name = Trim(Before(rest, ","));
@@ -557,11 +561,13 @@ void ParseParamList(Compilation& c, std::string_view text, RecordList& records, 
         record.by_address = by_address;
         record.read_only = by_const || (by_address && !by_var);
         record.open_array = open;
+        record.low_byte = char_word;
         sizes[i] = type.size;
         for (int j = 0; j <= i; ++j) records[static_cast<std::size_t>(j)].accumulated_size += type.size;
         uint16_t later = 0;
         for (int j = i; j >= 0; --j) {
-          records[static_cast<std::size_t>(j)].offset = later;
+          VarRecord& placed = records[static_cast<std::size_t>(j)];
+          placed.offset = static_cast<uint16_t>(later + (placed.low_byte ? 1 : 0));
           later = static_cast<uint16_t>(later + sizes[j]);
         }
         ++i;

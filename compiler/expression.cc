@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "compiler/arith.h"
 #include "compiler/calls.h"
@@ -212,7 +213,10 @@ uint8_t StandardFunctionType(StandardFunction function) {
   if (function == StandardFunction::kSqrt || function == StandardFunction::kSin || function == StandardFunction::kCos)
     return kTypeReal;
   if (function == StandardFunction::kTrunc || function == StandardFunction::kRound) return kTypeLongint;
-  if (function == StandardFunction::kLength) return kTypeInteger;
+  if (function == StandardFunction::kLength || function == StandardFunction::kTextCompare ||
+      function == StandardFunction::kPos)
+    return kTypeInteger;
+  if (function == StandardFunction::kUpcase) return kTypeChar;
   return kTypeUnknown;
 }
 
@@ -346,8 +350,9 @@ bool IsBooleanExpression(Compilation& c, std::string_view text) {
   if (t.empty()) return false;
   if (t.substr(0, 4) == "not ") return IsBooleanExpression(c, t.substr(4));
   // A leading sign makes a number of what follows, unless a relation
-  // comes later ("-a < b"); it is no operand of its own.
-  const bool sign = t[0] == '-' || t[0] == '+';
+  // comes later ("-a < b"); it is no operand of its own. Nor is a literal
+  // first ("'a' = c"), which OperandEnd does not read.
+  const bool sign = t[0] == '-' || t[0] == '+' || t[0] == '\'';
   if (!sign && t[0] == '(' && OperandEnd(c, t, 0) == t.size()) {
     t = TrimmedView(t.substr(1, t.size() - 2));
   } else if (!sign && OperandEnd(c, t, 0) == t.size()) {
@@ -509,9 +514,17 @@ std::string RewriteStandardFunctions(Compilation& c, std::string_view text) {
 
 StandardFunction CalledStandardFunction(const Compilation& c, std::string_view text) {
   static constexpr std::pair<const char*, StandardFunction> kFunctions[] = {
-      {"abs", StandardFunction::kAbs},     {"sqr", StandardFunction::kSqr},       {"sqrt", StandardFunction::kSqrt},
-      {"sin", StandardFunction::kSin},     {"cos", StandardFunction::kCos},       {"trunc", StandardFunction::kTrunc},
-      {"round", StandardFunction::kRound}, {"length", StandardFunction::kLength},
+      {"abs", StandardFunction::kAbs},
+      {"sqr", StandardFunction::kSqr},
+      {"sqrt", StandardFunction::kSqrt},
+      {"sin", StandardFunction::kSin},
+      {"cos", StandardFunction::kCos},
+      {"trunc", StandardFunction::kTrunc},
+      {"round", StandardFunction::kRound},
+      {"length", StandardFunction::kLength},
+      {"__textcompare", StandardFunction::kTextCompare},
+      {"upcase", StandardFunction::kUpcase},
+      {"pos", StandardFunction::kPos},
   };
   const std::size_t open = text.find('(');
   if (open == std::string_view::npos || text.back() != ')') return StandardFunction::kNone;
@@ -561,7 +574,14 @@ std::string SqueezeBlanks(std::string_view text) {
   while (!rest.empty()) {
     std::size_t i = 0;
     std::string_view found;
+    // A quoted text keeps its blanks and holds no operator ('a b', 'x+y').
+    bool quoted = false;
     for (; i < rest.size(); ++i) {
+      if (rest[i] == '\'') quoted = !quoted;
+      if (quoted || rest[i] == '\'') {
+        out += rest[i];
+        continue;
+      }
       if (MayStartOperator(rest[i])) {
         for (const Operator& op : kOperators) {
           if (rest.substr(i, op.text.size()) == op.text) {
@@ -762,11 +782,6 @@ std::size_t QuotedEnd(std::string_view t, std::size_t open, std::string* text) {
   return std::string_view::npos;
 }
 
-bool IsCharLiteral(std::string_view t) {
-  std::string text;
-  return !t.empty() && t[0] == '\'' && QuotedEnd(t, 0, &text) == t.size() && text.size() == 1;
-}
-
 // Whether the "(" at `open` begins a call's arguments: a name before it
 // that is no word operator.
 bool OpensCall(std::string_view t, std::size_t open) {
@@ -832,7 +847,7 @@ bool IsCharValue(Compilation& c, std::string_view text) {
   if (open != std::string_view::npos) {
     const std::string_view name = TrimmedView(t.substr(0, open));
     if (c.tables.FindVariable(name) != nullptr || c.tables.FindProcedure(name) >= 0 || t.back() != ')') return false;
-    if (name == "chr") return true;
+    if (name == "chr" || name == "upcase") return true;
     if (name == "succ" || name == "pred") return IsCharValue(c, t.substr(open + 1, t.size() - open - 2));
     return false;
   }
@@ -857,6 +872,73 @@ std::string LowerOutsideQuotes(std::string_view text) {
 
 // The statement in lower case and split at ":=", with booleans and the
 // standard functions that work on the text already rewritten.
+// The words, literals and relations of an expression, for finding the
+// relations between two texts.
+struct TextToken {
+  std::size_t start, end;
+  char kind;  // 'n' a word, 'q' a literal, 'r' a relation, 'o' anything else
+};
+
+std::vector<TextToken> RelationTokens(std::string_view t) {
+  std::vector<TextToken> tokens;
+  for (std::size_t i = 0; i < t.size();) {
+    const char ch = t[i];
+    std::size_t j = i + 1;
+    char kind = 'o';
+    if (ch == ' ') {
+      ++i;
+      continue;
+    }
+    if (ch == '\'') {
+      std::string text;
+      j = QuotedEnd(t, i, &text);
+      if (j == std::string_view::npos) j = t.size();
+      kind = 'q';
+    } else if (IsNameChar(ch)) {
+      while (j < t.size() && IsNameChar(t[j])) ++j;
+      kind = 'n';
+    } else if (ch == '<' || ch == '>' || ch == '=') {
+      if (ch != '=' && j < t.size() && (t[j] == '=' || (ch == '<' && t[j] == '>'))) ++j;
+      kind = 'r';
+    }
+    tokens.push_back({i, j, kind});
+    i = j;
+  }
+  return tokens;
+}
+
+// A relation between two texts ("s = t", "name <> 'end'", "(s < t)"): each
+// side a whole operand between the relation and a bracket, a comma or the
+// end, one a string variable or parameter and the other one too or a
+// literal. It becomes "__textcompare(s,t)=0", whose value (-1, 0 or 1)
+// orders the texts as their characters do, so the relation is an integer
+// one. Anything else is left as it is.
+std::string RewriteTextRelations(Compilation& c, const std::string& t) {
+  const std::vector<TextToken> tokens = RelationTokens(t);
+  auto text_operand = [&](const TextToken& k, bool* variable) {
+    if (k.kind == 'q') return true;
+    if (k.kind != 'n') return false;
+    const VarRecord* v = c.tables.FindVariable(std::string_view(t).substr(k.start, k.end - k.start));
+    *variable = *variable || (v != nullptr && v->type == kTypeString);
+    return v != nullptr && v->type == kTypeString;
+  };
+  auto delimits = [&](std::size_t n, const char* set) {
+    return n >= tokens.size() || (tokens[n].kind == 'o' && std::strchr(set, t[tokens[n].start]) != nullptr);
+  };
+  std::string out = t;
+  for (std::size_t n = tokens.size() >= 3 ? tokens.size() - 2 : 0; n >= 1; --n) {
+    bool variable = false;
+    if (tokens[n].kind != 'r' || !text_operand(tokens[n - 1], &variable) || !text_operand(tokens[n + 1], &variable) ||
+        !variable || !(n < 2 || delimits(n - 2, "(,")) || !delimits(n + 2, "),"))
+      continue;
+    const TextToken &left = tokens[n - 1], &relation = tokens[n], &right = tokens[n + 1];
+    out = out.substr(0, left.start) + "__textcompare(" + t.substr(left.start, left.end - left.start) + "," +
+          t.substr(right.start, right.end - right.start) + ")" +
+          t.substr(relation.start, relation.end - relation.start) + "0" + out.substr(right.end);
+  }
+  return out;
+}
+
 Assignment ReadAssignment(Compilation& c, std::string_view statement) {
   CheckLength(c, statement);
   const std::string s = LowerOutsideQuotes(Trim(statement));
@@ -868,6 +950,7 @@ Assignment ReadAssignment(Compilation& c, std::string_view statement) {
   expr = Trim(expr);
   a.written = expr;
   if (Contains(expr, "true") || Contains(expr, "false") || Contains(expr, "not")) expr = RewriteBooleans(c, expr);
+  if (expr.find_first_of("=<>") != std::string::npos) expr = RewriteTextRelations(c, expr);
   if (Contains(expr, "(")) expr = RewriteStandardFunctions(c, expr);
   if (Contains(expr, "'")) a.char_literal = RewriteCharLiterals(expr);
   return a;
@@ -942,6 +1025,154 @@ const DataEntry* StringData(const Compilation& c, std::string_view name) {
 // and the bytes after the zero become blanks again, so the storage keeps
 // its form (text, blanks, and the closing zero at the capacity, which
 // nothing overwrites).
+void CopyText(Compilation& c, const std::string& destination, int capacity);
+
+// "concat" or "copy" when `piece` is a whole call of that function of texts
+// (and the program has no routine or variable of the name), else empty.
+std::string CalledTextFunction(Compilation& c, const std::string& piece) {
+  const std::size_t open = piece.find('(');
+  if (open == std::string::npos || piece.back() != ')') return {};
+  const std::string name = Trim(piece.substr(0, open));
+  if (name != "concat" && name != "copy") return {};
+  if (c.tables.FindVariable(name) != nullptr || c.tables.FindProcedure(name) >= 0) return {};
+  int depth = 0;
+  bool quoted = false;
+  for (std::size_t i = open; i < piece.size(); ++i) {
+    if (piece[i] == '\'') quoted = !quoted;
+    if (quoted) continue;
+    if (piece[i] == '(') ++depth;
+    if (piece[i] == ')' && --depth == 0) return i + 1 == piece.size() ? name : std::string();
+  }
+  return {};
+}
+
+// The parts of a joined text ("s + ' ' + t"), split at the "+" outside
+// quotes and brackets; concat's arguments are parts of their own.
+std::vector<std::string> TextPieces(Compilation& c, const std::string& written) {
+  std::vector<std::string> pieces(1);
+  int depth = 0;
+  bool quoted = false;
+  for (char ch : written) {
+    if (ch == '\'') quoted = !quoted;
+    if (!quoted && (ch == '(' || ch == '[')) ++depth;
+    if (!quoted && (ch == ')' || ch == ']')) --depth;
+    if (!quoted && depth == 0 && ch == '+') {
+      pieces.emplace_back();
+      continue;
+    }
+    pieces.back() += ch;
+  }
+  std::vector<std::string> out;
+  for (const std::string& whole : pieces) {
+    const std::string piece = Trim(whole);
+    if (CalledTextFunction(c, piece) == "concat") {
+      for (const std::string& argument : SplitArguments(c, ArgumentText(piece)))
+        for (std::string& part : TextPieces(c, argument)) out.push_back(std::move(part));
+    } else {
+      out.push_back(piece);
+    }
+  }
+  return out;
+}
+
+// A char variable of the program or of the routine, which a join takes as
+// one character.
+bool IsCharPiece(Compilation& c, const std::string& piece) {
+  const VarRecord* v = c.tables.FindVariable(piece);
+  return v != nullptr && v->type == kTypeChar && !Contains(OperandAddress(c, piece), "(a5)");
+}
+
+// copy(t, index, count): its three arguments, or none when `piece` is no
+// call of copy.
+std::vector<std::string> CopyArguments(Compilation& c, const std::string& piece) {
+  if (CalledTextFunction(c, piece) != "copy") return {};
+  std::vector<std::string> arguments = SplitArguments(c, ArgumentText(piece));
+  if (arguments.size() != 3) ReportError(c, kErrWrongArgument);
+  for (std::string& argument : arguments) argument = Trim(argument);
+  return arguments;
+}
+
+// One text into the join: its characters up to its zero, while d0 counts
+// room; at none left, to `full`.
+void JoinText(Compilation& c, const std::string& text, const std::string& at, const std::string& full) {
+  LoadTextAddress(c, text);
+  c.writer.EmitLine(Label("__label_join_" + at));
+  c.writer.EmitLine(Instr("move.b", "(a0)+,d1"));
+  c.writer.EmitLine(Instr("beq", "__label_join_end_" + at));
+  c.writer.EmitLine(Instr("subq.w", "#1,d0"));
+  c.writer.EmitLine(Instr("bmi", full));
+  c.writer.EmitLine(Instr("move.b", "d1,(a1)+"));
+  c.writer.EmitLine(Instr("bra", "__label_join_" + at));
+  c.writer.EmitLine(Label("__label_join_end_" + at));
+}
+
+// copy(t, index, count) into the join, index and count from the procedure
+// stack: the characters from index (1 when below) on, at most count of
+// them, none past t's end.
+void JoinCopy(Compilation& c, const std::string& text, const std::string& at, const std::string& full) {
+  const std::string skip = "__label_join_skip_" + at, take = "__label_join_take_" + at, end = "__label_join_end_" + at;
+  c.writer.EmitLine(Instr("move.w", "(a6)+,d2"));
+  c.writer.EmitLine(Instr("move.w", "(a6)+,d3"));
+  LoadTextAddress(c, text);
+  c.writer.EmitLine(Instr("subq.w", "#1,d2"));
+  c.writer.EmitLine(Instr("ble", take));
+  c.writer.EmitLine(Label(skip));
+  c.writer.EmitLine(Instr("tst.b", "(a0)"));
+  c.writer.EmitLine(Instr("beq", end));
+  c.writer.EmitLine(Instr("addq.l", "#1,a0"));
+  c.writer.EmitLine(Instr("subq.w", "#1,d2"));
+  c.writer.EmitLine(Instr("bgt", skip));
+  c.writer.EmitLine(Label(take));
+  c.writer.EmitLine(Instr("subq.w", "#1,d3"));
+  c.writer.EmitLine(Instr("bmi", end));
+  c.writer.EmitLine(Instr("move.b", "(a0)+,d1"));
+  c.writer.EmitLine(Instr("beq", end));
+  c.writer.EmitLine(Instr("subq.w", "#1,d0"));
+  c.writer.EmitLine(Instr("bmi", full));
+  c.writer.EmitLine(Instr("move.b", "d1,(a1)+"));
+  c.writer.EmitLine(Instr("bra", take));
+  c.writer.EmitLine(Label(end));
+}
+
+// "s := t + ' ' + u", "s := c", "s := copy(t, 2, 3)": the pieces (texts,
+// char variables and copies) one after another into a buffer on the
+// system stack, at most `capacity` characters and a zero; a0 is left at
+// the buffer, so that a destination among the pieces is read whole before
+// it is written. The copies' index and count are computed first, onto the
+// procedure stack, so that no calculation meets the join's registers.
+// Gives the buffer's size, for the caller to take it off the stack.
+int JoinIntoBuffer(Compilation& c, const std::vector<std::string>& pieces, int capacity) {
+  for (std::size_t k = pieces.size(); k-- > 0;) {
+    const std::vector<std::string> arguments = CopyArguments(c, pieces[k]);
+    if (arguments.empty()) continue;
+    CompileCalculation(c, "-(a6):=" + arguments[2] + ";");
+    CompileCalculation(c, "-(a6):=" + arguments[1] + ";");
+  }
+  const int size = (capacity + 2) & ~1;
+  const std::string serial = IntToStr(c.labels.serial++);
+  const std::string full = "__label_join_full_" + serial;
+  c.writer.EmitLine(Instr("lea", "-" + IntToStr(size) + "(a7),a7"));
+  c.writer.EmitLine(Instr("move.l", "a7,a1"));
+  c.writer.EmitLine(Instr("move.w", "#" + IntToStr(capacity) + ",d0"));
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    const std::string at = serial + "_" + IntToStr(static_cast<long>(k));
+    if (IsCharPiece(c, pieces[k])) {
+      c.writer.EmitLine(Instr("move.b", pieces[k] + ",d1"));
+      c.writer.EmitLine(Instr("subq.w", "#1,d0"));
+      c.writer.EmitLine(Instr("bmi", full));
+      c.writer.EmitLine(Instr("move.b", "d1,(a1)+"));
+    } else if (const std::vector<std::string> arguments = CopyArguments(c, pieces[k]); !arguments.empty()) {
+      JoinCopy(c, arguments[0], at, full);
+    } else {
+      JoinText(c, pieces[k], at, full);
+    }
+  }
+  c.writer.EmitLine(Label(full));
+  c.writer.EmitLine(Instr("move.b", "#0,(a1)"));
+  c.writer.EmitLine(Instr("move.l", "a7,a0"));
+  return size;
+}
+
 void CompileTextAssignment(Compilation& c, const Assignment& a) {
   const DataEntry* destination = StringData(c, a.destination);
   // A string parameter's capacity is not known where it is assigned.
@@ -950,9 +1181,20 @@ void CompileTextAssignment(Compilation& c, const Assignment& a) {
   const int capacity = static_cast<int>(destination->text.str().size()) - 1;
   c.writer.EmitLine("");
   c.writer.EmitLine("; Text copied, cut to the capacity");
-  LoadTextAddress(c, a.written);
-  if (capacity <= 0) return;
-  c.writer.EmitLine(Instr("lea", a.destination + ",a1"));
+  const std::vector<std::string> pieces = TextPieces(c, a.written);
+  if (pieces.size() == 1 && !IsCharPiece(c, pieces[0]) && CopyArguments(c, pieces[0]).empty()) {
+    LoadTextAddress(c, pieces[0]);
+    if (capacity > 0) CopyText(c, a.destination, capacity);
+    return;
+  }
+  const int buffer = JoinIntoBuffer(c, pieces, capacity);
+  if (capacity > 0) CopyText(c, a.destination, capacity);
+  c.writer.EmitLine(Instr("lea", IntToStr(buffer) + "(a7),a7"));
+}
+
+// The text at a0 into the string `destination` of `capacity` characters.
+void CopyText(Compilation& c, const std::string& destination, int capacity) {
+  c.writer.EmitLine(Instr("lea", destination + ",a1"));
   const std::string serial = IntToStr(c.labels.serial++);
   const std::string copy = "__label_text_" + serial, fill = "__label_text_fill_" + serial,
                     fill_test = "__label_text_next_" + serial, done = "__label_text_end_" + serial;
@@ -973,6 +1215,11 @@ void CompileTextAssignment(Compilation& c, const Assignment& a) {
 }
 
 }  // namespace
+
+bool IsCharLiteral(std::string_view t) {
+  std::string text;
+  return !t.empty() && t[0] == '\'' && QuotedEnd(t, 0, &text) == t.size() && text.size() == 1;
+}
 
 void LoadTextAddress(Compilation& c, const std::string& source) {
   std::string text;

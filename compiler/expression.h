@@ -57,7 +57,20 @@ void FreeDataRegister(Compilation& c, std::string_view text);
 std::string RewriteStandardFunctions(Compilation& c, std::string_view text);
 
 // The standard functions compiled as operands.
-enum class StandardFunction { kNone, kAbs, kSqr, kSqrt, kSin, kCos, kTrunc, kRound, kLength };
+enum class StandardFunction {
+  kNone,
+  kAbs,
+  kSqr,
+  kSqrt,
+  kSin,
+  kCos,
+  kTrunc,
+  kRound,
+  kLength,
+  kTextCompare,
+  kUpcase,
+  kPos
+};
 
 // The standard function that the operand `text` ("abs(x - 1)") calls; a
 // variable or own routine of the name comes first.
@@ -67,6 +80,9 @@ StandardFunction CalledStandardFunction(const Compilation& c, std::string_view t
 // lower case outside quotes) gives: a string literal, a string variable or
 // a string parameter; error 17 for anything else.
 void LoadTextAddress(Compilation& c, const std::string& source);
+
+// A quoted text of one character ('a', '''').
+bool IsCharLiteral(std::string_view t);
 
 // The type an expression is computed in: kTypeReal, kTypeLongint or
 // kTypeInteger.

@@ -173,12 +173,113 @@ void CompileLength(Compilation& c, const std::string& argument, const std::strin
   c.calc.last_access_size = 'w';
 }
 
+// upcase of a char: a to z become A to Z, every other code stays.
+void CompileUpcase(Compilation& c, const std::string& argument, const std::string& b) {
+  const std::string a = Trim(argument);
+  if (IsCharLiteral(a)) {
+    c.writer.EmitLine(Instr("move.w", "#" + IntToStr(static_cast<unsigned char>(a[1])) + "," + b));
+  } else {
+    // chr(...) has become its code by now: any value counts as a code.
+    ComputeInto(c, a, kTypeInteger, b);
+    c.writer.EmitLine(Instr("and.w", "#$ff," + b));
+  }
+  const std::string kept = "__label_upcase_" + IntToStr(c.labels.serial++);
+  c.writer.EmitLine(Instr("cmp.w", "#97," + b));
+  c.writer.EmitLine(Instr("blt", kept));
+  c.writer.EmitLine(Instr("cmp.w", "#122," + b));
+  c.writer.EmitLine(Instr("bgt", kept));
+  c.writer.EmitLine(Instr("sub.w", "#32," + b));
+  c.writer.EmitLine(Label(kept));
+  MarkRegister(c, b, false);
+  c.calc.last_access_size = 'w';
+}
+
+// The two texts of "s,'a,b'", split at the comma outside quotes.
+std::pair<std::string, std::string> TwoTexts(Compilation& c, const std::string& argument) {
+  std::size_t comma = 0;
+  for (bool quoted = false; comma < argument.size() && (quoted || argument[comma] != ','); ++comma)
+    if (argument[comma] == '\'') quoted = !quoted;
+  if (comma == argument.size()) ReportError(c, kErrWrongArgument);
+  return {Trim(argument.substr(0, comma)), Trim(argument.substr(comma + 1))};
+}
+
+// pos(part, text): where part first begins in text, counted from 1; 0 when
+// nowhere, or when part is empty.
+void CompilePos(Compilation& c, const std::string& argument, const std::string& b) {
+  const auto [part, text] = TwoTexts(c, argument);
+  const std::string serial = IntToStr(c.labels.serial++);
+  const std::string next = "__label_pos_" + serial, compare = "__label_pos_compare_" + serial,
+                    none = "__label_pos_none_" + serial, done = "__label_pos_end_" + serial;
+  c.writer.EmitLine(Instr("movem.l", "a0-a3,-(a7)"));
+  LoadTextAddress(c, part);
+  c.writer.EmitLine(Instr("move.l", "a0,a2"));
+  LoadTextAddress(c, text);
+  c.writer.EmitLine(Instr("move.w", "#0," + b));
+  c.writer.EmitLine(Instr("tst.b", "(a2)"));
+  c.writer.EmitLine(Instr("beq", none));
+  c.writer.EmitLine(Label(next));
+  c.writer.EmitLine(Instr("tst.b", "(a0)"));
+  c.writer.EmitLine(Instr("beq", none));
+  c.writer.EmitLine(Instr("addq.w", "#1," + b));
+  c.writer.EmitLine(Instr("move.l", "a0,a1"));
+  c.writer.EmitLine(Instr("move.l", "a2,a3"));
+  c.writer.EmitLine(Label(compare));
+  c.writer.EmitLine(Instr("tst.b", "(a3)"));
+  c.writer.EmitLine(Instr("beq", done));
+  // A text that ends first has its zero against a character: no match.
+  c.writer.EmitLine(Instr("cmpm.b", "(a3)+,(a1)+"));
+  c.writer.EmitLine(Instr("beq", compare));
+  c.writer.EmitLine(Instr("addq.l", "#1,a0"));
+  c.writer.EmitLine(Instr("bra", next));
+  c.writer.EmitLine(Label(none));
+  c.writer.EmitLine(Instr("move.w", "#0," + b));
+  c.writer.EmitLine(Label(done));
+  c.writer.EmitLine(Instr("movem.l", "(a7)+,a0-a3"));
+  MarkRegister(c, b, false);
+  c.calc.last_access_size = 'w';
+}
+
+// Two texts ("s,'abc'") compared character by character, codes without
+// sign, up to the first that differs or their common end: -1, 0 or 1 into
+// `b`, so that "__textcompare(s,t) < 0" is "s < t".
+void CompileTextCompare(Compilation& c, const std::string& argument, const std::string& b) {
+  const auto [left, right] = TwoTexts(c, argument);
+  c.writer.EmitLine(Instr("movem.l", "a0/a1,-(a7)"));
+  LoadTextAddress(c, left);
+  c.writer.EmitLine(Instr("move.l", "a0,a1"));
+  LoadTextAddress(c, right);
+  const std::string serial = IntToStr(c.labels.serial++);
+  const std::string next = "__label_compare_" + serial, differ = "__label_compare_differ_" + serial,
+                    above = "__label_compare_above_" + serial, done = "__label_compare_end_" + serial;
+  c.writer.EmitLine(Label(next));
+  c.writer.EmitLine(Instr("move.b", "(a1)+," + b));
+  c.writer.EmitLine(Instr("cmp.b", "(a0)+," + b));
+  c.writer.EmitLine(Instr("bne", differ));
+  c.writer.EmitLine(Instr("tst.b", b));
+  c.writer.EmitLine(Instr("bne", next));
+  c.writer.EmitLine(Instr("move.w", "#0," + b));
+  c.writer.EmitLine(Instr("bra", done));
+  c.writer.EmitLine(Label(differ));
+  c.writer.EmitLine(Instr("bhi", above));
+  c.writer.EmitLine(Instr("move.w", "#-1," + b));
+  c.writer.EmitLine(Instr("bra", done));
+  c.writer.EmitLine(Label(above));
+  c.writer.EmitLine(Instr("move.w", "#1," + b));
+  c.writer.EmitLine(Label(done));
+  c.writer.EmitLine(Instr("movem.l", "(a7)+,a0/a1"));
+  MarkRegister(c, b, false);
+  c.calc.last_access_size = 'w';
+}
+
 // abs, sqr, sqrt, sin, cos, trunc and round of `argument` into `b`.
 void CompileStandardFunction(Compilation& c, StandardFunction function, const std::string& argument,
                              const std::string& b) {
   if (!IsDataRegister(b)) ReportError(c, kErrInstructionEndsWrong);
   c.writer.EmitLine("; Standard function");
   if (function == StandardFunction::kLength) return CompileLength(c, argument, b);
+  if (function == StandardFunction::kTextCompare) return CompileTextCompare(c, argument, b);
+  if (function == StandardFunction::kUpcase) return CompileUpcase(c, argument, b);
+  if (function == StandardFunction::kPos) return CompilePos(c, argument, b);
   if (function == StandardFunction::kAbs || function == StandardFunction::kSqr) {
     const uint8_t type = CalculationType(c, argument);
     const bool real = type == kTypeReal;

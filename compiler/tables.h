@@ -58,6 +58,8 @@ struct VarRecord {
   bool by_address = false;
   bool read_only = false;
   bool open_array = false;
+  // A char passed by value: the low byte of a word, at offset(a5).
+  bool low_byte = false;
   // Globals with a first value: what the data section writes after
   // dc.w/dc.l/dc.b (an array's values joined by ","); empty: zero.
   Text initial;

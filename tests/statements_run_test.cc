@@ -1002,6 +1002,69 @@ const RunCase kChars[] = {
      "  writeln(s, ' ', s[i + 1], s[length(s) - 1], ord(s[3]));\n  mirror\nend.\n",
      {{"s", "'JFLLO WORLD'"}, {"c", "'d'"}, {"i", "6"}, {"v", "3"}, {"n", "40"}},
      "JFLLO WORLD WL76\nfedcba\n"},
+    // Texts compared as Pascal compares strings, character by character
+    // (codes without sign), the shorter first where one begins the other:
+    // variables, parameters and literals on either side, stored, in
+    // conditions, in write and inside and/or/not.
+    {"TextsCompared",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar s, t: string[10]; b, e, g, h, k: boolean; n: integer;\n"
+     "function same(x, y: string): boolean;\nbegin\n  same := x = y\nend;\nbegin\n"
+     "  s := 'apple'; t := 'apricot';\n  b := s = t;\n  e := s < t;\n  writeln(s > t, ' ', s <> t);\n"
+     "  if (s <= 'apple') and (t >= 'apple') then inc(n);\n  if not (s = t) then inc(n);\n  t := 'app';\n"
+     "  g := t < s;\n  h := 'app' = t;\n  k := same(s, 'apple') and not same(s, t);\n  s := '';\n"
+     "  writeln(s = '', ' ', s < 'a', ' ', 'b' > t);\n  t := '~';\n  while t <> 'apple' do t := 'apple'\nend.\n",
+     {{"b", "false"}, {"e", "true"}, {"g", "true"}, {"h", "true"}, {"k", "true"}, {"n", "2"}, {"t", "'apple'"}},
+     "FALSE TRUE\nTRUE TRUE TRUE\n"},
+    // Texts joined with "+": texts and char variables in any order, the
+    // destination among them read whole first, the result cut to the
+    // capacity; locals and parameters too.
+    {"TextsJoined",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar s, t, r: string[12]; u: string[3]; c: char; k: integer;\n"
+     "procedure tag(x: string; n: integer);\nvar l: string[8]; d: char;\nbegin\n  d := chr(48 + n);\n"
+     "  l := x + '.' + d;\n  r := r + l\nend;\nbegin\n  s := 'abc';\n  t := s + 'def';\n  t := t + t;\n"
+     "  s := 'x' + s + 'y';\n  c := 'Q';\n  u := c;\n  u := u + c + c + c;\n  r := '';\n"
+     "  for k := 1 to 3 do tag('ab', k)\nend.\n",
+     {{"s", "'xabcy'"}, {"t", "'abcdefabcdef'"}, {"u", "'QQQ'"}, {"r", "'ab.1ab.2ab.3'"}},
+     ""},
+    // A char by value: a word on the procedure stack with the char in its
+    // low byte, from literals, variables, string characters, chr and char
+    // functions; the parameter is the routine's own copy.
+    {"CharsByValue",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar n, k, m: integer; s: string[10]; g, h, u: char;\n"
+     "function isvowel(c: char): boolean;\nbegin\n"
+     "  isvowel := (c = 'a') or (c = 'e') or (c = 'i') or (c = 'o') or (c = 'u')\nend;\n"
+     "procedure show(c: char; times: integer; d: char);\nvar i: integer;\nbegin\n"
+     "  for i := 1 to times do write(c);\n  writeln(d)\nend;\n"
+     "function upper(c: char): char;\nbegin\n"
+     "  if (c >= 'a') and (c <= 'z') then upper := chr(ord(c) - 32) else upper := c\nend;\n"
+     "procedure step(c: char);\nbegin\n  c := succ(c);\n  h := c\nend;\nbegin\n  s := 'education';\n"
+     "  for k := 1 to length(s) do if isvowel(s[k]) then inc(n);\n  show('*', 3, '!');\n  g := 'z';\n"
+     "  show(g, 2, chr(65));\n  u := upper(s[1]);\n  step(g);\n  m := ord(upper(''''));\nend.\n",
+     {{"n", "5"}, {"g", "'z'"}, {"h", "'{'"}, {"u", "'E'"}, {"m", "39"}},
+     "***!\nzzA\n"},
+    // copy, concat, pos and upcase as Pascal has them: copy from an index
+    // below 1 counts from 1, past the end gives nothing; pos of an empty
+    // part is 0; literals keep their blanks.
+    {"TextFunctions",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar s, t, w, v: string[12]; i, n, p1, p2, p3, p4: integer; c: char;\nbegin\n"
+     "  s := 'hello world';\n  t := copy(s, 7, 100) + '|' + copy(s, 20, 3) + '|' + copy(s, 0, 2) + copy(s, 3, 0);\n"
+     "  n := 2;\n  w := concat(copy(s, n * 2, n + 1), '-', copy(s, length(s), 1));\n"
+     "  p1 := pos('lo w', s);\n  p2 := pos('', s) + pos('xyz', s) * 10;\n  p3 := pos('ll', 'all');\n"
+     "  i := pos(' ', s);\n  v := copy(s, 1, i - 1);\n  for i := 1 to length(v) do v[i] := upcase(v[i]);\n"
+     "  c := upcase('q');\n  p4 := ord(upcase('5')) + length(' a b');\nend.\n",
+     {{"t", "'world||he'"},
+      {"w", "'lo -d'"},
+      {"p1", "4"},
+      {"p2", "0"},
+      {"p3", "2"},
+      {"v", "'HELLO'"},
+      {"c", "'Q'"},
+      {"p4", "57"}},
+     ""},
     // One declaration of several strings gives each its own storage.
     {"StringsDeclaredTogether",
      Root::kKit,
@@ -1300,7 +1363,12 @@ const RefusedSource kRefusedSources[] = {
     {"CharacterOfAStringParameterStored",
      "var i: integer;\nprocedure p(x: string); begin x[1] := 'a'; end; begin p('abc'); end.\n", 17},
     {"LengthOfANumber", "var i: integer;\nbegin i := length(i); end.\n", 17},
-    {"StringsCompared", "var i: integer; s, t: string[4];\nbegin if s = t then i := 1; end.\n", 17},
+    // A join takes texts and char variables only.
+    {"NumberJoinedToAString", "var i: integer; s, t: string[4];\nbegin s := s + i; end.\n", 17},
+    {"JoinInsideACalculation", "var i: integer; s, t: string[4];\nbegin i := s + t; end.\n", 17},
+    // A text relation's sides are whole operands: a string in a sum is no
+    // text compared.
+    {"StringInASumCompared", "var i: integer; s, t: string[4];\nbegin if s + 1 = t then i := 1; end.\n", 17},
     // Where it is assigned, a string parameter's capacity is not known.
     {"StringParameterAssigned", "var i: integer;\nprocedure p(s: string); begin s := 'a'; end;\nbegin end.\n", 17},
     // A record takes a record of its own type only, and is no number.
@@ -1319,7 +1387,9 @@ const RefusedSource kRefusedSources[] = {
     // Indexes one after another count against the array's dimensions.
     {"IndexesBeyondTheDimensions", "var k: array[1..3] of integer; i: integer;\nbegin i := k[1][2]; end.\n", 5},
     {"IndexesFewerThanTheDimensions", "var m: array[1..2, 1..2] of integer; i: integer;\nbegin i := m[1]; end.\n", 5},
-    {"CharValueArgument", "var g: char;\nprocedure p(x: char); begin end; begin p(g); end.\n", 26},
+    // A char parameter takes a char, as a char variable does.
+    {"NumberForACharParameter", "var i: integer;\nprocedure p(x: char); begin end; begin p(i); end.\n", 26},
+    {"TextForACharParameter", "var i: integer;\nprocedure p(x: char); begin end; begin p('ab'); end.\n", 26},
 };
 
 INSTANTIATE_TEST_SUITE_P(Errors, SourceRefused, ::testing::ValuesIn(kRefusedSources),
