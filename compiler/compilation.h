@@ -64,6 +64,8 @@ struct TypeEntry {
   std::string text;
   bool record = false;
   std::vector<std::string> fields;
+  // A record type's own name, also for another name of it.
+  std::string record_type;
   bool bounded = false;
   long low = 0, high = 0;
 };

@@ -267,7 +267,8 @@ void CompileRecord(Compilation& c, const std::string& statement, const std::vect
   CheckName(c, name);
   if (GlobalNameTaken(c, name)) ReportError(c, kErrIllegalVariableDefinition);
   long count = stored_count;
-  if (stored == nullptr && Contains(statement, "array[")) {
+  const bool array = Contains(statement, "array[");
+  if (array) {
     if (!ParseDecimal(Trim(Between(statement, "[", "]")), &count) || count < 0)
       ReportError(c, kErrWrongArrayDefinition);
   }
@@ -303,9 +304,35 @@ void CompileRecord(Compilation& c, const std::string& statement, const std::vect
   const long total = offset * (count + 1);
   if (total > 65535) ReportError(c, kErrWrongArrayDefinition);
   entry.name = name;
+  // No type name begins with ":": an inline record is of a type of its own.
+  entry.type = ":" + name;
+  entry.array = array;
   entry.field_count = fields;
   entry.element_size = static_cast<uint16_t>(offset);
   entry.total_size = static_cast<uint16_t>(total);
+}
+
+// "p: record", "ps: array[9] of record" or "p, q: record", its fields
+// following: the names of one declaration share its record type.
+void CompileInlineRecords(Compilation& c, const std::string& statement) {
+  std::string names = Trim(Before(statement, ":"));
+  if (!Contains(names, ",")) return CompileRecord(c, statement);
+  std::vector<std::string> fields;
+  for (;;) {
+    const std::string field = Trim(c.reader.ReadStatement());
+    if (field == "end;") break;
+    if (field == kEndOfInput) ReportError(c, kErrEndNotFound);
+    fields.push_back(field);
+  }
+  const std::string kind = After(statement, ":");
+  const std::string type = ":" + Trim(Before(names, ","));
+  for (;;) {
+    const std::string name = Trim(Before(names, ","));
+    CompileRecord(c, name + ":" + kind, &fields);
+    c.tables.records[static_cast<std::size_t>(c.tables.FindRecord(name))].type = type;
+    if (!Contains(names, ",")) break;
+    names = After(names, ",");
+  }
 }
 
 const TypeEntry* FindType(const Compilation& c, std::string_view name) {
@@ -403,7 +430,8 @@ bool CompileRecordOfType(Compilation& c, const std::string& statement) {
   type_text = Trim(type_text);
   long count = 0;
   std::string type_name = type_text;
-  if (FindKeyword(type_text, "array") == 1) {
+  const bool array = FindKeyword(type_text, "array") == 1;
+  if (array) {
     type_name = Trim(After(type_text, " of "));
     long low = 0;
     const std::string dims = ExpandTypeText(c, "array[" + Between(type_text, "[", "]") + "] of integer");
@@ -416,7 +444,11 @@ bool CompileRecordOfType(Compilation& c, const std::string& statement) {
   if (type == nullptr || !type->record) return false;
   std::string names = Trim(Before(statement, ":"));
   for (;;) {
-    CompileRecord(c, Trim(Before(names, ",")) + ": record", &type->fields, count);
+    const std::string name = Trim(Before(names, ","));
+    CompileRecord(c, name + ": record", &type->fields, count);
+    RecordEntry& entry = c.tables.records[static_cast<std::size_t>(c.tables.FindRecord(name))];
+    entry.type = type->record_type;
+    entry.array = array;
     if (!Contains(names, ",")) break;
     names = After(names, ",");
   }
@@ -462,7 +494,7 @@ void CompileDeclaration(Compilation& c, const std::string& written) {
   } else if (is_string) {
     AddStringVariable(c, name, std::string(1, kDataString) + QuotedValue(c, statement));
   } else if (is_record) {
-    CompileRecord(c, statement);
+    CompileInlineRecords(c, statement);
   } else {
     std::string value = QuotedValue(c, statement);
     if (is_sprites) {
@@ -685,6 +717,7 @@ void CompileTypeSection(Compilation& c, std::string_view first) {
     if (FindKeyword(body, "packed") == 1) body = Trim(body.substr(6));
     if (body == "record") {
       type.record = true;
+      type.record_type = type.name;
       for (;;) {
         const std::string field = Trim(c.reader.ReadStatement());
         if (field == "end;") break;

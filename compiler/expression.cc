@@ -1303,6 +1303,9 @@ void CompileCalculation(Compilation& c, std::string_view statement, RegisterSet 
     a.destination = "result";
 
   const bool outermost = c.calc.calculation_size == kNoCalculation;
+  if (outermost && IsWholeRecord(c, a.destination)) return CopyRecord(c, a.destination, a.written, reserved);
+  // A record is no value of any other destination.
+  if (IsWholeRecord(c, a.written)) ReportError(c, kErrWrongOperandType);
   if (outermost && Trim(a.destination).find_first_of("[.^@(") == std::string::npos &&
       VariableType(c, a.destination) == kTypeString)
     return CompileTextAssignment(c, a);

@@ -50,6 +50,12 @@ const VarRecord& FindField(Compilation& c, std::string_view record_name, std::st
   ReportError(c, kErrUnknownRecord);
 }
 
+// `name` is no variable: a whole record is one, but of no type that a
+// calculation takes (error 17); anything else is unknown (error 16).
+[[noreturn]] void ReportNoVariable(Compilation& c, std::string_view name) {
+  ReportError(c, c.tables.FindRecord(TrimmedView(name)) >= 0 ? kErrWrongOperandType : kErrUnknownElement);
+}
+
 void MarkRegister(Compilation& c, std::string_view reg, bool real) {
   if (IsDataRegister(reg)) c.calc.real_register[static_cast<std::size_t>(reg[1] - '0')] = real;
 }
@@ -387,7 +393,7 @@ uint8_t VariableType(Compilation& c, std::string_view text) {
   if (!name.empty() && name[0] == '@') name.remove_prefix(1);
   if (!name.empty() && name.back() == '^') name.remove_suffix(1);
   const VarRecord* record = LookUp(c, WithoutIndex(name));
-  if (!record) ReportError(c, kErrUnknownElement);
+  if (!record) ReportNoVariable(c, WithoutIndex(name));
   // A string's character is an element as a char array's is.
   if (record->type == kTypeString && Contains(name, "[")) return kTypeArrayOfChar;
   return record->type;
@@ -406,7 +412,7 @@ char SizeLetter(Compilation& c, std::string_view text) {
 
 char ElementSizeLetter(Compilation& c, std::string_view name) {
   const VarRecord* record = LookUp(c, name);
-  if (!record) ReportError(c, kErrUnknownElement);
+  if (!record) ReportNoVariable(c, name);
   switch (record->type) {
     case kTypeArrayOfWord:
       return 'w';
@@ -691,7 +697,8 @@ void MoveArrayElement(Compilation& c, Access& x, const std::string& name) {
   indexes.pop_back();
   const VarRecord* array = LookUp(c, name);
   const bool text = array != nullptr && array->type == kTypeString;
-  if (!array || !(IsArrayType(array->type) || text)) ReportError(c, kErrUnknownElement);
+  if (!array) ReportNoVariable(c, name);
+  if (!(IsArrayType(array->type) || text)) ReportError(c, kErrUnknownElement);
   // A string's characters count from 1, as an array[1..capacity] of char.
   VarRecord characters;
   if (text) {
@@ -863,6 +870,72 @@ void MovePlainOperand(Compilation& c, const Access& x) {
 }
 
 }  // namespace
+
+namespace {
+
+// A whole record or an element of a record array ("p", "ps[i + 1]"): its
+// entry, with what stands between its brackets in `index` (empty for
+// none); null for anything else. A variable of the name hides the record.
+const RecordEntry* WholeRecordEntry(Compilation& c, std::string_view text, std::string* index) {
+  text = TrimmedView(text);
+  const std::size_t bracket = text.find('[');
+  const std::string_view name = TrimmedView(text.substr(0, bracket));
+  if (name.empty() || LookUp(c, name) != nullptr) return nullptr;
+  for (char ch : name)
+    if (!IsNameChar(ch)) return nullptr;
+  const int r = c.tables.FindRecord(name);
+  if (r < 0) return nullptr;
+  index->clear();
+  if (bracket != std::string_view::npos) {
+    const std::string group = IndexText(c, text.substr(bracket + 1), '[');
+    // "ps[i].x" and "ps[i] + 1" are more than an element.
+    if (bracket + 1 + group.size() != text.size()) return nullptr;
+    *index = Trim(group.substr(0, group.size() - 1));
+  }
+  return &c.tables.records[static_cast<std::size_t>(r)];
+}
+
+}  // namespace
+
+bool IsWholeRecord(Compilation& c, std::string_view text) {
+  std::string index;
+  return WholeRecordEntry(c, text, &index) != nullptr;
+}
+
+void CopyRecord(Compilation& c, std::string_view destination, std::string_view source, RegisterSet reserved) {
+  std::string to_index, from_index;
+  const RecordEntry* to = WholeRecordEntry(c, destination, &to_index);
+  const RecordEntry* from = WholeRecordEntry(c, source, &from_index);
+  if (to == nullptr || from == nullptr || !(to->type == from->type)) ReportError(c, kErrWrongOperandType);
+  // An array of records is copied by its elements, and a record is none.
+  if (to->array == to_index.empty() || from->array == from_index.empty()) ReportError(c, kErrWrongOperandType);
+  c.writer.EmitLine("");
+  c.writer.EmitLine("; Record copied");
+  c.calc.data_registers = reserved;
+  reserved.Take(7);
+  // Both indexes are computed before either address is taken, since their
+  // calculations may address elements and fields through a0 and a1.
+  auto offset_into_d7 = [&c, reserved](const RecordEntry& entry, const std::string& index) {
+    IndexCalculation(c, "d7:=" + IntToStr(entry.element_size) + "*(" + index + ");", reserved);
+  };
+  if (!to_index.empty()) {
+    offset_into_d7(*to, to_index);
+    c.writer.EmitLine(Instr("move.w", "d7,-(a7)"));
+  }
+  if (!from_index.empty()) offset_into_d7(*from, from_index);
+  c.writer.EmitLine(Instr("lea", from->name.str() + ",a0"));
+  if (!from_index.empty()) c.writer.EmitLine(Instr("adda.w", "d7,a0"));
+  c.writer.EmitLine(Instr("lea", to->name.str() + ",a1"));
+  if (!to_index.empty()) c.writer.EmitLine(Instr("adda.w", "(a7)+,a1"));
+  if (to->element_size == 0) return;
+  // Byte by byte: a record of chars may lie at an odd address.
+  const std::string copy = "__label_record_" + IntToStr(c.labels.serial++);
+  c.writer.EmitLine(Instr("move.w", "#" + IntToStr(to->element_size - 1) + ",d0"));
+  c.writer.EmitLine(Label(copy));
+  c.writer.EmitLine(Instr("move.b", "(a0)+,(a1)+"));
+  c.writer.EmitLine(Instr("dbra", "d0," + copy));
+  c.writer.EmitLine("");
+}
 
 void MoveOperand(Compilation& c, std::string_view operand, Direction direction, std::string_view other) {
   Access x = ReadAccess(c, operand, direction, other);

@@ -727,6 +727,43 @@ const RunCase kTypes[] = {
      "  cs10 := cs[1].l[0];\n  writeln(c.after)\nend.\n",
      {{"s", "33"}, {"lm", "-100000"}, {"lp", "100000"}, {"g23", "23"}, {"g11", "11"}, {"t", "6015"}, {"cs10", "1000"}},
      "77\n"},
+    // A record takes a whole record of its type (an alias names the same
+    // type, names declared together share theirs): a variable, an element
+    // whose index holds an element, a call or a parameter, or both at once.
+    // It stopped with error 16. Checked with Free Pascal -Mtp.
+    {"WholeRecordsCopied",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\n"
+     "type pt = record x: integer; c: char; l: longint; end;\n  spot = pt;\nvar p, q, u, tmp: pt;\n"
+     "  w: spot;\n  pts: array[0..5] of pt;\n  k: array[1..3] of integer;\n"
+     "  a, b: record n: integer; tag: char; end;\n  i, best, s, qx, ux, wc, bn: integer;\n  t: longint;\n"
+     "function pick(n: integer): integer;\nbegin\n  pick := n - 1\nend;\nprocedure swap(i, j: integer);\n"
+     "begin\n  tmp := pts[i];\n  pts[i] := pts[j];\n  pts[j] := tmp\nend;\nbegin\n"
+     "  p.x := 3; p.c := 'z'; p.l := 100000;\n  q := p;\n  p.x := 4;\n  for i := 1 to 5 do\n  begin\n"
+     "    pts[i].x := i * 7 mod 5; pts[i].c := chr(64 + i); pts[i].l := i * 70000\n  end;\n  best := 2;\n"
+     "  u := pts[best];\n  k[1] := 3; k[2] := 1;\n  pts[k[2]] := pts[k[1] + 2];\n  pts[pick(4)] := q;\n"
+     "  w := pts[3];\n  swap(2, 4);\n  a.n := -7; a.tag := 'q';\n  b := a;\n  a.n := 1;\n  s := 0;\n"
+     "  for i := 1 to 5 do s := s + pts[i].x * i + ord(pts[i].c);\n  t := 0;\n"
+     "  for i := 1 to 5 do t := t + pts[i].l;\n"
+     "  qx := q.x; ux := u.x * 100 + ord(u.c); wc := ord(w.c); bn := b.n * 1000 + ord(b.tag);\nend.\n",
+     {{"s", "425"},
+      {"t", "1220000"},
+      {"qx", "3"},
+      {"ux", "466"},
+      {"wc", "122"},
+      {"bn", "-6887"},
+      {"tmp", "(x: 4, c: 'B', l: 140000)"},
+      {"b", "(n: -7, tag: 'q')"}},
+     ""},
+    // The elements of an inline array of records, a char before an integer
+    // (a byte of padding between), copied whole; worked out by hand.
+    {"InlineRecordElementsCopied",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar rs: array[3] of record a: char; b: integer; end;\n  s: integer;\n"
+     "begin\n  rs[1].a := 'q'; rs[1].b := -7;\n  rs[3] := rs[1];\n  rs[1].b := 5;\n  rs[0] := rs[3 - 2];\n"
+     "  s := rs[3].b + ord(rs[3].a) + rs[0].b\nend.\n",
+     {{"s", "111"}, {"rs", "((a: 'q', b: 5), (a: 'q', b: 5), (a: #0, b: 0), (a: 'q', b: -7))"}},
+     ""},
     // A value wholly in brackets ends in a register of its own, which an
     // element's or a field's index then overwrote: a[i] := (50 + i - 1)
     // stored 1 for every i.
@@ -1058,6 +1095,33 @@ const RunCase kChars[] = {
 // same program: no ";" before end, else or until, names in any case, tabs,
 // every kind of comment, blanks where Pascal allows them.
 const RunCase kPascalAsWritten[] = {
+    // a[i][j] is a[i, j]: as a destination, in an expression, a for limit, a
+    // condition, inc and write, for arrays of arrays and array fields, with
+    // indexes that hold elements; quoted brackets stay text. It stopped with
+    // error 5.
+    {"IndexesOneAfterAnother",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\n"
+     "type row = array[1..3] of longint;\n"
+     "  cell = record tag: char; g: array[1..2, 1..3] of integer; end;\n"
+     "var m: array[1..3, 1..3] of integer;\n  g: array[1..2] of array[1..3] of longint;\n"
+     "  h: array[1..2] of row;\n  k: array[1..3] of integer;\n  c: cell;\n  i, j, s, d, n, e: integer;\n"
+     "  t: longint;\nfunction at(a, b: integer): integer;\nbegin\n  at := m[a][b]\nend;\nbegin\n"
+     "  for i := 1 to 3 do for j := 1 to 3 do m[i][j] := i * 10 + j;\n"
+     "  for i := 1 to 2 do for j := 1 to 3 do g[i] [j] := i * 100000 + j;\n  h[2][3] := 77;\n"
+     "  k[1] := 2; k[2] := 3;\n  s := m[2][3] + m[k[1]][k[2]] + m[3, 1];\n  d := 0;\n"
+     "  for i := 1 to m[1][2] - 10 do d := d + m[i][i];\n  t := g[2][3] - g[1][1] + h[2][3];\n  n := 0;\n"
+     "  if m[3][3] > m[1][1] then n := 1;\n  while m[1][n + 1] < 13 do inc(n);\n  inc(m[1][1]);\n"
+     "  c.g[2][3] := 5;\n  e := c.g[2, 3] * 100 + at(3, 2);\n"
+     "  writeln(m[2][1], ' ', g[1][2], ' [', '][', ']');\nend.\n",
+     {{"s", "77"},
+      {"d", "33"},
+      {"n", "2"},
+      {"t", "100079"},
+      {"e", "532"},
+      {"m", "((12, 12, 13), (21, 22, 23), (31, 32, 33))"},
+      {"h", "((0, 0, 0), (0, 0, 77))"}},
+     "21 100002 [][]\n"},
     {"NoSemicolonBeforeEndElseOrUntil",
      Root::kKit,
      "program 'p';\nuses vexcon;\nvar a, b, n, m, c, d, e, f: integer;\nbegin\n"
@@ -1324,6 +1388,22 @@ const RefusedSource kRefusedSources[] = {
     {"StringInASumCompared", "var i: integer; s, t: string[4];\nbegin if s + 1 = t then i := 1; end.\n", 17},
     // Where it is assigned, a string parameter's capacity is not known.
     {"StringParameterAssigned", "var i: integer;\nprocedure p(s: string); begin s := 'a'; end;\nbegin end.\n", 17},
+    // A record takes a record of its own type only, and is no number.
+    {"RecordsOfTwoTypes",
+     "type pt = record x: integer; end; ot = record x: integer; end; var p: pt; o: ot;\nbegin p := o; end.\n", 17},
+    {"InlineRecordsOfTwoDeclarations",
+     "var p: record x: integer; end; o: record x: integer; end;\nbegin p := o; end.\n", 17},
+    {"NumberIntoARecord", "type pt = record x: integer; end; var p: pt;\nbegin p := 5; end.\n", 17},
+    {"FieldIntoARecord", "type pt = record x: integer; end; var p: pt;\nbegin p := p.x; end.\n", 17},
+    {"RecordIntoANumber", "type pt = record x: integer; end; var p: pt; i: integer;\nbegin i := p; end.\n", 17},
+    {"ElementIntoANumber",
+     "type pt = record x: integer; end; var ps: array[1..2] of pt; i: integer;\nbegin i := ps[1] + 1; end.\n", 17},
+    {"RecordWritten", "type pt = record x: integer; end; var p: pt;\nbegin writeln(p); end.\n", 17},
+    {"WholeArrayOfRecords", "type pt = record x: integer; end; var ps, qs: array[1..2] of pt;\nbegin qs := ps; end.\n",
+     17},
+    // Indexes one after another count against the array's dimensions.
+    {"IndexesBeyondTheDimensions", "var k: array[1..3] of integer; i: integer;\nbegin i := k[1][2]; end.\n", 5},
+    {"IndexesFewerThanTheDimensions", "var m: array[1..2, 1..2] of integer; i: integer;\nbegin i := m[1]; end.\n", 5},
     // A char parameter takes a char, as a char variable does.
     {"NumberForACharParameter", "var i: integer;\nprocedure p(x: char); begin end; begin p(i); end.\n", 26},
     {"TextForACharParameter", "var i: integer;\nprocedure p(x: char); begin end; begin p('ab'); end.\n", 26},
