@@ -597,7 +597,15 @@ RegisterSet IndexReservation(const Access& x, RegisterSet base) {
 
 // Adds `index`, computed into d7, to the address in a1.
 void AddIndexToFieldAddress(Compilation& c, const std::string& index, const Access& x) {
+  // A field inside the index is addressed in a1 too (rs[rs[1].n].v); a
+  // number's point is no field.
+  bool field_inside = false;
+  for (std::size_t i = 0; i + 1 < index.size(); ++i)
+    if (index[i] == '.' && IsNameChar(index[i + 1]) && !(index[i + 1] >= '0' && index[i + 1] <= '9'))
+      field_inside = true;
+  if (field_inside) c.writer.EmitLine(Instr("move.l", "a1,-(a7)"));
   IndexCalculation(c, "d7:=" + index + ";", IndexReservation(x, {0, 7}));
+  if (field_inside) c.writer.EmitLine(Instr("move.l", "(a7)+,a1"));
   c.writer.EmitLine(Instr("adda.w", "d7,a1"));
 }
 

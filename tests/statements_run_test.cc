@@ -641,6 +641,18 @@ const RunCase kLocals[] = {
 // Free Pascal -Mtp (initialised variables with -Mobjfpc): a local's first
 // value is given at every call.
 const RunCase kTypes[] = {
+    // A field whose record index holds a field of its own: both are
+    // addressed in a1, the outer one kept while the inner is read (it read
+    // rs[rs[1].n].v as 0).
+    {"FieldIndexedByAField",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\ntype pt = record n: integer; v: integer; end;\n"
+     "  ob = record w: array[1..5] of integer; end;\nvar rs: array[0..5] of pt; o: ob; a, b, c, d, k: integer;\n"
+     "begin\n  for k := 0 to 5 do begin rs[k].n := k + 1; rs[k].v := k * 11 end;\n"
+     "  for k := 1 to 5 do o.w[k] := k * 10 + 5;\n  a := rs[rs[1].n].v;\n  b := o.w[rs[1].n];\n"
+     "  rs[rs[0].n].v := 99;\n  c := rs[1].v;\n  o.w[rs[2].n] := rs[rs[3].n].v + 1;\n  d := o.w[3];\nend.\n",
+     {{"a", "22"}, {"b", "25"}, {"c", "99"}, {"d", "45"}},
+     ""},
     // An element stored from another element: the index of the one stored
     // to is computed after the value is read, and must not take the value's
     // register (a[k] := a[7 - k] stored 1, r[k].y := r[7 - k].x stored 2).
