@@ -465,6 +465,18 @@ void CompileDeclaration(Compilation& c, const std::string& written) {
   const bool is_sprites = HasKeyword(statement, "sprites");
   const bool is_record = HasKeyword(statement, "record");
   if (!is_string && !is_external && !is_sprites && !is_record) {
+    // "x: 1..10;" and "c: (red, green);" declare a type of their own, named
+    // as no program can name one.
+    std::string type_text = Trim(After(statement, ":"));
+    if (!type_text.empty() && type_text.back() == ';') type_text.pop_back();
+    type_text = Trim(type_text);
+    const bool enumeration = !type_text.empty() && type_text.front() == '(' && type_text.back() == ')';
+    const bool subrange = Contains(type_text, "..") && !Contains(type_text, "[") && !HasKeyword(type_text, "array");
+    if (Contains(statement, ":") && !Contains(statement, "=") && (enumeration || subrange)) {
+      const std::string name = "_anon" + IntToStr(static_cast<long>(c.types.size()));
+      DeclareType(c, name, type_text);
+      return CompileDeclaration(c, Trim(Before(statement, ":")) + ": " + name + ";");
+    }
     if (CompileRecordOfType(c, statement)) return;
     if (Contains(statement, "=")) {
       CompileInitialised(c, statement, /*typed_constant=*/false);
@@ -700,70 +712,81 @@ std::string ExpandTypeText(Compilation& c, const std::string& text) {
   return t;
 }
 
+// One type of a type section, or the anonymous type of a var declaration
+// ("x: 1..10", "c: (red, green)"): `body` after the "=".
+void DeclareType(Compilation& c, const std::string& name, std::string body) {
+  TypeEntry type;
+  type.name = name;
+  if (FindType(c, type.name) != nullptr || c.tables.FindVariable(type.name) != nullptr)
+    ReportError(c, kErrIllegalVariableDefinition);
+  for (const auto& k : c.constants)
+    if (k.first == type.name) ReportError(c, kErrIllegalVariableDefinition);
+  if (FindKeyword(body, "packed") == 1) body = Trim(body.substr(6));
+  if (body == "record") {
+    type.record = true;
+    type.record_type = type.name;
+    for (;;) {
+      const std::string field = Trim(c.reader.ReadStatement());
+      if (field == "end;") break;
+      if (field == kEndOfInput) ReportError(c, kErrEndNotFound);
+      type.fields.push_back(field);
+    }
+  } else if (!body.empty() && body[0] == '(') {
+    // An enumeration: its names are the constants 0, 1, 2 ...
+    const std::vector<std::string> names = InitialList(body);
+    if (names.empty()) ReportError(c, kErrWrongType);
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      CheckName(c, names[k]);
+      c.constants.emplace_back(names[k], IntToStr(static_cast<long>(k)));
+    }
+    if (!c.reader.rewrite_statement) c.reader.rewrite_statement = [&c](std::string& s) { RewriteWithConstants(c, s); };
+    type.text = "integer";
+    type.bounded = true;
+    type.high = static_cast<long>(names.size()) - 1;
+  } else if (Contains(body, "..") && !Contains(body, "[")) {
+    // A subrange: an integer (or longint) between its bounds, or a char
+    // between two chars ('a'..'z'), as Pascal has it; it was an integer
+    // that write showed as a number and no char took.
+    int char_bounds = 0;
+    auto bound = [&c, &char_bounds](const std::string& e) {
+      std::string v = EvaluateConstant(c, e);
+      if (v.size() > 2 && v.front() == '(' && v.back() == ')') v = v.substr(1, v.size() - 2);
+      if (v.size() == 3 && v.front() == '\'' && v.back() == '\'') {
+        v = IntToStr(static_cast<unsigned char>(v[1]));
+        ++char_bounds;
+      }
+      long n = 0;
+      if (!ParseDecimal(v, &n)) ReportError(c, kErrWrongType);
+      return n;
+    };
+    type.low = bound(Before(body, ".."));
+    type.high = bound(After(body, ".."));
+    if (type.low > type.high) ReportError(c, kErrArrayBoundsReversed);
+    type.bounded = true;
+    type.text = char_bounds == 2 ? "char" : type.low < -32768 || type.high > 32767 ? "longint" : "integer";
+  } else if (const TypeEntry* named = FindType(c, body); named != nullptr) {
+    // Another name of a type: its record fields and bounds too.
+    type = *named;
+    type.name = name;
+  } else {
+    type.text = ExpandTypeText(c, body);
+    {
+      // Refused and unknown types are named where they are declared.
+      ParseType(c, type.text);
+    }
+  }
+  c.types.push_back(type);
+}
+
 void CompileTypeSection(Compilation& c, std::string_view first) {
   std::string declaration = Trim(first);
   for (;;) {
     std::string text = Trim(declaration);
     if (!text.empty() && text.back() == ';') text.pop_back();
     if (!Contains(text, "=")) ReportError(c, kErrWrongType);
-    TypeEntry type;
-    type.name = Trim(Before(text, "="));
-    CheckName(c, type.name);
-    if (FindType(c, type.name) != nullptr || c.tables.FindVariable(type.name) != nullptr)
-      ReportError(c, kErrIllegalVariableDefinition);
-    for (const auto& k : c.constants)
-      if (k.first == type.name) ReportError(c, kErrIllegalVariableDefinition);
-    std::string body = Trim(After(text, "="));
-    if (FindKeyword(body, "packed") == 1) body = Trim(body.substr(6));
-    if (body == "record") {
-      type.record = true;
-      type.record_type = type.name;
-      for (;;) {
-        const std::string field = Trim(c.reader.ReadStatement());
-        if (field == "end;") break;
-        if (field == kEndOfInput) ReportError(c, kErrEndNotFound);
-        type.fields.push_back(field);
-      }
-    } else if (!body.empty() && body[0] == '(') {
-      // An enumeration: its names are the constants 0, 1, 2 ...
-      const std::vector<std::string> names = InitialList(body);
-      if (names.empty()) ReportError(c, kErrWrongType);
-      for (std::size_t k = 0; k < names.size(); ++k) {
-        CheckName(c, names[k]);
-        c.constants.emplace_back(names[k], IntToStr(static_cast<long>(k)));
-      }
-      if (!c.reader.rewrite_statement)
-        c.reader.rewrite_statement = [&c](std::string& s) { RewriteWithConstants(c, s); };
-      type.text = "integer";
-      type.bounded = true;
-      type.high = static_cast<long>(names.size()) - 1;
-    } else if (Contains(body, "..") && !Contains(body, "[")) {
-      // A subrange: an integer (or longint) between its bounds.
-      auto bound = [&c](const std::string& e) {
-        std::string v = EvaluateConstant(c, e);
-        if (v.size() > 2 && v.front() == '(' && v.back() == ')') v = v.substr(1, v.size() - 2);
-        if (v.size() == 3 && v.front() == '\'' && v.back() == '\'') v = IntToStr(static_cast<unsigned char>(v[1]));
-        long n = 0;
-        if (!ParseDecimal(v, &n)) ReportError(c, kErrWrongType);
-        return n;
-      };
-      type.low = bound(Before(body, ".."));
-      type.high = bound(After(body, ".."));
-      if (type.low > type.high) ReportError(c, kErrArrayBoundsReversed);
-      type.bounded = true;
-      type.text = type.low < -32768 || type.high > 32767 ? "longint" : "integer";
-    } else if (const TypeEntry* named = FindType(c, body); named != nullptr) {
-      // Another name of a type: its record fields and bounds too.
-      type = *named;
-      type.name = Trim(Before(text, "="));
-    } else {
-      type.text = ExpandTypeText(c, body);
-      {
-        // Refused and unknown types are named where they are declared.
-        ParseType(c, type.text);
-      }
-    }
-    c.types.push_back(type);
+    const std::string name = Trim(Before(text, "="));
+    CheckName(c, name);
+    DeclareType(c, name, Trim(After(text, "=")));
     const std::string next = Trim(c.reader.ReadStatement());
     for (const char* word : {"begin", "var", "const", "type", "procedure", "function"}) {
       if (FindKeyword(next, word) == 1 || next == kEndOfInput) {

@@ -28,6 +28,8 @@ void CompileVarSection(Compilation& c, std::string_view statement);
 // "type" followed by its first declaration ("vec = array[1..3] of integer;");
 // reads the further declarations itself.
 void CompileTypeSection(Compilation& c, std::string_view first);
+// One type named `name`, from `body`, the text after a type section's "=".
+void DeclareType(Compilation& c, const std::string& name, std::string body);
 
 // A typed constant, "n: integer = 5": a static variable with a first value.
 void CompileTypedConstant(Compilation& c, const std::string& declaration);

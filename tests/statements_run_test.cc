@@ -641,6 +641,17 @@ const RunCase kLocals[] = {
 // Free Pascal -Mtp (initialised variables with -Mobjfpc): a local's first
 // value is given at every call.
 const RunCase kTypes[] = {
+    // A var declaration's own subrange or enumeration, as a type section's;
+    // a subrange of chars is a char, which chars take and write shows.
+    {"AnonymousTypesAndCharSubranges",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\ntype letter = 'a'..'z';\nvar x, y: 1..10;\n  c: (red, green, blue);\n"
+     "  big: 0..100000;\n  ch: 'a'..'z';\n  cnt: array[letter] of integer;\n  l: letter;\n  e: char;\n"
+     "  k, n: integer;\nbegin\n  x := 3; y := x * 2;\n  c := blue;\n  if c = blue then n := ord(c) + ord(green);\n"
+     "  big := 99999 + 1;\n  for l := 'a' to 'e' do cnt[l] := ord(l) - 96;\n  l := 'c';\n  e := l;\n  ch := succ(e);\n"
+     "  k := cnt[l] + cnt['e'];\n  writeln(l, ch, ' ', x + y);\nend.\n",
+     {{"x", "3"}, {"y", "6"}, {"n", "3"}, {"big", "100000"}, {"e", "'c'"}, {"ch", "'d'"}, {"k", "8"}},
+     "cd 9\n"},
     // A field whose record index holds a field of its own: both are
     // addressed in a1, the outer one kept while the inner is read (it read
     // rs[rs[1].n].v as 0).
