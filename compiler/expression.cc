@@ -217,6 +217,9 @@ uint8_t StandardFunctionType(StandardFunction function) {
       function == StandardFunction::kPos)
     return kTypeInteger;
   if (function == StandardFunction::kUpcase) return kTypeChar;
+  if (function == StandardFunction::kToLongint) return kTypeLongint;
+  if (function == StandardFunction::kToInteger || function == StandardFunction::kToByte) return kTypeInteger;
+  if (function == StandardFunction::kToWord) return kTypeWord;
   return kTypeUnknown;
 }
 
@@ -466,7 +469,7 @@ std::string Bound(Compilation& c, const std::string& argument, bool high) {
 
 // A standard function that is worked out on the text: its call replaced.
 bool RewriteOne(Compilation& c, std::string& t) {
-  static constexpr const char* kNames[] = {"low", "high", "ord", "chr", "succ", "pred", "odd"};
+  static constexpr const char* kNames[] = {"low", "high", "ord", "chr", "char", "succ", "pred", "odd"};
   // Every call has its "(": the name is the word before it.
   for (std::size_t open = t.find('('); open != std::string::npos; open = t.find('(', open + 1)) {
     std::size_t end = open;
@@ -487,7 +490,7 @@ bool RewriteOne(Compilation& c, std::string& t) {
       replacement = Bound(c, a, name == "high");
     } else if (name == "ord" && a.size() == 3 && a[0] == '\'' && a[2] == '\'') {
       replacement = IntToStr(static_cast<unsigned char>(a[1]));
-    } else if (name == "ord" || name == "chr") {
+    } else if (name == "ord" || name == "chr" || name == "char") {
       replacement = "(" + a + ")";
     } else if (name == "succ") {
       replacement = "((" + a + ")+1)";
@@ -525,6 +528,10 @@ StandardFunction CalledStandardFunction(const Compilation& c, std::string_view t
       {"__textcompare", StandardFunction::kTextCompare},
       {"upcase", StandardFunction::kUpcase},
       {"pos", StandardFunction::kPos},
+      {"integer", StandardFunction::kToInteger},
+      {"longint", StandardFunction::kToLongint},
+      {"word", StandardFunction::kToWord},
+      {"byte", StandardFunction::kToByte},
   };
   const std::size_t open = text.find('(');
   if (open == std::string_view::npos || text.back() != ')') return StandardFunction::kNone;
@@ -847,7 +854,7 @@ bool IsCharValue(Compilation& c, std::string_view text) {
   if (open != std::string_view::npos) {
     const std::string_view name = TrimmedView(t.substr(0, open));
     if (c.tables.FindVariable(name) != nullptr || c.tables.FindProcedure(name) >= 0 || t.back() != ')') return false;
-    if (name == "chr" || name == "upcase") return true;
+    if (name == "chr" || name == "char" || name == "upcase") return true;
     if (name == "succ" || name == "pred") return IsCharValue(c, t.substr(open + 1, t.size() - open - 2));
     return false;
   }

@@ -69,7 +69,11 @@ enum class StandardFunction {
   kLength,
   kTextCompare,
   kUpcase,
-  kPos
+  kPos,
+  kToInteger,
+  kToLongint,
+  kToWord,
+  kToByte
 };
 
 // The standard function that the operand `text` ("abs(x - 1)") calls; a

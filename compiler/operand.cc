@@ -175,6 +175,35 @@ void CompileLength(Compilation& c, const std::string& argument, const std::strin
   c.calc.last_access_size = 'w';
 }
 
+// integer(x), longint(x), word(x), byte(x) of an integer, longint, char or
+// boolean value: computed in its own type, then taken as Pascal takes it -
+// the low word with sign, the whole longword, the low word without sign,
+// the low byte - and widened for a longint or real calculation around it.
+void CompileCast(Compilation& c, StandardFunction function, const std::string& argument, const std::string& b) {
+  const std::string a = Trim(argument);
+  const uint8_t type = IsCharLiteral(a) ? static_cast<uint8_t>(kTypeInteger) : CalculationType(c, a);
+  if (type == kTypeReal) ReportError(c, kErrWrongOperandType);
+  if (IsCharLiteral(a)) {
+    c.writer.EmitLine(Instr("move.w", "#" + IntToStr(static_cast<unsigned char>(a[1])) + "," + b));
+  } else {
+    ComputeInto(c, a, type, b);
+  }
+  const char outer = c.calc.OperationSize();
+  if (function == StandardFunction::kToLongint) {
+    // A word value fills the longword with its sign.
+    if (type != kTypeLongint) c.writer.EmitLine(Instr("ext.l", b));
+    c.calc.last_access_size = 'l';
+  } else if (function == StandardFunction::kToInteger) {
+    if (outer == 'l') c.writer.EmitLine(Instr("ext.l", b));
+    c.calc.last_access_size = 'w';
+  } else {
+    const char* mask = function == StandardFunction::kToByte ? "#$ff," : "#$ffff,";
+    c.writer.EmitLine(Instr("and", outer == 'l' ? 'l' : 'w', mask + b));
+    c.calc.last_access_size = 'w';
+  }
+  MarkRegister(c, b, false);
+}
+
 // upcase of a char: a to z become A to Z, every other code stays.
 void CompileUpcase(Compilation& c, const std::string& argument, const std::string& b) {
   const std::string a = Trim(argument);
@@ -288,6 +317,9 @@ void CompileStandardFunction(Compilation& c, StandardFunction function, const st
   if (function == StandardFunction::kTextCompare) return CompileTextCompare(c, argument, b);
   if (function == StandardFunction::kUpcase) return CompileUpcase(c, argument, b);
   if (function == StandardFunction::kPos) return CompilePos(c, argument, b);
+  if (function == StandardFunction::kToInteger || function == StandardFunction::kToLongint ||
+      function == StandardFunction::kToWord || function == StandardFunction::kToByte)
+    return CompileCast(c, function, argument, b);
   if (function == StandardFunction::kAbs || function == StandardFunction::kSqr) {
     const uint8_t type = CalculationType(c, argument);
     const bool real = type == kTypeReal;

@@ -501,6 +501,24 @@ const RunCase kBooleans[] = {
 // zero as ISO Pascal does (round(-2.5) = -3, round(-0.5) = -1) where Free
 // Pascal rounds them to even.
 const RunCase kStandardFunctions[] = {
+    // Casts as Pascal takes them: longint(x) widens before the product,
+    // integer(x) the low word with sign, word(x) without, byte(x) the low
+    // byte; char(x) is chr(x). Values from Free Pascal.
+    {"Casts",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar a, b, i, j, k, n: integer; l, m, p2: longint; w: word; c: char; bo: boolean;\n"
+     "begin\n  a := 300; b := 200;\n  l := longint(a) * b;\n  m := 70000;\n  i := integer(m);\n  m := 40000;\n"
+     "  if integer(m) < 0 then n := 1;\n  p2 := integer(m) * 2;\n  w := word(-1);\n  j := byte(300) + byte(a);\n"
+     "  c := char(65 + 1);\n  bo := true;\n  k := integer(bo) + integer('C');\nend.\n",
+     {{"l", "60000"},
+      {"i", "4464"},
+      {"n", "1"},
+      {"p2", "-51072"},
+      {"w", "65535"},
+      {"j", "88"},
+      {"c", "'B'"},
+      {"k", "68"}},
+     ""},
     {"IntegerAndOrdinalFunctions",
      Root::kKit,
      "program 'p';\nuses vexcon;\nvar i, j, k, ab1, ab2, s1, s2: integer; o1, o2, su, pr, lo, hi, n: integer;\n"
