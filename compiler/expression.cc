@@ -356,8 +356,10 @@ bool IsBooleanExpression(Compilation& c, std::string_view text) {
   // comes later ("-a < b"); it is no operand of its own. Nor is a literal
   // first ("'a' = c"), which OperandEnd does not read.
   const bool sign = t[0] == '-' || t[0] == '+' || t[0] == '\'';
+  // Brackets around the whole change nothing: "(b)" and "((i = 1))" are
+  // booleans (not of them was the complement of their bits, so true).
   if (!sign && t[0] == '(' && OperandEnd(c, t, 0) == t.size()) {
-    t = TrimmedView(t.substr(1, t.size() - 2));
+    return IsBooleanExpression(c, t.substr(1, t.size() - 2));
   } else if (!sign && OperandEnd(c, t, 0) == t.size()) {
     return IsBooleanName(c, t);
   }
@@ -373,6 +375,7 @@ bool IsBooleanExpression(Compilation& c, std::string_view text) {
     if (ch == ')' || ch == ']') --depth;
     if (depth != 0 || ch == '\'') continue;
     if (i < t.size() && (ch == '=' || ch == '<' || ch == '>')) return true;
+    if (IsKeywordAt(t, i, "in")) return true;
     std::size_t length = 0;
     for (std::string_view op : {" and ", " or ", " xor "})
       if (t.substr(i, op.size()) == op) length = op.size();
@@ -946,6 +949,68 @@ std::string RewriteTextRelations(Compilation& c, const std::string& t) {
   return out;
 }
 
+// Where the operand that ends just before `end` begins: a name with its
+// indexes and fields, or a quoted char; blanks before `end` skipped.
+std::size_t MemberStart(std::string_view t, std::size_t end) {
+  std::size_t i = end;
+  while (i > 0 && t[i - 1] == ' ') --i;
+  if (i > 0 && t[i - 1] == '\'') {
+    std::size_t open = i - 1;
+    while (open > 0 && t[open - 1] != '\'') --open;
+    return open > 0 ? open - 1 : i;
+  }
+  int depth = 0;
+  for (; i > 0; --i) {
+    const char ch = t[i - 1];
+    if (ch == ']' || ch == ')') {
+      ++depth;
+    } else if (ch == '[' || ch == '(') {
+      if (depth == 0) break;
+      --depth;
+    } else if (depth == 0 && !IsNameChar(ch) && ch != '.') {
+      break;
+    }
+  }
+  return i;
+}
+
+// "x in [1, 3..5, 'a']": a set of constants written where it is tested
+// becomes the comparisons it stands for, "((x=1) or ((x>=3) and (x<=5)) or
+// (x='a'))"; the empty set is false. Sets as values stay error 66, and so
+// does a member that calls a routine of the program (it would be called once
+// per comparison).
+std::string RewriteSetMembership(Compilation& c, std::string t) {
+  for (std::size_t at = t.size(); at-- > 0;) {
+    if (!IsKeywordAt(t, at, "in") || std::count(t.begin(), t.begin() + static_cast<long>(at), '\'') % 2 != 0) continue;
+    std::size_t open = at + 2;
+    while (open < t.size() && t[open] == ' ') ++open;
+    if (open >= t.size() || t[open] != '[') ReportError(c, kErrSet);
+    const std::string elements = IndexText(c, std::string_view(t).substr(open + 1), '[');
+    const std::size_t start = MemberStart(t, at);
+    const std::string member = Trim(t.substr(start, at - start));
+    if (member.empty()) ReportError(c, kErrSet);
+    for (std::size_t k = 0; k < member.size(); ++k) {
+      if (member[k] != '(') continue;
+      std::size_t n = k;
+      while (n > 0 && IsNameChar(member[n - 1])) --n;
+      if (c.tables.FindProcedure(member.substr(n, k - n)) >= 0) ReportError(c, kErrSet);
+    }
+    // No bracket more than needed: every level of them takes a register.
+    std::vector<std::string> tests;
+    for (const std::string& whole : SplitArguments(c, elements.substr(0, elements.size() - 1))) {
+      const std::string element = Trim(whole);
+      const std::size_t dots = element.find("..");
+      tests.push_back(dots == std::string::npos ? member + "=" + element
+                                                : "(" + member + ">=" + Trim(element.substr(0, dots)) + ") and (" +
+                                                      member + "<=" + Trim(element.substr(dots + 2)) + ")");
+    }
+    std::string joined = tests.empty() ? "1=0" : tests.size() == 1 ? tests[0] : std::string();
+    for (std::size_t k = 0; tests.size() > 1 && k < tests.size(); ++k) joined += (k ? " or (" : "(") + tests[k] + ")";
+    t.replace(start, open + 1 + elements.size() - start, "(" + joined + ")");
+  }
+  return t;
+}
+
 Assignment ReadAssignment(Compilation& c, std::string_view statement) {
   CheckLength(c, statement);
   const std::string s = LowerOutsideQuotes(Trim(statement));
@@ -956,6 +1021,8 @@ Assignment ReadAssignment(Compilation& c, std::string_view statement) {
   if (!expr.empty() && expr.back() == ';') expr.pop_back();
   expr = Trim(expr);
   a.written = expr;
+  // A set test is a relation that not and the booleans see as one.
+  if (Contains(expr, "in")) expr = RewriteSetMembership(c, expr);
   if (Contains(expr, "true") || Contains(expr, "false") || Contains(expr, "not")) expr = RewriteBooleans(c, expr);
   if (expr.find_first_of("=<>") != std::string::npos) expr = RewriteTextRelations(c, expr);
   if (Contains(expr, "(")) expr = RewriteStandardFunctions(c, expr);

@@ -460,6 +460,30 @@ const RunCase kConstants[] = {
 // Booleans are 1 and 0: "not" of a boolean is the logical one, of an
 // integer the complement of its bits (not 5 = -6, not 70000 = -70001).
 const RunCase kBooleans[] = {
+    // Brackets around a boolean keep it one: not of "(b)" or "((i = 1))" is
+    // the logical not (it was the complement of the bits, so always true),
+    // and write shows it as TRUE or FALSE. Values from Free Pascal.
+    {"BracketedBooleans",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i, n: integer; b, e, f, g: boolean;\nbegin\n  i := 1; b := true;\n"
+     "  e := not (b);\n  f := not ((i = 1));\n  g := not (((i = 2) or (i = 3)));\n  if not (b) then n := 1;\n"
+     "  if not ((i = 1)) then n := n + 10;\n  writeln((b), ' ', ((i = 2)));\nend.\n",
+     {{"e", "false"}, {"f", "false"}, {"g", "true"}, {"n", "0"}},
+     "TRUE FALSE\n"},
+    // A set of constants where it is tested: x in [...] is the comparisons
+    // it stands for, of chars, integers and elements, ranges and lists, the
+    // empty set false; inside not and and.
+    {"SetTests",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar c: char; i, n, v, m: integer; b, e, f: boolean; s: string[20];\n"
+     "  a: array[1..5] of integer;\nbegin\n  s := 'Hello, World 42!';\n  for i := 1 to length(s) do\n  begin\n"
+     "    c := s[i];\n    if c in ['a'..'z', 'A'..'Z'] then inc(n);\n"
+     "    if s[i] in ['0'..'9'] then v := v * 10 + ord(s[i]) - 48\n  end;\n  i := 6;\n  b := i in [1, 3, 5..7];\n"
+     "  e := i in [];\n  f := not (i in [2, 4]);\n  for i := 1 to 5 do a[i] := i * i;\n"
+     "  for i := 1 to 5 do if a[i] in [4, 9, 16] then inc(m);\n  if (m > 1) and (c in ['!', '?']) then m := m + 10\n"
+     "end.\n",
+     {{"n", "10"}, {"v", "42"}, {"b", "true"}, {"e", "false"}, {"f", "true"}, {"m", "13"}},
+     ""},
     {"BooleanVariablesOperatorsAndFunctions",
      Root::kKit,
      "program 'p';\nuses vexcon;\nvar b, c, d, e, f, g, h: boolean; i, j, k, n, m: integer; l: longint;\n"
