@@ -984,7 +984,8 @@ std::string RewriteSetMembership(Compilation& c, std::string t) {
     if (!IsKeywordAt(t, at, "in") || std::count(t.begin(), t.begin() + static_cast<long>(at), '\'') % 2 != 0) continue;
     std::size_t open = at + 2;
     while (open < t.size() && t[open] == ' ') ++open;
-    if (open >= t.size() || t[open] != '[') ReportError(c, kErrSet);
+    // "in" before anything but a set is a name of the program's.
+    if (open >= t.size() || t[open] != '[') continue;
     const std::string elements = IndexText(c, std::string_view(t).substr(open + 1), '[');
     const std::size_t start = MemberStart(t, at);
     const std::string member = Trim(t.substr(start, at - start));
