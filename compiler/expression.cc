@@ -1299,7 +1299,10 @@ bool IsCharLiteral(std::string_view t) {
 void CompileStr(Compilation& c, const std::string& value, const std::string& destination) {
   const DataEntry* text = StringData(c, destination);
   if (text == nullptr || Contains(OperandAddress(c, destination), "(a5)")) ReportError(c, kErrWrongOperandType);
-  if (Contains(value, ":")) ReportError(c, kErrFieldWidth);
+  // A width ("i:5") is a colon of its own, not a library's "::".
+  for (std::size_t k = 0; k < value.size(); ++k)
+    if (value[k] == ':' && (k == 0 || value[k - 1] != ':') && (k + 1 == value.size() || value[k + 1] != ':'))
+      ReportError(c, kErrFieldWidth);
   if (CalculationType(c, value) == kTypeReal) ReportError(c, kErrWrongOperandType);
   const int capacity = static_cast<int>(text->text.str().size()) - 1;
   c.writer.EmitLine("");
