@@ -445,6 +445,10 @@ const StatementKeyword* FindStatementKeyword(const std::string& full, std::size_
 // A call of a routine without parameters written without "()" holds no
 // keyword of the table.
 void CompileStatementWithoutKeyword(Compilation& c, const std::string& full) {
+  if (FindKeyword(full, "with") == 1) {
+    CompileWith(c, full);
+    return;
+  }
   const std::string name = Trim(full.substr(0, full.size() - (!full.empty() && full.back() == ';' ? 1 : 0)));
   // The empty statement (";;", "then ;", "do ;") does nothing, but it is a
   // body all the same.
@@ -528,6 +532,15 @@ void CloseConstruct(Compilation& c) {
     case Construct::kWhile:
       CloseWhile(c, label.name);
       return;
+    case Construct::kWith:
+      // No code: the body's names are written in full as they are read.
+      while (!c.withs.empty()) {
+        const bool first = c.withs.back().first;
+        c.withs.pop_back();
+        if (first) break;
+      }
+      DropLabel(c);
+      return;
     case Construct::kTry:
       EmitAll(c, {";*** End of the try section", Label(label.name), Instr("jsr", "paslib::DisableTry"), ""});
       DropLabel(c);
@@ -555,7 +568,7 @@ void CloseConstruct(Compilation& c) {
 }
 
 void CompileStatement(Compilation& c, std::string_view statement) {
-  const std::string full(statement);
+  const std::string full = c.withs.empty() ? std::string(statement) : WithFieldsWritten(c, statement);
   if (c.block.if_label_pending && full != "else") PlacePendingIfLabel(c);
   c.block.simple_statement = false;
   if (CompileStatementBeforeKeywords(c, full)) return;

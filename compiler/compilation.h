@@ -114,6 +114,15 @@ struct Compilation {
   std::vector<TypeEntry> types;
   std::vector<LoopEntry> loops;
   std::vector<CaseEntry> cases;
+  // The records of the with statements around the statement being
+  // compiled, the innermost last: as written ("p", "ps[i]") and their
+  // entry in the record table.
+  struct WithRecord {
+    std::string designator;
+    int record;
+    bool first;  // of its with statement's list, which ends with it
+  };
+  std::vector<WithRecord> withs;
   // Initialised locals, set again at every call by the routine's begin:
   // the operand and its value.
   std::vector<std::pair<std::string, std::string>> local_initials;

@@ -683,6 +683,20 @@ const RunCase kLocals[] = {
 // Free Pascal -Mtp (initialised variables with -Mobjfpc): a local's first
 // value is given at every call.
 const RunCase kTypes[] = {
+    // with: inside its body the fields of its records are names, hiding
+    // variables of theirs; several records, elements of record arrays, a
+    // single statement or a block, and the fields written in full outside.
+    {"WithStatements",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\ntype pt = record x, y: integer; end;\n"
+     "  rect = record a, b: integer; name: char; end;\nvar p, q: pt;\n  ps: array[0..3] of pt;\n  r: rect;\n"
+     "  i, x, n, m: integer;\nbegin\n  x := 100;\n  with p do\n  begin\n    x := 1;\n    y := x + 10\n  end;\n"
+     "  with q do x := 5;\n  for i := 0 to 3 do\n    with ps[i] do\n    begin\n      x := i * 2;\n      y := x * x\n"
+     "    end;\n  for i := 0 to 3 do with ps[i] do n := n + x + y;\n  with p, r do\n  begin\n    a := x + y;\n"
+     "    b := 7;\n    name := 'z';\n    if a > 5 then y := 0 else y := 1\n  end;\n"
+     "  with p do if x = 1 then m := 1 else m := 2;\n  m := m * 1000 + x\nend.\n",
+     {{"x", "100"}, {"n", "68"}, {"m", "1100"}},
+     ""},
     // A var declaration's own subrange or enumeration, as a type section's;
     // a subrange of chars is a char, which chars take and write shows.
     {"AnonymousTypesAndCharSubranges",
@@ -1406,7 +1420,9 @@ const RefusedSource kRefusedSources[] = {
     {"RoutinePointer", "var i: integer;\n  f: function: integer;\nbegin\nend.\n", 68},
     {"TypedPointer", "var i: integer;\n  p: ^integer;\nbegin\nend.\n", 75},
     {"ShortString", "var i: integer;\n  s: shortstring;\nbegin\nend.\n", 9},
-    {"With", "var i: integer;\nbegin with r do\n  i := 1;\nend.\n", 67},
+    {"WithOfANumber", "var i: integer;\nbegin with i do\n  i := 1;\nend.\n", 67},
+    {"WithOfARecordArray",
+     "var i: integer; ps: array[2] of record x: integer; end;\nbegin with ps do\n  x := 1;\nend.\n", 67},
     {"TryFinally", "var i: integer; begin\ntry i := 1; finally i := 2; end;\nend.\n", 72},
     {"IfdefNeverClosed", "var i: integer;\n{$ifdef vexelpas} begin end.", 76},
     {"ConstantOfAVariable", "var i: integer;\nconst n = i + 1;\nbegin\nend.\n", 77},
