@@ -456,7 +456,7 @@ void CompileStatementWithoutKeyword(Compilation& c, const std::string& full) {
     CloseSingleBodies(c);
     return;
   }
-  const bool builtin = name == "halt" || name == "writeln" || name == "write";
+  const bool builtin = name == "halt" || name == "writeln" || name == "write" || name == "randomize";
   if (!builtin && (c.tables.FindProcedure(name) < 0 || c.tables.FindVariable(name) != nullptr))
     RefuseStatement(c, full);
   CompileOwnCall(c, name + "();");

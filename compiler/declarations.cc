@@ -618,6 +618,19 @@ void AddGlobalVariable(Compilation& c, const VarRecord& record) {
   c.tables.variables[c.tables.next_global++] = record;
 }
 
+std::string RandomState(Compilation& c) {
+  static constexpr const char* kName = "_apv_random";
+  if (c.tables.FindVariable(kName) == nullptr) {
+    VarRecord record;
+    record.name = kName;
+    record.type = kTypeWord;
+    record.accumulated_size = 2;
+    record.initial = "1";
+    AddGlobalVariable(c, record);
+  }
+  return kName;
+}
+
 void AddDataEntry(Compilation& c, std::string_view text, std::string_view name) {
   if (c.tables.data_count >= kMaxDataEntries) ReportError(c, kErrTooManyStrings);
   if (text.size() > decltype(DataEntry::text)::kCapacity) ReportError(c, kErrDataTextTooLong);

@@ -42,6 +42,9 @@ std::string ExpandTypeText(Compilation& c, const std::string& text);
 // Adds a global variable at the next free slot (kErrTooManyGlobals when the
 // 200 global slots are used up).
 void AddGlobalVariable(Compilation& c, const VarRecord& record);
+// The hidden word that random and randomize keep their generator's state
+// in, declared at its first use; a name no program can declare.
+std::string RandomState(Compilation& c);
 
 // Appends a data entry; kErrTooManyStrings when full, kErrDataTextTooLong
 // when the text would not fit its 80 characters.

@@ -220,6 +220,7 @@ uint8_t StandardFunctionType(StandardFunction function) {
   if (function == StandardFunction::kToLongint) return kTypeLongint;
   if (function == StandardFunction::kToInteger || function == StandardFunction::kToByte) return kTypeInteger;
   if (function == StandardFunction::kToWord) return kTypeWord;
+  if (function == StandardFunction::kRandom) return kTypeInteger;
   return kTypeUnknown;
 }
 
@@ -535,6 +536,7 @@ StandardFunction CalledStandardFunction(const Compilation& c, std::string_view t
       {"longint", StandardFunction::kToLongint},
       {"word", StandardFunction::kToWord},
       {"byte", StandardFunction::kToByte},
+      {"random", StandardFunction::kRandom},
   };
   const std::size_t open = text.find('(');
   if (open == std::string_view::npos || text.back() != ')') return StandardFunction::kNone;

@@ -73,7 +73,8 @@ enum class StandardFunction {
   kToInteger,
   kToLongint,
   kToWord,
-  kToByte
+  kToByte,
+  kRandom
 };
 
 // The standard function that the operand `text` ("abs(x - 1)") calls; a

@@ -3,6 +3,7 @@
 #include "compiler/arith.h"
 #include "compiler/calls.h"
 #include "compiler/compilation.h"
+#include "compiler/declarations.h"
 #include "compiler/expression.h"
 #include "compiler/label_stack.h"
 #include "compiler/literals.h"
@@ -175,6 +176,28 @@ void CompileLength(Compilation& c, const std::string& argument, const std::strin
   c.calc.last_access_size = 'w';
 }
 
+// random(n): 0 to n - 1 from the program's own generator, a 16-bit linear
+// congruence whose state is the hidden word of RandomState (randomize sets
+// it from the clock): the next state times n, its high word.
+void CompileRandom(Compilation& c, const std::string& argument, const std::string& b) {
+  const std::string state = RandomState(c);
+  ComputeInto(c, Trim(argument), kTypeInteger, b);
+  const std::string scratch = b == "d7" ? "d6" : "d7";
+  c.writer.EmitLine(Instr("move.l", scratch + ",-(a7)"));
+  c.writer.EmitLine(Instr("move.w", state + "," + scratch));
+  c.writer.EmitLine(Instr("mulu.w", "#25173," + scratch));
+  c.writer.EmitLine(Instr("add.w", "#13849," + scratch));
+  c.writer.EmitLine(Instr("move.w", scratch + "," + state));
+  c.writer.EmitLine(Instr("mulu.w", b + "," + scratch));
+  c.writer.EmitLine(Instr("swap", scratch));
+  c.writer.EmitLine(Instr("move.w", scratch + "," + b));
+  c.writer.EmitLine(Instr("move.l", "(a7)+," + scratch));
+  // A longint or real calculation takes the word whole.
+  ExtendLoad(c, b, 'w', /*unsigned_word=*/true);
+  MarkRegister(c, b, false);
+  c.calc.last_access_size = 'w';
+}
+
 // integer(x), longint(x), word(x), byte(x) of an integer, longint, char or
 // boolean value: computed in its own type, then taken as Pascal takes it -
 // the low word with sign, the whole longword, the low word without sign,
@@ -317,6 +340,7 @@ void CompileStandardFunction(Compilation& c, StandardFunction function, const st
   if (function == StandardFunction::kTextCompare) return CompileTextCompare(c, argument, b);
   if (function == StandardFunction::kUpcase) return CompileUpcase(c, argument, b);
   if (function == StandardFunction::kPos) return CompilePos(c, argument, b);
+  if (function == StandardFunction::kRandom) return CompileRandom(c, argument, b);
   if (function == StandardFunction::kToInteger || function == StandardFunction::kToLongint ||
       function == StandardFunction::kToWord || function == StandardFunction::kToByte)
     return CompileCast(c, function, argument, b);

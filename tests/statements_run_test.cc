@@ -525,6 +525,17 @@ const RunCase kBooleans[] = {
 // zero as ISO Pascal does (round(-2.5) = -3, round(-0.5) = -1) where Free
 // Pascal rounds them to even.
 const RunCase kStandardFunctions[] = {
+    // random(n) gives 0 to n - 1, every value about as often as the others;
+    // randomize starts the generator from the clock.
+    {"RandomNumbers",
+     Root::kKit,
+     "program 'p';\nuses vexcon, tios;\nvar i, k, lo, hi, s, r: integer; counts: array[0..5] of integer;\n"
+     "  ok: boolean;\nbegin\n  lo := 100; hi := -1;\n  for i := 1 to 600 do\n  begin\n    k := random(6);\n"
+     "    if k < lo then lo := k;\n    if k > hi then hi := k;\n    inc(counts[k])\n  end;\n"
+     "  for i := 0 to 5 do if (counts[i] > 60) and (counts[i] < 140) then inc(s);\n  randomize;\n"
+     "  r := random(10) + random(1);\n  ok := (r >= 0) and (r < 10)\nend.\n",
+     {{"lo", "0"}, {"hi", "5"}, {"s", "6"}, {"ok", "true"}},
+     ""},
     // Casts as Pascal takes them: longint(x) widens before the product,
     // integer(x) the low word with sign, word(x) without, byte(x) the low
     // byte; char(x) is chr(x). Values from Free Pascal.
@@ -1420,6 +1431,7 @@ const RefusedSource kRefusedSources[] = {
     {"RoutinePointer", "var i: integer;\n  f: function: integer;\nbegin\nend.\n", 68},
     {"TypedPointer", "var i: integer;\n  p: ^integer;\nbegin\nend.\n", 75},
     {"ShortString", "var i: integer;\n  s: shortstring;\nbegin\nend.\n", 9},
+    {"RandomizeWithoutTios", "var i: integer;\nbegin randomize; end.\n", 45},
     {"WithOfANumber", "var i: integer;\nbegin with i do\n  i := 1;\nend.\n", 67},
     {"WithOfARecordArray",
      "var i: integer; ps: array[2] of record x: integer; end;\nbegin with ps do\n  x := 1;\nend.\n", 67},
