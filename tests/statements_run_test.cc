@@ -1534,6 +1534,9 @@ const Example kExamples[] = {
     {"loop", "10 squared is 100\nThe sum is 385\n"},
     {"library", "3 + 0.5 = 3.5\n"},
     {"macros", "gcd(84, 36) = 12\n2 to the 10th = 1024\n************\n"},
+    {"words",
+     "9 words, 35 letters, 11 vowels\ndog turned round is god\nThe Quick Brown Fox Jumps Over The Lazy Dog\n"
+     "fox is at 17, cat at 0\ndog comes before god\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleRun, ::testing::ValuesIn(kExamples),
