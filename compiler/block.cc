@@ -128,6 +128,9 @@ void SetResultType(Compilation& c, ProcedureEntry& entry, const std::string& typ
 // function <name>(<parameters>): <type>;  function <name>: <type>;
 void CompileRoutineHeading(Compilation& c, const std::string& full, const std::string& reduced, bool function) {
   if (c.block.main_started && c.block.inside_procedure) ReportError(c, kErrUnknownInstruction);
+  // A heading among a routine's declarations: its end would end the outer
+  // routine, whose statements then stopped with some other error.
+  if (c.block.inside_procedure) ReportError(c, kErrNestedRoutine);
   if (c.tables.procedure_count >= kMaxProcedures) ReportError(c, kErrTooManyProcedures);
   ProcedureEntry& entry = c.tables.procedures[c.tables.procedure_count];
   entry.result_type = kTypeUnknown;

@@ -97,6 +97,7 @@ const char* const kErrors[kLastError] = {
     "This field width is not supported (e:w, or r:w:d of a real)",
     "A } that closes no comment",
     "A string literal is not closed on its line",
+    "Nested procedures and functions are not supported",
 };
 
 const char* const kWarnings[kLastWarning] = {

@@ -1431,6 +1431,10 @@ const RefusedSource kRefusedSources[] = {
     {"RoutinePointer", "var i: integer;\n  f: function: integer;\nbegin\nend.\n", 68},
     {"TypedPointer", "var i: integer;\n  p: ^integer;\nbegin\nend.\n", 75},
     {"ShortString", "var i: integer;\n  s: shortstring;\nbegin\nend.\n", 9},
+    {"NestedProcedure",
+     "var t: integer; procedure outer(n: integer); var k: integer;\n  procedure inner(m: integer);\n  begin\n"
+     "    t := t + m\n  end;\nbegin\n  for k := 1 to n do inner(k)\nend;\nbegin outer(4); end.\n",
+     89},
     {"RandomizeWithoutTios", "var i: integer;\nbegin randomize; end.\n", 45},
     {"WithOfANumber", "var i: integer;\nbegin with i do\n  i := 1;\nend.\n", 67},
     {"WithOfARecordArray",
