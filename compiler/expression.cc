@@ -1173,14 +1173,9 @@ std::vector<std::string> CopyArguments(Compilation& c, const std::string& piece)
 // room; at none left, to `full`.
 void JoinText(Compilation& c, const std::string& text, const std::string& at, const std::string& full) {
   LoadTextAddress(c, text);
-  c.writer.EmitLine(Label("__label_join_" + at));
-  c.writer.EmitLine(Instr("move.b", "(a0)+,d1"));
-  c.writer.EmitLine(Instr("beq", "__label_join_end_" + at));
-  c.writer.EmitLine(Instr("subq.w", "#1,d0"));
-  c.writer.EmitLine(Instr("bmi", full));
-  c.writer.EmitLine(Instr("move.b", "d1,(a1)+"));
-  c.writer.EmitLine(Instr("bra", "__label_join_" + at));
-  c.writer.EmitLine(Label("__label_join_end_" + at));
+  c.writer.EmitLines({Label("__label_join_" + at), Instr("move.b", "(a0)+,d1"), Instr("beq", "__label_join_end_" + at),
+                      Instr("subq.w", "#1,d0"), Instr("bmi", full), Instr("move.b", "d1,(a1)+"),
+                      Instr("bra", "__label_join_" + at), Label("__label_join_end_" + at)});
 }
 
 // copy(t, index, count) into the join, index and count from the procedure
@@ -1191,24 +1186,11 @@ void JoinCopy(Compilation& c, const std::string& text, const std::string& at, co
   c.writer.EmitLine(Instr("move.w", "(a6)+,d2"));
   c.writer.EmitLine(Instr("move.w", "(a6)+,d3"));
   LoadTextAddress(c, text);
-  c.writer.EmitLine(Instr("subq.w", "#1,d2"));
-  c.writer.EmitLine(Instr("ble", take));
-  c.writer.EmitLine(Label(skip));
-  c.writer.EmitLine(Instr("tst.b", "(a0)"));
-  c.writer.EmitLine(Instr("beq", end));
-  c.writer.EmitLine(Instr("addq.l", "#1,a0"));
-  c.writer.EmitLine(Instr("subq.w", "#1,d2"));
-  c.writer.EmitLine(Instr("bgt", skip));
-  c.writer.EmitLine(Label(take));
-  c.writer.EmitLine(Instr("subq.w", "#1,d3"));
-  c.writer.EmitLine(Instr("bmi", end));
-  c.writer.EmitLine(Instr("move.b", "(a0)+,d1"));
-  c.writer.EmitLine(Instr("beq", end));
-  c.writer.EmitLine(Instr("subq.w", "#1,d0"));
-  c.writer.EmitLine(Instr("bmi", full));
-  c.writer.EmitLine(Instr("move.b", "d1,(a1)+"));
-  c.writer.EmitLine(Instr("bra", take));
-  c.writer.EmitLine(Label(end));
+  c.writer.EmitLines({Instr("subq.w", "#1,d2"), Instr("ble", take), Label(skip), Instr("tst.b", "(a0)"),
+                      Instr("beq", end), Instr("addq.l", "#1,a0"), Instr("subq.w", "#1,d2"), Instr("bgt", skip),
+                      Label(take), Instr("subq.w", "#1,d3"), Instr("bmi", end), Instr("move.b", "(a0)+,d1"),
+                      Instr("beq", end), Instr("subq.w", "#1,d0"), Instr("bmi", full), Instr("move.b", "d1,(a1)+"),
+                      Instr("bra", take), Label(end)});
 }
 
 // "s := t + ' ' + u", "s := c", "s := copy(t, 2, 3)": the pieces (texts,
@@ -1228,25 +1210,20 @@ int JoinIntoBuffer(Compilation& c, const std::vector<std::string>& pieces, int c
   const int size = (capacity + 2) & ~1;
   const std::string serial = IntToStr(c.labels.serial++);
   const std::string full = "__label_join_full_" + serial;
-  c.writer.EmitLine(Instr("lea", "-" + IntToStr(size) + "(a7),a7"));
-  c.writer.EmitLine(Instr("move.l", "a7,a1"));
-  c.writer.EmitLine(Instr("move.w", "#" + IntToStr(capacity) + ",d0"));
+  c.writer.EmitLines({Instr("lea", "-" + IntToStr(size) + "(a7),a7"), Instr("move.l", "a7,a1"),
+                      Instr("move.w", "#" + IntToStr(capacity) + ",d0")});
   for (std::size_t k = 0; k < pieces.size(); ++k) {
     const std::string at = serial + "_" + IntToStr(static_cast<long>(k));
     if (IsCharPiece(c, pieces[k])) {
-      c.writer.EmitLine(Instr("move.b", pieces[k] + ",d1"));
-      c.writer.EmitLine(Instr("subq.w", "#1,d0"));
-      c.writer.EmitLine(Instr("bmi", full));
-      c.writer.EmitLine(Instr("move.b", "d1,(a1)+"));
+      c.writer.EmitLines({Instr("move.b", pieces[k] + ",d1"), Instr("subq.w", "#1,d0"), Instr("bmi", full),
+                          Instr("move.b", "d1,(a1)+")});
     } else if (const std::vector<std::string> arguments = CopyArguments(c, pieces[k]); !arguments.empty()) {
       JoinCopy(c, arguments[0], at, full);
     } else {
       JoinText(c, pieces[k], at, full);
     }
   }
-  c.writer.EmitLine(Label(full));
-  c.writer.EmitLine(Instr("move.b", "#0,(a1)"));
-  c.writer.EmitLine(Instr("move.l", "a7,a0"));
+  c.writer.EmitLines({Label(full), Instr("move.b", "#0,(a1)"), Instr("move.l", "a7,a0")});
   return size;
 }
 
@@ -1315,34 +1292,34 @@ void CompileStr(Compilation& c, const std::string& value, const std::string& des
                     unsigned_digits = "__label_str_digits_" + serial;
   // Digits from the last, into a buffer on the system stack: the 32-bit
   // value divided by 10 in two word steps, as a 68000 divides.
-  c.writer.EmitLine(Instr("move.l", number + ",d1"));
-  c.writer.EmitLine(Instr("lea", "-12(a7),a7"));
-  c.writer.EmitLine(Instr("lea", "12(a7),a1"));
-  c.writer.EmitLine(Instr("move.b", "#0,-(a1)"));
-  c.writer.EmitLine(Instr("move.l", "d1,d4"));
-  c.writer.EmitLine(Instr("bpl", positive));
-  c.writer.EmitLine(Instr("neg.l", "d1"));
-  c.writer.EmitLine(Label(positive));
-  c.writer.EmitLine(Label(digit));
-  c.writer.EmitLine(Instr("move.l", "d1,d2"));
-  c.writer.EmitLine(Instr("clr.w", "d2"));
-  c.writer.EmitLine(Instr("swap", "d2"));
-  c.writer.EmitLine(Instr("divu.w", "#10,d2"));
-  c.writer.EmitLine(Instr("move.w", "d2,d3"));
-  c.writer.EmitLine(Instr("move.w", "d1,d2"));
-  c.writer.EmitLine(Instr("divu.w", "#10,d2"));
-  c.writer.EmitLine(Instr("swap", "d3"));
-  c.writer.EmitLine(Instr("move.w", "d2,d3"));
-  c.writer.EmitLine(Instr("swap", "d2"));
-  c.writer.EmitLine(Instr("add.b", "#48,d2"));
-  c.writer.EmitLine(Instr("move.b", "d2,-(a1)"));
-  c.writer.EmitLine(Instr("move.l", "d3,d1"));
-  c.writer.EmitLine(Instr("bne", digit));
-  c.writer.EmitLine(Instr("tst.l", "d4"));
-  c.writer.EmitLine(Instr("bpl", unsigned_digits));
-  c.writer.EmitLine(Instr("move.b", "#45,-(a1)"));
-  c.writer.EmitLine(Label(unsigned_digits));
-  c.writer.EmitLine(Instr("move.l", "a1,a0"));
+  c.writer.EmitLines({Instr("move.l", number + ",d1"),
+                      Instr("lea", "-12(a7),a7"),
+                      Instr("lea", "12(a7),a1"),
+                      Instr("move.b", "#0,-(a1)"),
+                      Instr("move.l", "d1,d4"),
+                      Instr("bpl", positive),
+                      Instr("neg.l", "d1"),
+                      Label(positive),
+                      Label(digit),
+                      Instr("move.l", "d1,d2"),
+                      Instr("clr.w", "d2"),
+                      Instr("swap", "d2"),
+                      Instr("divu.w", "#10,d2"),
+                      Instr("move.w", "d2,d3"),
+                      Instr("move.w", "d1,d2"),
+                      Instr("divu.w", "#10,d2"),
+                      Instr("swap", "d3"),
+                      Instr("move.w", "d2,d3"),
+                      Instr("swap", "d2"),
+                      Instr("add.b", "#48,d2"),
+                      Instr("move.b", "d2,-(a1)"),
+                      Instr("move.l", "d3,d1"),
+                      Instr("bne", digit),
+                      Instr("tst.l", "d4"),
+                      Instr("bpl", unsigned_digits),
+                      Instr("move.b", "#45,-(a1)"),
+                      Label(unsigned_digits),
+                      Instr("move.l", "a1,a0")});
   if (capacity > 0) CopyText(c, destination, capacity);
   c.writer.EmitLine(Instr("lea", "12(a7),a7"));
 }

@@ -164,12 +164,8 @@ void CompileLength(Compilation& c, const std::string& argument, const std::strin
   c.writer.EmitLine(Instr("move.l", "a0,-(a7)"));
   LoadTextAddress(c, Trim(argument));
   const std::string count = "__label_length_" + IntToStr(c.labels.serial++);
-  c.writer.EmitLine(Instr("move.w", "#-1," + b));
-  c.writer.EmitLine(Label(count));
-  c.writer.EmitLine(Instr("addq.w", "#1," + b));
-  c.writer.EmitLine(Instr("tst.b", "(a0)+"));
-  c.writer.EmitLine(Instr("bne", count));
-  c.writer.EmitLine(Instr("move.l", "(a7)+,a0"));
+  c.writer.EmitLines({Instr("move.w", "#-1," + b), Label(count), Instr("addq.w", "#1," + b), Instr("tst.b", "(a0)+"),
+                      Instr("bne", count), Instr("move.l", "(a7)+,a0")});
   // A longint or real calculation takes the word whole.
   ExtendLoad(c, b, 'w');
   MarkRegister(c, b, false);
@@ -183,15 +179,10 @@ void CompileRandom(Compilation& c, const std::string& argument, const std::strin
   const std::string state = RandomState(c);
   ComputeInto(c, Trim(argument), kTypeInteger, b);
   const std::string scratch = b == "d7" ? "d6" : "d7";
-  c.writer.EmitLine(Instr("move.l", scratch + ",-(a7)"));
-  c.writer.EmitLine(Instr("move.w", state + "," + scratch));
-  c.writer.EmitLine(Instr("mulu.w", "#25173," + scratch));
-  c.writer.EmitLine(Instr("add.w", "#13849," + scratch));
-  c.writer.EmitLine(Instr("move.w", scratch + "," + state));
-  c.writer.EmitLine(Instr("mulu.w", b + "," + scratch));
-  c.writer.EmitLine(Instr("swap", scratch));
-  c.writer.EmitLine(Instr("move.w", scratch + "," + b));
-  c.writer.EmitLine(Instr("move.l", "(a7)+," + scratch));
+  c.writer.EmitLines({Instr("move.l", scratch + ",-(a7)"), Instr("move.w", state + "," + scratch),
+                      Instr("mulu.w", "#25173," + scratch), Instr("add.w", "#13849," + scratch),
+                      Instr("move.w", scratch + "," + state), Instr("mulu.w", b + "," + scratch),
+                      Instr("swap", scratch), Instr("move.w", scratch + "," + b), Instr("move.l", "(a7)+," + scratch)});
   // A longint or real calculation takes the word whole.
   ExtendLoad(c, b, 'w', /*unsigned_word=*/true);
   MarkRegister(c, b, false);
@@ -238,12 +229,8 @@ void CompileUpcase(Compilation& c, const std::string& argument, const std::strin
     c.writer.EmitLine(Instr("and.w", "#$ff," + b));
   }
   const std::string kept = "__label_upcase_" + IntToStr(c.labels.serial++);
-  c.writer.EmitLine(Instr("cmp.w", "#97," + b));
-  c.writer.EmitLine(Instr("blt", kept));
-  c.writer.EmitLine(Instr("cmp.w", "#122," + b));
-  c.writer.EmitLine(Instr("bgt", kept));
-  c.writer.EmitLine(Instr("sub.w", "#32," + b));
-  c.writer.EmitLine(Label(kept));
+  c.writer.EmitLines({Instr("cmp.w", "#97," + b), Instr("blt", kept), Instr("cmp.w", "#122," + b), Instr("bgt", kept),
+                      Instr("sub.w", "#32," + b), Label(kept)});
   // A longint or real calculation takes the word whole.
   ExtendLoad(c, b, 'w');
   MarkRegister(c, b, false);
@@ -270,27 +257,13 @@ void CompilePos(Compilation& c, const std::string& argument, const std::string& 
   LoadTextAddress(c, part);
   c.writer.EmitLine(Instr("move.l", "a0,a2"));
   LoadTextAddress(c, text);
-  c.writer.EmitLine(Instr("move.w", "#0," + b));
-  c.writer.EmitLine(Instr("tst.b", "(a2)"));
-  c.writer.EmitLine(Instr("beq", none));
-  c.writer.EmitLine(Label(next));
-  c.writer.EmitLine(Instr("tst.b", "(a0)"));
-  c.writer.EmitLine(Instr("beq", none));
-  c.writer.EmitLine(Instr("addq.w", "#1," + b));
-  c.writer.EmitLine(Instr("move.l", "a0,a1"));
-  c.writer.EmitLine(Instr("move.l", "a2,a3"));
-  c.writer.EmitLine(Label(compare));
-  c.writer.EmitLine(Instr("tst.b", "(a3)"));
-  c.writer.EmitLine(Instr("beq", done));
+  c.writer.EmitLines({Instr("move.w", "#0," + b), Instr("tst.b", "(a2)"), Instr("beq", none), Label(next),
+                      Instr("tst.b", "(a0)"), Instr("beq", none), Instr("addq.w", "#1," + b), Instr("move.l", "a0,a1"),
+                      Instr("move.l", "a2,a3"), Label(compare), Instr("tst.b", "(a3)"), Instr("beq", done)});
   // A text that ends first has its zero against a character: no match.
-  c.writer.EmitLine(Instr("cmpm.b", "(a3)+,(a1)+"));
-  c.writer.EmitLine(Instr("beq", compare));
-  c.writer.EmitLine(Instr("addq.l", "#1,a0"));
-  c.writer.EmitLine(Instr("bra", next));
-  c.writer.EmitLine(Label(none));
-  c.writer.EmitLine(Instr("move.w", "#0," + b));
-  c.writer.EmitLine(Label(done));
-  c.writer.EmitLine(Instr("movem.l", "(a7)+,a0-a3"));
+  c.writer.EmitLines({Instr("cmpm.b", "(a3)+,(a1)+"), Instr("beq", compare), Instr("addq.l", "#1,a0"),
+                      Instr("bra", next), Label(none), Instr("move.w", "#0," + b), Label(done),
+                      Instr("movem.l", "(a7)+,a0-a3")});
   // A longint or real calculation takes the word whole.
   ExtendLoad(c, b, 'w');
   MarkRegister(c, b, false);
@@ -309,22 +282,10 @@ void CompileTextCompare(Compilation& c, const std::string& argument, const std::
   const std::string serial = IntToStr(c.labels.serial++);
   const std::string next = "__label_compare_" + serial, differ = "__label_compare_differ_" + serial,
                     above = "__label_compare_above_" + serial, done = "__label_compare_end_" + serial;
-  c.writer.EmitLine(Label(next));
-  c.writer.EmitLine(Instr("move.b", "(a1)+," + b));
-  c.writer.EmitLine(Instr("cmp.b", "(a0)+," + b));
-  c.writer.EmitLine(Instr("bne", differ));
-  c.writer.EmitLine(Instr("tst.b", b));
-  c.writer.EmitLine(Instr("bne", next));
-  c.writer.EmitLine(Instr("move.w", "#0," + b));
-  c.writer.EmitLine(Instr("bra", done));
-  c.writer.EmitLine(Label(differ));
-  c.writer.EmitLine(Instr("bhi", above));
-  c.writer.EmitLine(Instr("move.w", "#-1," + b));
-  c.writer.EmitLine(Instr("bra", done));
-  c.writer.EmitLine(Label(above));
-  c.writer.EmitLine(Instr("move.w", "#1," + b));
-  c.writer.EmitLine(Label(done));
-  c.writer.EmitLine(Instr("movem.l", "(a7)+,a0/a1"));
+  c.writer.EmitLines({Label(next), Instr("move.b", "(a1)+," + b), Instr("cmp.b", "(a0)+," + b), Instr("bne", differ),
+                      Instr("tst.b", b), Instr("bne", next), Instr("move.w", "#0," + b), Instr("bra", done),
+                      Label(differ), Instr("bhi", above), Instr("move.w", "#-1," + b), Instr("bra", done), Label(above),
+                      Instr("move.w", "#1," + b), Label(done), Instr("movem.l", "(a7)+,a0/a1")});
   // A longint or real calculation takes the word whole.
   ExtendLoad(c, b, 'w');
   MarkRegister(c, b, false);
