@@ -75,6 +75,10 @@ class AsmWriter {
   // The same for a line given in parts: joined in a buffer of the writer's,
   // without a temporary string per line.
   void EmitLine(std::initializer_list<std::string_view> parts);
+  // Lines one after another: a fixed sequence of instructions and labels.
+  void EmitLines(std::initializer_list<std::string_view> lines) {
+    for (std::string_view line : lines) EmitLine(line);
+  }
 
   // Writes a line directly, bypassing the pending line, the optimizer and the
   // counter (the file header).

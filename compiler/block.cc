@@ -128,6 +128,9 @@ void SetResultType(Compilation& c, ProcedureEntry& entry, const std::string& typ
 // function <name>(<parameters>): <type>;  function <name>: <type>;
 void CompileRoutineHeading(Compilation& c, const std::string& full, const std::string& reduced, bool function) {
   if (c.block.main_started && c.block.inside_procedure) ReportError(c, kErrUnknownInstruction);
+  // A heading among a routine's declarations: its end would end the outer
+  // routine, whose statements then stopped with some other error.
+  if (c.block.inside_procedure) ReportError(c, kErrNestedRoutine);
   if (c.tables.procedure_count >= kMaxProcedures) ReportError(c, kErrTooManyProcedures);
   ProcedureEntry& entry = c.tables.procedures[c.tables.procedure_count];
   entry.result_type = kTypeUnknown;
@@ -445,6 +448,10 @@ const StatementKeyword* FindStatementKeyword(const std::string& full, std::size_
 // A call of a routine without parameters written without "()" holds no
 // keyword of the table.
 void CompileStatementWithoutKeyword(Compilation& c, const std::string& full) {
+  if (FindKeyword(full, "with") == 1) {
+    CompileWith(c, full);
+    return;
+  }
   const std::string name = Trim(full.substr(0, full.size() - (!full.empty() && full.back() == ';' ? 1 : 0)));
   // The empty statement (";;", "then ;", "do ;") does nothing, but it is a
   // body all the same.
@@ -452,7 +459,7 @@ void CompileStatementWithoutKeyword(Compilation& c, const std::string& full) {
     CloseSingleBodies(c);
     return;
   }
-  const bool builtin = name == "halt" || name == "writeln" || name == "write";
+  const bool builtin = name == "halt" || name == "writeln" || name == "write" || name == "randomize";
   if (!builtin && (c.tables.FindProcedure(name) < 0 || c.tables.FindVariable(name) != nullptr))
     RefuseStatement(c, full);
   CompileOwnCall(c, name + "();");
@@ -528,6 +535,15 @@ void CloseConstruct(Compilation& c) {
     case Construct::kWhile:
       CloseWhile(c, label.name);
       return;
+    case Construct::kWith:
+      // No code: the body's names are written in full as they are read.
+      while (!c.withs.empty()) {
+        const bool first = c.withs.back().first;
+        c.withs.pop_back();
+        if (first) break;
+      }
+      DropLabel(c);
+      return;
     case Construct::kTry:
       EmitAll(c, {";*** End of the try section", Label(label.name), Instr("jsr", "paslib::DisableTry"), ""});
       DropLabel(c);
@@ -555,7 +571,7 @@ void CloseConstruct(Compilation& c) {
 }
 
 void CompileStatement(Compilation& c, std::string_view statement) {
-  const std::string full(statement);
+  const std::string full = c.withs.empty() ? std::string(statement) : WithFieldsWritten(c, statement);
   if (c.block.if_label_pending && full != "else") PlacePendingIfLabel(c);
   c.block.simple_statement = false;
   if (CompileStatementBeforeKeywords(c, full)) return;

@@ -4,6 +4,7 @@
 
 #include "compiler/calls.h"
 #include "compiler/compilation.h"
+#include "compiler/declarations.h"
 #include "compiler/expression.h"
 #include "compiler/literals.h"
 #include "compiler/operand.h"
@@ -164,6 +165,21 @@ bool CompileBuiltin(Compilation& c, std::string_view statement) {
   if (name == "write" || name == "writeln") {
     if (c.tables.FindProcedure(name) >= 0) return false;
     CompileWrite(c, SplitArguments(c, ArgumentText(statement)), name == "writeln");
+    return true;
+  }
+  if (name == "randomize" && c.tables.FindProcedure(name) < 0) {
+    // The generator starts from the clock's milliseconds.
+    if (FindLibrary(c, "tios") < 0) ReportError(c, kErrLibraryNotIncluded);
+    c.writer.EmitLine(kSaveAll);
+    c.writer.EmitLine(Instr("jsr", "tios::Milliseconds"));
+    c.writer.EmitLine(Instr("move.w", "d0," + RandomState(c)));
+    c.writer.EmitLine(kRestoreAll);
+    return true;
+  }
+  if (name == "str" && c.tables.FindProcedure(name) < 0) {
+    const std::vector<std::string> a = SplitArguments(c, ArgumentText(statement));
+    CheckCount(c, a, 2, 2);
+    CompileStr(c, Trim(a[0]), Trim(a[1]));
     return true;
   }
   if (name != "inc" && name != "dec" && name != "outport" && name != "inport" && name != "deref" && name != "halt")

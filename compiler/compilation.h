@@ -64,6 +64,8 @@ struct TypeEntry {
   std::string text;
   bool record = false;
   std::vector<std::string> fields;
+  // A record type's own name, also for another name of it.
+  std::string record_type;
   bool bounded = false;
   long low = 0, high = 0;
 };
@@ -112,6 +114,15 @@ struct Compilation {
   std::vector<TypeEntry> types;
   std::vector<LoopEntry> loops;
   std::vector<CaseEntry> cases;
+  // The records of the with statements around the statement being
+  // compiled, the innermost last: as written ("p", "ps[i]") and their
+  // entry in the record table.
+  struct WithRecord {
+    std::string designator;
+    int record;
+    bool first;  // of its with statement's list, which ends with it
+  };
+  std::vector<WithRecord> withs;
   // Initialised locals, set again at every call by the routine's begin:
   // the operand and its value.
   std::vector<std::pair<std::string, std::string>> local_initials;

@@ -69,6 +69,61 @@ void CompileElse(Compilation& c) {
   c.block.if_label_pending = false;
 }
 
+void CompileWith(Compilation& c, std::string_view statement) {
+  if (LastWordAt(statement, "do") == std::string_view::npos) ReportError(c, kErrWith);
+  const std::string list = Condition(statement, 4, "do");
+  std::size_t pushed = 0;
+  for (const std::string& whole : SplitArguments(c, list)) {
+    const std::string designator = Trim(whole);
+    const std::size_t bracket = designator.find('[');
+    const std::string name = Trim(designator.substr(0, bracket));
+    const int record = c.tables.FindRecord(name);
+    // A record, or an element of a record array; nothing else has fields.
+    if (record < 0 || (bracket == std::string::npos) == c.tables.records[static_cast<std::size_t>(record)].array)
+      ReportError(c, kErrWith);
+    c.withs.push_back({designator, record, pushed == 0});
+    ++pushed;
+  }
+  if (pushed == 0) ReportError(c, kErrWith);
+  // One construct for the whole list: its end takes all of them off.
+  NewLabel(c, "with", Construct::kWith);
+  OpenBody(c, Construct::kWith);
+}
+
+std::string WithFieldsWritten(const Compilation& c, std::string_view statement) {
+  std::string out;
+  bool quoted = false;
+  for (std::size_t i = 0; i < statement.size();) {
+    const char ch = statement[i];
+    if (ch == '\'') quoted = !quoted;
+    if (quoted || !IsNameChar(ch) || (ch >= '0' && ch <= '9')) {
+      out += ch;
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < statement.size() && IsNameChar(statement[end])) ++end;
+    const std::string_view word = statement.substr(i, end - i);
+    // A field already written in full, or a library's name, stays.
+    const bool qualified =
+        (i > 0 && (statement[i - 1] == '.' || statement[i - 1] == ':')) || statement.substr(end, 2) == "::";
+    std::string replaced(word);
+    for (std::size_t w = c.withs.size(); w-- > 0 && !qualified;) {
+      const RecordEntry& entry = c.tables.records[static_cast<std::size_t>(c.withs[w].record)];
+      bool field = false;
+      for (int f = 0; f < entry.field_count && f < kMaxRecordFields; ++f)
+        if (entry.fields[static_cast<std::size_t>(f)].name == word) field = true;
+      if (field) {
+        replaced = c.withs[w].designator + "." + std::string(word);
+        break;
+      }
+    }
+    out += replaced;
+    i = end;
+  }
+  return out;
+}
+
 void CompileWhile(Compilation& c, std::string_view statement) {
   OpenBody(c, Construct::kWhile);
   c.writer.EmitLine("; while part");

@@ -18,6 +18,13 @@ void CompileIf(Compilation& c, std::string_view statement);
 void CompileElse(Compilation& c);
 // while <condition> do
 void CompileWhile(Compilation& c, std::string_view statement);
+// with p, ps[i] do <body>: inside the body the records' fields are names of
+// their own.
+void CompileWith(Compilation& c, std::string_view statement);
+// `statement` with every name that is a field of a record of the with
+// statements around it written in full ("x" as "ps[i].x"), the innermost
+// record first.
+std::string WithFieldsWritten(const Compilation& c, std::string_view statement);
 // repeat
 void CompileRepeat(Compilation& c);
 // until <condition>;

@@ -267,7 +267,8 @@ void CompileRecord(Compilation& c, const std::string& statement, const std::vect
   CheckName(c, name);
   if (GlobalNameTaken(c, name)) ReportError(c, kErrIllegalVariableDefinition);
   long count = stored_count;
-  if (stored == nullptr && Contains(statement, "array[")) {
+  const bool array = Contains(statement, "array[");
+  if (array) {
     if (!ParseDecimal(Trim(Between(statement, "[", "]")), &count) || count < 0)
       ReportError(c, kErrWrongArrayDefinition);
   }
@@ -303,9 +304,35 @@ void CompileRecord(Compilation& c, const std::string& statement, const std::vect
   const long total = offset * (count + 1);
   if (total > 65535) ReportError(c, kErrWrongArrayDefinition);
   entry.name = name;
+  // No type name begins with ":": an inline record is of a type of its own.
+  entry.type = ":" + name;
+  entry.array = array;
   entry.field_count = fields;
   entry.element_size = static_cast<uint16_t>(offset);
   entry.total_size = static_cast<uint16_t>(total);
+}
+
+// "p: record", "ps: array[9] of record" or "p, q: record", its fields
+// following: the names of one declaration share its record type.
+void CompileInlineRecords(Compilation& c, const std::string& statement) {
+  std::string names = Trim(Before(statement, ":"));
+  if (!Contains(names, ",")) return CompileRecord(c, statement);
+  std::vector<std::string> fields;
+  for (;;) {
+    const std::string field = Trim(c.reader.ReadStatement());
+    if (field == "end;") break;
+    if (field == kEndOfInput) ReportError(c, kErrEndNotFound);
+    fields.push_back(field);
+  }
+  const std::string kind = After(statement, ":");
+  const std::string type = ":" + Trim(Before(names, ","));
+  for (;;) {
+    const std::string name = Trim(Before(names, ","));
+    CompileRecord(c, name + ":" + kind, &fields);
+    c.tables.records[static_cast<std::size_t>(c.tables.FindRecord(name))].type = type;
+    if (!Contains(names, ",")) break;
+    names = After(names, ",");
+  }
 }
 
 const TypeEntry* FindType(const Compilation& c, std::string_view name) {
@@ -404,7 +431,8 @@ bool CompileRecordOfType(Compilation& c, const std::string& statement) {
   long count = 0;
   long low = 0;
   std::string type_name = type_text;
-  if (FindKeyword(type_text, "array") == 1) {
+  const bool array = FindKeyword(type_text, "array") == 1;
+  if (array) {
     type_name = Trim(After(type_text, " of "));
     const std::string dims = ExpandTypeText(c, "array[" + Between(type_text, "[", "]") + "] of integer");
     if (!ParseDecimal(Trim(Between(dims, "[", "..")), &low) || !ParseDecimal(Trim(Between(dims, "..", "]")), &count))
@@ -417,7 +445,11 @@ bool CompileRecordOfType(Compilation& c, const std::string& statement) {
   if (low < 0 || count < low) ReportError(c, kErrWrongArrayDefinition);
   std::string names = Trim(Before(statement, ":"));
   for (;;) {
-    CompileRecord(c, Trim(Before(names, ",")) + ": record", &type->fields, count);
+    const std::string name = Trim(Before(names, ","));
+    CompileRecord(c, name + ": record", &type->fields, count);
+    RecordEntry& entry = c.tables.records[static_cast<std::size_t>(c.tables.FindRecord(name))];
+    entry.type = type->record_type;
+    entry.array = array;
     if (!Contains(names, ",")) break;
     names = After(names, ",");
   }
@@ -434,6 +466,18 @@ void CompileDeclaration(Compilation& c, const std::string& written) {
   const bool is_sprites = HasKeyword(statement, "sprites");
   const bool is_record = HasKeyword(statement, "record");
   if (!is_string && !is_external && !is_sprites && !is_record) {
+    // "x: 1..10;" and "c: (red, green);" declare a type of their own, named
+    // as no program can name one.
+    std::string type_text = Trim(After(statement, ":"));
+    if (!type_text.empty() && type_text.back() == ';') type_text.pop_back();
+    type_text = Trim(type_text);
+    const bool enumeration = !type_text.empty() && type_text.front() == '(' && type_text.back() == ')';
+    const bool subrange = Contains(type_text, "..") && !Contains(type_text, "[") && !HasKeyword(type_text, "array");
+    if (Contains(statement, ":") && !Contains(statement, "=") && (enumeration || subrange)) {
+      const std::string name = "_anon" + IntToStr(static_cast<long>(c.types.size()));
+      DeclareType(c, name, type_text);
+      return CompileDeclaration(c, Trim(Before(statement, ":")) + ": " + name + ";");
+    }
     if (CompileRecordOfType(c, statement)) return;
     if (Contains(statement, "=")) {
       CompileInitialised(c, statement, /*typed_constant=*/false);
@@ -463,7 +507,7 @@ void CompileDeclaration(Compilation& c, const std::string& written) {
   } else if (is_string) {
     AddStringVariable(c, name, std::string(1, kDataString) + QuotedValue(c, statement));
   } else if (is_record) {
-    CompileRecord(c, statement);
+    CompileInlineRecords(c, statement);
   } else {
     std::string value = QuotedValue(c, statement);
     if (is_sprites) {
@@ -575,6 +619,19 @@ void AddGlobalVariable(Compilation& c, const VarRecord& record) {
   c.tables.variables[c.tables.next_global++] = record;
 }
 
+std::string RandomState(Compilation& c) {
+  static constexpr const char* kName = "_apv_random";
+  if (c.tables.FindVariable(kName) == nullptr) {
+    VarRecord record;
+    record.name = kName;
+    record.type = kTypeWord;
+    record.accumulated_size = 2;
+    record.initial = "1";
+    AddGlobalVariable(c, record);
+  }
+  return kName;
+}
+
 void AddDataEntry(Compilation& c, std::string_view text, std::string_view name) {
   if (c.tables.data_count >= kMaxDataEntries) ReportError(c, kErrTooManyStrings);
   if (text.size() > decltype(DataEntry::text)::kCapacity) ReportError(c, kErrDataTextTooLong);
@@ -669,69 +726,81 @@ std::string ExpandTypeText(Compilation& c, const std::string& text) {
   return t;
 }
 
+// One type of a type section, or the anonymous type of a var declaration
+// ("x: 1..10", "c: (red, green)"): `body` after the "=".
+void DeclareType(Compilation& c, const std::string& name, std::string body) {
+  TypeEntry type;
+  type.name = name;
+  if (FindType(c, type.name) != nullptr || c.tables.FindVariable(type.name) != nullptr)
+    ReportError(c, kErrIllegalVariableDefinition);
+  for (const auto& k : c.constants)
+    if (k.first == type.name) ReportError(c, kErrIllegalVariableDefinition);
+  if (FindKeyword(body, "packed") == 1) body = Trim(body.substr(6));
+  if (body == "record") {
+    type.record = true;
+    type.record_type = type.name;
+    for (;;) {
+      const std::string field = Trim(c.reader.ReadStatement());
+      if (field == "end;") break;
+      if (field == kEndOfInput) ReportError(c, kErrEndNotFound);
+      type.fields.push_back(field);
+    }
+  } else if (!body.empty() && body[0] == '(') {
+    // An enumeration: its names are the constants 0, 1, 2 ...
+    const std::vector<std::string> names = InitialList(body);
+    if (names.empty()) ReportError(c, kErrWrongType);
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      CheckName(c, names[k]);
+      c.constants.emplace_back(names[k], IntToStr(static_cast<long>(k)));
+    }
+    if (!c.reader.rewrite_statement) c.reader.rewrite_statement = [&c](std::string& s) { RewriteWithConstants(c, s); };
+    type.text = "integer";
+    type.bounded = true;
+    type.high = static_cast<long>(names.size()) - 1;
+  } else if (Contains(body, "..") && !Contains(body, "[")) {
+    // A subrange: an integer (or longint) between its bounds, or a char
+    // between two chars ('a'..'z'), as Pascal has it; it was an integer
+    // that write showed as a number and no char took.
+    int char_bounds = 0;
+    auto bound = [&c, &char_bounds](const std::string& e) {
+      std::string v = EvaluateConstant(c, e);
+      if (v.size() > 2 && v.front() == '(' && v.back() == ')') v = v.substr(1, v.size() - 2);
+      if (v.size() == 3 && v.front() == '\'' && v.back() == '\'') {
+        v = IntToStr(static_cast<unsigned char>(v[1]));
+        ++char_bounds;
+      }
+      long n = 0;
+      if (!ParseDecimal(v, &n)) ReportError(c, kErrWrongType);
+      return n;
+    };
+    type.low = bound(Before(body, ".."));
+    type.high = bound(After(body, ".."));
+    if (type.low > type.high) ReportError(c, kErrArrayBoundsReversed);
+    type.bounded = true;
+    type.text = char_bounds == 2 ? "char" : type.low < -32768 || type.high > 32767 ? "longint" : "integer";
+  } else if (const TypeEntry* named = FindType(c, body); named != nullptr) {
+    // Another name of a type: its record fields and bounds too.
+    type = *named;
+    type.name = name;
+  } else {
+    type.text = ExpandTypeText(c, body);
+    {
+      // Refused and unknown types are named where they are declared.
+      ParseType(c, type.text);
+    }
+  }
+  c.types.push_back(type);
+}
+
 void CompileTypeSection(Compilation& c, std::string_view first) {
   std::string declaration = Trim(first);
   for (;;) {
     std::string text = Trim(declaration);
     if (!text.empty() && text.back() == ';') text.pop_back();
     if (!Contains(text, "=")) ReportError(c, kErrWrongType);
-    TypeEntry type;
-    type.name = Trim(Before(text, "="));
-    CheckName(c, type.name);
-    if (FindType(c, type.name) != nullptr || c.tables.FindVariable(type.name) != nullptr)
-      ReportError(c, kErrIllegalVariableDefinition);
-    for (const auto& k : c.constants)
-      if (k.first == type.name) ReportError(c, kErrIllegalVariableDefinition);
-    std::string body = Trim(After(text, "="));
-    if (FindKeyword(body, "packed") == 1) body = Trim(body.substr(6));
-    if (body == "record") {
-      type.record = true;
-      for (;;) {
-        const std::string field = Trim(c.reader.ReadStatement());
-        if (field == "end;") break;
-        if (field == kEndOfInput) ReportError(c, kErrEndNotFound);
-        type.fields.push_back(field);
-      }
-    } else if (!body.empty() && body[0] == '(') {
-      // An enumeration: its names are the constants 0, 1, 2 ...
-      const std::vector<std::string> names = InitialList(body);
-      if (names.empty()) ReportError(c, kErrWrongType);
-      for (std::size_t k = 0; k < names.size(); ++k) {
-        CheckName(c, names[k]);
-        c.constants.emplace_back(names[k], IntToStr(static_cast<long>(k)));
-      }
-      if (!c.reader.rewrite_statement)
-        c.reader.rewrite_statement = [&c](std::string& s) { RewriteWithConstants(c, s); };
-      type.text = "integer";
-      type.bounded = true;
-      type.high = static_cast<long>(names.size()) - 1;
-    } else if (Contains(body, "..") && !Contains(body, "[")) {
-      // A subrange: an integer (or longint) between its bounds.
-      auto bound = [&c](const std::string& e) {
-        std::string v = EvaluateConstant(c, e);
-        if (v.size() > 2 && v.front() == '(' && v.back() == ')') v = v.substr(1, v.size() - 2);
-        if (v.size() == 3 && v.front() == '\'' && v.back() == '\'') v = IntToStr(static_cast<unsigned char>(v[1]));
-        long n = 0;
-        if (!ParseDecimal(v, &n)) ReportError(c, kErrWrongType);
-        return n;
-      };
-      type.low = bound(Before(body, ".."));
-      type.high = bound(After(body, ".."));
-      if (type.low > type.high) ReportError(c, kErrArrayBoundsReversed);
-      type.bounded = true;
-      type.text = type.low < -32768 || type.high > 32767 ? "longint" : "integer";
-    } else if (const TypeEntry* named = FindType(c, body); named != nullptr) {
-      // Another name of a type: its record fields and bounds too.
-      type = *named;
-      type.name = Trim(Before(text, "="));
-    } else {
-      type.text = ExpandTypeText(c, body);
-      {
-        // Refused and unknown types are named where they are declared.
-        ParseType(c, type.text);
-      }
-    }
-    c.types.push_back(type);
+    const std::string name = Trim(Before(text, "="));
+    CheckName(c, name);
+    DeclareType(c, name, Trim(After(text, "=")));
     const std::string next = Trim(c.reader.ReadStatement());
     for (const char* word : {"begin", "var", "const", "type", "procedure", "function"}) {
       if (FindKeyword(next, word) == 1 || next == kEndOfInput) {

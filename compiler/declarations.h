@@ -28,6 +28,8 @@ void CompileVarSection(Compilation& c, std::string_view statement);
 // "type" followed by its first declaration ("vec = array[1..3] of integer;");
 // reads the further declarations itself.
 void CompileTypeSection(Compilation& c, std::string_view first);
+// One type named `name`, from `body`, the text after a type section's "=".
+void DeclareType(Compilation& c, const std::string& name, std::string body);
 
 // A typed constant, "n: integer = 5": a static variable with a first value.
 void CompileTypedConstant(Compilation& c, const std::string& declaration);
@@ -40,6 +42,9 @@ std::string ExpandTypeText(Compilation& c, const std::string& text);
 // Adds a global variable at the next free slot (kErrTooManyGlobals when the
 // 200 global slots are used up).
 void AddGlobalVariable(Compilation& c, const VarRecord& record);
+// The hidden word that random and randomize keep their generator's state
+// in, declared at its first use; a name no program can declare.
+std::string RandomState(Compilation& c);
 
 // Appends a data entry; kErrTooManyStrings when full, kErrDataTextTooLong
 // when the text would not fit its 80 characters.

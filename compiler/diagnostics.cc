@@ -75,7 +75,7 @@ const char* const kErrors[kLastError] = {
     // Pascal that is not compiled.
     "Dynamic arrays are not supported (give the bounds)",
     "Sets are not supported",
-    "'with' is not supported",
+    "'with' takes records and elements of record arrays",
     "Pointers to procedures and functions are not supported",
     "int64 and unsigned 32-bit integers are not supported",
     "double, single and extended are not supported (use real)",
@@ -97,6 +97,7 @@ const char* const kErrors[kLastError] = {
     "This field width is not supported (e:w, or r:w:d of a real)",
     "A } that closes no comment",
     "A string literal is not closed on its line",
+    "Nested procedures and functions are not supported",
 };
 
 const char* const kWarnings[kLastWarning] = {

@@ -108,9 +108,10 @@ enum ErrorNumber : int {
   kErrFieldWidth = 86,
   kErrStrayBrace = 87,
   kErrOpenLiteral = 88,
+  kErrNestedRoutine = 89,
 };
 
-constexpr int kLastError = 88;
+constexpr int kLastError = 89;
 constexpr int kLastWarning = 4;
 
 enum WarningNumber : int {

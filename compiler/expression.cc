@@ -213,7 +213,14 @@ uint8_t StandardFunctionType(StandardFunction function) {
   if (function == StandardFunction::kSqrt || function == StandardFunction::kSin || function == StandardFunction::kCos)
     return kTypeReal;
   if (function == StandardFunction::kTrunc || function == StandardFunction::kRound) return kTypeLongint;
-  if (function == StandardFunction::kLength || function == StandardFunction::kTextCompare) return kTypeInteger;
+  if (function == StandardFunction::kLength || function == StandardFunction::kTextCompare ||
+      function == StandardFunction::kPos)
+    return kTypeInteger;
+  if (function == StandardFunction::kUpcase) return kTypeChar;
+  if (function == StandardFunction::kToLongint) return kTypeLongint;
+  if (function == StandardFunction::kToInteger || function == StandardFunction::kToByte) return kTypeInteger;
+  if (function == StandardFunction::kToWord) return kTypeWord;
+  if (function == StandardFunction::kRandom) return kTypeInteger;
   return kTypeUnknown;
 }
 
@@ -353,8 +360,10 @@ bool IsBooleanExpression(Compilation& c, std::string_view text) {
   // comes later ("-a < b"); it is no operand of its own. Nor is a literal
   // first ("'a' = c"), which OperandEnd does not read.
   const bool sign = t[0] == '-' || t[0] == '+' || t[0] == '\'';
+  // Brackets around the whole change nothing: "(b)" and "((i = 1))" are
+  // booleans (not of them was the complement of their bits, so true).
   if (!sign && t[0] == '(' && OperandEnd(c, t, 0) == t.size()) {
-    t = TrimmedView(t.substr(1, t.size() - 2));
+    return IsBooleanExpression(c, t.substr(1, t.size() - 2));
   } else if (!sign && OperandEnd(c, t, 0) == t.size()) {
     return IsBooleanName(c, t);
   }
@@ -370,6 +379,7 @@ bool IsBooleanExpression(Compilation& c, std::string_view text) {
     if (ch == ')' || ch == ']') --depth;
     if (depth != 0 || ch == '\'') continue;
     if (i < t.size() && (ch == '=' || ch == '<' || ch == '>')) return true;
+    if (IsKeywordAt(t, i, "in")) return true;
     std::size_t length = 0;
     for (std::string_view op : {" and ", " or ", " xor "})
       if (t.substr(i, op.size()) == op) length = op.size();
@@ -499,7 +509,7 @@ bool IsCharArgument(const Compilation& c, std::string_view t, std::size_t at, st
 
 // A standard function that is worked out on the text: its call replaced.
 bool RewriteOne(Compilation& c, std::string& t) {
-  static constexpr const char* kNames[] = {"low", "high", "ord", "chr", "succ", "pred", "odd"};
+  static constexpr const char* kNames[] = {"low", "high", "ord", "chr", "char", "succ", "pred", "odd"};
   // Every call has its "(": the name is the word before it.
   for (std::size_t open = t.find('('); open != std::string::npos; open = t.find('(', open + 1)) {
     std::size_t end = open;
@@ -522,7 +532,7 @@ bool RewriteOne(Compilation& c, std::string& t) {
       replacement = Bound(c, a, name == "high");
     } else if (name == "ord" && a.size() == 3 && a[0] == '\'' && a[2] == '\'') {
       replacement = IntToStr(static_cast<unsigned char>(a[1]));
-    } else if (name == "ord" || name == "chr") {
+    } else if (name == "ord" || name == "chr" || name == "char") {
       replacement = "(" + a + ")";
     } else if (name == "succ") {
       replacement = "((" + a + ")+1)";
@@ -558,6 +568,13 @@ StandardFunction CalledStandardFunction(const Compilation& c, std::string_view t
       {"round", StandardFunction::kRound},
       {"length", StandardFunction::kLength},
       {"__textcompare", StandardFunction::kTextCompare},
+      {"upcase", StandardFunction::kUpcase},
+      {"pos", StandardFunction::kPos},
+      {"integer", StandardFunction::kToInteger},
+      {"longint", StandardFunction::kToLongint},
+      {"word", StandardFunction::kToWord},
+      {"byte", StandardFunction::kToByte},
+      {"random", StandardFunction::kRandom},
   };
   const std::size_t open = text.find('(');
   if (open == std::string_view::npos || text.back() != ')') return StandardFunction::kNone;
@@ -607,7 +624,14 @@ std::string SqueezeBlanks(std::string_view text) {
   while (!rest.empty()) {
     std::size_t i = 0;
     std::string_view found;
+    // A quoted text keeps its blanks and holds no operator ('a b', 'x+y').
+    bool quoted = false;
     for (; i < rest.size(); ++i) {
+      if (rest[i] == '\'') quoted = !quoted;
+      if (quoted || rest[i] == '\'') {
+        out += rest[i];
+        continue;
+      }
       if (MayStartOperator(rest[i])) {
         for (const Operator& op : kOperators) {
           if (rest.substr(i, op.text.size()) == op.text) {
@@ -876,7 +900,7 @@ bool IsCharValue(Compilation& c, std::string_view text) {
   if (open != std::string_view::npos && open < t.find('[')) {
     const std::string_view name = TrimmedView(t.substr(0, open));
     if (c.tables.FindVariable(name) != nullptr || c.tables.FindProcedure(name) >= 0 || t.back() != ')') return false;
-    if (name == "chr") return true;
+    if (name == "chr" || name == "char" || name == "upcase") return true;
     if (name == "succ" || name == "pred") return IsCharValue(c, t.substr(open + 1, t.size() - open - 2));
     return false;
   }
@@ -968,6 +992,69 @@ std::string RewriteTextRelations(Compilation& c, const std::string& t) {
   return out;
 }
 
+// Where the operand that ends just before `end` begins: a name with its
+// indexes and fields, or a quoted char; blanks before `end` skipped.
+std::size_t MemberStart(std::string_view t, std::size_t end) {
+  std::size_t i = end;
+  while (i > 0 && t[i - 1] == ' ') --i;
+  if (i > 0 && t[i - 1] == '\'') {
+    std::size_t open = i - 1;
+    while (open > 0 && t[open - 1] != '\'') --open;
+    return open > 0 ? open - 1 : i;
+  }
+  int depth = 0;
+  for (; i > 0; --i) {
+    const char ch = t[i - 1];
+    if (ch == ']' || ch == ')') {
+      ++depth;
+    } else if (ch == '[' || ch == '(') {
+      if (depth == 0) break;
+      --depth;
+    } else if (depth == 0 && !IsNameChar(ch) && ch != '.') {
+      break;
+    }
+  }
+  return i;
+}
+
+// "x in [1, 3..5, 'a']": a set of constants written where it is tested
+// becomes the comparisons it stands for, "((x=1) or ((x>=3) and (x<=5)) or
+// (x='a'))"; the empty set is false. Sets as values stay error 66, and so
+// does a member that calls a routine of the program (it would be called once
+// per comparison).
+std::string RewriteSetMembership(Compilation& c, std::string t) {
+  for (std::size_t at = t.size(); at-- > 0;) {
+    if (!IsKeywordAt(t, at, "in") || std::count(t.begin(), t.begin() + static_cast<long>(at), '\'') % 2 != 0) continue;
+    std::size_t open = at + 2;
+    while (open < t.size() && t[open] == ' ') ++open;
+    // "in" before anything but a set is a name of the program's.
+    if (open >= t.size() || t[open] != '[') continue;
+    const std::string elements = IndexText(c, std::string_view(t).substr(open + 1), '[');
+    const std::size_t start = MemberStart(t, at);
+    const std::string member = Trim(t.substr(start, at - start));
+    if (member.empty()) ReportError(c, kErrSet);
+    for (std::size_t k = 0; k < member.size(); ++k) {
+      if (member[k] != '(') continue;
+      std::size_t n = k;
+      while (n > 0 && IsNameChar(member[n - 1])) --n;
+      if (c.tables.FindProcedure(member.substr(n, k - n)) >= 0) ReportError(c, kErrSet);
+    }
+    // No bracket more than needed: every level of them takes a register.
+    std::vector<std::string> tests;
+    for (const std::string& whole : SplitArguments(c, elements.substr(0, elements.size() - 1))) {
+      const std::string element = Trim(whole);
+      const std::size_t dots = element.find("..");
+      tests.push_back(dots == std::string::npos ? member + "=" + element
+                                                : "(" + member + ">=" + Trim(element.substr(0, dots)) + ") and (" +
+                                                      member + "<=" + Trim(element.substr(dots + 2)) + ")");
+    }
+    std::string joined = tests.empty() ? "1=0" : tests.size() == 1 ? tests[0] : std::string();
+    for (std::size_t k = 0; tests.size() > 1 && k < tests.size(); ++k) joined += (k ? " or (" : "(") + tests[k] + ")";
+    t.replace(start, open + 1 + elements.size() - start, "(" + joined + ")");
+  }
+  return t;
+}
+
 Assignment ReadAssignment(Compilation& c, std::string_view statement) {
   CheckLength(c, statement);
   const std::string s = LowerOutsideQuotes(Trim(statement));
@@ -978,6 +1065,8 @@ Assignment ReadAssignment(Compilation& c, std::string_view statement) {
   if (!expr.empty() && expr.back() == ';') expr.pop_back();
   expr = Trim(expr);
   a.written = expr;
+  // A set test is a relation that not and the booleans see as one.
+  if (Contains(expr, "in")) expr = RewriteSetMembership(c, expr);
   if (Contains(expr, "true") || Contains(expr, "false") || Contains(expr, "not")) expr = RewriteBooleans(c, expr);
   if (expr.find_first_of("=<>") != std::string::npos) expr = RewriteTextRelations(c, expr);
   if (Contains(expr, "(")) expr = RewriteStandardFunctions(c, expr);
@@ -1056,9 +1145,28 @@ const DataEntry* StringData(const Compilation& c, std::string_view name) {
 // nothing overwrites).
 void CopyText(Compilation& c, const std::string& destination, int capacity);
 
+// "concat" or "copy" when `piece` is a whole call of that function of texts
+// (and the program has no routine or variable of the name), else empty.
+std::string CalledTextFunction(Compilation& c, const std::string& piece) {
+  const std::size_t open = piece.find('(');
+  if (open == std::string::npos || piece.back() != ')') return {};
+  const std::string name = Trim(piece.substr(0, open));
+  if (name != "concat" && name != "copy") return {};
+  if (c.tables.FindVariable(name) != nullptr || c.tables.FindProcedure(name) >= 0) return {};
+  int depth = 0;
+  bool quoted = false;
+  for (std::size_t i = open; i < piece.size(); ++i) {
+    if (piece[i] == '\'') quoted = !quoted;
+    if (quoted) continue;
+    if (piece[i] == '(') ++depth;
+    if (piece[i] == ')' && --depth == 0) return i + 1 == piece.size() ? name : std::string();
+  }
+  return {};
+}
+
 // The parts of a joined text ("s + ' ' + t"), split at the "+" outside
-// quotes and brackets.
-std::vector<std::string> TextPieces(const std::string& written) {
+// quotes and brackets; concat's arguments are parts of their own.
+std::vector<std::string> TextPieces(Compilation& c, const std::string& written) {
   std::vector<std::string> pieces(1);
   int depth = 0;
   bool quoted = false;
@@ -1072,8 +1180,17 @@ std::vector<std::string> TextPieces(const std::string& written) {
     }
     pieces.back() += ch;
   }
-  for (std::string& piece : pieces) piece = Trim(piece);
-  return pieces;
+  std::vector<std::string> out;
+  for (const std::string& whole : pieces) {
+    const std::string piece = Trim(whole);
+    if (CalledTextFunction(c, piece) == "concat") {
+      for (const std::string& argument : SplitArguments(c, ArgumentText(piece)))
+        for (std::string& part : TextPieces(c, argument)) out.push_back(std::move(part));
+    } else {
+      out.push_back(piece);
+    }
+  }
+  return out;
 }
 
 // A char variable of the program or of the routine, which a join takes as
@@ -1083,41 +1200,71 @@ bool IsCharPiece(Compilation& c, const std::string& piece) {
   return v != nullptr && v->type == kTypeChar && !Contains(OperandAddress(c, piece), "(a5)");
 }
 
-// "s := t + ' ' + u" and "s := c": the pieces (texts, and char variables)
-// one after another into a buffer on the system stack, at most `capacity`
-// characters and a zero; a0 is left at the buffer, so that a destination
-// among the pieces is read whole before it is written. Gives the buffer's
-// size, for the caller to take it off the stack.
+// copy(t, index, count): its three arguments, or none when `piece` is no
+// call of copy.
+std::vector<std::string> CopyArguments(Compilation& c, const std::string& piece) {
+  if (CalledTextFunction(c, piece) != "copy") return {};
+  std::vector<std::string> arguments = SplitArguments(c, ArgumentText(piece));
+  if (arguments.size() != 3) ReportError(c, kErrWrongArgument);
+  for (std::string& argument : arguments) argument = Trim(argument);
+  return arguments;
+}
+
+// One text into the join: its characters up to its zero, while d0 counts
+// room; at none left, to `full`.
+void JoinText(Compilation& c, const std::string& text, const std::string& at, const std::string& full) {
+  LoadTextAddress(c, text);
+  c.writer.EmitLines({Label("__label_join_" + at), Instr("move.b", "(a0)+,d1"), Instr("beq", "__label_join_end_" + at),
+                      Instr("subq.w", "#1,d0"), Instr("bmi", full), Instr("move.b", "d1,(a1)+"),
+                      Instr("bra", "__label_join_" + at), Label("__label_join_end_" + at)});
+}
+
+// copy(t, index, count) into the join, index and count from the procedure
+// stack: the characters from index (1 when below) on, at most count of
+// them, none past t's end.
+void JoinCopy(Compilation& c, const std::string& text, const std::string& at, const std::string& full) {
+  const std::string skip = "__label_join_skip_" + at, take = "__label_join_take_" + at, end = "__label_join_end_" + at;
+  c.writer.EmitLine(Instr("move.w", "(a6)+,d2"));
+  c.writer.EmitLine(Instr("move.w", "(a6)+,d3"));
+  LoadTextAddress(c, text);
+  c.writer.EmitLines({Instr("subq.w", "#1,d2"), Instr("ble", take), Label(skip), Instr("tst.b", "(a0)"),
+                      Instr("beq", end), Instr("addq.l", "#1,a0"), Instr("subq.w", "#1,d2"), Instr("bgt", skip),
+                      Label(take), Instr("subq.w", "#1,d3"), Instr("bmi", end), Instr("move.b", "(a0)+,d1"),
+                      Instr("beq", end), Instr("subq.w", "#1,d0"), Instr("bmi", full), Instr("move.b", "d1,(a1)+"),
+                      Instr("bra", take), Label(end)});
+}
+
+// "s := t + ' ' + u", "s := c", "s := copy(t, 2, 3)": the pieces (texts,
+// char variables and copies) one after another into a buffer on the
+// system stack, at most `capacity` characters and a zero; a0 is left at
+// the buffer, so that a destination among the pieces is read whole before
+// it is written. The copies' index and count are computed first, onto the
+// procedure stack, so that no calculation meets the join's registers.
+// Gives the buffer's size, for the caller to take it off the stack.
 int JoinIntoBuffer(Compilation& c, const std::vector<std::string>& pieces, int capacity) {
+  for (std::size_t k = pieces.size(); k-- > 0;) {
+    const std::vector<std::string> arguments = CopyArguments(c, pieces[k]);
+    if (arguments.empty()) continue;
+    CompileCalculation(c, "-(a6):=" + arguments[2] + ";");
+    CompileCalculation(c, "-(a6):=" + arguments[1] + ";");
+  }
   const int size = (capacity + 2) & ~1;
   const std::string serial = IntToStr(c.labels.serial++);
   const std::string full = "__label_join_full_" + serial;
-  c.writer.EmitLine(Instr("lea", "-" + IntToStr(size) + "(a7),a7"));
-  c.writer.EmitLine(Instr("move.l", "a7,a1"));
-  c.writer.EmitLine(Instr("move.w", "#" + IntToStr(capacity) + ",d0"));
+  c.writer.EmitLines({Instr("lea", "-" + IntToStr(size) + "(a7),a7"), Instr("move.l", "a7,a1"),
+                      Instr("move.w", "#" + IntToStr(capacity) + ",d0")});
   for (std::size_t k = 0; k < pieces.size(); ++k) {
+    const std::string at = serial + "_" + IntToStr(static_cast<long>(k));
     if (IsCharPiece(c, pieces[k])) {
-      c.writer.EmitLine(Instr("move.b", pieces[k] + ",d1"));
-      c.writer.EmitLine(Instr("subq.w", "#1,d0"));
-      c.writer.EmitLine(Instr("bmi", full));
-      c.writer.EmitLine(Instr("move.b", "d1,(a1)+"));
-      continue;
+      c.writer.EmitLines({Instr("move.b", pieces[k] + ",d1"), Instr("subq.w", "#1,d0"), Instr("bmi", full),
+                          Instr("move.b", "d1,(a1)+")});
+    } else if (const std::vector<std::string> arguments = CopyArguments(c, pieces[k]); !arguments.empty()) {
+      JoinCopy(c, arguments[0], at, full);
+    } else {
+      JoinText(c, pieces[k], at, full);
     }
-    LoadTextAddress(c, pieces[k]);
-    const std::string next = "__label_join_" + serial + "_" + IntToStr(static_cast<long>(k)),
-                      end = "__label_join_end_" + serial + "_" + IntToStr(static_cast<long>(k));
-    c.writer.EmitLine(Label(next));
-    c.writer.EmitLine(Instr("move.b", "(a0)+,d1"));
-    c.writer.EmitLine(Instr("beq", end));
-    c.writer.EmitLine(Instr("subq.w", "#1,d0"));
-    c.writer.EmitLine(Instr("bmi", full));
-    c.writer.EmitLine(Instr("move.b", "d1,(a1)+"));
-    c.writer.EmitLine(Instr("bra", next));
-    c.writer.EmitLine(Label(end));
   }
-  c.writer.EmitLine(Label(full));
-  c.writer.EmitLine(Instr("move.b", "#0,(a1)"));
-  c.writer.EmitLine(Instr("move.l", "a7,a0"));
+  c.writer.EmitLines({Label(full), Instr("move.b", "#0,(a1)"), Instr("move.l", "a7,a0")});
   return size;
 }
 
@@ -1129,9 +1276,9 @@ void CompileTextAssignment(Compilation& c, const Assignment& a) {
   const int capacity = static_cast<int>(destination->text.str().size()) - 1;
   c.writer.EmitLine("");
   c.writer.EmitLine("; Text copied, cut to the capacity");
-  const std::vector<std::string> pieces = TextPieces(a.written);
-  if (pieces.size() == 1 && !IsCharPiece(c, pieces[0])) {
-    LoadTextAddress(c, a.written);
+  const std::vector<std::string> pieces = TextPieces(c, a.written);
+  if (pieces.size() == 1 && !IsCharPiece(c, pieces[0]) && CopyArguments(c, pieces[0]).empty()) {
+    LoadTextAddress(c, pieces[0]);
     if (capacity > 0) CopyText(c, a.destination, capacity);
     return;
   }
@@ -1167,6 +1314,55 @@ void CopyText(Compilation& c, const std::string& destination, int capacity) {
 bool IsCharLiteral(std::string_view t) {
   std::string text;
   return !t.empty() && t[0] == '\'' && QuotedEnd(t, 0, &text) == t.size() && text.size() == 1;
+}
+
+void CompileStr(Compilation& c, const std::string& value, const std::string& destination) {
+  const DataEntry* text = StringData(c, destination);
+  if (text == nullptr || Contains(OperandAddress(c, destination), "(a5)")) ReportError(c, kErrWrongOperandType);
+  // A width ("i:5") is a colon of its own, not a library's "::".
+  for (std::size_t k = 0; k < value.size(); ++k)
+    if (value[k] == ':' && (k == 0 || value[k - 1] != ':') && (k + 1 == value.size() || value[k + 1] != ':'))
+      ReportError(c, kErrFieldWidth);
+  if (CalculationType(c, value) == kTypeReal) ReportError(c, kErrWrongOperandType);
+  const int capacity = static_cast<int>(text->text.str().size()) - 1;
+  c.writer.EmitLine("");
+  c.writer.EmitLine("; A number as its decimal text");
+  const std::string number = ComputeValue(c, value, kTypeLongint);
+  const std::string serial = IntToStr(c.labels.serial++);
+  const std::string digit = "__label_str_" + serial, positive = "__label_str_positive_" + serial,
+                    unsigned_digits = "__label_str_digits_" + serial;
+  // Digits from the last, into a buffer on the system stack: the 32-bit
+  // value divided by 10 in two word steps, as a 68000 divides.
+  c.writer.EmitLines({Instr("move.l", number + ",d1"),
+                      Instr("lea", "-12(a7),a7"),
+                      Instr("lea", "12(a7),a1"),
+                      Instr("move.b", "#0,-(a1)"),
+                      Instr("move.l", "d1,d4"),
+                      Instr("bpl", positive),
+                      Instr("neg.l", "d1"),
+                      Label(positive),
+                      Label(digit),
+                      Instr("move.l", "d1,d2"),
+                      Instr("clr.w", "d2"),
+                      Instr("swap", "d2"),
+                      Instr("divu.w", "#10,d2"),
+                      Instr("move.w", "d2,d3"),
+                      Instr("move.w", "d1,d2"),
+                      Instr("divu.w", "#10,d2"),
+                      Instr("swap", "d3"),
+                      Instr("move.w", "d2,d3"),
+                      Instr("swap", "d2"),
+                      Instr("add.b", "#48,d2"),
+                      Instr("move.b", "d2,-(a1)"),
+                      Instr("move.l", "d3,d1"),
+                      Instr("bne", digit),
+                      Instr("tst.l", "d4"),
+                      Instr("bpl", unsigned_digits),
+                      Instr("move.b", "#45,-(a1)"),
+                      Label(unsigned_digits),
+                      Instr("move.l", "a1,a0")});
+  if (capacity > 0) CopyText(c, destination, capacity);
+  c.writer.EmitLine(Instr("lea", "12(a7),a7"));
 }
 
 void LoadTextAddress(Compilation& c, const std::string& source) {
@@ -1205,6 +1401,9 @@ void CompileCalculation(Compilation& c, std::string_view statement, RegisterSet 
     a.destination = "result";
 
   const bool outermost = c.calc.calculation_size == kNoCalculation;
+  if (outermost && IsWholeRecord(c, a.destination)) return CopyRecord(c, a.destination, a.written, reserved);
+  // A record is no value of any other destination.
+  if (IsWholeRecord(c, a.written)) ReportError(c, kErrWrongOperandType);
   if (outermost && Trim(a.destination).find_first_of("[.^@(") == std::string::npos &&
       VariableType(c, a.destination) == kTypeString)
     return CompileTextAssignment(c, a);

@@ -57,7 +57,25 @@ void FreeDataRegister(Compilation& c, std::string_view text);
 std::string RewriteStandardFunctions(Compilation& c, std::string_view text);
 
 // The standard functions compiled as operands.
-enum class StandardFunction { kNone, kAbs, kSqr, kSqrt, kSin, kCos, kTrunc, kRound, kLength, kTextCompare };
+enum class StandardFunction {
+  kNone,
+  kAbs,
+  kSqr,
+  kSqrt,
+  kSin,
+  kCos,
+  kTrunc,
+  kRound,
+  kLength,
+  kTextCompare,
+  kUpcase,
+  kPos,
+  kToInteger,
+  kToLongint,
+  kToWord,
+  kToByte,
+  kRandom
+};
 
 // The standard function that the operand `text` ("abs(x - 1)") calls; a
 // variable or own routine of the name comes first.
@@ -67,6 +85,10 @@ StandardFunction CalledStandardFunction(const Compilation& c, std::string_view t
 // lower case outside quotes) gives: a string literal, a string variable or
 // a string parameter; error 17 for anything else.
 void LoadTextAddress(Compilation& c, const std::string& source);
+
+// str(value, s): an integer or longint value as its decimal text in the
+// string variable s, cut to its capacity.
+void CompileStr(Compilation& c, const std::string& value, const std::string& destination);
 
 // A quoted text of one character ('a', '''').
 bool IsCharLiteral(std::string_view t);

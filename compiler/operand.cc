@@ -3,6 +3,7 @@
 #include "compiler/arith.h"
 #include "compiler/calls.h"
 #include "compiler/compilation.h"
+#include "compiler/declarations.h"
 #include "compiler/expression.h"
 #include "compiler/label_stack.h"
 #include "compiler/literals.h"
@@ -48,6 +49,12 @@ const VarRecord& FindField(Compilation& c, std::string_view record_name, std::st
   for (int i = 0; i < entry.field_count && i < kMaxRecordFields; ++i)
     if (entry.fields[static_cast<std::size_t>(i)].name == field_name) return entry.fields[static_cast<std::size_t>(i)];
   ReportError(c, kErrUnknownRecord);
+}
+
+// `name` is no variable: a whole record is one, but of no type that a
+// calculation takes (error 17); anything else is unknown (error 16).
+[[noreturn]] void ReportNoVariable(Compilation& c, std::string_view name) {
+  ReportError(c, c.tables.FindRecord(TrimmedView(name)) >= 0 ? kErrWrongOperandType : kErrUnknownElement);
 }
 
 void MarkRegister(Compilation& c, std::string_view reg, bool real) {
@@ -138,8 +145,6 @@ std::string RegistersExcept(std::string_view left_out) {
   return list + "/a0-a5";
 }
 
-// The value of `argument`, a calculation of its own in `type`, moved into
-// `into`; every other register keeps its value.
 // The data registers that `text` names (an index the calculation around
 // computed already: "a[d1]").
 RegisterSet RegistersNamedIn(std::string_view text) {
@@ -151,6 +156,8 @@ RegisterSet RegistersNamedIn(std::string_view text) {
   return named;
 }
 
+// The value of `argument`, a calculation of its own in `type`, moved into
+// `into`; every other register keeps its value.
 void ComputeInto(Compilation& c, const std::string& argument, uint8_t type, const std::string& into) {
   const std::string saved = IsDataRegister(into) ? RegistersExcept(into) : "d0-d7/a0-a5";
   c.writer.EmitLine(Instr("movem.l", saved + ",-(a7)"));
@@ -170,12 +177,108 @@ void CompileLength(Compilation& c, const std::string& argument, const std::strin
   c.writer.EmitLine(Instr("move.l", "a0,-(a7)"));
   LoadTextAddress(c, Trim(argument));
   const std::string count = "__label_length_" + IntToStr(c.labels.serial++);
-  c.writer.EmitLine(Instr("move.w", "#-1," + b));
-  c.writer.EmitLine(Label(count));
-  c.writer.EmitLine(Instr("addq.w", "#1," + b));
-  c.writer.EmitLine(Instr("tst.b", "(a0)+"));
-  c.writer.EmitLine(Instr("bne", count));
-  c.writer.EmitLine(Instr("move.l", "(a7)+,a0"));
+  c.writer.EmitLines({Instr("move.w", "#-1," + b), Label(count), Instr("addq.w", "#1," + b), Instr("tst.b", "(a0)+"),
+                      Instr("bne", count), Instr("move.l", "(a7)+,a0")});
+  // A longint or real calculation takes the word whole.
+  ExtendLoad(c, b, 'w');
+  MarkRegister(c, b, false);
+  c.calc.last_access_size = 'w';
+}
+
+// random(n): 0 to n - 1 from the program's own generator, a 16-bit linear
+// congruence whose state is the hidden word of RandomState (randomize sets
+// it from the clock): the next state times n, its high word.
+void CompileRandom(Compilation& c, const std::string& argument, const std::string& b) {
+  const std::string state = RandomState(c);
+  ComputeInto(c, Trim(argument), kTypeInteger, b);
+  const std::string scratch = b == "d7" ? "d6" : "d7";
+  c.writer.EmitLines({Instr("move.l", scratch + ",-(a7)"), Instr("move.w", state + "," + scratch),
+                      Instr("mulu.w", "#25173," + scratch), Instr("add.w", "#13849," + scratch),
+                      Instr("move.w", scratch + "," + state), Instr("mulu.w", b + "," + scratch),
+                      Instr("swap", scratch), Instr("move.w", scratch + "," + b), Instr("move.l", "(a7)+," + scratch)});
+  // A longint or real calculation takes the word whole.
+  ExtendLoad(c, b, 'w', /*unsigned_word=*/true);
+  MarkRegister(c, b, false);
+  c.calc.last_access_size = 'w';
+}
+
+// integer(x), longint(x), word(x), byte(x) of an integer, longint, char or
+// boolean value: computed in its own type, then taken as Pascal takes it -
+// the low word with sign, the whole longword, the low word without sign,
+// the low byte - and widened for a longint or real calculation around it.
+void CompileCast(Compilation& c, StandardFunction function, const std::string& argument, const std::string& b) {
+  const std::string a = Trim(argument);
+  const uint8_t type = IsCharLiteral(a) ? static_cast<uint8_t>(kTypeInteger) : CalculationType(c, a);
+  if (type == kTypeReal) ReportError(c, kErrWrongOperandType);
+  if (IsCharLiteral(a)) {
+    c.writer.EmitLine(Instr("move.w", "#" + IntToStr(static_cast<unsigned char>(a[1])) + "," + b));
+  } else {
+    ComputeInto(c, a, type, b);
+  }
+  const char outer = c.calc.OperationSize();
+  if (function == StandardFunction::kToLongint) {
+    // A word value fills the longword with its sign.
+    if (type != kTypeLongint) c.writer.EmitLine(Instr("ext.l", b));
+    c.calc.last_access_size = 'l';
+  } else if (function == StandardFunction::kToInteger) {
+    if (outer == 'l') c.writer.EmitLine(Instr("ext.l", b));
+    c.calc.last_access_size = 'w';
+  } else {
+    const char* mask = function == StandardFunction::kToByte ? "#$ff," : "#$ffff,";
+    c.writer.EmitLine(Instr("and", outer == 'l' ? 'l' : 'w', mask + b));
+    c.calc.last_access_size = 'w';
+  }
+  MarkRegister(c, b, false);
+}
+
+// upcase of a char: a to z become A to Z, every other code stays.
+void CompileUpcase(Compilation& c, const std::string& argument, const std::string& b) {
+  const std::string a = Trim(argument);
+  if (IsCharLiteral(a)) {
+    c.writer.EmitLine(Instr("move.w", "#" + IntToStr(static_cast<unsigned char>(a[1])) + "," + b));
+  } else {
+    // chr(...) has become its code by now: any value counts as a code.
+    ComputeInto(c, a, kTypeInteger, b);
+    c.writer.EmitLine(Instr("and.w", "#$ff," + b));
+  }
+  const std::string kept = "__label_upcase_" + IntToStr(c.labels.serial++);
+  c.writer.EmitLines({Instr("cmp.w", "#97," + b), Instr("blt", kept), Instr("cmp.w", "#122," + b), Instr("bgt", kept),
+                      Instr("sub.w", "#32," + b), Label(kept)});
+  // A longint or real calculation takes the word whole.
+  ExtendLoad(c, b, 'w');
+  MarkRegister(c, b, false);
+  c.calc.last_access_size = 'w';
+}
+
+// The two texts of "s,'a,b'", split at the comma outside quotes.
+std::pair<std::string, std::string> TwoTexts(Compilation& c, const std::string& argument) {
+  std::size_t comma = 0;
+  for (bool quoted = false; comma < argument.size() && (quoted || argument[comma] != ','); ++comma)
+    if (argument[comma] == '\'') quoted = !quoted;
+  if (comma == argument.size()) ReportError(c, kErrWrongArgument);
+  return {Trim(argument.substr(0, comma)), Trim(argument.substr(comma + 1))};
+}
+
+// pos(part, text): where part first begins in text, counted from 1; 0 when
+// nowhere, or when part is empty.
+void CompilePos(Compilation& c, const std::string& argument, const std::string& b) {
+  const auto [part, text] = TwoTexts(c, argument);
+  const std::string serial = IntToStr(c.labels.serial++);
+  const std::string next = "__label_pos_" + serial, compare = "__label_pos_compare_" + serial,
+                    none = "__label_pos_none_" + serial, done = "__label_pos_end_" + serial;
+  c.writer.EmitLine(Instr("movem.l", "a0-a3,-(a7)"));
+  LoadTextAddress(c, part);
+  c.writer.EmitLine(Instr("move.l", "a0,a2"));
+  LoadTextAddress(c, text);
+  c.writer.EmitLines({Instr("move.w", "#0," + b), Instr("tst.b", "(a2)"), Instr("beq", none), Label(next),
+                      Instr("tst.b", "(a0)"), Instr("beq", none), Instr("addq.w", "#1," + b), Instr("move.l", "a0,a1"),
+                      Instr("move.l", "a2,a3"), Label(compare), Instr("tst.b", "(a3)"), Instr("beq", done)});
+  // A text that ends first has its zero against a character: no match.
+  c.writer.EmitLines({Instr("cmpm.b", "(a3)+,(a1)+"), Instr("beq", compare), Instr("addq.l", "#1,a0"),
+                      Instr("bra", next), Label(none), Instr("move.w", "#0," + b), Label(done),
+                      Instr("movem.l", "(a7)+,a0-a3")});
+  // A longint or real calculation takes the word whole.
+  ExtendLoad(c, b, 'w');
   MarkRegister(c, b, false);
   c.calc.last_access_size = 'w';
 }
@@ -184,33 +287,20 @@ void CompileLength(Compilation& c, const std::string& argument, const std::strin
 // sign, up to the first that differs or their common end: -1, 0 or 1 into
 // `b`, so that "__textcompare(s,t) < 0" is "s < t".
 void CompileTextCompare(Compilation& c, const std::string& argument, const std::string& b) {
-  std::size_t comma = 0;
-  for (bool quoted = false; comma < argument.size() && (quoted || argument[comma] != ','); ++comma)
-    if (argument[comma] == '\'') quoted = !quoted;
-  if (comma == argument.size()) ReportError(c, kErrWrongOperandType);
+  const auto [left, right] = TwoTexts(c, argument);
   c.writer.EmitLine(Instr("movem.l", "a0/a1,-(a7)"));
-  LoadTextAddress(c, Trim(argument.substr(0, comma)));
+  LoadTextAddress(c, left);
   c.writer.EmitLine(Instr("move.l", "a0,a1"));
-  LoadTextAddress(c, Trim(argument.substr(comma + 1)));
+  LoadTextAddress(c, right);
   const std::string serial = IntToStr(c.labels.serial++);
   const std::string next = "__label_compare_" + serial, differ = "__label_compare_differ_" + serial,
                     above = "__label_compare_above_" + serial, done = "__label_compare_end_" + serial;
-  c.writer.EmitLine(Label(next));
-  c.writer.EmitLine(Instr("move.b", "(a1)+," + b));
-  c.writer.EmitLine(Instr("cmp.b", "(a0)+," + b));
-  c.writer.EmitLine(Instr("bne", differ));
-  c.writer.EmitLine(Instr("tst.b", b));
-  c.writer.EmitLine(Instr("bne", next));
-  c.writer.EmitLine(Instr("move.w", "#0," + b));
-  c.writer.EmitLine(Instr("bra", done));
-  c.writer.EmitLine(Label(differ));
-  c.writer.EmitLine(Instr("bhi", above));
-  c.writer.EmitLine(Instr("move.w", "#-1," + b));
-  c.writer.EmitLine(Instr("bra", done));
-  c.writer.EmitLine(Label(above));
-  c.writer.EmitLine(Instr("move.w", "#1," + b));
-  c.writer.EmitLine(Label(done));
-  c.writer.EmitLine(Instr("movem.l", "(a7)+,a0/a1"));
+  c.writer.EmitLines({Label(next), Instr("move.b", "(a1)+," + b), Instr("cmp.b", "(a0)+," + b), Instr("bne", differ),
+                      Instr("tst.b", b), Instr("bne", next), Instr("move.w", "#0," + b), Instr("bra", done),
+                      Label(differ), Instr("bhi", above), Instr("move.w", "#-1," + b), Instr("bra", done), Label(above),
+                      Instr("move.w", "#1," + b), Label(done), Instr("movem.l", "(a7)+,a0/a1")});
+  // A longint or real calculation takes the word whole.
+  ExtendLoad(c, b, 'w');
   MarkRegister(c, b, false);
   c.calc.last_access_size = 'w';
 }
@@ -222,6 +312,12 @@ void CompileStandardFunction(Compilation& c, StandardFunction function, const st
   c.writer.EmitLine("; Standard function");
   if (function == StandardFunction::kLength) return CompileLength(c, argument, b);
   if (function == StandardFunction::kTextCompare) return CompileTextCompare(c, argument, b);
+  if (function == StandardFunction::kUpcase) return CompileUpcase(c, argument, b);
+  if (function == StandardFunction::kPos) return CompilePos(c, argument, b);
+  if (function == StandardFunction::kRandom) return CompileRandom(c, argument, b);
+  if (function == StandardFunction::kToInteger || function == StandardFunction::kToLongint ||
+      function == StandardFunction::kToWord || function == StandardFunction::kToByte)
+    return CompileCast(c, function, argument, b);
   if (function == StandardFunction::kAbs || function == StandardFunction::kSqr) {
     const uint8_t type = CalculationType(c, argument);
     const bool real = type == kTypeReal;
@@ -327,7 +423,7 @@ uint8_t VariableType(Compilation& c, std::string_view text) {
   if (!name.empty() && name[0] == '@') name.remove_prefix(1);
   if (!name.empty() && name.back() == '^') name.remove_suffix(1);
   const VarRecord* record = LookUp(c, WithoutIndex(name));
-  if (!record) ReportError(c, kErrUnknownElement);
+  if (!record) ReportNoVariable(c, WithoutIndex(name));
   // A string's character is an element as a char array's is.
   if (record->type == kTypeString && Contains(name, "[")) return kTypeArrayOfChar;
   return record->type;
@@ -346,7 +442,7 @@ char SizeLetter(Compilation& c, std::string_view text) {
 
 char ElementSizeLetter(Compilation& c, std::string_view name) {
   const VarRecord* record = LookUp(c, name);
-  if (!record) ReportError(c, kErrUnknownElement);
+  if (!record) ReportNoVariable(c, name);
   switch (record->type) {
     case kTypeArrayOfWord:
       return 'w';
@@ -529,26 +625,17 @@ RegisterSet IndexReservation(const Access& x, RegisterSet base) {
   return base;
 }
 
-// Whether `text` reads a record's field ("r.n", "rs[i].n"), outside quotes.
-bool ReadsField(std::string_view text) {
-  bool quoted = false;
-  for (std::size_t k = 1; k + 1 < text.size(); ++k) {
-    if (text[k] == '\'') quoted = !quoted;
-    if (!quoted && text[k] == '.' && (IsNameChar(text[k - 1]) || text[k - 1] == ']') && IsNameChar(text[k + 1]) &&
-        !(text[k + 1] >= '0' && text[k + 1] <= '9'))
-      return true;
-  }
-  return false;
-}
-
-// Adds `index`, computed into d7, to the address in a1. A field read in
-// the index addresses its own record in a1, so the address built so far
-// waits on the stack (rs[r.n].v read rs[0].v whatever r.n held).
+// Adds `index`, computed into d7, to the address in a1.
 void AddIndexToFieldAddress(Compilation& c, const std::string& index, const Access& x) {
-  const bool keep = ReadsField(index);
-  if (keep) c.writer.EmitLine(Instr("move.l", "a1,-(a7)"));
+  // A field inside the index is addressed in a1 too (rs[rs[1].n].v); a
+  // number's point is no field.
+  bool field_inside = false;
+  for (std::size_t i = 0; i + 1 < index.size(); ++i)
+    if (index[i] == '.' && IsNameChar(index[i + 1]) && !(index[i + 1] >= '0' && index[i + 1] <= '9'))
+      field_inside = true;
+  if (field_inside) c.writer.EmitLine(Instr("move.l", "a1,-(a7)"));
   IndexCalculation(c, "d7:=" + index + ";", IndexReservation(x, {0, 7}));
-  if (keep) c.writer.EmitLine(Instr("move.l", "(a7)+,a1"));
+  if (field_inside) c.writer.EmitLine(Instr("move.l", "(a7)+,a1"));
   c.writer.EmitLine(Instr("adda.w", "d7,a1"));
 }
 
@@ -648,7 +735,8 @@ void MoveArrayElement(Compilation& c, Access& x, const std::string& name) {
   indexes.pop_back();
   const VarRecord* array = LookUp(c, name);
   const bool text = array != nullptr && array->type == kTypeString;
-  if (!array || !(IsArrayType(array->type) || text)) ReportError(c, kErrUnknownElement);
+  if (!array) ReportNoVariable(c, name);
+  if (!(IsArrayType(array->type) || text)) ReportError(c, kErrUnknownElement);
   // A string's characters count from 1, as an array[1..capacity] of char.
   VarRecord characters;
   if (text) {
@@ -820,6 +908,72 @@ void MovePlainOperand(Compilation& c, const Access& x) {
 }
 
 }  // namespace
+
+namespace {
+
+// A whole record or an element of a record array ("p", "ps[i + 1]"): its
+// entry, with what stands between its brackets in `index` (empty for
+// none); null for anything else. A variable of the name hides the record.
+const RecordEntry* WholeRecordEntry(Compilation& c, std::string_view text, std::string* index) {
+  text = TrimmedView(text);
+  const std::size_t bracket = text.find('[');
+  const std::string_view name = TrimmedView(text.substr(0, bracket));
+  if (name.empty() || LookUp(c, name) != nullptr) return nullptr;
+  for (char ch : name)
+    if (!IsNameChar(ch)) return nullptr;
+  const int r = c.tables.FindRecord(name);
+  if (r < 0) return nullptr;
+  index->clear();
+  if (bracket != std::string_view::npos) {
+    const std::string group = IndexText(c, text.substr(bracket + 1), '[');
+    // "ps[i].x" and "ps[i] + 1" are more than an element.
+    if (bracket + 1 + group.size() != text.size()) return nullptr;
+    *index = Trim(group.substr(0, group.size() - 1));
+  }
+  return &c.tables.records[static_cast<std::size_t>(r)];
+}
+
+}  // namespace
+
+bool IsWholeRecord(Compilation& c, std::string_view text) {
+  std::string index;
+  return WholeRecordEntry(c, text, &index) != nullptr;
+}
+
+void CopyRecord(Compilation& c, std::string_view destination, std::string_view source, RegisterSet reserved) {
+  std::string to_index, from_index;
+  const RecordEntry* to = WholeRecordEntry(c, destination, &to_index);
+  const RecordEntry* from = WholeRecordEntry(c, source, &from_index);
+  if (to == nullptr || from == nullptr || !(to->type == from->type)) ReportError(c, kErrWrongOperandType);
+  // An array of records is copied by its elements, and a record is none.
+  if (to->array == to_index.empty() || from->array == from_index.empty()) ReportError(c, kErrWrongOperandType);
+  c.writer.EmitLine("");
+  c.writer.EmitLine("; Record copied");
+  c.calc.data_registers = reserved;
+  reserved.Take(7);
+  // Both indexes are computed before either address is taken, since their
+  // calculations may address elements and fields through a0 and a1.
+  auto offset_into_d7 = [&c, reserved](const RecordEntry& entry, const std::string& index) {
+    IndexCalculation(c, "d7:=" + IntToStr(entry.element_size) + "*(" + index + ");", reserved);
+  };
+  if (!to_index.empty()) {
+    offset_into_d7(*to, to_index);
+    c.writer.EmitLine(Instr("move.w", "d7,-(a7)"));
+  }
+  if (!from_index.empty()) offset_into_d7(*from, from_index);
+  c.writer.EmitLine(Instr("lea", from->name.str() + ",a0"));
+  if (!from_index.empty()) c.writer.EmitLine(Instr("adda.w", "d7,a0"));
+  c.writer.EmitLine(Instr("lea", to->name.str() + ",a1"));
+  if (!to_index.empty()) c.writer.EmitLine(Instr("adda.w", "(a7)+,a1"));
+  if (to->element_size == 0) return;
+  // Byte by byte: a record of chars may lie at an odd address.
+  const std::string copy = "__label_record_" + IntToStr(c.labels.serial++);
+  c.writer.EmitLine(Instr("move.w", "#" + IntToStr(to->element_size - 1) + ",d0"));
+  c.writer.EmitLine(Label(copy));
+  c.writer.EmitLine(Instr("move.b", "(a0)+,(a1)+"));
+  c.writer.EmitLine(Instr("dbra", "d0," + copy));
+  c.writer.EmitLine("");
+}
 
 void MoveOperand(Compilation& c, std::string_view operand, Direction direction, std::string_view other) {
   Access x = ReadAccess(c, operand, direction, other);

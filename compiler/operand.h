@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "compiler/register_set.h"
 #include "compiler/tables.h"
 
 namespace vexelpas {
@@ -21,6 +22,14 @@ enum class Direction { kLoad, kStore };
 // Load: the operand's value goes into `other` (a register name). Store:
 // `other` (a register name or a number text) goes into the operand.
 void MoveOperand(Compilation& c, std::string_view operand, Direction direction, std::string_view other);
+
+// A whole record or an element of a record array ("p", "ps[i]"), as
+// opposed to a field or a variable.
+bool IsWholeRecord(Compilation& c, std::string_view text);
+// "destination := source" for two whole records of one record type: the
+// record's bytes copied. Error 17 for records of two types, a record and
+// anything else, or an array of records without an index.
+void CopyRecord(Compilation& c, std::string_view destination, std::string_view source, RegisterSet reserved);
 
 // Type code of a variable, record field, register or address form.
 uint8_t VariableType(Compilation& c, std::string_view text);

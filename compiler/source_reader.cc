@@ -125,6 +125,20 @@ bool EndsWithWord(std::string_view text, std::size_t floor, std::string_view wor
   return start == floor || !IsNameChar(text[start - 1]);
 }
 
+// "a[i][j]" is "a[i,j]", as in Pascal, where an array of arrays is one
+// array of more dimensions. Quoted text keeps its brackets.
+void JoinIndexLists(std::string& s) {
+  if (s.find('[') == std::string::npos) return;
+  bool quoted = false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\'') quoted = !quoted;
+    if (quoted || s[i] != ']') continue;
+    std::size_t next = i + 1;
+    while (next < s.size() && s[next] == ' ') ++next;
+    if (next < s.size() && s[next] == '[') s.replace(i, next - i + 1, ",");
+  }
+}
+
 }  // namespace
 
 char SourceReader::PeekChar() const {
@@ -185,6 +199,7 @@ bool SourceReader::ReadRawLine(std::string* line) {
 std::string SourceReader::ReadStatement() {
   const bool pushed = !pushed_statements_.empty();
   std::string statement = ReadStatementText();
+  JoinIndexLists(statement);
   if (!pushed && statement == "else") {
     last_else_joined_ = else_joined_;
     else_joined_ = false;

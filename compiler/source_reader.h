@@ -5,9 +5,10 @@
 // quotes, and ends a statement at ";" or right after one of the words begin,
 // asm, record, do, then, repeat, end, else and try, each taken only as a word
 // of its own. A statement written directly before end, else or until without
-// its ";" is ended there, as if the ";" had been written. A line break is no
-// character: the end of one line runs straight into the next, but it does
-// end a word.
+// its ";" is ended there, as if the ";" had been written. Indexes written
+// one after another ("a[i][j]") become one list ("a[i,j]"). A line break is
+// no character: the end of one line runs straight into the next, but it
+// does end a word.
 #ifndef VEXEL_COMPILER_SOURCE_READER_H
 #define VEXEL_COMPILER_SOURCE_READER_H
 

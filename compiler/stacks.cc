@@ -10,6 +10,7 @@ bool Action::IsConstructBlock() const {
     case Construct::kWhile:
     case Construct::kFor:
     case Construct::kCaseBranch:
+    case Construct::kWith:
       return true;
     default:
       return false;

@@ -27,6 +27,7 @@ enum class Construct : uint8_t {
   kCase,  // a case statement, around its branches
   kCaseBranch,
   kTry,
+  kWith,  // a with statement's body, inside which its record's fields are names
 };
 
 // An entry of the action stack.

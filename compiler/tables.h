@@ -102,6 +102,13 @@ struct RecordEntry {
   std::array<VarRecord, kMaxRecordFields> fields;
   int field_count = 0;
   Text name;  // empty: the entry is free
+  // The record's type: the name of its record type (an alias of that type
+  // names the same), or ":" and the record's own name for one declared
+  // inline.
+  // Records copy into records of one type only.
+  Text type;
+  // Declared as an array of records, whose elements count from 0.
+  bool array = false;
   uint16_t element_size = 0;
   uint16_t total_size = 0;
 };

@@ -148,7 +148,9 @@ void LoadArgument(ArgumentContext& x, std::string argument, const std::string& l
                   // a function without parameters, called by its name alone
                   CalledFunction(c, argument) >= 0);
   const VarRecord* variable = number || computed ? nullptr : c.tables.FindVariable(argument);
-  if (!number && !computed && variable == nullptr) ReportError(c, kErrUnknownVariable);
+  // A whole record is known, but is no value a routine takes.
+  if (!number && !computed && variable == nullptr)
+    ReportError(c, c.tables.FindRecord(argument) >= 0 ? kErrWrongOperandType : kErrUnknownVariable);
 
   char size = letter == "w" ? 'w' : 'l';
   std::string source;

@@ -493,6 +493,30 @@ const RunCase kBooleans[] = {
      "begin\n  take(true, 'v' <> 't', 3);\n  flag(false);\n  if b then flag('a' > 'b');\nend.\n",
      {{"a", "true"}, {"b", "true"}, {"c", "false"}, {"n", "3"}},
      ""},
+    // Brackets around a boolean keep it one: not of "(b)" or "((i = 1))" is
+    // the logical not (it was the complement of the bits, so always true),
+    // and write shows it as TRUE or FALSE. Values from Free Pascal.
+    {"BracketedBooleans",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i, n: integer; b, e, f, g: boolean;\nbegin\n  i := 1; b := true;\n"
+     "  e := not (b);\n  f := not ((i = 1));\n  g := not (((i = 2) or (i = 3)));\n  if not (b) then n := 1;\n"
+     "  if not ((i = 1)) then n := n + 10;\n  writeln((b), ' ', ((i = 2)));\nend.\n",
+     {{"e", "false"}, {"f", "false"}, {"g", "true"}, {"n", "0"}},
+     "TRUE FALSE\n"},
+    // A set of constants where it is tested: x in [...] is the comparisons
+    // it stands for, of chars, integers and elements, ranges and lists, the
+    // empty set false; inside not and and.
+    {"SetTests",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar c: char; i, n, v, m: integer; b, e, f: boolean; s: string[20];\n"
+     "  a: array[1..5] of integer;\nbegin\n  s := 'Hello, World 42!';\n  for i := 1 to length(s) do\n  begin\n"
+     "    c := s[i];\n    if c in ['a'..'z', 'A'..'Z'] then inc(n);\n"
+     "    if s[i] in ['0'..'9'] then v := v * 10 + ord(s[i]) - 48\n  end;\n  i := 6;\n  b := i in [1, 3, 5..7];\n"
+     "  e := i in [];\n  f := not (i in [2, 4]);\n  for i := 1 to 5 do a[i] := i * i;\n"
+     "  for i := 1 to 5 do if a[i] in [4, 9, 16] then inc(m);\n  if (m > 1) and (c in ['!', '?']) then m := m + 10\n"
+     "end.\n",
+     {{"n", "10"}, {"v", "42"}, {"b", "true"}, {"e", "false"}, {"f", "true"}, {"m", "13"}},
+     ""},
     {"BooleanVariablesOperatorsAndFunctions",
      Root::kKit,
      "program 'p';\nuses vexcon;\nvar b, c, d, e, f, g, h: boolean; i, j, k, n, m: integer; l: longint;\n"
@@ -553,6 +577,35 @@ const RunCase kStandardFunctions[] = {
      "begin\n  a[4] := -9; a[5] := 20; i := 1; g := 6;\n  j := abs(a[3 + i] + g and 3);\n"
      "  k := sqr(a[i + 4] - g and 7) + abs(a[3 + i * 2] + g);\n  n := abs(a[3 + abs(i mod 5)] + g and g);\nend.\n",
      {{"j", "7"}, {"k", "222"}, {"n", "3"}},
+     ""},
+    // random(n) gives 0 to n - 1, every value about as often as the others;
+    // randomize starts the generator from the clock.
+    {"RandomNumbers",
+     Root::kKit,
+     "program 'p';\nuses vexcon, tios;\nvar i, k, lo, hi, s, r: integer; counts: array[0..5] of integer;\n"
+     "  ok: boolean;\nbegin\n  lo := 100; hi := -1;\n  for i := 1 to 600 do\n  begin\n    k := random(6);\n"
+     "    if k < lo then lo := k;\n    if k > hi then hi := k;\n    inc(counts[k])\n  end;\n"
+     "  for i := 0 to 5 do if (counts[i] > 60) and (counts[i] < 140) then inc(s);\n  randomize;\n"
+     "  r := random(10) + random(1);\n  ok := (r >= 0) and (r < 10)\nend.\n",
+     {{"lo", "0"}, {"hi", "5"}, {"s", "6"}, {"ok", "true"}},
+     ""},
+    // Casts as Pascal takes them: longint(x) widens before the product,
+    // integer(x) the low word with sign, word(x) without, byte(x) the low
+    // byte; char(x) is chr(x). Values from Free Pascal.
+    {"Casts",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar a, b, i, j, k, n: integer; l, m, p2: longint; w: word; c: char; bo: boolean;\n"
+     "begin\n  a := 300; b := 200;\n  l := longint(a) * b;\n  m := 70000;\n  i := integer(m);\n  m := 40000;\n"
+     "  if integer(m) < 0 then n := 1;\n  p2 := integer(m) * 2;\n  w := word(-1);\n  j := byte(300) + byte(a);\n"
+     "  c := char(65 + 1);\n  bo := true;\n  k := integer(bo) + integer('C');\nend.\n",
+     {{"l", "60000"},
+      {"i", "4464"},
+      {"n", "1"},
+      {"p2", "-51072"},
+      {"w", "65535"},
+      {"j", "88"},
+      {"c", "'B'"},
+      {"k", "68"}},
      ""},
     {"IntegerAndOrdinalFunctions",
      Root::kKit,
@@ -734,6 +787,43 @@ const RunCase kTypes[] = {
      "  for i := -1 to 0 do for j := -3 to -2 do m[i, j] := i * 100000 + j;\n  ps[1].x := a[-2];\nend.\n",
      {{"a", "(-20, -10, 0, 10)"}, {"m", "((-100003, -100002), (-3, -2))"}, {"ps", "((x: 0), (x: -20))"}},
      ""},
+    // with: inside its body the fields of its records are names, hiding
+    // variables of theirs; several records, elements of record arrays, a
+    // single statement or a block, and the fields written in full outside.
+    {"WithStatements",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\ntype pt = record x, y: integer; end;\n"
+     "  rect = record a, b: integer; name: char; end;\nvar p, q: pt;\n  ps: array[0..3] of pt;\n  r: rect;\n"
+     "  i, x, n, m: integer;\nbegin\n  x := 100;\n  with p do\n  begin\n    x := 1;\n    y := x + 10\n  end;\n"
+     "  with q do x := 5;\n  for i := 0 to 3 do\n    with ps[i] do\n    begin\n      x := i * 2;\n      y := x * x\n"
+     "    end;\n  for i := 0 to 3 do with ps[i] do n := n + x + y;\n  with p, r do\n  begin\n    a := x + y;\n"
+     "    b := 7;\n    name := 'z';\n    if a > 5 then y := 0 else y := 1\n  end;\n"
+     "  with p do if x = 1 then m := 1 else m := 2;\n  m := m * 1000 + x\nend.\n",
+     {{"x", "100"}, {"n", "68"}, {"m", "1100"}},
+     ""},
+    // A var declaration's own subrange or enumeration, as a type section's;
+    // a subrange of chars is a char, which chars take and write shows.
+    {"AnonymousTypesAndCharSubranges",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\ntype letter = 'a'..'z';\nvar x, y: 1..10;\n  c: (red, green, blue);\n"
+     "  big: 0..100000;\n  ch: 'a'..'z';\n  cnt: array[letter] of integer;\n  l: letter;\n  e: char;\n"
+     "  k, n: integer;\nbegin\n  x := 3; y := x * 2;\n  c := blue;\n  if c = blue then n := ord(c) + ord(green);\n"
+     "  big := 99999 + 1;\n  for l := 'a' to 'e' do cnt[l] := ord(l) - 96;\n  l := 'c';\n  e := l;\n  ch := succ(e);\n"
+     "  k := cnt[l] + cnt['e'];\n  writeln(l, ch, ' ', x + y);\nend.\n",
+     {{"x", "3"}, {"y", "6"}, {"n", "3"}, {"big", "100000"}, {"e", "'c'"}, {"ch", "'d'"}, {"k", "8"}},
+     "cd 9\n"},
+    // A field whose record index holds a field of its own: both are
+    // addressed in a1, the outer one kept while the inner is read (it read
+    // rs[rs[1].n].v as 0).
+    {"FieldIndexedByAField",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\ntype pt = record n: integer; v: integer; end;\n"
+     "  ob = record w: array[1..5] of integer; end;\nvar rs: array[0..5] of pt; o: ob; a, b, c, d, k: integer;\n"
+     "begin\n  for k := 0 to 5 do begin rs[k].n := k + 1; rs[k].v := k * 11 end;\n"
+     "  for k := 1 to 5 do o.w[k] := k * 10 + 5;\n  a := rs[rs[1].n].v;\n  b := o.w[rs[1].n];\n"
+     "  rs[rs[0].n].v := 99;\n  c := rs[1].v;\n  o.w[rs[2].n] := rs[rs[3].n].v + 1;\n  d := o.w[3];\nend.\n",
+     {{"a", "22"}, {"b", "25"}, {"c", "99"}, {"d", "45"}},
+     ""},
     // An element stored from another element: the index of the one stored
     // to is computed after the value is read, and must not take the value's
     // register (a[k] := a[7 - k] stored 1, r[k].y := r[7 - k].x stored 2).
@@ -820,6 +910,43 @@ const RunCase kTypes[] = {
      "  cs10 := cs[1].l[0];\n  writeln(c.after)\nend.\n",
      {{"s", "33"}, {"lm", "-100000"}, {"lp", "100000"}, {"g23", "23"}, {"g11", "11"}, {"t", "6015"}, {"cs10", "1000"}},
      "77\n"},
+    // A record takes a whole record of its type (an alias names the same
+    // type, names declared together share theirs): a variable, an element
+    // whose index holds an element, a call or a parameter, or both at once.
+    // It stopped with error 16. Checked with Free Pascal -Mtp.
+    {"WholeRecordsCopied",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\n"
+     "type pt = record x: integer; c: char; l: longint; end;\n  spot = pt;\nvar p, q, u, tmp: pt;\n"
+     "  w: spot;\n  pts: array[0..5] of pt;\n  k: array[1..3] of integer;\n"
+     "  a, b: record n: integer; tag: char; end;\n  i, best, s, qx, ux, wc, bn: integer;\n  t: longint;\n"
+     "function pick(n: integer): integer;\nbegin\n  pick := n - 1\nend;\nprocedure swap(i, j: integer);\n"
+     "begin\n  tmp := pts[i];\n  pts[i] := pts[j];\n  pts[j] := tmp\nend;\nbegin\n"
+     "  p.x := 3; p.c := 'z'; p.l := 100000;\n  q := p;\n  p.x := 4;\n  for i := 1 to 5 do\n  begin\n"
+     "    pts[i].x := i * 7 mod 5; pts[i].c := chr(64 + i); pts[i].l := i * 70000\n  end;\n  best := 2;\n"
+     "  u := pts[best];\n  k[1] := 3; k[2] := 1;\n  pts[k[2]] := pts[k[1] + 2];\n  pts[pick(4)] := q;\n"
+     "  w := pts[3];\n  swap(2, 4);\n  a.n := -7; a.tag := 'q';\n  b := a;\n  a.n := 1;\n  s := 0;\n"
+     "  for i := 1 to 5 do s := s + pts[i].x * i + ord(pts[i].c);\n  t := 0;\n"
+     "  for i := 1 to 5 do t := t + pts[i].l;\n"
+     "  qx := q.x; ux := u.x * 100 + ord(u.c); wc := ord(w.c); bn := b.n * 1000 + ord(b.tag);\nend.\n",
+     {{"s", "425"},
+      {"t", "1220000"},
+      {"qx", "3"},
+      {"ux", "466"},
+      {"wc", "122"},
+      {"bn", "-6887"},
+      {"tmp", "(x: 4, c: 'B', l: 140000)"},
+      {"b", "(n: -7, tag: 'q')"}},
+     ""},
+    // The elements of an inline array of records, a char before an integer
+    // (a byte of padding between), copied whole; worked out by hand.
+    {"InlineRecordElementsCopied",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar rs: array[3] of record a: char; b: integer; end;\n  s: integer;\n"
+     "begin\n  rs[1].a := 'q'; rs[1].b := -7;\n  rs[3] := rs[1];\n  rs[1].b := 5;\n  rs[0] := rs[3 - 2];\n"
+     "  s := rs[3].b + ord(rs[3].a) + rs[0].b\nend.\n",
+     {{"s", "111"}, {"rs", "((a: 'q', b: 5), (a: 'q', b: 5), (a: #0, b: 0), (a: 'q', b: -7))"}},
+     ""},
     // A value wholly in brackets ends in a register of its own, which an
     // element's or a field's index then overwrote: a[i] := (50 + i - 1)
     // stored 1 for every i.
@@ -1108,6 +1235,43 @@ const RunCase kChars[] = {
      "  show(g, 2, chr(65));\n  u := upper(s[1]);\n  step(g);\n  m := ord(upper(''''));\nend.\n",
      {{"n", "5"}, {"g", "'z'"}, {"h", "'{'"}, {"u", "'E'"}, {"m", "39"}},
      "***!\nzzA\n"},
+    // copy, concat, pos and upcase as Pascal has them: copy from an index
+    // below 1 counts from 1, past the end gives nothing; pos of an empty
+    // part is 0; literals keep their blanks.
+    {"TextFunctions",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar s, t, w, v: string[12]; i, n, p1, p2, p3, p4: integer; c: char;\nbegin\n"
+     "  s := 'hello world';\n  t := copy(s, 7, 100) + '|' + copy(s, 20, 3) + '|' + copy(s, 0, 2) + copy(s, 3, 0);\n"
+     "  n := 2;\n  w := concat(copy(s, n * 2, n + 1), '-', copy(s, length(s), 1));\n"
+     "  p1 := pos('lo w', s);\n  p2 := pos('', s) + pos('xyz', s) * 10;\n  p3 := pos('ll', 'all');\n"
+     "  i := pos(' ', s);\n  v := copy(s, 1, i - 1);\n  for i := 1 to length(v) do v[i] := upcase(v[i]);\n"
+     "  c := upcase('q');\n  p4 := ord(upcase('5')) + length(' a b');\nend.\n",
+     {{"t", "'world||he'"},
+      {"w", "'lo -d'"},
+      {"p1", "4"},
+      {"p2", "0"},
+      {"p3", "2"},
+      {"v", "'HELLO'"},
+      {"c", "'Q'"},
+      {"p4", "57"}},
+     ""},
+    // str writes an integer, word or longint as its decimal text, cut to
+    // the capacity; the text functions' words count whole in longint and
+    // real calculations.
+    {"NumbersAsText",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar s, t, v, x: string[12]; u: string[3]; i: integer; l, m: longint; w: word;\n"
+     "  r: real;\nbegin\n  i := -5;\n  str(i, s);\n  l := -2147483647 - 1;\n  str(l, t);\n  w := 65535;\n"
+     "  str(w, v);\n  str(12345, u);\n  str(i * 100 + 7, x);\n  m := length(t) * 100000 + pos('8', t);\n"
+     "  r := length(s) / 4;\n  str(length(v) + 1, v);\nend.\n",
+     {{"s", "'-5'"},
+      {"t", "'-2147483648'"},
+      {"u", "'123'"},
+      {"x", "'-493'"},
+      {"m", "1100007"},
+      {"r", "0.5"},
+      {"v", "'6'"}},
+     ""},
     // One declaration of several strings gives each its own storage.
     {"StringsDeclaredTogether",
      Root::kKit,
@@ -1138,6 +1302,33 @@ const RunCase kChars[] = {
 // same program: no ";" before end, else or until, names in any case, tabs,
 // every kind of comment, blanks where Pascal allows them.
 const RunCase kPascalAsWritten[] = {
+    // a[i][j] is a[i, j]: as a destination, in an expression, a for limit, a
+    // condition, inc and write, for arrays of arrays and array fields, with
+    // indexes that hold elements; quoted brackets stay text. It stopped with
+    // error 5.
+    {"IndexesOneAfterAnother",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\n"
+     "type row = array[1..3] of longint;\n"
+     "  cell = record tag: char; g: array[1..2, 1..3] of integer; end;\n"
+     "var m: array[1..3, 1..3] of integer;\n  g: array[1..2] of array[1..3] of longint;\n"
+     "  h: array[1..2] of row;\n  k: array[1..3] of integer;\n  c: cell;\n  i, j, s, d, n, e: integer;\n"
+     "  t: longint;\nfunction at(a, b: integer): integer;\nbegin\n  at := m[a][b]\nend;\nbegin\n"
+     "  for i := 1 to 3 do for j := 1 to 3 do m[i][j] := i * 10 + j;\n"
+     "  for i := 1 to 2 do for j := 1 to 3 do g[i] [j] := i * 100000 + j;\n  h[2][3] := 77;\n"
+     "  k[1] := 2; k[2] := 3;\n  s := m[2][3] + m[k[1]][k[2]] + m[3, 1];\n  d := 0;\n"
+     "  for i := 1 to m[1][2] - 10 do d := d + m[i][i];\n  t := g[2][3] - g[1][1] + h[2][3];\n  n := 0;\n"
+     "  if m[3][3] > m[1][1] then n := 1;\n  while m[1][n + 1] < 13 do inc(n);\n  inc(m[1][1]);\n"
+     "  c.g[2][3] := 5;\n  e := c.g[2, 3] * 100 + at(3, 2);\n"
+     "  writeln(m[2][1], ' ', g[1][2], ' [', '][', ']');\nend.\n",
+     {{"s", "77"},
+      {"d", "33"},
+      {"n", "2"},
+      {"t", "100079"},
+      {"e", "532"},
+      {"m", "((12, 12, 13), (21, 22, 23), (31, 32, 33))"},
+      {"h", "((0, 0, 0), (0, 0, 77))"}},
+     "21 100002 [][]\n"},
     {"NoSemicolonBeforeEndElseOrUntil",
      Root::kKit,
      "program 'p';\nuses vexcon;\nvar a, b, n, m, c, d, e, f: integer;\nbegin\n"
@@ -1359,7 +1550,14 @@ const RefusedSource kRefusedSources[] = {
     {"RoutinePointer", "var i: integer;\n  f: function: integer;\nbegin\nend.\n", 68},
     {"TypedPointer", "var i: integer;\n  p: ^integer;\nbegin\nend.\n", 75},
     {"ShortString", "var i: integer;\n  s: shortstring;\nbegin\nend.\n", 9},
-    {"With", "var i: integer;\nbegin with r do\n  i := 1;\nend.\n", 67},
+    {"NestedProcedure",
+     "var t: integer; procedure outer(n: integer); var k: integer;\n  procedure inner(m: integer);\n  begin\n"
+     "    t := t + m\n  end;\nbegin\n  for k := 1 to n do inner(k)\nend;\nbegin outer(4); end.\n",
+     89},
+    {"RandomizeWithoutTios", "var i: integer;\nbegin randomize; end.\n", 45},
+    {"WithOfANumber", "var i: integer;\nbegin with i do\n  i := 1;\nend.\n", 67},
+    {"WithOfARecordArray",
+     "var i: integer; ps: array[2] of record x: integer; end;\nbegin with ps do\n  x := 1;\nend.\n", 67},
     {"TryFinally", "var i: integer; begin\ntry i := 1; finally i := 2; end;\nend.\n", 72},
     {"IfdefNeverClosed", "var i: integer;\n{$ifdef vexelpas} begin end.", 76},
     {"ConstantOfAVariable", "var i: integer;\nconst n = i + 1;\nbegin\nend.\n", 77},
@@ -1406,6 +1604,22 @@ const RefusedSource kRefusedSources[] = {
     {"StringInASumCompared", "var i: integer; s, t: string[4];\nbegin if s + 1 = t then i := 1; end.\n", 17},
     // Where it is assigned, a string parameter's capacity is not known.
     {"StringParameterAssigned", "var i: integer;\nprocedure p(s: string); begin s := 'a'; end;\nbegin end.\n", 17},
+    // A record takes a record of its own type only, and is no number.
+    {"RecordsOfTwoTypes",
+     "type pt = record x: integer; end; ot = record x: integer; end; var p: pt; o: ot;\nbegin p := o; end.\n", 17},
+    {"InlineRecordsOfTwoDeclarations",
+     "var p: record x: integer; end; o: record x: integer; end;\nbegin p := o; end.\n", 17},
+    {"NumberIntoARecord", "type pt = record x: integer; end; var p: pt;\nbegin p := 5; end.\n", 17},
+    {"FieldIntoARecord", "type pt = record x: integer; end; var p: pt;\nbegin p := p.x; end.\n", 17},
+    {"RecordIntoANumber", "type pt = record x: integer; end; var p: pt; i: integer;\nbegin i := p; end.\n", 17},
+    {"ElementIntoANumber",
+     "type pt = record x: integer; end; var ps: array[1..2] of pt; i: integer;\nbegin i := ps[1] + 1; end.\n", 17},
+    {"RecordWritten", "type pt = record x: integer; end; var p: pt;\nbegin writeln(p); end.\n", 17},
+    {"WholeArrayOfRecords", "type pt = record x: integer; end; var ps, qs: array[1..2] of pt;\nbegin qs := ps; end.\n",
+     17},
+    // Indexes one after another count against the array's dimensions.
+    {"IndexesBeyondTheDimensions", "var k: array[1..3] of integer; i: integer;\nbegin i := k[1][2]; end.\n", 5},
+    {"IndexesFewerThanTheDimensions", "var m: array[1..2, 1..2] of integer; i: integer;\nbegin i := m[1]; end.\n", 5},
     // A char parameter takes a char, as a char variable does.
     {"NumberForACharParameter", "var i: integer;\nprocedure p(x: char); begin end; begin p(i); end.\n", 26},
     {"TextForACharParameter", "var i: integer;\nprocedure p(x: char); begin end; begin p('ab'); end.\n", 26},
@@ -1443,6 +1657,9 @@ const Example kExamples[] = {
     {"loop", "10 squared is 100\nThe sum is 385\n"},
     {"library", "3 + 0.5 = 3.5\n"},
     {"macros", "gcd(84, 36) = 12\n2 to the 10th = 1024\n************\n"},
+    {"words",
+     "9 words, 35 letters, 11 vowels\ndog turned round is god\nThe Quick Brown Fox Jumps Over The Lazy Dog\n"
+     "fox is at 17, cat at 0\ndog comes before god\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleRun, ::testing::ValuesIn(kExamples),

@@ -477,7 +477,19 @@ class DeclarationReader {
       return;
     } else {
       size_t equals = FindOutside(rest, "=");
-      type = TypeOf(std::string_view(rest).substr(0, equals));
+      const std::string written = Trim(std::string_view(rest).substr(0, equals));
+      // "x: 1..10", "c: (red, green)": a type of its own, as the compiler
+      // makes one, named as no program can name one.
+      const bool enumeration = !written.empty() && written.front() == '(';
+      const bool subrange = FindOutside(written, "..") != std::string::npos && written.find('[') == std::string::npos &&
+                            !StartsWithWord(written, "array");
+      if (enumeration || subrange) {
+        const std::string name = "_anon" + std::to_string(anonymous_++);
+        DeclareType(name + " = " + written);
+        type = types_[name].type;
+      } else {
+        type = TypeOf(written);
+      }
     }
     Declare(names, type, typed_constant);
   }
@@ -533,7 +545,7 @@ class DeclarationReader {
   }
 
   // "1..9", "'a'..'z'", "green..blue": an integer (a longint beyond the
-  // integers), or the enumeration its bounds are names of.
+  // integers), a char, or the enumeration its bounds are names of.
   NamedType Subrange(std::string_view body) const {
     NamedType named;
     std::optional<ArrayBound> range = Range(body);
@@ -541,6 +553,8 @@ class DeclarationReader {
     named.range = range;
     if (range->index == PascalKind::kEnumeration) {
       named.type = types_.at(range->enumeration).type;
+    } else if (range->index == PascalKind::kChar) {
+      named.type.kind = PascalKind::kChar;
     } else {
       named.type.kind = range->lower < -32768 || range->upper > 32767 ? PascalKind::kLongint : PascalKind::kInteger;
     }
@@ -698,6 +712,7 @@ class DeclarationReader {
 
   std::map<std::string, std::optional<Constant>> constants_;
   std::map<std::string, NamedType> types_;
+  int anonymous_ = 0;  // the types that var declarations make
   std::map<std::string, PascalType> globals_, locals_;
   std::optional<OpenRecord> record_;
   std::optional<Routine> routine_;
@@ -946,6 +961,12 @@ uint32_t StorageBytes(const PascalType& type) {
 }
 
 std::string TypeName(const PascalType& type) {
+  // A var declaration's own enumeration is named by its values.
+  if (type.kind == PascalKind::kEnumeration && type.enumeration.rfind("_anon", 0) == 0) {
+    std::string list;
+    for (const std::string& name : type.names) list += (list.empty() ? "(" : ", ") + name;
+    return list + ")";
+  }
   if (type.kind == PascalKind::kEnumeration) return type.enumeration;
   if (type.kind != PascalKind::kArray) return KindName(type.kind);
   std::string name = "array[";

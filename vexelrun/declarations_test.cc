@@ -97,7 +97,7 @@ TEST(Declarations, TypesOfConstTypeAndVarSections) {
       {"type digit = 0..9; var a: array[digit] of integer;", "a", "array[0..9] of integer"},
       {"var a: array['a'..'c'] of integer;", "a", "array['a'..'c'] of integer"},
       {"type letter = 'a'..'z'; var l: letter; a: array[letter] of byte;", "a", "array['a'..'z'] of byte"},
-      {"type letter = 'a'..'z'; var l: letter;", "l", "integer"},
+      {"type letter = 'a'..'z'; var l: letter;", "l", "char"},
       {"var a: array[char] of byte;", "a", "array[#0..#255] of byte"},
       {"var a: array[boolean] of integer;", "a", "array[false..true] of integer"},
       // Aliases are the type they stand for; arrays of arrays one array.
