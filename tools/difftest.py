@@ -27,6 +27,11 @@ The programs keep to what both compilers give the same meaning:
 - no byte or word variables (a byte is a 16-bit integer in vexelpas);
 - char elements and fields are written as ord(...), since vexelpas writes
   them as their number;
+- ord of a char or boolean stands as (ord(x) + 0): fpc takes it without
+  sign, so that not ord(c) stays in 8 bits and -9 <= 180 + ord(c) is false;
+- an operation without a longint operand stays within the word range, and
+  a longint literal that fits a word counts as a word, as vexelpas computes
+  such operations (and abs, sqr of them) in words;
 - a ";" before an else outside a case is the kit's own leniency: the text
   for fpc has it removed, and only there do the two texts differ besides
   the program header and the uses line.
