@@ -660,7 +660,9 @@ class Generator:
         if open_arrays and r.random() < 0.5:
             a = r.choice(open_arrays)
             head = 'for %s := 0 to high(%s) do ' % (k, a.name)
-            span = (0, 0)
+            # The counter reaches the argument's high bound, which is not
+            # known here: wide enough that it indexes no other array.
+            span = (0, 999)
             a_ = a
             scope.open_counters.setdefault(a.name, set()).add(k)
         else:
