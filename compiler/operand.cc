@@ -767,7 +767,12 @@ void MoveArrayElement(Compilation& c, Access& x, const std::string& name) {
     return;
   }
   MakeImmediate(c, x);
+  // A string's character counts as its code, 0 to 255, as Pascal's ord
+  // has it; a char array's element keeps its old sign extension alone.
+  const bool unsigned_chars = c.calc.unsigned_chars;
+  if (text) c.calc.unsigned_chars = true;
   MoveThrough(c, x.store, letter, x.other, "(a0)", false, array->type == kTypeArrayOfReal);
+  c.calc.unsigned_chars = unsigned_chars;
 }
 
 // The value of a library function: the call moves the result from where

@@ -1192,6 +1192,13 @@ const RunCase kChars[] = {
      "  writeln(s, ' ', s[i + 1], s[length(s) - 1], ord(s[3]));\n  mirror\nend.\n",
      {{"s", "'JFLLO WORLD'"}, {"c", "'d'"}, {"i", "6"}, {"v", "3"}, {"n", "40"}},
      "JFLLO WORLD WL76\nfedcba\n"},
+    // A string's character counts 0 to 255 wherever it is read.
+    {"StringCharactersWithoutSign",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar s: string[5]; i: integer; l: longint; b: boolean;\nbegin\n  s := 'abc';\n"
+     "  s[1] := chr(233);\n  i := ord(s[1]);\n  l := ord(s[1]) * 1000;\n  b := s[1] > 'z'\nend.\n",
+     {{"i", "233"}, {"l", "233000"}, {"b", "true"}},
+     ""},
     // Texts compared as Pascal compares strings, character by character
     // (codes without sign), the shorter first where one begins the other:
     // variables, parameters and literals on either side, stored, in
