@@ -1200,6 +1200,15 @@ bool IsCharPiece(Compilation& c, const std::string& piece) {
   return v != nullptr && v->type == kTypeChar && !Contains(OperandAddress(c, piece), "(a5)");
 }
 
+// A char that a calculation gives (s[i], upcase(c), chr(n)) as a piece of a
+// join; a quoted text, even of one character, is a text piece.
+bool IsCharExpressionPiece(Compilation& c, const std::string& piece) {
+  if (piece.empty() || piece[0] == '\'') return false;
+  const VarRecord* v = c.tables.FindVariable(piece);
+  if (v != nullptr && v->type == kTypeString) return false;
+  return IsCharValue(c, piece);
+}
+
 // copy(t, index, count): its three arguments, or none when `piece` is no
 // call of copy.
 std::vector<std::string> CopyArguments(Compilation& c, const std::string& piece) {
@@ -1211,18 +1220,18 @@ std::vector<std::string> CopyArguments(Compilation& c, const std::string& piece)
 }
 
 // One text into the join: its characters up to its zero, while d0 counts
-// room; at none left, to `full`.
-void JoinText(Compilation& c, const std::string& text, const std::string& at, const std::string& full) {
+// room; at none left, to its end.
+void JoinText(Compilation& c, const std::string& text, const std::string& at) {
   LoadTextAddress(c, text);
   c.writer.EmitLines({Label("__label_join_" + at), Instr("move.b", "(a0)+,d1"), Instr("beq", "__label_join_end_" + at),
-                      Instr("subq.w", "#1,d0"), Instr("bmi", full), Instr("move.b", "d1,(a1)+"),
+                      Instr("subq.w", "#1,d0"), Instr("bmi", "__label_join_end_" + at), Instr("move.b", "d1,(a1)+"),
                       Instr("bra", "__label_join_" + at), Label("__label_join_end_" + at)});
 }
 
 // copy(t, index, count) into the join, index and count from the procedure
 // stack: the characters from index (1 when below) on, at most count of
 // them, none past t's end.
-void JoinCopy(Compilation& c, const std::string& text, const std::string& at, const std::string& full) {
+void JoinCopy(Compilation& c, const std::string& text, const std::string& at) {
   const std::string skip = "__label_join_skip_" + at, take = "__label_join_take_" + at, end = "__label_join_end_" + at;
   c.writer.EmitLine(Instr("move.w", "(a6)+,d2"));
   c.writer.EmitLine(Instr("move.w", "(a6)+,d3"));
@@ -1230,7 +1239,7 @@ void JoinCopy(Compilation& c, const std::string& text, const std::string& at, co
   c.writer.EmitLines({Instr("subq.w", "#1,d2"), Instr("ble", take), Label(skip), Instr("tst.b", "(a0)"),
                       Instr("beq", end), Instr("addq.l", "#1,a0"), Instr("subq.w", "#1,d2"), Instr("bgt", skip),
                       Label(take), Instr("subq.w", "#1,d3"), Instr("bmi", end), Instr("move.b", "(a0)+,d1"),
-                      Instr("beq", end), Instr("subq.w", "#1,d0"), Instr("bmi", full), Instr("move.b", "d1,(a1)+"),
+                      Instr("beq", end), Instr("subq.w", "#1,d0"), Instr("bmi", end), Instr("move.b", "d1,(a1)+"),
                       Instr("bra", take), Label(end)});
 }
 
@@ -1243,28 +1252,35 @@ void JoinCopy(Compilation& c, const std::string& text, const std::string& at, co
 // Gives the buffer's size, for the caller to take it off the stack.
 int JoinIntoBuffer(Compilation& c, const std::vector<std::string>& pieces, int capacity) {
   for (std::size_t k = pieces.size(); k-- > 0;) {
-    const std::vector<std::string> arguments = CopyArguments(c, pieces[k]);
-    if (arguments.empty()) continue;
-    CompileCalculation(c, "-(a6):=" + arguments[2] + ";");
-    CompileCalculation(c, "-(a6):=" + arguments[1] + ";");
+    if (IsCharPiece(c, pieces[k])) continue;
+    if (const std::vector<std::string> arguments = CopyArguments(c, pieces[k]); !arguments.empty()) {
+      CompileCalculation(c, "-(a6):=" + arguments[2] + ";");
+      CompileCalculation(c, "-(a6):=" + arguments[1] + ";");
+    } else if (IsCharExpressionPiece(c, pieces[k])) {
+      CompileCalculation(c, "-(a6):=" + pieces[k] + ";");
+    }
   }
   const int size = (capacity + 2) & ~1;
   const std::string serial = IntToStr(c.labels.serial++);
-  const std::string full = "__label_join_full_" + serial;
   c.writer.EmitLines({Instr("lea", "-" + IntToStr(size) + "(a7),a7"), Instr("move.l", "a7,a1"),
                       Instr("move.w", "#" + IntToStr(capacity) + ",d0")});
+  // A piece that finds no room goes to its own end, not past the others:
+  // every value computed onto the procedure stack is taken off again.
   for (std::size_t k = 0; k < pieces.size(); ++k) {
-    const std::string at = serial + "_" + IntToStr(static_cast<long>(k));
+    const std::string at = serial + "_" + IntToStr(static_cast<long>(k)), end = "__label_join_end_" + at;
     if (IsCharPiece(c, pieces[k])) {
-      c.writer.EmitLines({Instr("move.b", pieces[k] + ",d1"), Instr("subq.w", "#1,d0"), Instr("bmi", full),
-                          Instr("move.b", "d1,(a1)+")});
+      c.writer.EmitLines({Instr("move.b", pieces[k] + ",d1"), Instr("subq.w", "#1,d0"), Instr("bmi", end),
+                          Instr("move.b", "d1,(a1)+"), Label(end)});
     } else if (const std::vector<std::string> arguments = CopyArguments(c, pieces[k]); !arguments.empty()) {
-      JoinCopy(c, arguments[0], at, full);
+      JoinCopy(c, arguments[0], at);
+    } else if (IsCharExpressionPiece(c, pieces[k])) {
+      c.writer.EmitLines({Instr("move.w", "(a6)+,d1"), Instr("subq.w", "#1,d0"), Instr("bmi", end),
+                          Instr("move.b", "d1,(a1)+"), Label(end)});
     } else {
-      JoinText(c, pieces[k], at, full);
+      JoinText(c, pieces[k], at);
     }
   }
-  c.writer.EmitLines({Label(full), Instr("move.b", "#0,(a1)"), Instr("move.l", "a7,a0")});
+  c.writer.EmitLines({Instr("move.b", "#0,(a1)"), Instr("move.l", "a7,a0")});
   return size;
 }
 
@@ -1277,7 +1293,8 @@ void CompileTextAssignment(Compilation& c, const Assignment& a) {
   c.writer.EmitLine("");
   c.writer.EmitLine("; Text copied, cut to the capacity");
   const std::vector<std::string> pieces = TextPieces(c, a.written);
-  if (pieces.size() == 1 && !IsCharPiece(c, pieces[0]) && CopyArguments(c, pieces[0]).empty()) {
+  if (pieces.size() == 1 && !IsCharPiece(c, pieces[0]) && !IsCharExpressionPiece(c, pieces[0]) &&
+      CopyArguments(c, pieces[0]).empty()) {
     LoadTextAddress(c, pieces[0]);
     if (capacity > 0) CopyText(c, a.destination, capacity);
     return;

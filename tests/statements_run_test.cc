@@ -1262,6 +1262,18 @@ const RunCase kChars[] = {
       {"c", "'Q'"},
       {"p4", "57"}},
      ""},
+    // A join takes chars that calculations give (s[i], upcase, chr), and a
+    // join that runs out of room still takes every copy's and char's value
+    // off the procedure stack: the for loop around it kept its limit there
+    // (it ended after 2 passes of 3000).
+    {"JoinsOfCharsAndFullJoins",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar s, w, back, t: string[12]; i, k, n: integer;\nbegin\n  w := 'stressed';\n"
+     "  back := '';\n  for i := length(w) downto 1 do back := back + w[i];\n  s := upcase(w[1]) + copy(w, 2, 3) + chr(33);\n"
+     "  for k := 1 to 3000 do\n  begin\n    t := 'abcdefghijklmn' + copy('xyz', 1, 2) + w[1] + upcase('q');\n"
+     "    inc(n)\n  end\nend.\n",
+     {{"back", "'desserts'"}, {"s", "'Stre!'"}, {"t", "'abcdefghijkl'"}, {"n", "3000"}},
+     ""},
     // str writes an integer, word or longint as its decimal text, cut to
     // the capacity; the text functions' words count whole in longint and
     // real calculations.
