@@ -39,11 +39,7 @@ begin
   while line[k] <> ' ' do dec(k);
   word := copy(line, k + 1, length(line) - k);
   back := '';
-  for i := length(word) downto 1 do
-  begin
-    c := word[i];
-    back := back + c
-  end;
+  for i := length(word) downto 1 do back := back + word[i];
   writeln(word, ' turned round is ', back);
 
   // Every word with a capital.
