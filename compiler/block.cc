@@ -571,6 +571,7 @@ void CloseConstruct(Compilation& c) {
 }
 
 void CompileStatement(Compilation& c, std::string_view statement) {
+  if (!c.withs.empty()) CheckWithIndexKept(c, statement);
   const std::string full = c.withs.empty() ? std::string(statement) : WithFieldsWritten(c, statement);
   if (c.block.if_label_pending && full != "else") PlacePendingIfLabel(c);
   c.block.simple_statement = false;

@@ -90,6 +90,29 @@ void CompileWith(Compilation& c, std::string_view statement) {
   OpenBody(c, Construct::kWith);
 }
 
+void CheckWithIndexKept(Compilation& c, std::string_view statement) {
+  // The variable the statement changes: "i := ...", "inc(i)", "for i := ...".
+  std::string_view rest = TrimmedView(statement);
+  for (std::string_view lead : {"inc(", "dec(", "for "})
+    if (rest.substr(0, lead.size()) == lead) rest = TrimmedView(rest.substr(lead.size()));
+  std::size_t end = 0;
+  while (end < rest.size() && IsNameChar(rest[end])) ++end;
+  const std::string_view changed = rest.substr(0, end);
+  if (changed.empty()) return;
+  const std::string_view after = TrimmedView(rest.substr(end));
+  if (after.substr(0, 2) != ":=" && after.substr(0, 1) != ")" && after.substr(0, 1) != ",") return;
+  for (const Compilation::WithRecord& w : c.withs) {
+    const std::size_t bracket = w.designator.find('[');
+    if (bracket == std::string::npos) continue;
+    const std::string_view index = std::string_view(w.designator).substr(bracket);
+    for (std::size_t at = index.find(changed); at != std::string_view::npos; at = index.find(changed, at + 1)) {
+      const bool starts = at == 0 || !IsNameChar(index[at - 1]);
+      const bool ends = at + changed.size() >= index.size() || !IsNameChar(index[at + changed.size()]);
+      if (starts && ends) ReportError(c, kErrWith);
+    }
+  }
+}
+
 std::string WithFieldsWritten(const Compilation& c, std::string_view statement) {
   std::string out;
   bool quoted = false;

@@ -25,6 +25,10 @@ void CompileWith(Compilation& c, std::string_view statement);
 // statements around it written in full ("x" as "ps[i].x"), the innermost
 // record first.
 std::string WithFieldsWritten(const Compilation& c, std::string_view statement);
+// Error 67 when `statement` changes a variable that the index of a with
+// statement's element holds ("with ps[i] do i := 2"): the fields written in
+// full would reach another element, where Pascal keeps the one it began with.
+void CheckWithIndexKept(Compilation& c, std::string_view statement);
 // repeat
 void CompileRepeat(Compilation& c);
 // until <condition>;

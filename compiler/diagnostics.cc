@@ -75,7 +75,7 @@ const char* const kErrors[kLastError] = {
     // Pascal that is not compiled.
     "Dynamic arrays are not supported (give the bounds)",
     "Sets are not supported",
-    "'with' takes records and elements of record arrays",
+    "'with' takes records and elements whose index stays",
     "Pointers to procedures and functions are not supported",
     "int64 and unsigned 32-bit integers are not supported",
     "double, single and extended are not supported (use real)",

@@ -1575,6 +1575,11 @@ const RefusedSource kRefusedSources[] = {
      89},
     {"RandomizeWithoutTios", "var i: integer;\nbegin randomize; end.\n", 45},
     {"WithOfANumber", "var i: integer;\nbegin with i do\n  i := 1;\nend.\n", 67},
+    // The body may not change the element's index: its fields would reach
+    // another element.
+    {"WithIndexChangedInside",
+     "var i: integer; ps: array[2] of record x: integer; end;\nbegin with ps[i] do begin x := 1; inc(i) end; end.\n",
+     67},
     {"WithOfARecordArray",
      "var i: integer; ps: array[2] of record x: integer; end;\nbegin with ps do\n  x := 1;\nend.\n", 67},
     {"TryFinally", "var i: integer; begin\ntry i := 1; finally i := 2; end;\nend.\n", 72},
