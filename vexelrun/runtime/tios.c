@@ -200,19 +200,12 @@ static void ConsoleText(const char* text) {
   for (; *text != 0; text++) ConsoleChar((uint8_t)*text);
 }
 
-static void ConsoleNumber(int32_t value) {
-  char digits[12];
-  int at = 11;
-  uint32_t magnitude = value < 0 ? 0u - (uint32_t)value : (uint32_t)value;
-  digits[11] = 0;
-  do {
-    uint32_t tenth = magnitude / 10u;
-    digits[--at] = (char)('0' + (magnitude - tenth * 10u));
-    magnitude = tenth;
-  } while (magnitude != 0);
-  if (value < 0) digits[--at] = '-';
-  ConsoleText(digits + at);
+static void ConsoleBytes(const char* text, uint32_t size) {
+  for (uint32_t i = 0; i < size; i++) ConsoleChar((uint8_t)text[i]);
 }
+
+/* A number is a field of no width: its digits alone. */
+static void ConsoleNumber(int32_t value) { WriteNumberField(ConsoleBytes, value, 0); }
 
 void vx_tios_write_str(const char* const* text) { ConsoleText(*text); }
 void vx_tios_write_char(const uint16_t* c) { ConsoleChar((uint8_t)*c); }
@@ -225,10 +218,6 @@ void vx_tios_write_real(const uint32_t* value) {
   ConsoleText(text);
 }
 void vx_tios_write_line(void) { NewLine(); }
-
-static void ConsoleBytes(const char* text, uint32_t size) {
-  for (uint32_t i = 0; i < size; i++) ConsoleChar((uint8_t)text[i]);
-}
 
 void vx_tios_write_int_field(const struct WordField* f) { WriteNumberField(ConsoleBytes, f->value, f->width); }
 void vx_tios_write_word_field(const struct WordField* f) {

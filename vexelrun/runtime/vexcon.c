@@ -6,23 +6,12 @@
 
 static void WriteText(const char* text, uint32_t size) { vx_write(1, text, size); }
 
-static void WriteUnsigned(uint32_t value, int negative) {
-  char digits[12];
-  int at = 12;
-  do {
-    uint32_t tenth = value / 10u;
-    digits[--at] = (char)('0' + (value - tenth * 10u));
-    value = tenth;
-  } while (value != 0);
-  if (negative) digits[--at] = '-';
-  WriteText(digits + at, (uint32_t)(12 - at));
-}
-
-void vx_write_int(int32_t value) { WriteUnsigned(value < 0 ? 0u - (uint32_t)value : (uint32_t)value, value < 0); }
+/* A number is a field of no width: its digits alone. */
+void vx_write_int(int32_t value) { WriteNumberField(WriteText, value, 0); }
 
 void vx_write_int16(const int16_t* value) { vx_write_int(*value); }
 
-void vx_write_word(const uint16_t* value) { WriteUnsigned(*value, 0); }
+void vx_write_word(const uint16_t* value) { vx_write_int(*value); }
 
 /* The character is the low byte of the word. */
 void vx_write_char(const uint16_t* value) {
