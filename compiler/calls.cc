@@ -69,27 +69,9 @@ void PushText(Compilation& c, std::string argument, uint8_t parameter) {
 }
 
 // Integers, longints and pointers, reals, chars: a var parameter takes
-// only a variable stored as its own type.
-char StorageClass(uint8_t type) {
-  switch (type) {
-    case kTypeWord:
-    case kTypeInteger:
-    case kTypeArrayOfWord:
-      return 'w';
-    case kTypeLongint:
-    case kTypePointer:
-    case kTypeArrayOfLongint:
-      return 'l';
-    case kTypeReal:
-    case kTypeArrayOfReal:
-      return 'r';
-    case kTypeChar:
-    case kTypeArrayOfChar:
-      return 'c';
-    default:
-      return 0;
-  }
-}
+// only a variable stored as its own type, and a real is stored as no
+// longint is.
+char StorageClass(uint8_t type) { return type == kTypeReal || type == kTypeArrayOfReal ? 'r' : TypeSizeLetter(type); }
 
 // The argument of a parameter that takes its address: a variable, element
 // or field of the parameter's type, or an array.
