@@ -250,13 +250,11 @@ void CompileUpcase(Compilation& c, const std::string& argument, const std::strin
   c.calc.last_access_size = 'w';
 }
 
-// The two texts of "s,'a,b'", split at the comma outside quotes.
+// The two texts of "s,'a,b'", as a call's arguments are split.
 std::pair<std::string, std::string> TwoTexts(Compilation& c, const std::string& argument) {
-  std::size_t comma = 0;
-  for (bool quoted = false; comma < argument.size() && (quoted || argument[comma] != ','); ++comma)
-    if (argument[comma] == '\'') quoted = !quoted;
-  if (comma == argument.size()) ReportError(c, kErrWrongArgument);
-  return {Trim(argument.substr(0, comma)), Trim(argument.substr(comma + 1))};
+  const std::vector<std::string> texts = SplitArguments(c, argument);
+  if (texts.size() != 2) ReportError(c, kErrWrongArgument);
+  return {Trim(texts[0]), Trim(texts[1])};
 }
 
 // pos(part, text): where part first begins in text, counted from 1; 0 when
