@@ -6,6 +6,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/dos.h"
 #include "platform/process.h"
@@ -65,6 +66,22 @@ std::string ToolChainProgram(const BuildSettings& settings, const char* name, Do
     return {};
   }
   return path;
+}
+
+// The tool chain that compile.bat names is the kit's own, beside vexelrun.
+bool KitToolChain(const BuildSettings& settings) {
+  std::error_code ignored;
+  return std::filesystem::equivalent(dos::HostPath(settings.vexel + "/bin"), settings.kit_bin, ignored);
+}
+
+void RunOnCalculator(const BuildSettings& settings, const std::string& base, const std::vector<std::string>& env,
+                     DosScreen& screen, const BuildHost& host) {
+  const std::string vexelrun = settings.kit_bin + "/vexelrun";
+  if (host.run_in_terminal) {
+    host.run_in_terminal(vexelrun, {base}, env);
+  } else {
+    RunProgram(vexelrun, {base}, env, screen, host);
+  }
 }
 
 }  // namespace
@@ -140,12 +157,7 @@ BuildOutcome RunBuild(const BuildSettings& settings, DosScreen& screen, const Bu
   } else if (!tool_chain) {
     screen.WriteLn(kNoToolChain);
     host.show(screen);
-    const std::string vexelrun = settings.kit_bin + "/vexelrun";
-    if (host.run_in_terminal) {
-      host.run_in_terminal(vexelrun, {b}, env);
-    } else {
-      RunProgram(vexelrun, {b}, env, screen, host);
-    }
+    RunOnCalculator(settings, b, env, screen, host);
     outcome = BuildOutcome::kRanOnCalculator;
   } else {
     if (settings.run) RunProgram(settings.kit_bin + "/vexelrun", {b}, env, screen, host);
@@ -159,7 +171,15 @@ BuildOutcome RunBuild(const BuildSettings& settings, DosScreen& screen, const Bu
       if (vlinker.empty()) {
         outcome = BuildOutcome::kAssemblerError;
       } else {
-        RunProgram(vlinker, {"-vo", dos::HostPath(b + ".92p"), dos::HostPath(object)}, {}, screen, host);
+        const int linked =
+            RunProgram(vlinker, {"-vo", dos::HostPath(b + ".92p"), dos::HostPath(object)}, {}, screen, host);
+        // The kit's own tool chain has the simulated calculator beside it:
+        // the program runs there as well, as it does without a tool chain.
+        if (linked == 0 && !settings.run && KitToolChain(settings)) {
+          screen.WriteLn(kRunAfterLink);
+          host.show(screen);
+          RunOnCalculator(settings, b, env, screen, host);
+        }
       }
       ::unlink(dos::HostPath(object).c_str());
     }

@@ -14,6 +14,7 @@ packages=(
   bsdextrautils time python3
   linux-libc-dev
   libseccomp-dev
+  libtifiles-dev libticonv-dev libglib2.0-dev
 )
 
 missing=()

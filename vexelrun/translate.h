@@ -66,6 +66,11 @@ struct Translation {
 struct TranslateOptions {
   // Folders searched for include files, in order, after the source's own.
   std::vector<std::string> include_dirs;
+  // For the calculator's own program file (a68k): without the page
+  // boundaries between code and data and without the guards beside the
+  // stacks, which serve only vexelrun's run and would waste the
+  // calculator's memory.
+  bool for_calculator = false;
 };
 
 // Translates a program's text (as read from `file`, CR LF or LF lines).

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The calculator's screen live in a real terminal: vexelrun shows it and
 # passes the keys typed to the program, a small terminal gets a message,
-# F12 ends the run; and F9 in vexelide without a tool chain runs the
+# F12 ends the run; and F9 in vexelide with the kit's tool chain runs the
 # program there and comes back to the editor.
 #
 #   live_tmux.sh <kit folder> <examples folder>
@@ -71,8 +71,8 @@ wait_for "exit=18"
 wait_for "vexelrun: ended at the keyboard"
 tm kill-session -t live
 
-# F9 without a tool chain: the program runs on the terminal, then the
-# build screen and the editor come back.
+# F9 with the kit's own tool chain (vexel unset): once linked, the program
+# runs on the terminal, then the build screen and the editor come back.
 tm new-session -d -s live -x 130 -y 40 -c "$work" \
   "env -u vexel LANG=C.UTF-8 '$kit/BIN/vexelide' keys.pas; echo \"exit=\$?\"; sleep 60"
 wait_for "File: KEYS.PAS"
