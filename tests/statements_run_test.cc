@@ -1462,6 +1462,31 @@ const RunCase kWrongCode[] = {
      "  writeln(r.d1, ' ', r.sp, ' ', a1[2], ' ', d0(d3_));\n  writeln('d3 sp', $a7);\nend.\n",
      {{"d3", "5"}, {"d3_", "6"}, {"pc", "10"}, {"stack", "11"}},
      "6\n5 6 7 8 9 10 70000 11 12\n13 14 15 60\nd3 sp167\n"},
+    // Past 32 KB an element is reached through a longword offset: a[16389]
+    // wrote c[5], and k's loop wrote below k.
+    {"ArraysPast32KB",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar c: array[0..16383] of integer; a: array[0..16999] of integer;\n"
+     "  k: array[1..20000] of integer; b: array[0..20000] of integer;\n  i: integer; s: longint;\nbegin\n"
+     "  c[5] := 3;\n  a[16389] := 7;\n  for i := 1 to 20000 do k[i] := i;\n  b[20000] := 9;\n  s := 0;\n"
+     "  for i := 1 to 20000 do s := s + k[i];\n"
+     "  writeln(c[5], ' ', a[16389], ' ', b[20000], ' ', s, ' ', k[20000]);\nend.\n",
+     {{"s", "200010000"}},
+     "3 7 9 200010000 20000\n"},
+    // Records, chars, two dimensions through a var parameter, bounds below 0.
+    {"ArraysOfEveryKindPast32KB",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\ntype pt = record x: integer; y: longint; end;\n"
+     "  grid = array[1..200, 1..100] of integer;\n"
+     "var ps: array[0..5999] of pt; t: array[0..40000] of char; g: grid; n: array[-20000..100] of integer;\n"
+     "  i, j: integer; s: longint;\nprocedure fill(var h: grid);\nvar i, j: integer;\nbegin\n"
+     "  for i := 1 to 200 do for j := 1 to 100 do h[i, j] := i + j;\nend;\nbegin\n"
+     "  ps[5000].x := 11; ps[5000].y := 70000; ps[3].x := 4;\n  t[40000] := 'q'; t[3] := 'r';\n  fill(g);\n"
+     "  n[-20000] := 5; n[100] := 6;\n  s := 0;\n  for i := 1 to 200 do for j := 1 to 100 do s := s + g[i, j];\n"
+     "  writeln(ps[5000].x, ' ', ps[5000].y, ' ', ps[3].x, ' ', ord(t[40000]), ' ', ord(t[3]), ' ', s, ' ',\n"
+     "    g[200, 100], ' ', n[-20000], ' ', n[100]);\nend.\n",
+     {{"s", "3020000"}},
+     "11 70000 4 113 114 3020000 300 5 6\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Loops, StatementRun, ::testing::ValuesIn(kLoops), CaseName);
