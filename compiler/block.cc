@@ -141,9 +141,9 @@ void CompileRoutineHeading(Compilation& c, const std::string& full, const std::s
   if (function) name = Trim(After(name, "function "));
   entry.name = name;
   // "_" + name becomes a label of the output: a second procedure of that
-  // name, or one named like the program's own labels, would not assemble.
-  if (c.tables.FindProcedure(entry.name.str()) >= 0 || name == "main" || name == "comment")
-    ReportError(c, kErrWrongProcedureEntry);
+  // name would not assemble. (main and comment, whose labels the program
+  // has already, reach here in a form of their own.)
+  if (c.tables.FindProcedure(entry.name.str()) >= 0) ReportError(c, kErrWrongProcedureEntry);
   EmitAll(c, {StarLine(), std::string(function ? ";* Function " : ";* Procedure ") + name,
               ";* Pascalsource line number " + IntToStr(c.reader.line_number()), StarLine()});
   if (function) {

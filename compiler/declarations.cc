@@ -179,10 +179,10 @@ void CheckName(Compilation& c, const std::string& name) {
   if (Contains(name, " ")) ReportError(c, kErrBadVariableName);
 }
 
-// Every global and every record becomes a label of the output, beside the
-// skeleton's storage labels; a second label of one name does not assemble.
+// Every global and every record becomes a label of the output; a second
+// label of one name does not assemble. (The skeleton's storage labels are
+// no Pascal names: the reader writes those names in a form of their own.)
 bool GlobalNameTaken(const Compilation& c, std::string_view name) {
-  if (name == "stack" || name == "calc_stack") return true;
   for (int i = 0; i < c.tables.next_global; ++i)
     if (c.tables.variables[static_cast<std::size_t>(i)].name == name) return true;
   return c.tables.FindRecord(name) >= 0;
