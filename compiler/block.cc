@@ -11,6 +11,7 @@
 #include "compiler/declarations.h"
 #include "compiler/expression.h"
 #include "compiler/operand.h"
+#include "compiler/tokens.h"
 #include "compiler/units.h"
 
 namespace vexelpas {
@@ -431,10 +432,7 @@ bool CompileStatementBeforeKeywords(Compilation& c, const std::string& full) {
 // each position in the table's order.
 const StatementKeyword* FindStatementKeyword(const std::string& full, std::size_t* at) {
   // Words inside a string literal are its text ("show('the end');").
-  bool quoted = false;
-  for (std::size_t i = 0; i < full.size(); ++i) {
-    if (full[i] == '\'') quoted = !quoted;
-    if (quoted) continue;
+  for (std::size_t i = 0; i < full.size(); i = StepOver(full, i)) {
     for (const StatementKeyword& k : kStatementKeywords) {
       if (k.keyword[0] == full[i] && IsKeywordAt(full, i, k.keyword)) {
         *at = i;

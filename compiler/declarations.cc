@@ -4,6 +4,7 @@
 #include "compiler/constants.h"
 #include "compiler/literals.h"
 #include "compiler/operand.h"
+#include "compiler/tokens.h"
 
 namespace vexelpas {
 namespace {
@@ -365,16 +366,15 @@ std::string InitialValue(Compilation& c, uint8_t type, const std::string& expres
 std::vector<std::string> InitialList(const std::string& text) {
   std::vector<std::string> values;
   std::string part;
-  bool quoted = false;
-  for (char ch : text) {
-    if (ch == '\'') quoted = !quoted;
-    if (!quoted && (ch == '(' || ch == ')')) continue;
-    if (!quoted && ch == ',') {
+  for (std::size_t i = 0; i < text.size(); i = StepOver(text, i)) {
+    const char ch = text[i];
+    if (ch == '(' || ch == ')') continue;
+    if (ch == ',') {
       values.push_back(Trim(part));
       part.clear();
       continue;
     }
-    part += ch;
+    part += std::string_view(text).substr(i, StepOver(text, i) - i);
   }
   if (!Trim(part).empty()) values.push_back(Trim(part));
   return values;

@@ -7,6 +7,7 @@
 #include "compiler/expression.h"
 #include "compiler/label_stack.h"
 #include "compiler/literals.h"
+#include "compiler/tokens.h"
 #include "compiler/units.h"
 
 namespace vexelpas {
@@ -393,7 +394,7 @@ char TypeSizeLetter(uint8_t type) {
 
 std::size_t FieldDot(std::string_view text) {
   int depth = 0;
-  for (std::size_t k = 0; k < text.size(); ++k) {
+  for (std::size_t k = 0; k < text.size(); k = StepOver(text, k)) {
     const char ch = text[k];
     if (ch == '(' || ch == '[') ++depth;
     if (ch == ')' || ch == ']') --depth;
@@ -490,7 +491,7 @@ std::string OperandKind(std::string_view text) {
 
 std::string IndexText(Compilation& c, std::string_view text, char opening) {
   std::string closers(1, opening == '(' ? ')' : ']');
-  for (std::size_t i = 0; i < text.size(); ++i)
+  for (std::size_t i = 0; i < text.size(); i = StepOver(text, i))
     if (StepBrackets(c, closers, text[i]) && closers.empty()) return std::string(text.substr(0, i + 1));
   ReportError(c, kErrWrongBracket);
 }
@@ -696,7 +697,7 @@ void MoveRecordField(Compilation& c, Access& x) {
 // brackets, so that a call's arguments stay inside its index.
 std::size_t IndexEnd(std::string_view list) {
   int depth = 0;
-  for (std::size_t k = 0; k < list.size(); ++k) {
+  for (std::size_t k = 0; k < list.size(); k = StepOver(list, k)) {
     const char ch = list[k];
     if (ch == '(' || ch == '[') ++depth;
     if (ch == ')' || ch == ']') --depth;

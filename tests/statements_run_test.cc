@@ -1315,6 +1315,20 @@ const RunCase kChars[] = {
      "begin\n  c := 'b';\n  n := code(chr(97 + 3), 1) * 2;\n  m := code(succ(c), 2) + code(pred(c), 0);\nend.\n",
      {{"n", "202"}, {"m", "198"}},
      ""},
+    // Brackets, quotes and operators inside a literal are its text: no
+    // stage counts them as the statement's own (the values are Free
+    // Pascal's).
+    {"BracketsAndOperatorsInsideLiterals",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar s, t: string[40]; i, k, o, p, l, q: integer; c: char; b, e: boolean;\n"
+     "  n: array['('..'z'] of integer;\nbegin\n  s := 'f(x) = [a+b]';\n  o := ord('(');\n  p := pos('(', s);\n"
+     "  l := length('((');\n  t := '(';\n  b := t = '(';\n  e := (s <> ')') and (length('((') = 2);\n"
+     "  writeln('a(', s, ')');\n  t := concat('[', s, ']');\n  writeln(t);\n  t := copy(s, pos('(', s), 3);\n"
+     "  c := ')';\n  case c of\n    '(': k := 1;\n    ')': k := 2;\n  end;\n"
+     "  for i := 1 to length(s) do\n    if s[i] in ['(', ')', '[', ']'] then k := k + 10;\n"
+     "  n['('] := ord(')');\n  q := n['('] * 2 + length('it''s (') - pos('x) =', s) + ord('''');\nend.\n",
+     {{"o", "40"}, {"p", "2"}, {"l", "2"}, {"b", "true"}, {"e", "true"}, {"t", "'(x)'"}, {"k", "42"}, {"q", "124"}},
+     "a(f(x) = [a+b])\n[f(x) = [a+b]]\n"},
 };
 
 // Pascal as people write it, each value as Free Pascal computes it for the
