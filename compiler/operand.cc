@@ -679,7 +679,7 @@ void MoveRecordField(Compilation& c, Access& x) {
     AddIndexToFieldAddress(c, IntToStr(entry.element_size) + "*(" + IndexInside(c, record_part) + ")", x);
   }
   c.writer.EmitLine(Instr(field.accumulated_size > kLargestWordOffset ? "adda.l" : "adda.w",
-                           "#" + IntToStr(field.accumulated_size) + ",a1"));
+                          "#" + IntToStr(field.accumulated_size) + ",a1"));
   const char size = TypeSizeLetter(field.type);
   if (size == 0) ReportError(c, kErrWrongOperandType);
   if (field.type == kTypeChar) CheckCharCode(c, x);
