@@ -74,14 +74,18 @@ bool KitToolChain(const BuildSettings& settings) {
   return std::filesystem::equivalent(dos::HostPath(settings.vexel + "/bin"), settings.kit_bin, ignored);
 }
 
-void RunOnCalculator(const BuildSettings& settings, const std::string& base, const std::vector<std::string>& env,
+// Runs the program with vexelrun: on the lent terminal, whose own pause
+// then ends the build (true), or on the build screen.
+bool RunOnCalculator(const BuildSettings& settings, const std::string& base, const std::vector<std::string>& env,
                      DosScreen& screen, const BuildHost& host) {
   const std::string vexelrun = settings.kit_bin + "/vexelrun";
   if (host.run_in_terminal) {
     host.run_in_terminal(vexelrun, {base}, env);
-  } else {
-    RunProgram(vexelrun, {base}, env, screen, host);
+    return true;
   }
+  // The build screen's code page has no braille for the calculator's screen.
+  RunProgram(vexelrun, {base, "--no-picture"}, env, screen, host);
+  return false;
 }
 
 }  // namespace
@@ -157,10 +161,12 @@ BuildOutcome RunBuild(const BuildSettings& settings, DosScreen& screen, const Bu
   } else if (!tool_chain) {
     screen.WriteLn(kNoToolChain);
     host.show(screen);
-    RunOnCalculator(settings, b, env, screen, host);
     outcome = BuildOutcome::kRanOnCalculator;
+    // The run's own pause keeps its output and report in view; the key
+    // that ends it goes back to the editor.
+    if (RunOnCalculator(settings, b, env, screen, host)) return outcome;
   } else {
-    if (settings.run) RunProgram(settings.kit_bin + "/vexelrun", {b}, env, screen, host);
+    if (settings.run) RunProgram(settings.kit_bin + "/vexelrun", {b, "--no-picture"}, env, screen, host);
     const std::string object = b + ".o";
     std::string a68k = ToolChainProgram(settings, "a68k", screen);
     if (!a68k.empty()) RunProgram(a68k, {dos::HostPath(b + ".asm")}, {}, screen, host);
@@ -178,7 +184,10 @@ BuildOutcome RunBuild(const BuildSettings& settings, DosScreen& screen, const Bu
         if (linked == 0 && !settings.run && KitToolChain(settings)) {
           screen.WriteLn(kRunAfterLink);
           host.show(screen);
-          RunOnCalculator(settings, b, env, screen, host);
+          if (RunOnCalculator(settings, b, env, screen, host)) {
+            ::unlink(dos::HostPath(object).c_str());
+            return outcome;
+          }
         }
       }
       ::unlink(dos::HostPath(object).c_str());

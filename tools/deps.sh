@@ -14,7 +14,8 @@ packages=(
   bsdextrautils time python3
   linux-libc-dev
   libseccomp-dev
-  libtifiles-dev libticonv-dev libglib2.0-dev
+  tiemu xvfb xdotool imagemagick
+  libticalcs-dev libticables-dev libtifiles-dev libticonv-dev libusb-1.0-0-dev libglib2.0-dev
 )
 
 missing=()

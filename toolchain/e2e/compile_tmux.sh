@@ -41,16 +41,10 @@ tm new-session -d -s ide -x 80 -y 25 -c "$work" \
   "env -u vexel -u VEXEL -u VEXELPAS '$ide' hello; echo \"exit=\$?\"; sleep 60"
 wait_for "File: HELLO.PAS"
 tm send-keys -t ide F9
-# The program runs on the simulated calculator once linked.
+# The program runs on the simulated calculator once linked; its pause
+# leads back to the editor.
 wait_for "Press any key to return to the environment"
-tm send-keys -t ide Space
-wait_for "Press any key to continue"
-build=$(screen)
-if grep -qF "There was an error" <<<"$build"; then
-  echo "FAIL: the build failed:"
-  echo "$build"
-  exit 1
-fi
+wait_for "Hello, TI-92!"
 [ -f "$work/HELLO.92p" ] || { echo "FAIL: no HELLO.92p beside the source"; ls -l "$work"; exit 1; }
 [ "$(head -c 8 "$work/HELLO.92p")" = "**TI92**" ] || { echo "FAIL: HELLO.92p is no TI-92 file"; exit 1; }
 [ ! -e "$work/HELLO.o" ] || { echo "FAIL: HELLO.o is still there (compile.bat deletes it)"; exit 1; }
