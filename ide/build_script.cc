@@ -174,23 +174,20 @@ BuildOutcome RunBuild(const BuildSettings& settings, DosScreen& screen, const Bu
       outcome = BuildOutcome::kAssemblerError;
     } else {
       std::string vlinker = ToolChainProgram(settings, "vlinker", screen);
+      int linked = -1;
       if (vlinker.empty()) {
         outcome = BuildOutcome::kAssemblerError;
       } else {
-        const int linked =
-            RunProgram(vlinker, {"-vo", dos::HostPath(b + ".92p"), dos::HostPath(object)}, {}, screen, host);
-        // The kit's own tool chain has the simulated calculator beside it:
-        // the program runs there as well, as it does without a tool chain.
-        if (linked == 0 && !settings.run && KitToolChain(settings)) {
-          screen.WriteLn(kRunAfterLink);
-          host.show(screen);
-          if (RunOnCalculator(settings, b, env, screen, host)) {
-            ::unlink(dos::HostPath(object).c_str());
-            return outcome;
-          }
-        }
+        linked = RunProgram(vlinker, {"-vo", dos::HostPath(b + ".92p"), dos::HostPath(object)}, {}, screen, host);
       }
       ::unlink(dos::HostPath(object).c_str());
+      // The kit's own tool chain has the simulated calculator beside it:
+      // the program runs there as well, as it does without a tool chain.
+      if (linked == 0 && !settings.run && KitToolChain(settings)) {
+        screen.WriteLn(kRunAfterLink);
+        host.show(screen);
+        if (RunOnCalculator(settings, b, env, screen, host)) return outcome;
+      }
     }
     if (outcome == BuildOutcome::kAssemblerError) {
       screen.WriteLn("There was an error during assemblercompiling");

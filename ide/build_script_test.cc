@@ -176,7 +176,7 @@ TEST_F(BuildTest, TheKitsOwnToolChainRunsTheLinkedProgram) {
   host.show = [](const DosScreen&) {};
   host.wait_key = [] {};
   EXPECT_EQ(RunBuild(settings, screen_, host), BuildOutcome::kBuilt);
-  EXPECT_EQ(Log(), "a68k HELLO.asm\nvlinker -vo HELLO.92p HELLO.o\nvexelrun HELLO\n");
+  EXPECT_EQ(Log(), "a68k HELLO.asm\nvlinker -vo HELLO.92p HELLO.o\nvexelrun HELLO --no-picture\n");
   EXPECT_EQ(Rows(), (std::vector<std::string>{"linked", kRunAfterLink, "Press any key to continue . . ."}));
   // A link that fails runs nothing.
   Program("bin/vlinker", "echo \"vlinker $*\" >> log\nexit 1\n");
