@@ -11,6 +11,7 @@
 #include "compiler/declarations.h"
 #include "compiler/expression.h"
 #include "compiler/operand.h"
+#include "compiler/tokens.h"
 #include "compiler/units.h"
 
 namespace vexelpas {
@@ -140,9 +141,9 @@ void CompileRoutineHeading(Compilation& c, const std::string& full, const std::s
   if (function) name = Trim(After(name, "function "));
   entry.name = name;
   // "_" + name becomes a label of the output: a second procedure of that
-  // name, or one named like the program's own labels, would not assemble.
-  if (c.tables.FindProcedure(entry.name.str()) >= 0 || name == "main" || name == "comment")
-    ReportError(c, kErrWrongProcedureEntry);
+  // name would not assemble. (main and comment, whose labels the program
+  // has already, reach here in a form of their own.)
+  if (c.tables.FindProcedure(entry.name.str()) >= 0) ReportError(c, kErrWrongProcedureEntry);
   EmitAll(c, {StarLine(), std::string(function ? ";* Function " : ";* Procedure ") + name,
               ";* Pascalsource line number " + IntToStr(c.reader.line_number()), StarLine()});
   if (function) {
@@ -431,10 +432,7 @@ bool CompileStatementBeforeKeywords(Compilation& c, const std::string& full) {
 // each position in the table's order.
 const StatementKeyword* FindStatementKeyword(const std::string& full, std::size_t* at) {
   // Words inside a string literal are its text ("show('the end');").
-  bool quoted = false;
-  for (std::size_t i = 0; i < full.size(); ++i) {
-    if (full[i] == '\'') quoted = !quoted;
-    if (quoted) continue;
+  for (std::size_t i = 0; i < full.size(); i = StepOver(full, i)) {
     for (const StatementKeyword& k : kStatementKeywords) {
       if (k.keyword[0] == full[i] && IsKeywordAt(full, i, k.keyword)) {
         *at = i;

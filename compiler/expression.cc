@@ -10,6 +10,7 @@
 #include "compiler/declarations.h"
 #include "compiler/literals.h"
 #include "compiler/operand.h"
+#include "compiler/tokens.h"
 
 namespace vexelpas {
 namespace {
@@ -94,6 +95,7 @@ std::string NormalizeSigns(Compilation& c, std::string t) {
   int depth = 0;
   for (std::size_t i = 0; i < t.size(); ++i) {
     char ch = t[i];
+    if (ch == '\'') i = StepOver(t, i) - 1;
     if (ch == '(' || ch == '[') ++depth;
     if (ch == ')' || ch == ']') --depth;
     if (depth != 0 || (ch != '+' && ch != '-') || !IsSign(t, i) || IsExponentSign(t, i)) continue;
@@ -122,6 +124,7 @@ bool FindOperator(std::string_view t, int priority, std::size_t* position, std::
   int depth = 0;
   for (std::size_t i = 0; i < t.size(); ++i) {
     char ch = t[i];
+    if (ch == '\'') i = StepOver(t, i) - 1;
     if (ch == '(' || ch == '[') ++depth;
     if (ch == ')' || ch == ']') --depth;
     if (depth != 0 || !MayStartOperator(ch)) continue;
@@ -157,14 +160,15 @@ std::string CompileIndexList(Compilation& c, const std::string& list) {
     result += HasTopLevelOperator(c, part, true) ? Trim(CompileExpression(c, part)) : part;
     part.clear();
   };
-  for (char ch : list) {
+  for (std::size_t i = 0; i < list.size(); i = StepOver(list, i)) {
+    const char ch = list[i];
     if (ch == '(' || ch == '[') ++depth;
     if (ch == ')' || ch == ']') --depth;
     if (ch == ',' && depth == 0) {
       flush();
       result += ',';
     } else {
-      part += ch;
+      part += std::string_view(list).substr(i, StepOver(list, i) - i);
     }
   }
   flush();
@@ -182,7 +186,7 @@ bool SignMatters(std::string_view expr) {
 std::size_t PastBrackets(Compilation& c, std::string_view expr, std::size_t open) {
   std::string closers;
   std::size_t k = open;
-  for (; k < expr.size(); ++k)
+  for (; k < expr.size(); k = StepOver(expr, k))
     if (StepBrackets(c, closers, expr[k]) && closers.empty()) break;
   return k < expr.size() ? k + 1 : k;
 }
@@ -193,6 +197,7 @@ uint8_t FieldType(Compilation& c, std::string_view expr, std::size_t dot, const 
   std::size_t k = dot;
   for (int depth = 0; k > 0 && (depth > 0 || expr[k - 1] == ']');) {
     --k;
+    if (expr[k] == '\'') k = TokenStartBefore(expr, k + 1);
     if (expr[k] == ']') ++depth;
     if (expr[k] == '[') --depth;
   }
@@ -305,7 +310,7 @@ void ScanOperands(Compilation& c, std::string_view expr, bool* has_real, bool* h
 std::size_t OperandEnd(Compilation& c, std::string_view t, std::size_t i) {
   std::string closers;
   if (i < t.size() && t[i] == '(') {
-    for (std::size_t k = i; k < t.size(); ++k)
+    for (std::size_t k = i; k < t.size(); k = StepOver(t, k))
       if (StepBrackets(c, closers, t[k]) && closers.empty()) return k + 1;
     ReportError(c, kErrWrongBracket);
   }
@@ -315,7 +320,7 @@ std::size_t OperandEnd(Compilation& c, std::string_view t, std::size_t i) {
     if (IsNameChar(t[k]) || t[k] == '^' || t[k] == ':' || (t[k] == '.' && k + 1 < t.size() && t[k + 1] != '.')) {
       ++k;
     } else if (t[k] == '[' || t[k] == '(') {
-      for (; k < t.size(); ++k)
+      for (; k < t.size(); k = StepOver(t, k))
         if (StepBrackets(c, closers, t[k]) && closers.empty()) break;
       if (k == t.size()) ReportError(c, kErrWrongBracket);
       ++k;
@@ -377,6 +382,7 @@ bool IsBooleanExpression(Compilation& c, std::string_view text) {
     const char ch = i < t.size() ? t[i] : ' ';
     if (ch == '(' || ch == '[') ++depth;
     if (ch == ')' || ch == ']') --depth;
+    if (ch == '\'') i = StepOver(t, i) - 1;
     if (depth != 0 || ch == '\'') continue;
     if (i < t.size() && (ch == '=' || ch == '<' || ch == '>')) return true;
     if (IsKeywordAt(t, i, "in")) return true;
@@ -402,11 +408,8 @@ std::string RewriteBooleans(Compilation& c, std::string_view text) {
   // for 0, an integer's the complement of its bits.
   for (;;) {
     std::size_t at = std::string::npos;
-    bool quoted = false;
-    for (std::size_t i = 0; i < t.size(); ++i) {
-      if (t[i] == '\'') quoted = !quoted;
-      if (!quoted && IsKeywordAt(t, i, "not")) at = i;
-    }
+    for (std::size_t i = 0; i < t.size(); i = StepOver(t, i))
+      if (IsKeywordAt(t, i, "not")) at = i;
     if (at == std::string::npos) break;
     std::size_t begin = at + 3;
     while (begin < t.size() && t[begin] == ' ') ++begin;
@@ -489,6 +492,7 @@ bool IsCharArgument(const Compilation& c, std::string_view t, std::size_t at, st
   std::size_t index = 0;
   std::size_t open = before - 1;
   for (;; --open) {
+    if (t[open] == '\'') open = TokenStartBefore(t, open + 1);
     const char ch = t[open];
     if (ch == ')' || ch == ']') ++depth;
     if ((ch == '(' || ch == '[') && depth-- == 0) break;
@@ -653,7 +657,7 @@ std::string SqueezeBlanks(std::string_view text) {
 std::string BracketContent(Compilation& c, std::string_view text) {
   if (text.empty() || (text[0] != '(' && text[0] != '[')) ReportError(c, kErrBracketNotFound);
   std::string closers;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = 0; i < text.size(); i = StepOver(text, i)) {
     StepBrackets(c, closers, text[i]);
     if (closers.empty()) return std::string(text.substr(1, i - 1));
   }
@@ -666,7 +670,7 @@ std::string OperandBeside(Compilation& c, std::string_view t, std::size_t positi
   if (!left_side) {
     std::size_t j = position;
     if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
-    for (; j < t.size(); ++j) {
+    for (; j < t.size(); j = StepOver(t, j)) {
       char ch = t[j];
       if (expected.empty() && In(kStops, ch) && !IsExponentSign(t, j)) break;
       StepBrackets(c, expected, ch);
@@ -690,6 +694,8 @@ std::string OperandBeside(Compilation& c, std::string_view t, std::size_t positi
     } else if (ch == '(' || ch == '[') {
       if (expected.empty() || expected.back() != ch) ReportError(c, kErrWrongBracket);
       expected.pop_back();
+    } else if (ch == '\'') {
+      j = TokenStartBefore(t, j) + 1;
     }
     --j;
   }
@@ -701,7 +707,7 @@ bool HasTopLevelOperator(Compilation& c, std::string_view text, bool index_set) 
   std::string_view set = index_set ? kIndexSet : kOperandSet;
   std::string expected;
   bool found = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = 0; i < text.size(); i = StepOver(text, i)) {
     const char ch = text[i];
     if (ch == '(' || ch == '[' || ch == ')' || ch == ']')
       StepBrackets(c, expected, ch);
@@ -771,7 +777,7 @@ std::string CompileExpression(Compilation& c, std::string_view text) {
     } else if (ch == '(') {
       i += IndexText(c, std::string_view(t).substr(i + 1), '(').size() + 1;
     } else {
-      ++i;
+      i = StepOver(t, i);
     }
   }
 
@@ -781,7 +787,7 @@ std::string CompileExpression(Compilation& c, std::string_view text) {
   // function belong to the calculations of its arguments.
   int in_function_call = 0;
   std::vector<bool> groups;
-  for (std::size_t i = 0; i < t.size(); ++i) {
+  for (std::size_t i = 0; i < t.size(); i = StepOver(t, i)) {
     if (t[i] == '(' && c.tables.function_count != 0) {
       std::size_t k = i;
       while (k > 0 && IsNameChar(t[k - 1])) --k;

@@ -8,6 +8,7 @@
 
 #include "compiler/asm_writer.h"
 #include "compiler/diagnostics.h"
+#include "compiler/safe_names.h"
 #include "compiler/text.h"
 #include "platform/dos.h"
 
@@ -139,6 +140,31 @@ void JoinIndexLists(std::string& s) {
   }
 }
 
+// Every name that the output would take for a register or the kit's own
+// label is written in its safe form. Quoted text, numbers ("$a7") and the
+// parts of a library routine's name ("lib::sym") stay as they are.
+void WriteNamesSafely(std::string& s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const char c = s[i];
+    if (c == '\'') {
+      const std::size_t close = s.find('\'', i + 1);
+      i = close == std::string::npos ? s.size() : close + 1;
+      continue;
+    }
+    if (!IsNameChar(c) && c != '$' && c != '%' && c != '#') {
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    ++i;
+    while (i < s.size() && IsNameChar(s[i])) ++i;
+    const bool name = (c >= 'a' && c <= 'z') || c == '_';
+    const bool library_part = (start >= 2 && s.compare(start - 2, 2, "::") == 0) || s.compare(i, 2, "::") == 0;
+    if (name && !library_part && NeedsSafeName(std::string_view(s).substr(start, i - start))) s.insert(i++, 1, '_');
+  }
+}
+
 }  // namespace
 
 char SourceReader::PeekChar() const {
@@ -200,6 +226,7 @@ std::string SourceReader::ReadStatement() {
   const bool pushed = !pushed_statements_.empty();
   std::string statement = ReadStatementText();
   JoinIndexLists(statement);
+  if (!pushed) WriteNamesSafely(statement);
   if (!pushed && statement == "else") {
     last_else_joined_ = else_joined_;
     else_joined_ = false;

@@ -1315,6 +1315,20 @@ const RunCase kChars[] = {
      "begin\n  c := 'b';\n  n := code(chr(97 + 3), 1) * 2;\n  m := code(succ(c), 2) + code(pred(c), 0);\nend.\n",
      {{"n", "202"}, {"m", "198"}},
      ""},
+    // Brackets, quotes and operators inside a literal are its text: no
+    // stage counts them as the statement's own (the values are Free
+    // Pascal's).
+    {"BracketsAndOperatorsInsideLiterals",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar s, t: string[40]; i, k, o, p, l, q: integer; c: char; b, e: boolean;\n"
+     "  n: array['('..'z'] of integer;\nbegin\n  s := 'f(x) = [a+b]';\n  o := ord('(');\n  p := pos('(', s);\n"
+     "  l := length('((');\n  t := '(';\n  b := t = '(';\n  e := (s <> ')') and (length('((') = 2);\n"
+     "  writeln('a(', s, ')');\n  t := concat('[', s, ']');\n  writeln(t);\n  t := copy(s, pos('(', s), 3);\n"
+     "  c := ')';\n  case c of\n    '(': k := 1;\n    ')': k := 2;\n  end;\n"
+     "  for i := 1 to length(s) do\n    if s[i] in ['(', ')', '[', ']'] then k := k + 10;\n"
+     "  n['('] := ord(')');\n  q := n['('] * 2 + length('it''s (') - pos('x) =', s) + ord('''');\nend.\n",
+     {{"o", "40"}, {"p", "2"}, {"l", "2"}, {"b", "true"}, {"e", "true"}, {"t", "'(x)'"}, {"k", "42"}, {"q", "124"}},
+     "a(f(x) = [a+b])\n[f(x) = [a+b]]\n"},
 };
 
 // Pascal as people write it, each value as Free Pascal computes it for the
@@ -1444,6 +1458,51 @@ const RunCase kPascalAsWritten[] = {
      ""},
 };
 
+// Programs that compiled without an error and then computed something else
+// than Pascal means; the values printed are Free Pascal's (fpc -Mtp).
+const RunCase kWrongCode[] = {
+    // Names of 68000 registers and of the kit's own storage are variables,
+    // parameters, fields, routines and locals like any other: d3 was the
+    // register, sp the stack pointer, a1 an address register.
+    {"NamesOfRegisters",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\ntype pt = record d1: integer; sp: longint; end;\n"
+     "var d3, d3_, sr, ccr, usp, pc: integer; a7: longint; stack, calc_stack: integer; r: pt;\n"
+     "  a1: array[1..3] of integer;\nfunction d0(d1: integer): integer;\nbegin\n  d0 := d1 * 10;\nend;\n"
+     "procedure main(sp: integer);\nvar d2: integer;\nbegin\n  d2 := sp + 1;\n  writeln(d2);\nend;\nbegin\n"
+     "  d3 := 5; d3_ := 6; sr := 7; ccr := 8; usp := 9; pc := 10; a7 := 70000; stack := 11; calc_stack := 12;\n"
+     "  r.d1 := 13; r.sp := 14;\n  a1[d3 - 3] := 15;\n  main(d3);\n"
+     "  writeln(d3, ' ', d3_, ' ', sr, ' ', ccr, ' ', usp, ' ', pc, ' ', a7, ' ', stack, ' ', calc_stack);\n"
+     "  writeln(r.d1, ' ', r.sp, ' ', a1[2], ' ', d0(d3_));\n  writeln('d3 sp', $a7);\nend.\n",
+     {{"d3", "5"}, {"d3_", "6"}, {"pc", "10"}, {"stack", "11"}},
+     "6\n5 6 7 8 9 10 70000 11 12\n13 14 15 60\nd3 sp167\n"},
+    // Past 32 KB an element is reached through a longword offset: a[16389]
+    // wrote c[5], and k's loop wrote below k.
+    {"ArraysPast32KB",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar c: array[0..16383] of integer; a: array[0..16999] of integer;\n"
+     "  k: array[1..20000] of integer; b: array[0..20000] of integer;\n  i: integer; s: longint;\nbegin\n"
+     "  c[5] := 3;\n  a[16389] := 7;\n  for i := 1 to 20000 do k[i] := i;\n  b[20000] := 9;\n  s := 0;\n"
+     "  for i := 1 to 20000 do s := s + k[i];\n"
+     "  writeln(c[5], ' ', a[16389], ' ', b[20000], ' ', s, ' ', k[20000]);\nend.\n",
+     {{"s", "200010000"}},
+     "3 7 9 200010000 20000\n"},
+    // Records, chars, two dimensions through a var parameter, bounds below 0.
+    {"ArraysOfEveryKindPast32KB",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\ntype pt = record x: integer; y: longint; end;\n"
+     "  grid = array[1..200, 1..100] of integer;\n"
+     "var ps: array[0..5999] of pt; t: array[0..40000] of char; g: grid; n: array[-20000..100] of integer;\n"
+     "  i, j: integer; s: longint;\nprocedure fill(var h: grid);\nvar i, j: integer;\nbegin\n"
+     "  for i := 1 to 200 do for j := 1 to 100 do h[i, j] := i + j;\nend;\nbegin\n"
+     "  ps[5000].x := 11; ps[5000].y := 70000; ps[3].x := 4;\n  t[40000] := 'q'; t[3] := 'r';\n  fill(g);\n"
+     "  n[-20000] := 5; n[100] := 6;\n  s := 0;\n  for i := 1 to 200 do for j := 1 to 100 do s := s + g[i, j];\n"
+     "  writeln(ps[5000].x, ' ', ps[5000].y, ' ', ps[3].x, ' ', ord(t[40000]), ' ', ord(t[3]), ' ', s, ' ',\n"
+     "    g[200, 100], ' ', n[-20000], ' ', n[100]);\nend.\n",
+     {{"s", "3020000"}},
+     "11 70000 4 113 114 3020000 300 5 6\n"},
+};
+
 INSTANTIATE_TEST_SUITE_P(Loops, StatementRun, ::testing::ValuesIn(kLoops), CaseName);
 INSTANTIATE_TEST_SUITE_P(PascalAsWritten, StatementRun, ::testing::ValuesIn(kPascalAsWritten), CaseName);
 INSTANTIATE_TEST_SUITE_P(Procedures, StatementRun, ::testing::ValuesIn(kProcedures), CaseName);
@@ -1459,6 +1518,7 @@ INSTANTIATE_TEST_SUITE_P(Jumps, StatementRun, ::testing::ValuesIn(kJumps), CaseN
 INSTANTIATE_TEST_SUITE_P(Write, StatementRun, ::testing::ValuesIn(kWrite), CaseName);
 INSTANTIATE_TEST_SUITE_P(Functions, StatementRun, ::testing::ValuesIn(kFunctions), CaseName);
 INSTANTIATE_TEST_SUITE_P(Chars, StatementRun, ::testing::ValuesIn(kChars), CaseName);
+INSTANTIATE_TEST_SUITE_P(WrongCode, StatementRun, ::testing::ValuesIn(kWrongCode), CaseName);
 
 // Statements the compiler refuses: it stops with the error's number as exit
 // code and shows its message with the line (the statements stand on line 8).

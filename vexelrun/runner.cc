@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "compiler/safe_names.h"
 #include "platform/dos.h"
 #include "platform/process.h"
 #include "platform/raw_terminal.h"
@@ -591,7 +592,7 @@ void ChooseVariables(const Translation& t, const std::string& base, std::vector<
   for (size_t i = 0; i < t.data.size(); i++) {
     const DataLabel& d = t.data[i];
     if (Hidden(d.name)) continue;
-    auto found = declared.find(d.name);
+    auto found = declared.find(vexelpas::PascalNameOfLabel(d.name));
     if (have_declarations && found == declared.end()) continue;
     report.push_back(i);
     types.push_back(have_declarations ? FittingType(found->second, d) : TypeOfStorage(d));
