@@ -706,12 +706,12 @@ TEST_F(VexelrunTest, BuildIsHeldToTheRunsLimits) {
     EXPECT_NE(std::string::npos, r.err.find(c.message)) << r.err;
   }
   // Include files taken a thousand times at each of two levels.
-  std::string many, more, nops;
-  for (int i = 0; i < 1000; i++) many += "  include \"more.h\"\r\n", more += "  include \"nops.h\"\r\n";
-  for (int i = 0; i < 200; i++) nops += "  nop\r\n";
+  std::string many, more, bytes;
+  for (int i = 0; i < 1000; i++) many += "  include \"more.h\"\r\n", more += "  include \"bytes.h\"\r\n";
+  for (int i = 0; i < 20; i++) bytes += "  dc.b '" + std::string(1000, 'x') + "'\r\n";
   WriteText(dir_ / "many.h", many);
   WriteText(dir_ / "more.h", more);
-  WriteText(dir_ / "nops.h", nops);
+  WriteText(dir_ / "bytes.h", bytes);
   Outcome r = RunProgram("loop", Program({"  include \"many.h\""}, {}), "", "--timeout 5");
   EXPECT_EQ(10, r.exit_code);
   EXPECT_NE(std::string::npos, r.err.find("the translation grew past 16 MB")) << r.err;
