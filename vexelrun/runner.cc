@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "compiler/safe_names.h"
+#include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/process.h"
 #include "platform/raw_terminal.h"
@@ -27,6 +28,7 @@
 #include "vexelrun/declarations.h"
 #include "vexelrun/devices.h"
 #include "vexelrun/elf.h"
+#include "vexelrun/live_view.h"
 #include "vexelrun/machine.h"
 #include "vexelrun/report.h"
 #include "vexelrun/runtime/services.h"
@@ -415,9 +417,10 @@ struct Variable {
   Devices devices(options.has_keys ? KeySource::kScript
                   : options.live   ? KeySource::kTerminal
                                    : KeySource::kNone,
-                  options.keys);
+                  options.keys, ViewStyle{!crt::ColoursOff(), crt::Utf8Locale()});
   machine->devices = &devices;
   if (options.live) {
+    machine->keep_output = true;
     devices.terminal_size = rawterm::Size;
     devices.terminal_input = rawterm::ReadWaiting;
     devices.terminal_output = rawterm::WriteAll;
@@ -435,7 +438,7 @@ struct Variable {
   } catch (const std::bad_alloc&) {
     _exit(kExitMemory);
   }
-  if (options.live) rawterm::WriteAll(devices.FinishView());
+  if (options.live) devices.FinishView(*machine);
 
   record.end = static_cast<uint32_t>(machine->end);
   record.exit_code = machine->exit_code;
@@ -733,7 +736,7 @@ int RunProgram(const RunOptions& given, std::FILE* out, std::FILE* err) {
   RunOptions options = given;
   // The screen is shown live, and typed keys taken, only on a terminal and
   // only when --keys does not give the keys. The user then ends the run.
-  options.live = !options.has_keys && !options.translate_only && rawterm::Interactive();
+  options.live = !options.has_keys && !options.translate_only && rawterm::Interactive() && !crt::DumbTerminal();
   if (options.live && !options.timeout_given) options.timeout_seconds = kLiveTimeoutSeconds;
   std::string base = BaseName(options.program);
   std::string asm_path = base + ".asm";
@@ -781,13 +784,23 @@ int RunProgram(const RunOptions& given, std::FILE* out, std::FILE* err) {
     std::unique_ptr<rawterm::RawMode> raw = options.live ? rawterm::RawMode::Enter() : nullptr;
     run = Emulate(executable, symbols, variables, options, folder);
   }
-  if (options.live) rawterm::WriteAll("\x1b[0m\x1b[?25h\r\n");
+  // A run that ended before it could finish its view leaves the terminal
+  // as the view had it.
+  if (options.live && run.kind != RunResult::kRecord) rawterm::WriteAll("\x1b[0m\x1b[?25h\r\n");
   // The picture of the screen comes before the report: a file that cannot
   // be written is an input/output error.
   if (!options.screen_png.empty() && run.kind == RunResult::kRecord && !run.screen.empty()) {
     WriteScreenPng(run.screen, options.screen_scale, options.screen_png);
   }
   if (run.kind == RunResult::kKilled && StopRequested()) return kExitEmulator;
+  // Without the live view or a picture, what the program left on the
+  // calculator's screen is seen only here.
+  if (!options.live && !options.quiet && options.screen_text && options.screen_png.empty() &&
+      run.kind == RunResult::kRecord && ScreenDrawn(run.screen)) {
+    std::fprintf(out, "The calculator's screen as the run ended:\n%s",
+                 ScreenText(run.screen, crt::Utf8Locale()).c_str());
+    std::fflush(out);
+  }
   int code = ReportEnding(run, symbols, options, err);
   if (!options.quiet && run.kind == RunResult::kRecord && !run.record.setup_failed) {
     size_t at = 0;
