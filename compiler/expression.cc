@@ -8,6 +8,7 @@
 #include "compiler/calls.h"
 #include "compiler/compilation.h"
 #include "compiler/declarations.h"
+#include "compiler/label_stack.h"
 #include "compiler/literals.h"
 #include "compiler/operand.h"
 #include "compiler/tokens.h"
@@ -754,10 +755,125 @@ std::string ReduceOperators(Compilation& c, std::string_view text) {
   return result;
 }
 
+namespace {
+
+// A label of its own for a jump inside one condition.
+std::string ConditionLabel(Compilation& c) {
+  NewLabel(c, "cond");
+  std::string label = TopLabel(c);
+  DropLabel(c);
+  return label;
+}
+
+// A part of a condition that computing could fault or change something:
+// an element with a computed index, a division, a dereference, a call of
+// an own function or a library routine.
+bool MayFaultOrAct(const Compilation& c, std::string_view part) {
+  for (std::size_t i = 0; i < part.size();) {
+    const Token token = TokenAt(part, i);
+    const std::string_view text = part.substr(token.begin, token.end - token.begin);
+    if (token.kind == TokenKind::kSymbol && (text == "/" || text == "^" || text == "::")) return true;
+    if (token.kind == TokenKind::kSymbol && text == "[") {
+      const std::size_t close = part.find(']', token.end);
+      const std::string_view index = part.substr(token.end, close == std::string_view::npos ? 0 : close - token.end);
+      for (char ch : index)
+        if (IsNameChar(ch) && !(ch >= '0' && ch <= '9')) return true;
+    }
+    if (token.kind == TokenKind::kName &&
+        (text == "div" || text == "mod" || (text != "not" && CalledFunction(c, text) >= 0)))
+      return true;
+    i = token.end > i ? token.end : i + 1;
+  }
+  return false;
+}
+
+// A condition of booleans joined by and and or alone, outside brackets: its
+// parts and the operator before each but the first (" and ", " or ").
+bool SplitAtAndOr(std::string_view t, std::vector<std::string>* parts, std::vector<std::string_view>* ops) {
+  int depth = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < t.size(); i = StepOver(t, i)) {
+    const char ch = t[i];
+    if (ch == '(' || ch == '[') ++depth;
+    if (ch == ')' || ch == ']') --depth;
+    if (depth != 0 || !MayStartOperator(ch)) continue;
+    std::string_view best;
+    for (const Operator& candidate : kOperators)
+      if (t.substr(i, candidate.text.size()) == candidate.text && candidate.text.size() > best.size() &&
+          !((candidate.text == "+" || candidate.text == "-") && IsSign(t, i)))
+        best = candidate.text;
+    if (best.empty()) continue;
+    if (best != " and " && best != " or ") return false;
+    parts->emplace_back(t.substr(start, i - start));
+    ops->push_back(best);
+    start = i + best.size();
+    i = start - 1;
+  }
+  parts->emplace_back(t.substr(start));
+  return !ops->empty();
+}
+
+// and and or of booleans whose later parts could fault or act (a[j] > x,
+// a div b > 2, f(x)) stop once the value is decided, as Pascal has them
+// by default; `{$B+}` asks for every part. Every part is computed into one
+// register in turn, and each but the last is tested: false ends its chain
+// of and, true the whole. The register, or empty when the condition is
+// left to the operators.
+std::string CompileGuardedCondition(Compilation& c, std::string_view t) {
+  if (c.reader.complete_evaluation() || c.calc.float_flag) return {};
+  std::vector<std::string> parts;
+  std::vector<std::string_view> ops;
+  if (!SplitAtAndOr(t, &parts, &ops)) return {};
+  bool guarded = false;
+  for (std::size_t k = 1; k < parts.size(); ++k)
+    if (MayFaultOrAct(c, parts[k])) guarded = true;
+  if (!guarded) return {};
+  // Only booleans: and and or of integers are operations on their bits. A
+  // part that is no operand at all is left to the operators to report.
+  for (const std::string& part : parts) {
+    bool boolean = false;
+    try {
+      boolean = IsBooleanExpression(c, part);
+    } catch (const CompileError&) {
+    }
+    if (!boolean) return {};
+  }
+  const char size = c.calc.OperationSize();
+  const std::string result = AllocDataRegister(c);
+  MarkInUse(c, result);
+  const std::string end = ConditionLabel(c);
+  std::string next_chain = ConditionLabel(c);
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    // A part of its own computes in its own registers; the result stays.
+    std::string_view part = parts[k];
+    if (part.size() > 2 && part[0] == '(' && PastBrackets(c, part, 0) == part.size())
+      part = part.substr(1, part.size() - 2);
+    const std::string value = Trim(CompileExpression(c, part));
+    MoveOperand(c, value, Direction::kLoad, result);
+    FreeDataRegister(c, value);
+    MarkInUse(c, result);
+    if (k + 1 == parts.size()) break;
+    c.writer.EmitLine(Instr("tst", size, result));
+    if (ops[k] == " and ") {
+      c.writer.EmitLine(Instr("beq", next_chain));
+      continue;
+    }
+    c.writer.EmitLine(Instr("bne", end));
+    c.writer.EmitLine(Label(next_chain));
+    next_chain = ConditionLabel(c);
+  }
+  c.writer.EmitLine(Label(next_chain));
+  c.writer.EmitLine(Label(end));
+  return result;
+}
+
+}  // namespace
+
 std::string CompileExpression(Compilation& c, std::string_view text) {
   std::string t = SqueezeBlanks(text);
   CheckLength(c, t);
   t = NormalizeSigns(c, t);
+  if (std::string guarded = CompileGuardedCondition(c, t); !guarded.empty()) return guarded;
 
   // Groups first, innermost by recursion. A "(" after a name opens the
   // argument list of a call, which stays part of its operand.

@@ -59,6 +59,7 @@ void SourceReader::Restart(std::unique_ptr<LineSource> source) {
   // those of this file alone, defined again as it is read.
   conditions_.clear();
   defines_ = {"vexelpas"};
+  complete_evaluation_ = false;
 }
 
 void SourceReader::LeaveFile() {
@@ -197,6 +198,8 @@ void SourceReader::HandleDirective() {
     conditions_.pop_back();
   } else if (Skipping()) {
     return;
+  } else if (name == "b" && (symbol == "+" || symbol == "-")) {
+    complete_evaluation_ = symbol == "+";
   } else if (name == "define") {
     if (!defined) defines_.push_back(symbol);
   } else if (name == "undef") {

@@ -115,6 +115,8 @@ class SourceReader {
 
   // Lines read from the current file; the line an error is reported at.
   uint32_t line_number() const { return line_number_; }
+  // {$B+} was read (and no {$B-} after it): and and or compute every part.
+  bool complete_evaluation() const { return complete_evaluation_; }
   // The latest "else" read followed its statement without a ";" between.
   bool last_else_joined() const { return last_else_joined_; }
 
@@ -193,6 +195,7 @@ class SourceReader {
   bool line_number_output_ = false;
   bool warn_directives_ = false;
   bool last_else_joined_ = false;
+  bool complete_evaluation_ = false;
 
   AsmWriter& writer_;
   std::unique_ptr<LineSource> source_;
