@@ -154,8 +154,6 @@ std::string ProgramText(const std::string& text) {
   return out;
 }
 
-// "prog.s:12: Error: message" lines of the assembler, told in the
-// program's own files and lines.
 // Line `place.line` of the program's file, CR and blanks at the end cut;
 // `files` keeps the files read so far.
 std::string SourceLine(const SourcePlace& place, std::map<std::string, std::vector<std::string>>& files) {
@@ -174,6 +172,8 @@ std::string SourceLine(const SourcePlace& place, std::map<std::string, std::vect
   return line;
 }
 
+// "prog.s:12: Error: message" lines of the assembler, told in the
+// program's own files and lines.
 std::string AssemblerMessages(const std::string& output, const Translation& t) {
   std::map<std::string, std::vector<std::string>> files;
   std::istringstream lines(output);
