@@ -11,6 +11,7 @@
 #include "compiler/declarations.h"
 #include "compiler/expression.h"
 #include "compiler/operand.h"
+#include "compiler/tokens.h"
 #include "compiler/units.h"
 
 namespace vexelpas {
@@ -140,9 +141,9 @@ void CompileRoutineHeading(Compilation& c, const std::string& full, const std::s
   if (function) name = Trim(After(name, "function "));
   entry.name = name;
   // "_" + name becomes a label of the output: a second procedure of that
-  // name, or one named like the program's own labels, would not assemble.
-  if (c.tables.FindProcedure(entry.name.str()) >= 0 || name == "main" || name == "comment")
-    ReportError(c, kErrWrongProcedureEntry);
+  // name would not assemble. (main and comment, whose labels the program
+  // has already, reach here in a form of their own.)
+  if (c.tables.FindProcedure(entry.name.str()) >= 0) ReportError(c, kErrWrongProcedureEntry);
   EmitAll(c, {StarLine(), std::string(function ? ";* Function " : ";* Procedure ") + name,
               ";* Pascalsource line number " + IntToStr(c.reader.line_number()), StarLine()});
   if (function) {
@@ -213,6 +214,9 @@ void CompileBegin(Compilation& c) {
       c.writer.EmitLine(Instr(std::string("move.") + value[0], value.substr(1) + "," + operand));
     c.local_initials.clear();
   }
+  // A block among statements has an end of its own, which must not close
+  // the construct around it.
+  if (c.block.block_depth != 0) PushStackItem(c, Action{Construct::kBlock});
   ++c.block.block_depth;
 }
 
@@ -222,6 +226,11 @@ void CompileEnd(Compilation& c) {
   // is dropped rather than kept, so long programs cannot fill the action
   // stack with finished blocks.
   const Action action = c.action_stack.PopItem();
+  if (action.construct == Construct::kBlock) {
+    --c.block.block_depth;
+    c.writer.EmitLine("");
+    return;
+  }
   // A construct with a block body can itself be the single statement of an
   // enclosing one ("if a then while b do begin ... end;"), which ends here
   // too.
@@ -365,6 +374,19 @@ void WriteDataSection(Compilation& c) {
   EmitAll(c, {Directive("END"), ""});
 }
 
+// True when `action`, or a single-statement body it stands in, is a case
+// branch: an else after a ";" there is the case's, however deep the ifs
+// that the statement ended.
+bool EndsInCaseBranch(const Compilation& c, const Action& action) {
+  if (action.construct == Construct::kCaseBranch) return true;
+  for (std::size_t k = 0; k < c.action_stack.Depth(); ++k) {
+    const Action below = c.action_stack.ItemBelowTop(k);
+    if (!below.ClosesAfterStatement()) return false;
+    if (below.construct == Construct::kCaseBranch) return true;
+  }
+  return false;
+}
+
 // After a simple statement: every single-statement body that it completes
 // is closed, innermost first.
 void CloseSingleBodies(Compilation& c) {
@@ -378,7 +400,7 @@ void CloseSingleBodies(Compilation& c) {
       if (c.block.if_label_pending) {
         const std::string next = c.reader.ReadStatement();
         c.reader.PutBackStatement(next);
-        if (next == "else" && (action.construct != Construct::kCaseBranch || c.reader.last_else_joined())) {
+        if (next == "else" && (c.reader.last_else_joined() || !EndsInCaseBranch(c, action))) {
           PushStackItem(c, action);
           return;
         }
@@ -431,10 +453,7 @@ bool CompileStatementBeforeKeywords(Compilation& c, const std::string& full) {
 // each position in the table's order.
 const StatementKeyword* FindStatementKeyword(const std::string& full, std::size_t* at) {
   // Words inside a string literal are its text ("show('the end');").
-  bool quoted = false;
-  for (std::size_t i = 0; i < full.size(); ++i) {
-    if (full[i] == '\'') quoted = !quoted;
-    if (quoted) continue;
+  for (std::size_t i = 0; i < full.size(); i = StepOver(full, i)) {
     for (const StatementKeyword& k : kStatementKeywords) {
       if (k.keyword[0] == full[i] && IsKeywordAt(full, i, k.keyword)) {
         *at = i;
@@ -583,7 +602,7 @@ void CompileStatement(Compilation& c, std::string_view statement) {
     return;
   }
   // The statement without its keyword, wanted by few statements only.
-  auto reduced = [&]() { return full.substr(0, at) + full.substr(at + std::strlen(keyword->keyword), 200); };
+  auto reduced = [&]() { return full.substr(0, at) + full.substr(at + std::strlen(keyword->keyword)); };
   switch (keyword->kind) {
     case StatementKind::kProcedure:
       CompileRoutineHeading(c, full, reduced(), /*function=*/false);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "compiler/test_util.h"
 
 namespace vexelpas {
@@ -212,15 +214,18 @@ TEST(Block, ProcedureTableCapacity) {
 }
 
 TEST(Block, ProcedureNamesMustMakeLabelsOfTheirOwn) {
-  // "_" + name is the procedure's label: twice, or as _main or _comment, the
-  // output would not assemble.
-  for (const char* source : {"procedure p(); begin end; procedure p(); begin end;", "procedure main(); begin end;",
-                             "procedure comment(); begin end;"}) {
-    TestCompilation t(source);
-    EXPECT_EQ(kErrWrongProcedureEntry, ErrorNumberOf([&] { t.CompileAll(); })) << source;
-  }
-  TestCompilation t("procedure mainly(); begin end; procedure p(); begin end; begin end.");
+  // "_" + name is the procedure's label: twice the output would not
+  // assemble. main and comment, whose labels the program has already, are
+  // written main_ and comment_.
+  TestCompilation twice("procedure p(); begin end; procedure p(); begin end;");
+  EXPECT_EQ(kErrWrongProcedureEntry, ErrorNumberOf([&] { twice.CompileAll(); }));
+  TestCompilation t(
+      "procedure mainly(); begin end; procedure main(); begin end; procedure comment(); begin end;\n"
+      "begin main(); comment(); end.");
   EXPECT_EQ(0, ErrorNumberOf([&] { t.CompileAll(); }));
+  const std::vector<std::string> lines = t.Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "_main_:"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "_comment_:"), lines.end());
 }
 
 // The heads of control statements leave these on the stacks; written out

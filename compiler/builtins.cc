@@ -8,6 +8,7 @@
 #include "compiler/expression.h"
 #include "compiler/literals.h"
 #include "compiler/operand.h"
+#include "compiler/tokens.h"
 #include "compiler/units.h"
 
 namespace vexelpas {
@@ -68,13 +69,10 @@ struct Field {
 
 Field SplitField(Compilation& c, const std::string& argument) {
   std::vector<std::string> parts;
-  bool quoted = false;
   int depth = 0;
   std::size_t start = 0;
-  for (std::size_t i = 0; i < argument.size(); ++i) {
+  for (std::size_t i = 0; i < argument.size(); i = StepOver(argument, i)) {
     const char ch = argument[i];
-    if (ch == '\'') quoted = !quoted;
-    if (quoted) continue;
     if (ch == '(' || ch == '[') ++depth;
     if (ch == ')' || ch == ']') --depth;
     if (ch != ':' || (i + 1 < argument.size() && argument[i + 1] == ':') || (i > 0 && argument[i - 1] == ':')) continue;

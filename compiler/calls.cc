@@ -8,6 +8,7 @@
 #include "compiler/expression.h"
 #include "compiler/literals.h"
 #include "compiler/operand.h"
+#include "compiler/tokens.h"
 
 namespace vexelpas {
 namespace {
@@ -189,15 +190,10 @@ std::vector<std::string> SplitArguments(Compilation& c, std::string_view text) {
   std::vector<std::string> arguments;
   if (Trim(text).empty()) return arguments;
   std::string closers;
-  bool quoted = false;
   std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = 0; i < text.size(); i = StepOver(text, i)) {
     const char ch = text[i];
-    if (ch == '\'') {
-      quoted = !quoted;  // a doubled quote closes and reopens: still inside
-    } else if (quoted) {
-      continue;
-    } else if (ch == '(' || ch == '[') {
+    if (ch == '(' || ch == '[') {
       closers.push_back(ch == '(' ? ')' : ']');
     } else if (ch == ')' || ch == ']') {
       if (closers.empty() || closers.back() != ch) ReportError(c, kErrWrongBracket);

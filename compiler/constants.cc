@@ -7,6 +7,7 @@
 
 #include "compiler/compilation.h"
 #include "compiler/declarations.h"
+#include "compiler/tokens.h"
 
 namespace vexelpas {
 namespace {
@@ -299,13 +300,11 @@ std::string EvaluateConstant(Compilation& c, std::string_view expression) {
 std::string SubstituteConstants(const Compilation& c, std::string_view s) {
   std::string out;
   out.reserve(s.size());
-  bool quoted = false;
   for (std::size_t i = 0; i < s.size();) {
     const char ch = s[i];
-    if (ch == '\'') quoted = !quoted;
-    if (quoted || !IsNameChar(ch) || (i > 0 && (IsNameChar(s[i - 1]) || s[i - 1] == '$'))) {
-      out += ch;
-      ++i;
+    if (!IsNameChar(ch) || (i > 0 && (IsNameChar(s[i - 1]) || s[i - 1] == '$'))) {
+      out += s.substr(i, StepOver(s, i) - i);
+      i = StepOver(s, i);
       continue;
     }
     std::size_t end = i;

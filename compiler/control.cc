@@ -11,6 +11,7 @@
 #include "compiler/expression.h"
 #include "compiler/literals.h"
 #include "compiler/operand.h"
+#include "compiler/tokens.h"
 
 namespace vexelpas {
 namespace {
@@ -115,13 +116,11 @@ void CheckWithIndexKept(Compilation& c, std::string_view statement) {
 
 std::string WithFieldsWritten(const Compilation& c, std::string_view statement) {
   std::string out;
-  bool quoted = false;
   for (std::size_t i = 0; i < statement.size();) {
     const char ch = statement[i];
-    if (ch == '\'') quoted = !quoted;
-    if (quoted || !IsNameChar(ch) || (ch >= '0' && ch <= '9')) {
-      out += ch;
-      ++i;
+    if (!IsNameChar(ch) || (ch >= '0' && ch <= '9')) {
+      out += statement.substr(i, StepOver(statement, i) - i);
+      i = StepOver(statement, i);
       continue;
     }
     std::size_t end = i;
@@ -344,11 +343,8 @@ namespace {
 // The position of the ":" that ends a case branch's labels: the first one
 // outside quotes that is no ":=".
 std::size_t LabelsEnd(const std::string& s) {
-  bool quoted = false;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\'') quoted = !quoted;
-    if (!quoted && s[i] == ':' && (i + 1 >= s.size() || s[i + 1] != '=')) return i;
-  }
+  for (std::size_t i = 0; i < s.size(); i = StepOver(s, i))
+    if (s[i] == ':' && (i + 1 >= s.size() || s[i + 1] != '=')) return i;
   return std::string::npos;
 }
 

@@ -4,6 +4,7 @@
 #include "compiler/constants.h"
 #include "compiler/literals.h"
 #include "compiler/operand.h"
+#include "compiler/tokens.h"
 
 namespace vexelpas {
 namespace {
@@ -178,10 +179,10 @@ void CheckName(Compilation& c, const std::string& name) {
   if (Contains(name, " ")) ReportError(c, kErrBadVariableName);
 }
 
-// Every global and every record becomes a label of the output, beside the
-// skeleton's storage labels; a second label of one name does not assemble.
+// Every global and every record becomes a label of the output; a second
+// label of one name does not assemble. (The skeleton's storage labels are
+// no Pascal names: the reader writes those names in a form of their own.)
 bool GlobalNameTaken(const Compilation& c, std::string_view name) {
-  if (name == "stack" || name == "calc_stack") return true;
   for (int i = 0; i < c.tables.next_global; ++i)
     if (c.tables.variables[static_cast<std::size_t>(i)].name == name) return true;
   return c.tables.FindRecord(name) >= 0;
@@ -365,16 +366,15 @@ std::string InitialValue(Compilation& c, uint8_t type, const std::string& expres
 std::vector<std::string> InitialList(const std::string& text) {
   std::vector<std::string> values;
   std::string part;
-  bool quoted = false;
-  for (char ch : text) {
-    if (ch == '\'') quoted = !quoted;
-    if (!quoted && (ch == '(' || ch == ')')) continue;
-    if (!quoted && ch == ',') {
+  for (std::size_t i = 0; i < text.size(); i = StepOver(text, i)) {
+    const char ch = text[i];
+    if (ch == '(' || ch == ')') continue;
+    if (ch == ',') {
       values.push_back(Trim(part));
       part.clear();
       continue;
     }
-    part += ch;
+    part += std::string_view(text).substr(i, StepOver(text, i) - i);
   }
   if (!Trim(part).empty()) values.push_back(Trim(part));
   return values;

@@ -209,15 +209,13 @@ TEST(VarSection, Errors) {
       {"var r: record a: integer;", kErrEndNotFound},
       {"var r: record a, b, c, d, e, f, g, h: integer; i, j, k, l, m, n, o, p, q: integer; end;", kErrTooManyFields},
       {"var x: integer; var y: integer; z;", 9},
-      // Each global is a label of the output: a second one of a name, or
-      // one named like the program's stacks, would not assemble.
+      // Each global is a label of the output: a second one of a name would
+      // not assemble.
       {"var i: integer; var i: longint;", 22},
       {"var c: array[1..8] of char; c: array[1..8] of char;", 22},
       {"var s: string = 'a'; s: external = 'b.bin';", 22},
       {"var r: record a: integer; end; var r: integer;", 22},
       {"var r: integer; var r: record a: integer; end;", 22},
-      {"var stack: integer;", 22},
-      {"var calc_stack: array[1..2] of integer;", 22},
   };
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.text);

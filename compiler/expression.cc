@@ -7,9 +7,12 @@
 #include "compiler/arith.h"
 #include "compiler/calls.h"
 #include "compiler/compilation.h"
+#include "compiler/constants.h"
 #include "compiler/declarations.h"
+#include "compiler/label_stack.h"
 #include "compiler/literals.h"
 #include "compiler/operand.h"
+#include "compiler/tokens.h"
 
 namespace vexelpas {
 namespace {
@@ -94,6 +97,7 @@ std::string NormalizeSigns(Compilation& c, std::string t) {
   int depth = 0;
   for (std::size_t i = 0; i < t.size(); ++i) {
     char ch = t[i];
+    if (ch == '\'') i = StepOver(t, i) - 1;
     if (ch == '(' || ch == '[') ++depth;
     if (ch == ')' || ch == ']') --depth;
     if (depth != 0 || (ch != '+' && ch != '-') || !IsSign(t, i) || IsExponentSign(t, i)) continue;
@@ -122,6 +126,7 @@ bool FindOperator(std::string_view t, int priority, std::size_t* position, std::
   int depth = 0;
   for (std::size_t i = 0; i < t.size(); ++i) {
     char ch = t[i];
+    if (ch == '\'') i = StepOver(t, i) - 1;
     if (ch == '(' || ch == '[') ++depth;
     if (ch == ')' || ch == ']') --depth;
     if (depth != 0 || !MayStartOperator(ch)) continue;
@@ -157,14 +162,15 @@ std::string CompileIndexList(Compilation& c, const std::string& list) {
     result += HasTopLevelOperator(c, part, true) ? Trim(CompileExpression(c, part)) : part;
     part.clear();
   };
-  for (char ch : list) {
+  for (std::size_t i = 0; i < list.size(); i = StepOver(list, i)) {
+    const char ch = list[i];
     if (ch == '(' || ch == '[') ++depth;
     if (ch == ')' || ch == ']') --depth;
     if (ch == ',' && depth == 0) {
       flush();
       result += ',';
     } else {
-      part += ch;
+      part += std::string_view(list).substr(i, StepOver(list, i) - i);
     }
   }
   flush();
@@ -182,7 +188,7 @@ bool SignMatters(std::string_view expr) {
 std::size_t PastBrackets(Compilation& c, std::string_view expr, std::size_t open) {
   std::string closers;
   std::size_t k = open;
-  for (; k < expr.size(); ++k)
+  for (; k < expr.size(); k = StepOver(expr, k))
     if (StepBrackets(c, closers, expr[k]) && closers.empty()) break;
   return k < expr.size() ? k + 1 : k;
 }
@@ -193,6 +199,7 @@ uint8_t FieldType(Compilation& c, std::string_view expr, std::size_t dot, const 
   std::size_t k = dot;
   for (int depth = 0; k > 0 && (depth > 0 || expr[k - 1] == ']');) {
     --k;
+    if (expr[k] == '\'') k = TokenStartBefore(expr, k + 1);
     if (expr[k] == ']') ++depth;
     if (expr[k] == '[') --depth;
   }
@@ -305,7 +312,7 @@ void ScanOperands(Compilation& c, std::string_view expr, bool* has_real, bool* h
 std::size_t OperandEnd(Compilation& c, std::string_view t, std::size_t i) {
   std::string closers;
   if (i < t.size() && t[i] == '(') {
-    for (std::size_t k = i; k < t.size(); ++k)
+    for (std::size_t k = i; k < t.size(); k = StepOver(t, k))
       if (StepBrackets(c, closers, t[k]) && closers.empty()) return k + 1;
     ReportError(c, kErrWrongBracket);
   }
@@ -315,7 +322,7 @@ std::size_t OperandEnd(Compilation& c, std::string_view t, std::size_t i) {
     if (IsNameChar(t[k]) || t[k] == '^' || t[k] == ':' || (t[k] == '.' && k + 1 < t.size() && t[k + 1] != '.')) {
       ++k;
     } else if (t[k] == '[' || t[k] == '(') {
-      for (; k < t.size(); ++k)
+      for (; k < t.size(); k = StepOver(t, k))
         if (StepBrackets(c, closers, t[k]) && closers.empty()) break;
       if (k == t.size()) ReportError(c, kErrWrongBracket);
       ++k;
@@ -377,6 +384,7 @@ bool IsBooleanExpression(Compilation& c, std::string_view text) {
     const char ch = i < t.size() ? t[i] : ' ';
     if (ch == '(' || ch == '[') ++depth;
     if (ch == ')' || ch == ']') --depth;
+    if (ch == '\'') i = StepOver(t, i) - 1;
     if (depth != 0 || ch == '\'') continue;
     if (i < t.size() && (ch == '=' || ch == '<' || ch == '>')) return true;
     if (IsKeywordAt(t, i, "in")) return true;
@@ -402,11 +410,8 @@ std::string RewriteBooleans(Compilation& c, std::string_view text) {
   // for 0, an integer's the complement of its bits.
   for (;;) {
     std::size_t at = std::string::npos;
-    bool quoted = false;
-    for (std::size_t i = 0; i < t.size(); ++i) {
-      if (t[i] == '\'') quoted = !quoted;
-      if (!quoted && IsKeywordAt(t, i, "not")) at = i;
-    }
+    for (std::size_t i = 0; i < t.size(); i = StepOver(t, i))
+      if (IsKeywordAt(t, i, "not")) at = i;
     if (at == std::string::npos) break;
     std::size_t begin = at + 3;
     while (begin < t.size() && t[begin] == ' ') ++begin;
@@ -489,6 +494,7 @@ bool IsCharArgument(const Compilation& c, std::string_view t, std::size_t at, st
   std::size_t index = 0;
   std::size_t open = before - 1;
   for (;; --open) {
+    if (t[open] == '\'') open = TokenStartBefore(t, open + 1);
     const char ch = t[open];
     if (ch == ')' || ch == ']') ++depth;
     if ((ch == '(' || ch == '[') && depth-- == 0) break;
@@ -587,9 +593,41 @@ StandardFunction CalledStandardFunction(const Compilation& c, std::string_view t
   return StandardFunction::kNone;
 }
 
+namespace {
+
+// An expression of decimal integers and operators alone ("30000 * 15").
+bool IsIntegerConstantExpression(std::string_view t) {
+  bool digit = false;
+  for (std::size_t i = 0; i < t.size();) {
+    const char ch = t[i];
+    if (ch >= '0' && ch <= '9') {
+      digit = true;
+      ++i;
+    } else if (IsNameChar(ch)) {
+      std::size_t end = i;
+      while (end < t.size() && IsNameChar(t[end])) ++end;
+      const std::string_view word = t.substr(i, end - i);
+      if (word != "div" && word != "mod" && word != "shl" && word != "shr") return false;
+      i = end;
+    } else if (std::string_view(" +-*()").find(ch) == std::string_view::npos) {
+      return false;
+    } else {
+      ++i;
+    }
+  }
+  return digit;
+}
+
+}  // namespace
+
 uint8_t CalculationType(Compilation& c, std::string_view expression) {
   bool has_real = false, has_long = false;
   ScanOperands(c, expression, &has_real, &has_long);
+  // Literals that fit a word may still make a value that does not.
+  if (!has_real && !has_long && IsIntegerConstantExpression(expression)) {
+    long value = 0;
+    if (ParseDecimal(EvaluateConstant(c, expression), &value) && (value < -32768 || value > 32767)) return kTypeLongint;
+  }
   return has_real ? kTypeReal : has_long ? kTypeLongint : kTypeInteger;
 }
 
@@ -653,7 +691,7 @@ std::string SqueezeBlanks(std::string_view text) {
 std::string BracketContent(Compilation& c, std::string_view text) {
   if (text.empty() || (text[0] != '(' && text[0] != '[')) ReportError(c, kErrBracketNotFound);
   std::string closers;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = 0; i < text.size(); i = StepOver(text, i)) {
     StepBrackets(c, closers, text[i]);
     if (closers.empty()) return std::string(text.substr(1, i - 1));
   }
@@ -666,7 +704,7 @@ std::string OperandBeside(Compilation& c, std::string_view t, std::size_t positi
   if (!left_side) {
     std::size_t j = position;
     if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
-    for (; j < t.size(); ++j) {
+    for (; j < t.size(); j = StepOver(t, j)) {
       char ch = t[j];
       if (expected.empty() && In(kStops, ch) && !IsExponentSign(t, j)) break;
       StepBrackets(c, expected, ch);
@@ -690,6 +728,8 @@ std::string OperandBeside(Compilation& c, std::string_view t, std::size_t positi
     } else if (ch == '(' || ch == '[') {
       if (expected.empty() || expected.back() != ch) ReportError(c, kErrWrongBracket);
       expected.pop_back();
+    } else if (ch == '\'') {
+      j = TokenStartBefore(t, j) + 1;
     }
     --j;
   }
@@ -701,7 +741,7 @@ bool HasTopLevelOperator(Compilation& c, std::string_view text, bool index_set) 
   std::string_view set = index_set ? kIndexSet : kOperandSet;
   std::string expected;
   bool found = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = 0; i < text.size(); i = StepOver(text, i)) {
     const char ch = text[i];
     if (ch == '(' || ch == '[' || ch == ')' || ch == ']')
       StepBrackets(c, expected, ch);
@@ -748,10 +788,125 @@ std::string ReduceOperators(Compilation& c, std::string_view text) {
   return result;
 }
 
+namespace {
+
+// A label of its own for a jump inside one condition.
+std::string ConditionLabel(Compilation& c) {
+  NewLabel(c, "cond");
+  std::string label = TopLabel(c);
+  DropLabel(c);
+  return label;
+}
+
+// A part of a condition that computing could fault or change something:
+// an element with a computed index, a division, a dereference, a call of
+// an own function or a library routine.
+bool MayFaultOrAct(const Compilation& c, std::string_view part) {
+  for (std::size_t i = 0; i < part.size();) {
+    const Token token = TokenAt(part, i);
+    const std::string_view text = part.substr(token.begin, token.end - token.begin);
+    if (token.kind == TokenKind::kSymbol && (text == "/" || text == "^" || text == "::")) return true;
+    if (token.kind == TokenKind::kSymbol && text == "[") {
+      const std::size_t close = part.find(']', token.end);
+      const std::string_view index = part.substr(token.end, close == std::string_view::npos ? 0 : close - token.end);
+      for (char ch : index)
+        if (IsNameChar(ch) && !(ch >= '0' && ch <= '9')) return true;
+    }
+    if (token.kind == TokenKind::kName &&
+        (text == "div" || text == "mod" || (text != "not" && CalledFunction(c, text) >= 0)))
+      return true;
+    i = token.end > i ? token.end : i + 1;
+  }
+  return false;
+}
+
+// A condition of booleans joined by and and or alone, outside brackets: its
+// parts and the operator before each but the first (" and ", " or ").
+bool SplitAtAndOr(std::string_view t, std::vector<std::string>* parts, std::vector<std::string_view>* ops) {
+  int depth = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < t.size(); i = StepOver(t, i)) {
+    const char ch = t[i];
+    if (ch == '(' || ch == '[') ++depth;
+    if (ch == ')' || ch == ']') --depth;
+    if (depth != 0 || !MayStartOperator(ch)) continue;
+    std::string_view best;
+    for (const Operator& candidate : kOperators)
+      if (t.substr(i, candidate.text.size()) == candidate.text && candidate.text.size() > best.size() &&
+          !((candidate.text == "+" || candidate.text == "-") && IsSign(t, i)))
+        best = candidate.text;
+    if (best.empty()) continue;
+    if (best != " and " && best != " or ") return false;
+    parts->emplace_back(t.substr(start, i - start));
+    ops->push_back(best);
+    start = i + best.size();
+    i = start - 1;
+  }
+  parts->emplace_back(t.substr(start));
+  return !ops->empty();
+}
+
+// and and or of booleans whose later parts could fault or act (a[j] > x,
+// a div b > 2, f(x)) stop once the value is decided, as Pascal has them
+// by default; `{$B+}` asks for every part. Every part is computed into one
+// register in turn, and each but the last is tested: false ends its chain
+// of and, true the whole. The register, or empty when the condition is
+// left to the operators.
+std::string CompileGuardedCondition(Compilation& c, std::string_view t) {
+  if (c.reader.complete_evaluation() || c.calc.float_flag) return {};
+  std::vector<std::string> parts;
+  std::vector<std::string_view> ops;
+  if (!SplitAtAndOr(t, &parts, &ops)) return {};
+  bool guarded = false;
+  for (std::size_t k = 1; k < parts.size(); ++k)
+    if (MayFaultOrAct(c, parts[k])) guarded = true;
+  if (!guarded) return {};
+  // Only booleans: and and or of integers are operations on their bits. A
+  // part that is no operand at all is left to the operators to report.
+  for (const std::string& part : parts) {
+    bool boolean = false;
+    try {
+      boolean = IsBooleanExpression(c, part);
+    } catch (const CompileError&) {
+    }
+    if (!boolean) return {};
+  }
+  const char size = c.calc.OperationSize();
+  const std::string result = AllocDataRegister(c);
+  MarkInUse(c, result);
+  const std::string end = ConditionLabel(c);
+  std::string next_chain = ConditionLabel(c);
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    // A part of its own computes in its own registers; the result stays.
+    std::string_view part = parts[k];
+    if (part.size() > 2 && part[0] == '(' && PastBrackets(c, part, 0) == part.size())
+      part = part.substr(1, part.size() - 2);
+    const std::string value = Trim(CompileExpression(c, part));
+    MoveOperand(c, value, Direction::kLoad, result);
+    FreeDataRegister(c, value);
+    MarkInUse(c, result);
+    if (k + 1 == parts.size()) break;
+    c.writer.EmitLine(Instr("tst", size, result));
+    if (ops[k] == " and ") {
+      c.writer.EmitLine(Instr("beq", next_chain));
+      continue;
+    }
+    c.writer.EmitLine(Instr("bne", end));
+    c.writer.EmitLine(Label(next_chain));
+    next_chain = ConditionLabel(c);
+  }
+  c.writer.EmitLine(Label(next_chain));
+  c.writer.EmitLine(Label(end));
+  return result;
+}
+
+}  // namespace
+
 std::string CompileExpression(Compilation& c, std::string_view text) {
   std::string t = SqueezeBlanks(text);
   CheckLength(c, t);
   t = NormalizeSigns(c, t);
+  if (std::string guarded = CompileGuardedCondition(c, t); !guarded.empty()) return guarded;
 
   // Groups first, innermost by recursion. A "(" after a name opens the
   // argument list of a call, which stays part of its operand.
@@ -771,7 +926,7 @@ std::string CompileExpression(Compilation& c, std::string_view text) {
     } else if (ch == '(') {
       i += IndexText(c, std::string_view(t).substr(i + 1), '(').size() + 1;
     } else {
-      ++i;
+      i = StepOver(t, i);
     }
   }
 
@@ -781,7 +936,7 @@ std::string CompileExpression(Compilation& c, std::string_view text) {
   // function belong to the calculations of its arguments.
   int in_function_call = 0;
   std::vector<bool> groups;
-  for (std::size_t i = 0; i < t.size(); ++i) {
+  for (std::size_t i = 0; i < t.size(); i = StepOver(t, i)) {
     if (t[i] == '(' && c.tables.function_count != 0) {
       std::size_t k = i;
       while (k > 0 && IsNameChar(t[k - 1])) --k;
@@ -1017,6 +1172,37 @@ std::size_t MemberStart(std::string_view t, std::size_t end) {
   return i;
 }
 
+// Where the left side of "in" begins: "in" binds last, so "i + 5 in [3]"
+// tests i + 5 and "not i in [15]" tests not i. A relation, and, or, xor,
+// a bracket or a comma before it ends it.
+std::size_t SetMemberStart(std::string_view t, std::size_t end) {
+  std::size_t start = MemberStart(t, end);
+  for (;;) {
+    std::size_t i = start;
+    while (i > 0 && t[i - 1] == ' ') --i;
+    if (i == 0) return start;
+    const char ch = t[i - 1];
+    std::size_t op = i - 1;
+    const bool word = i >= 3 && (i == 3 || !IsNameChar(t[i - 4]));
+    const std::string_view last = word ? t.substr(i - 3, 3) : std::string_view();
+    if (last == "not") {
+      start = i - 3;
+      continue;
+    }
+    if (last == "div" || last == "mod" || last == "shl" || last == "shr") {
+      op = i - 3;
+    } else if (ch != '+' && ch != '-' && ch != '*' && ch != '/') {
+      return start;
+    }
+    std::size_t j = op;
+    while (j > 0 && t[j - 1] == ' ') --j;
+    if (j == 0 || t[j - 1] == '(' || t[j - 1] == ',') return ch == '-' || ch == '+' ? op : start;
+    const std::size_t before = MemberStart(t, j);
+    if (before == j) return start;
+    start = before;
+  }
+}
+
 // "x in [1, 3..5, 'a']": a set of constants written where it is tested
 // becomes the comparisons it stands for, "((x=1) or ((x>=3) and (x<=5)) or
 // (x='a'))"; the empty set is false. Sets as values stay error 66, and so
@@ -1030,8 +1216,10 @@ std::string RewriteSetMembership(Compilation& c, std::string t) {
     // "in" before anything but a set is a name of the program's.
     if (open >= t.size() || t[open] != '[') continue;
     const std::string elements = IndexText(c, std::string_view(t).substr(open + 1), '[');
-    const std::size_t start = MemberStart(t, at);
-    const std::string member = Trim(t.substr(start, at - start));
+    const std::size_t start = SetMemberStart(t, at);
+    std::string member = Trim(t.substr(start, at - start));
+    // A computed member is one operand of the comparisons it becomes.
+    if (start != MemberStart(t, at)) member = "(" + member + ")";
     if (member.empty()) ReportError(c, kErrSet);
     for (std::size_t k = 0; k < member.size(); ++k) {
       if (member[k] != '(') continue;
@@ -1116,6 +1304,14 @@ void StoreResult(Compilation& c, const std::string& destination, const std::stri
     const bool is_long = number[0] == '$' ? number.size() > 5 : IntegerLiteralSize(number) == 'l';
     c.calc.calculation_size = is_long ? 'l' : 'w';
   }
+  std::string stored = result;
+  long value = 0;
+  if (is_number && ParseDecimal(number, &value) && (value < -32768 || value > 65535) &&
+      !IsArgumentDestination(destination) && SizeLetter(c, destination) == 'w') {
+    // A word keeps the low word of a constant beyond its range, as Pascal
+    // does: "move.w #450000" would not assemble.
+    stored = IntToStr(static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned long>(value) & 0xffffu)));
+  }
   const bool float_flag = c.calc.float_flag;
   if (float_flag && !c.calc.real_destination) {
     const bool real_value =
@@ -1124,7 +1320,7 @@ void StoreResult(Compilation& c, const std::string& destination, const std::stri
     if (real_value && !IsArgumentDestination(destination)) ReportError(c, kErrWrongOperandType);
     if (!real_value) c.calc.float_flag = false;
   }
-  MoveOperand(c, destination, Direction::kStore, result);
+  MoveOperand(c, destination, Direction::kStore, stored);
   c.calc.float_flag = float_flag;
 }
 

@@ -7,6 +7,7 @@
 #include "compiler/expression.h"
 #include "compiler/label_stack.h"
 #include "compiler/literals.h"
+#include "compiler/tokens.h"
 #include "compiler/units.h"
 
 namespace vexelpas {
@@ -393,7 +394,7 @@ char TypeSizeLetter(uint8_t type) {
 
 std::size_t FieldDot(std::string_view text) {
   int depth = 0;
-  for (std::size_t k = 0; k < text.size(); ++k) {
+  for (std::size_t k = 0; k < text.size(); k = StepOver(text, k)) {
     const char ch = text[k];
     if (ch == '(' || ch == '[') ++depth;
     if (ch == ')' || ch == ']') --depth;
@@ -490,7 +491,7 @@ std::string OperandKind(std::string_view text) {
 
 std::string IndexText(Compilation& c, std::string_view text, char opening) {
   std::string closers(1, opening == '(' ? ')' : ']');
-  for (std::size_t i = 0; i < text.size(); ++i)
+  for (std::size_t i = 0; i < text.size(); i = StepOver(text, i))
     if (StepBrackets(c, closers, text[i]) && closers.empty()) return std::string(text.substr(0, i + 1));
   ReportError(c, kErrWrongBracket);
 }
@@ -624,7 +625,7 @@ RegisterSet IndexReservation(const Access& x, RegisterSet base) {
 }
 
 // Adds `index`, computed into d7, to the address in a1.
-void AddIndexToFieldAddress(Compilation& c, const std::string& index, const Access& x) {
+void AddIndexToFieldAddress(Compilation& c, const std::string& index, const Access& x, uint16_t element_size = 0) {
   // A field inside the index is addressed in a1 too (rs[rs[1].n].v); a
   // number's point is no field.
   bool field_inside = false;
@@ -634,7 +635,10 @@ void AddIndexToFieldAddress(Compilation& c, const std::string& index, const Acce
   if (field_inside) c.writer.EmitLine(Instr("move.l", "a1,-(a7)"));
   IndexCalculation(c, "d7:=" + index + ";", IndexReservation(x, {0, 7}));
   if (field_inside) c.writer.EmitLine(Instr("move.l", "(a7)+,a1"));
-  c.writer.EmitLine(Instr("adda.w", "d7,a1"));
+  if (element_size == 0) return c.writer.EmitLine(Instr("adda.w", "d7,a1"));
+  // The element number times its size, without sign, in 32 bits.
+  c.writer.EmitLine(Instr("mulu.w", "#" + IntToStr(element_size) + ",d7"));
+  c.writer.EmitLine(Instr("adda.l", "d7,a1"));
 }
 
 // A char holds a code: chr(300) has no byte to be.
@@ -668,9 +672,14 @@ void MoveRecordField(Compilation& c, Access& x) {
   c.writer.EmitLine(Instr("lea", record_name + ",a1"));
   const VarRecord& field = FindField(c, record_name, WithoutIndex(field_part));
   const RecordEntry& entry = c.tables.records[static_cast<std::size_t>(c.tables.FindRecord(record_name))];
-  if (Contains(record_part, "["))
+  if (Contains(record_part, "[") && entry.total_size > kLargestWordOffset + 1) {
+    // Past 32 KB the element's bytes are counted in a longword.
+    AddIndexToFieldAddress(c, IndexInside(c, record_part), x, entry.element_size);
+  } else if (Contains(record_part, "[")) {
     AddIndexToFieldAddress(c, IntToStr(entry.element_size) + "*(" + IndexInside(c, record_part) + ")", x);
-  c.writer.EmitLine(Instr("adda.w", "#" + IntToStr(field.accumulated_size) + ",a1"));
+  }
+  c.writer.EmitLine(Instr(field.accumulated_size > kLargestWordOffset ? "adda.l" : "adda.w",
+                          "#" + IntToStr(field.accumulated_size) + ",a1"));
   const char size = TypeSizeLetter(field.type);
   if (size == 0) ReportError(c, kErrWrongOperandType);
   if (field.type == kTypeChar) CheckCharCode(c, x);
@@ -688,7 +697,7 @@ void MoveRecordField(Compilation& c, Access& x) {
 // brackets, so that a call's arguments stay inside its index.
 std::size_t IndexEnd(std::string_view list) {
   int depth = 0;
-  for (std::size_t k = 0; k < list.size(); ++k) {
+  for (std::size_t k = 0; k < list.size(); k = StepOver(list, k)) {
     const char ch = list[k];
     if (ch == '(' || ch == '[') ++depth;
     if (ch == ')' || ch == ']') --depth;
@@ -755,9 +764,14 @@ void MoveArrayElement(Compilation& c, Access& x, const std::string& name) {
   IndexCalculation(c, "d6:=" + element, IndexReservation(x, {6}));
   c.writer.EmitLine(Instr("movem.l", "(a7)+,d0/a0"));
   const char letter = ElementSizeLetter(c, name);
-  if (letter == 'w') c.writer.EmitLine(Instr("lsl.w", "#1,d6"));
-  if (letter == 'l') c.writer.EmitLine(Instr("lsl.w", "#2,d6"));
-  c.writer.EmitLine(Instr("lea", "0(a0,d6.w),a0"));
+  // An element beyond the first 32 KB lies past any word offset: the
+  // element number, 0 to 65534, is widened and the offset counted in a
+  // longword.
+  const char offset = array->array_size > kLargestWordOffset + 1 ? 'l' : 'w';
+  if (offset == 'l') c.writer.EmitLine(Instr("and.l", "#$ffff,d6"));
+  if (letter == 'w') c.writer.EmitLine(Instr(offset == 'l' ? "lsl.l" : "lsl.w", "#1,d6"));
+  if (letter == 'l') c.writer.EmitLine(Instr(offset == 'l' ? "lsl.l" : "lsl.w", "#2,d6"));
+  c.writer.EmitLine(Instr("lea", offset == 'l' ? "0(a0,d6.l),a0" : "0(a0,d6.w),a0"));
   c.calc.last_access_size = letter;
   if (x.address_of) {
     if (x.store) ReportError(c, kErrLibraryPointer);

@@ -8,6 +8,7 @@
 
 #include "compiler/asm_writer.h"
 #include "compiler/diagnostics.h"
+#include "compiler/safe_names.h"
 #include "compiler/text.h"
 #include "platform/dos.h"
 
@@ -58,6 +59,7 @@ void SourceReader::Restart(std::unique_ptr<LineSource> source) {
   // those of this file alone, defined again as it is read.
   conditions_.clear();
   defines_ = {"vexelpas"};
+  complete_evaluation_ = false;
 }
 
 void SourceReader::LeaveFile() {
@@ -139,6 +141,31 @@ void JoinIndexLists(std::string& s) {
   }
 }
 
+// Every name that the output would take for a register or the kit's own
+// label is written in its safe form. Quoted text, numbers ("$a7") and the
+// parts of a library routine's name ("lib::sym") stay as they are.
+void WriteNamesSafely(std::string& s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const char c = s[i];
+    if (c == '\'') {
+      const std::size_t close = s.find('\'', i + 1);
+      i = close == std::string::npos ? s.size() : close + 1;
+      continue;
+    }
+    if (!IsNameChar(c) && c != '$' && c != '%' && c != '#') {
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    ++i;
+    while (i < s.size() && IsNameChar(s[i])) ++i;
+    const bool name = (c >= 'a' && c <= 'z') || c == '_';
+    const bool library_part = (start >= 2 && s.compare(start - 2, 2, "::") == 0) || s.compare(i, 2, "::") == 0;
+    if (name && !library_part && NeedsSafeName(std::string_view(s).substr(start, i - start))) s.insert(i++, 1, '_');
+  }
+}
+
 }  // namespace
 
 char SourceReader::PeekChar() const {
@@ -146,7 +173,7 @@ char SourceReader::PeekChar() const {
   return read_position_ <= current_line_.size() ? current_line_[read_position_ - 1u] : '\0';
 }
 
-void SourceReader::SkipRestOfLine() { read_position_ = static_cast<uint16_t>(current_line_.size() + 1); }
+void SourceReader::SkipRestOfLine() { read_position_ = current_line_.size() + 1; }
 
 void SourceReader::HandleDirective() {
   std::string text;
@@ -170,6 +197,8 @@ void SourceReader::HandleDirective() {
     conditions_.pop_back();
   } else if (Skipping()) {
     return;
+  } else if (name == "b" && (symbol == "+" || symbol == "-")) {
+    complete_evaluation_ = symbol == "+";
   } else if (name == "define") {
     if (!defined) defines_.push_back(symbol);
   } else if (name == "undef") {
@@ -200,10 +229,13 @@ std::string SourceReader::ReadStatement() {
   const bool pushed = !pushed_statements_.empty();
   std::string statement = ReadStatementText();
   JoinIndexLists(statement);
+  if (!pushed) WriteNamesSafely(statement);
   if (!pushed && statement == "else") {
-    last_else_joined_ = else_joined_;
+    // "end else": no ";" stands between the block and its else either.
+    last_else_joined_ = else_joined_ || last_was_end_;
     else_joined_ = false;
   }
+  if (!pushed) last_was_end_ = statement == "end";
   if (rewrite_statement) rewrite_statement(statement);
   return statement;
 }
@@ -291,7 +323,7 @@ bool SourceReader::SkipsAsComment(char c, StatementScan& scan) {
 }
 
 char SourceReader::AppendChar(char c, StatementScan& scan) {
-  Text& statement = scan.text;
+  std::string& statement = scan.text;
   if (c == '(' && paren_depth_ == 0 && !string_flag_ && EndsWithWord(statement, scan.word_floor, "if")) {
     // "if(a > b)then" is "if (a > b)then".
     statement += ' ';
@@ -342,7 +374,7 @@ bool SourceReader::EndsAtKeyword(StatementScan& scan) {
     // A blank keeps a character put back from the next line from running
     // into the word when it is read again.
     scan.split_word = word == "end" ? "end " : word;
-    scan.text = std::string(scan.text.str(), 0, start);
+    scan.text.resize(start);
   }
   return true;
 }
@@ -354,7 +386,7 @@ void SourceReader::TakeSemicolonAfterEnd(StatementScan& scan, std::string& word)
   }
   if (pushed_chars_.empty() && at < current_line_.size()) {
     if (current_line_[at] == ';') {
-      read_position_ = static_cast<uint16_t>(at + 2);
+      read_position_ = at + 2;
       scan.text += ';';
       word += ';';
     }

@@ -10,6 +10,12 @@ using lpt::kPullB;
 using lpt::kWireA;
 using lpt::kWireB;
 
+bool ByteLink::SendBytes(const uint8_t* bytes, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (!SendByte(bytes[i])) return false;
+  return true;
+}
+
 Link::Link(lpt::LinePort& port, std::atomic<uint16_t>& ms_counter) : port_(port), ms_counter_(ms_counter) {}
 
 bool Link::WaitLines(uint8_t mask, uint8_t value) {
@@ -69,7 +75,7 @@ bool Link::SendByte(uint8_t byte) {
   return true;
 }
 
-WaitResult Link::WaitBitStart(uint8_t* reading, const CancelCheck* cancel) {
+WaitResult Link::WaitBitStart(uint8_t* reading, uint16_t limit, const CancelCheck* cancel) {
   ms_counter_.store(0);
   for (;;) {
     uint8_t s = GetLines() & kBothWires;
@@ -79,7 +85,7 @@ WaitResult Link::WaitBitStart(uint8_t* reading, const CancelCheck* cancel) {
     }
     uint16_t elapsed = ms_counter_.load();
     if (cancel == nullptr) {
-      if (elapsed >= kTimeoutTicks) return WaitResult::kTimeout;
+      if (elapsed >= limit) return WaitResult::kTimeout;
     } else {
       port_.Pause();
       if (elapsed >= kCancelPollTicks) {
@@ -90,14 +96,16 @@ WaitResult Link::WaitBitStart(uint8_t* reading, const CancelCheck* cancel) {
   }
 }
 
-WaitResult Link::ReceiveBits(uint8_t* byte, int first_bit_wait, const CancelCheck* cancel) {
+WaitResult Link::ReceiveBits(uint8_t* byte, uint16_t first_limit, const CancelCheck* cancel) {
   // Until the byte is whole, a failure leaves the line to the calculator.
   received_last_ = false;
+  byte_started_ = false;
   uint8_t value = 0;
   for (int bit = 0; bit < 8; ++bit) {
     uint8_t s = 0;
-    WaitResult r = WaitBitStart(&s, bit == first_bit_wait ? cancel : nullptr);
+    WaitResult r = bit == 0 ? WaitBitStart(&s, first_limit, cancel) : WaitBitStart(&s, kTimeoutTicks, nullptr);
     if (r != WaitResult::kOk) return Fail(r);
+    byte_started_ = true;
     // Within a byte, the start of a bit is the calculator's answer to the
     // release of the last; before a byte it may also be busy elsewhere.
     if (bit > 0) NoteAnswer(ms_counter_.load());
@@ -118,9 +126,24 @@ WaitResult Link::ReceiveBits(uint8_t* byte, int first_bit_wait, const CancelChec
   return WaitResult::kOk;
 }
 
-WaitResult Link::ReceiveByte(uint8_t* byte) { return ReceiveBits(byte, -1, nullptr); }
+WaitResult Link::ReceiveByte(uint8_t* byte) { return ReceiveBits(byte, kTimeoutTicks, nullptr); }
 
-WaitResult Link::ReceiveFirstByte(uint8_t* byte, const CancelCheck& cancel) { return ReceiveBits(byte, 0, &cancel); }
+WaitResult Link::ReceiveByteWithin(uint8_t* byte, uint16_t limit_ms) {
+  const bool turn = received_last_;
+  const uint16_t slowest = slowest_answer_;
+  WaitResult r = ReceiveBits(byte, limit_ms, nullptr);
+  // When no bit started, nothing changed: the PC's last answer still needs
+  // its turnaround.
+  if (r == WaitResult::kTimeout && !byte_started_) {
+    received_last_ = turn;
+    slowest_answer_ = slowest;
+  }
+  return r;
+}
+
+WaitResult Link::ReceiveFirstByte(uint8_t* byte, const CancelCheck& cancel) {
+  return ReceiveBits(byte, kTimeoutTicks, &cancel);
+}
 
 CalculatorLink::CalculatorLink(timer::MsTimer& timer)
     : timer_(timer), ms_counter_(std::make_shared<std::atomic<uint16_t>>(0)), link_(port_, *ms_counter_) {

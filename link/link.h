@@ -26,6 +26,7 @@
 #define VEXEL_LINK_LINK_H
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,14 +51,41 @@ using CancelCheck = std::function<bool()>;
 
 enum class WaitResult { kOk, kTimeout, kCancelled };
 
-class Link {
+// Bytes to and from the calculator, whatever carries them: the two-wire
+// handshake of `Link`, or a cable that moves whole bytes (`StreamLink`).
+// The packet layer runs on this alone.
+class ByteLink {
+ public:
+  virtual ~ByteLink() = default;
+  // Sends one byte; false when the calculator did not take it in time.
+  virtual bool SendByte(uint8_t byte) = 0;
+  // Sends a packet's bytes; false at the first that failed.
+  virtual bool SendBytes(const uint8_t* bytes, std::size_t count);
+  // Receives one byte; the wait is limited to kTimeoutTicks.
+  virtual WaitResult ReceiveByte(uint8_t* byte) = 0;
+  // Receives one byte that may never come: the wait for it to start ends
+  // after `limit_ms`, with nothing lost.
+  virtual WaitResult ReceiveByteWithin(uint8_t* byte, uint16_t limit_ms) = 0;
+  // Receives one byte whose first bit may take any time to come: the wait
+  // ends only when it starts or `cancel` returns true.
+  virtual WaitResult ReceiveFirstByte(uint8_t* byte, const CancelCheck& cancel) = 0;
+  // Leaves the line idle after a failure.
+  virtual void ReleaseLines() {}
+  // Called at the start of an exchange.
+  virtual void ForgetPace() {}
+  // Why the cable broke, when it did, for the user; empty when bytes
+  // merely did not come.
+  virtual std::string failure() const { return {}; }
+};
+
+class Link : public ByteLink {
  public:
   // `ms_counter` must grow by one per millisecond while the link is used.
   Link(lpt::LinePort& port, std::atomic<uint16_t>& ms_counter);
 
   void PutLines(uint8_t value) { port_.PutLines(value); }
   uint8_t GetLines() { return port_.GetLines(); }
-  void ReleaseLines() { port_.PutLines(lpt::kReleaseBoth); }
+  void ReleaseLines() override { port_.PutLines(lpt::kReleaseBoth); }
 
   // Waits until (status & mask) == value. True when the last read matched,
   // also on the very tick the limit is reached; false after kTimeoutTicks.
@@ -66,25 +94,28 @@ class Link {
   // Sends one byte; false when a handshake failed (both wires released).
   // Right after a received byte it first holds the wires released (see
   // above).
-  bool SendByte(uint8_t byte);
+  bool SendByte(uint8_t byte) override;
 
   // Receives one byte; every wait is limited to kTimeoutTicks.
-  WaitResult ReceiveByte(uint8_t* byte);
+  WaitResult ReceiveByte(uint8_t* byte) override;
+  // The same with `limit_ms` for the first bit to start.
+  WaitResult ReceiveByteWithin(uint8_t* byte, uint16_t limit_ms) override;
 
   // Forgets how slowly the calculator has answered, at the start of an
   // exchange: one slow moment in an earlier one should not slow every
   // turnaround after it.
-  void ForgetPace() { slowest_answer_ = 0; }
+  void ForgetPace() override { slowest_answer_ = 0; }
 
   // Receives one byte whose first bit may take any time to come: the wait
   // for it ends only when a bit starts or `cancel` returns true. The rest of
   // the byte has the usual time limits.
-  WaitResult ReceiveFirstByte(uint8_t* byte, const CancelCheck& cancel);
+  WaitResult ReceiveFirstByte(uint8_t* byte, const CancelCheck& cancel) override;
 
  private:
-  WaitResult ReceiveBits(uint8_t* byte, int first_bit_wait, const CancelCheck* cancel);
+  // `first_limit` bounds the wait for bit 0 when there is no `cancel`.
+  WaitResult ReceiveBits(uint8_t* byte, uint16_t first_limit, const CancelCheck* cancel);
   // Waits until a wire goes low; the reading, or 0 on failure.
-  WaitResult WaitBitStart(uint8_t* reading, const CancelCheck* cancel);
+  WaitResult WaitBitStart(uint8_t* reading, uint16_t limit, const CancelCheck* cancel);
   WaitResult Fail(WaitResult result);
   // Waits as WaitLines does; a match counts as an answer of the calculator
   // for the turnaround's length.
@@ -98,6 +129,8 @@ class Link {
   std::atomic<uint16_t>& ms_counter_;
   // The last byte was received, so the next send must turn the line round.
   bool received_last_ = false;
+  // The last receive saw its first bit start.
+  bool byte_started_ = false;
   // The longest answer within a byte so far, in ticks.
   uint16_t slowest_answer_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "link/packet.h"
 #include "platform/dos.h"
 
 namespace calclink {
@@ -40,107 +41,23 @@ std::vector<uint8_t> GroupHeader() {
   return header;
 }
 
-std::string Hex(uint8_t b) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02Xh", b);
-  return text;
-}
-
-// A command as the user reads it in a message.
-std::string CommandName(uint8_t command) {
-  switch (command) {
-    case kCmdVarHeader:
-      return "a variable header (06h)";
-    case kCmdData:
-      return "a data packet (15h)";
-    case kCmdSkip:
-      return "a refusal (36h)";
-    case kCmdAcknowledge:
-      return "an acknowledge (56h)";
-    case kCmdChecksumError:
-      return "a checksum error (5Ah)";
-    case kCmdEndOfTransmission:
-      return "the end of transmission (92h)";
-  }
-  return "command " + Hex(command);
-}
-
-// One reception: the packet layer over the byte layer, failing at the first
-// fault with a message.
-class Reception {
+// One reception: the packet layer with the receiver's own reads.
+class Reception : public PacketIo {
  public:
-  Reception(Link& link, const CancelCheck& cancel) : link_(link), cancel_(cancel) { link_.ForgetPace(); }
+  using PacketIo::PacketIo;
 
-  const std::string& error() const { return error_; }
-
-  bool Fail(std::string message) {
-    if (error_.empty()) error_ = std::move(message);
-    link_.ReleaseLines();
-    return false;
-  }
-
-  bool Byte(uint8_t* b) {
-    WaitResult r = waiting_ ? link_.ReceiveFirstByte(b, cancel_) : link_.ReceiveByte(b);
-    waiting_ = false;
-    if (r == WaitResult::kOk) return true;
-    if (r == WaitResult::kCancelled) return Fail("Cancelled");
-    return Fail("Time-out: the calculator stopped sending");
-  }
-
-  // The next byte of a packet, added to the running checksum.
-  bool DataByte(uint8_t* b) {
-    if (!Byte(b)) return false;
-    sum_ = static_cast<uint16_t>(sum_ + *b);
-    return true;
-  }
-
-  // The two checksum bytes after a packet's data; `received` keeps them in
-  // wire order (first byte in the high half).
-  bool Checksum(const char* what, uint16_t* received) {
-    uint8_t lo, hi;
-    if (!Byte(&lo) || !Byte(&hi)) return false;
-    if (received != nullptr) *received = static_cast<uint16_t>(lo << 8 | hi);
-    uint16_t expected = static_cast<uint16_t>(lo | hi << 8);
-    if (expected != sum_) return Fail(std::string("Checksum error in the ") + what);
-    return true;
-  }
-
-  bool SendHeader(uint8_t command, uint16_t length) {
-    bool ok = link_.SendByte(kPcMachineId) && link_.SendByte(command) &&
-              link_.SendByte(static_cast<uint8_t>(length & 0xFF)) && link_.SendByte(static_cast<uint8_t>(length >> 8));
-    return ok || Fail("Time-out: the calculator does not answer");
-  }
-
-  bool ReadHeader(PacketHeader* h) {
-    uint8_t lo, hi;
-    if (!Byte(&h->machine_id) || !Byte(&h->command) || !Byte(&lo) || !Byte(&hi)) return false;
-    h->length = static_cast<uint16_t>(lo | hi << 8);
-    if (h->machine_id != kCalcMachineId)
-      return Fail("Damaged transfer: machine id " + Hex(h->machine_id) + " is not the calculator's (" +
-                  Hex(kCalcMachineId) + ")");
-    return true;
-  }
-
-  // The next packet's header, which must be `what` (one of `commands`).
-  // Packets without data must say so: their length is 0.
-  bool ExpectHeader(PacketHeader* h, std::initializer_list<uint8_t> commands, const char* what) {
-    if (!ReadHeader(h)) return false;
-    if (std::find(commands.begin(), commands.end(), h->command) == commands.end())
-      return Fail("Damaged transfer: " + std::string(what) + " was expected, the calculator sent " +
-                  CommandName(h->command));
-    if ((h->command == kCmdAcknowledge || h->command == kCmdEndOfTransmission) && h->length != 0)
-      return Fail("Damaged transfer: " + CommandName(h->command) + " with a length of " + std::to_string(h->length));
-    return true;
-  }
-
-  bool ReadVarHeader(uint16_t packet_length, VarRecord* r) {
+  // The header packet's data after its machine id, command and length.
+  // A wrong checksum is answered with 5Ah and the calculator sends the
+  // packet again; `resend` is then set.
+  bool ReadVarHeader(uint16_t packet_length, VarRecord* r, bool* resend) {
     *r = VarRecord{};
-    sum_ = 0;
+    StartData();
     uint8_t b[4];
     for (uint8_t& x : b)
       if (!DataByte(&x)) return false;
+    // Least significant byte first, as every number in the packets.
     r->size =
-        static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 | static_cast<uint32_t>(b[2]) << 8 | b[3];
+        static_cast<uint32_t>(b[3]) << 24 | static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[1]) << 8 | b[0];
     if (!DataByte(&r->type) || !DataByte(&r->name_length)) return false;
     if (r->name_length > kMaxNameLength)
       return Fail("Variable name longer than " + std::to_string(kMaxNameLength) + " characters");
@@ -148,12 +65,12 @@ class Reception {
       return Fail("Variable header length " + std::to_string(packet_length) + " does not match its name");
     for (int i = 0; i < r->name_length; ++i)
       if (!DataByte(&r->name[i])) return false;
-    return Checksum("variable header", &r->checksum);
+    return CheckedOrResend("variable header", &r->checksum, resend);
   }
 
   // The data packet's bytes into `buffer`, showing progress.
-  bool ReadData(std::size_t n, std::vector<uint8_t>& buffer, ReceiveOutput& out) {
-    sum_ = 0;
+  bool ReadData(std::size_t n, std::vector<uint8_t>& buffer, ReceiveOutput& out, bool* resend) {
+    StartData();
     int shown = -1;
     for (std::size_t i = 0; i < n; ++i) {
       if (!DataByte(&buffer[i])) return false;
@@ -166,26 +83,62 @@ class Reception {
         shown = percent;
       }
     }
-    return Checksum("data", nullptr);
+    return CheckedOrResend("data", nullptr, resend);
   }
 
  private:
-  Link& link_;
-  const CancelCheck& cancel_;
-  // Until the first byte has come, the wait is the user's to end.
-  bool waiting_ = true;
-  uint16_t sum_ = 0;
-  std::string error_;
+  bool CheckedOrResend(const char* what, uint16_t* received, bool* resend) {
+    bool right = false;
+    if (!ReadChecksum(&right, received)) return false;
+    *resend = !right;
+    if (right) {
+      resends_ = 0;
+      return true;
+    }
+    if (resends_ == kMaxResends)
+      return Fail(std::string("Checksum error in the ") + what + " (sent " + std::to_string(kMaxResends + 1) +
+                  " times)");
+    ++resends_;
+    return SendHeader(kCmdChecksumError);
+  }
+
+  int resends_ = 0;
 };
+
+// The variable header's data, asked for again while its checksum is wrong.
+bool ReadWholeVarHeader(Reception& rx, PacketHeader header, VarRecord* record) {
+  for (;;) {
+    bool resend = false;
+    if (!rx.ReadVarHeader(header.length, record, &resend)) return false;
+    if (!resend) return true;
+    if (!rx.ExpectHeader(&header, {kCmdVarHeader}, "the variable header (06h) again")) return false;
+  }
+}
+
+// The data packet after the calculator's acknowledge, asked for again
+// while its checksum is wrong; `n` is its length.
+bool ReadWholeData(Reception& rx, const VarRecord& record, std::vector<uint8_t>& buffer, ReceiveOutput& out,
+                   std::size_t* n) {
+  for (;;) {
+    PacketHeader data;
+    if (!rx.ExpectHeader(&data, {kCmdData}, "a data packet (15h)")) return false;
+    *n = data.length;
+    if (*n != record.size + kDataPrefix)
+      return rx.Fail("Data length " + std::to_string(*n) + " does not match the size " + std::to_string(record.size));
+    bool resend = false;
+    if (!rx.ReadData(*n, buffer, out, &resend)) return false;
+    if (!resend) return true;
+  }
+}
 
 // One variable from its header packet on; appends record and data to
 // `group`.
-bool ReceiveVariable(Reception& rx, const PacketHeader& header, std::vector<uint8_t>& buffer,
-                     std::vector<uint8_t>& group, ReceiveOutput& out) {
+bool ReceiveVariable(Reception& rx, const PacketHeader& header, std::vector<uint8_t>& buffer, ReceiveResult& result,
+                     ReceiveOutput& out) {
   out.CarriageReturn();
   out.Write("Receive \"");
   VarRecord record;
-  if (!rx.ReadVarHeader(header.length, &record)) return false;
+  if (!ReadWholeVarHeader(rx, header, &record)) return false;
   // A control character in a name would move the window's cursor.
   std::string shown = NameText(record);
   for (char& c : shown)
@@ -196,14 +149,10 @@ bool ReceiveVariable(Reception& rx, const PacketHeader& header, std::vector<uint
     return rx.Fail("Variable too large: " + std::to_string(record.size) + " bytes (at most " +
                    std::to_string(kReceiveBufferSize - kDataPrefix) + ")");
   if (!rx.SendHeader(kCmdAcknowledge, 0) || !rx.SendHeader(kCmdContinue, 0)) return false;
-  PacketHeader ack, data;
-  if (!rx.ExpectHeader(&ack, {kCmdAcknowledge}, "an acknowledge (56h)") ||
-      !rx.ExpectHeader(&data, {kCmdData}, "a data packet (15h)"))
-    return false;
-  std::size_t n = data.length;
-  if (n != record.size + kDataPrefix)
-    return rx.Fail("Data length " + std::to_string(n) + " does not match the size " + std::to_string(record.size));
-  if (!rx.ReadData(n, buffer, out)) return false;
+  PacketHeader ack;
+  if (!rx.ExpectHeader(&ack, {kCmdAcknowledge}, "an acknowledge (56h)")) return false;
+  std::size_t n = 0;
+  if (!ReadWholeData(rx, record, buffer, out, &n)) return false;
   // The group file keeps the data without its last byte; a text's
   // characters end with a 0 byte before that, or the editor could not tell
   // where the text ends.
@@ -214,9 +163,12 @@ bool ReceiveVariable(Reception& rx, const PacketHeader& header, std::vector<uint
       return rx.Fail("Damaged transfer: the text \"" + shown + "\" has no end byte");
   }
   std::vector<uint8_t> bytes = VarRecordBytes(record);
-  group.insert(group.end(), bytes.begin(), bytes.end());
+  result.group.insert(result.group.end(), bytes.begin(), bytes.end());
   // The size check above makes n at least 4.
-  group.insert(group.end(), buffer.begin(), buffer.begin() + static_cast<long>(n - 1));
+  result.group.insert(result.group.end(), buffer.begin(), buffer.begin() + static_cast<long>(n - 1));
+  result.variables.push_back(
+      {std::string(record.name, record.name + record.name_length), record.type,
+       std::vector<uint8_t>(buffer.begin() + kDataPrefix, buffer.begin() + static_cast<long>(n))});
   return true;
 }
 
@@ -258,17 +210,20 @@ std::string NameText(const VarRecord& record) {
   return name;
 }
 
-ReceiveResult ReceiveGroup(Link& link, const std::string& file, ReceiveOutput& out, const CancelCheck& cancel) {
+ReceiveResult ReceiveVariables(ByteLink& link, ReceiveOutput& out, const CancelCheck& cancel,
+                               const SaveReceived& save) {
   ReceiveResult result;
   std::vector<uint8_t> buffer(kReceiveBufferSize);
-  std::vector<uint8_t> group = GroupHeader();
+  result.group = GroupHeader();
   Reception rx(link, cancel);
+  // The user sends from the calculator when ready.
+  rx.WaitOpenEnded();
   out.Write("Waiting");
   PacketHeader header;
   const char* const kNext = "a variable header (06h) or the end of transmission (92h)";
   bool ok = rx.ExpectHeader(&header, {kCmdVarHeader, kCmdEndOfTransmission}, kNext);
   while (ok && header.command != kCmdEndOfTransmission) {
-    ok = ReceiveVariable(rx, header, buffer, group, out);
+    ok = ReceiveVariable(rx, header, buffer, result, out);
     if (ok) ++result.count;
     ok = ok && rx.SendHeader(kCmdAcknowledge, 0) &&
          rx.ExpectHeader(&header, {kCmdVarHeader, kCmdEndOfTransmission}, kNext);
@@ -278,9 +233,9 @@ ReceiveResult ReceiveGroup(Link& link, const std::string& file, ReceiveOutput& o
   // nothing for the editor and must not replace an earlier one.
   if (ok && result.count == 0) ok = rx.Fail("The calculator sent no variables");
   if (ok) {
-    PutWord(group, kCountOffset, static_cast<uint16_t>(result.count));
+    PutWord(result.group, kCountOffset, static_cast<uint16_t>(result.count));
     std::string error;
-    if (!WriteGroupFile(file, group, &error)) rx.Fail(error);
+    if (save && !save(result, &error)) rx.Fail(error);
     ok = rx.error().empty();
   }
   if (!ok) {
@@ -293,6 +248,12 @@ ReceiveResult ReceiveGroup(Link& link, const std::string& file, ReceiveOutput& o
   out.CarriageReturn();
   out.WriteLn(std::to_string(result.count) + " elements received");
   return result;
+}
+
+ReceiveResult ReceiveGroup(ByteLink& link, const std::string& file, ReceiveOutput& out, const CancelCheck& cancel) {
+  return ReceiveVariables(link, out, cancel, [&file](const ReceiveResult& received, std::string* error) {
+    return WriteGroupFile(file, received.group, error);
+  });
 }
 
 namespace {
@@ -364,7 +325,7 @@ GroupText GroupTextFromBytes(const std::vector<uint8_t>& bytes, const std::strin
   return TextError("No text variable in " + path);
 }
 
-GroupText ReceiveTextLines(Link& link, const std::string& file, ReceiveOutput& out, const CancelCheck& cancel,
+GroupText ReceiveTextLines(ByteLink& link, const std::string& file, ReceiveOutput& out, const CancelCheck& cancel,
                            std::size_t max_lines, std::size_t max_columns) {
   ReceiveResult received = ReceiveGroup(link, file, out, cancel);
   if (!received.ok) {

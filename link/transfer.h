@@ -10,8 +10,8 @@
 // bits of the sum of the data bytes, low byte first. The PC sends only
 // headers of length 0, with machine id 09h.
 //
-// A variable header's data is the size (4 bytes, most significant first),
-// the type, the name length L and L name characters. The data packet holds 4
+// A variable header's data is the size (4 bytes, least significant first,
+// as every number in the packets), the type, the name length L and L name characters. The data packet holds 4
 // bytes, then the variable's `size` bytes.
 //
 // The group file ("VEXELIDE.TMP"), numbers little-endian:
@@ -28,6 +28,7 @@
 #define VEXEL_LINK_TRANSFER_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,7 @@ constexpr uint8_t kCmdData = 0x15;
 constexpr uint8_t kCmdSkip = 0x36;
 constexpr uint8_t kCmdAcknowledge = 0x56;
 constexpr uint8_t kCmdChecksumError = 0x5A;
+constexpr uint8_t kCmdReady = 0x68;
 constexpr uint8_t kCmdEndOfTransmission = 0x92;
 
 // Where ReceiveGroup writes its messages: the environment's receive window,
@@ -69,10 +71,14 @@ class ReceiveOutput {
   virtual void CarriageReturn() = 0;
 };
 
-struct PacketHeader {
-  uint8_t machine_id = 0;
-  uint8_t command = 0;
-  uint16_t length = 0;
+// A variable as the calculator holds it.
+struct CalcVariable {
+  // As the calculator names it, with its folder when it sends one
+  // ("main\\hello").
+  std::string name;
+  uint8_t type = 0;
+  // The variable's own bytes (the data packet holds 4 zero bytes first).
+  std::vector<uint8_t> bytes;
 };
 
 // A received variable header; its bytes as written into the group file come
@@ -97,7 +103,20 @@ struct ReceiveResult {
   int count = 0;
   // Empty on success; else the reason, as also written to the output.
   std::string message;
+  // What came, in order.
+  std::vector<CalcVariable> variables;
+  // The group file's bytes for them.
+  std::vector<uint8_t> group;
 };
+
+// Keeps what a reception brought (writes its files); false with the
+// reason, which fails the reception.
+using SaveReceived = std::function<bool(const ReceiveResult& received, std::string* error)>;
+
+// Receives variables until the end of transmission, showing progress on
+// `out`, checked as ReceiveGroup below describes; `save` is called once the
+// exchange ended whole.
+ReceiveResult ReceiveVariables(ByteLink& link, ReceiveOutput& out, const CancelCheck& cancel, const SaveReceived& save);
 
 // Receives variables until the end of transmission into the group file
 // `file` (a DOS path), showing progress on `out`. Waits for the first packet
@@ -105,11 +124,12 @@ struct ReceiveResult {
 // link's time limit. Every packet must carry the calculator's machine id
 // and the command its place in the exchange asks for (a variable header,
 // an acknowledge of length 0, a data packet, the end of transmission), every
-// checksum must be right and every text variable must hold its end byte;
+// checksum must be right (a wrong one is answered with 5Ah, and the packet
+// comes again, at most twice) and every text variable must hold its end byte;
 // a transfer of no variables is refused too. The file is replaced only when
 // all of that holds; on any failure it is left as it was and the result
 // says why.
-ReceiveResult ReceiveGroup(Link& link, const std::string& file, ReceiveOutput& out, const CancelCheck& cancel);
+ReceiveResult ReceiveGroup(ByteLink& link, const std::string& file, ReceiveOutput& out, const CancelCheck& cancel);
 
 struct GroupText {
   bool ok = false;
@@ -133,7 +153,7 @@ GroupText GroupTextFromBytes(const std::vector<uint8_t>& bytes, const std::strin
 // into `file` and reads its first text. Every failure (of the transfer or of
 // the text) leaves ok false with the reason in `error`, also written to
 // `out`; the caller replaces its text only when ok.
-GroupText ReceiveTextLines(Link& link, const std::string& file, ReceiveOutput& out, const CancelCheck& cancel,
+GroupText ReceiveTextLines(ByteLink& link, const std::string& file, ReceiveOutput& out, const CancelCheck& cancel,
                            std::size_t max_lines, std::size_t max_columns);
 
 // The same on the environment's port: opens it (a port that cannot be

@@ -211,21 +211,27 @@ TEST_F(TransferTest, FaultsFailTheTransferAndKeepTheOldFile) {
     std::string message;  // empty: any message
   };
   std::vector<Case> cases;
-  {
-    Case c{"wrong header checksum", kGood, {}, "Checksum error in the variable header"};
-    c.script[0].bytes.back() ^= 0x01;
-    cases.push_back(c);
-  }
-  {
-    Case c{"wrong data checksum", kGood, {}, "Checksum error in the data"};
-    c.script[2].bytes.back() ^= 0x80;
-    cases.push_back(c);
-  }
-  {
-    Case c{"a damaged data byte", kGood, {}, "Checksum error in the data"};
-    c.script[2].bytes[4 + 4 + 9] ^= 0x20;
-    cases.push_back(c);
-  }
+  // A packet whose checksum stays wrong however often the PC asks again.
+  auto always_wrong = [&kGood](std::size_t op, std::size_t at, uint8_t flip) {
+    std::vector<CalcOp> script = kGood;
+    script[op].bytes[at] ^= flip;
+    std::vector<uint8_t> again(script[op].bytes.begin() + (op == 2 ? 4 : 0), script[op].bytes.end());
+    for (int i = 0; i < 2; ++i) {
+      script.insert(script.begin() + static_cast<long>(op) + 1 + 2 * i,
+                    {{CalcOp::kReceive, {}, 4}, {CalcOp::kSend, again}});
+    }
+    return script;
+  };
+  cases.push_back({"wrong header checksum",
+                   always_wrong(0, kGood[0].bytes.size() - 1, 0x01),
+                   {},
+                   "Checksum error in the variable header (sent 3 times)"});
+  cases.push_back({"wrong data checksum",
+                   always_wrong(2, kGood[2].bytes.size() - 1, 0x80),
+                   {},
+                   "Checksum error in the data (sent 3 times)"});
+  cases.push_back(
+      {"a damaged data byte", always_wrong(2, 4 + 4 + 9, 0x20), {}, "Checksum error in the data (sent 3 times)"});
   {
     Case c{"stops in the middle of a byte", kGood, {}, kStopped};
     c.faults.stop_after_bits = 3;
@@ -398,8 +404,7 @@ TEST_F(TransferTest, RefusesSizesThatDoNotFit) {
     cases.push_back({"name of 18 characters", SendScript({v}), "Variable name longer than 17 characters"});
   }
   {
-    // 70000 is 00 01 11 70 on the wire: far beyond the buffer, not the
-    // 1 + 1170h that adding the two words would make of it.
+    // 70000 is 70 11 01 00 on the wire, least significant byte first.
     CalcVariable v{"big", kTextType, std::vector<uint8_t>(70000, 0)};
     cases.push_back(
         {"variable larger than the buffer", SendScript({v}), "Variable too large: 70000 bytes (at most 49996)"});
@@ -425,6 +430,55 @@ TEST_F(TransferTest, RefusesSizesThatDoNotFit) {
     EXPECT_EQ(c.message, r.message);
     EXPECT_EQ(lpt::kReleaseBoth, cable.pc_lines());
     EXPECT_FALSE(fs::exists(file_));
+  }
+}
+
+// A packet that came with a wrong checksum is answered with 5Ah and taken
+// when it comes again; an acknowledge without its length bytes, as some
+// calculators send it, is taken as it is. Either way the file is the one a
+// clean transfer gives.
+TEST_F(TransferTest, RecoversFromAWrongChecksumAndTakesTheShortAcknowledge) {
+  const std::vector<CalcOp> kGood = SendScript({TextVariable("main\\hello", {"begin", "end."})});
+  VirtualCable clean(kGood);
+  ASSERT_TRUE(Receive(clean).ok);
+  const std::vector<uint8_t> kFile = ReadBytes(file_);
+  const std::vector<uint8_t> kAsk = {0x09, 0x5A, 0, 0};
+  auto with_pc = [](std::vector<uint8_t> bytes, std::size_t at, const std::vector<uint8_t>& more) {
+    bytes.insert(bytes.begin() + static_cast<long>(at), more.begin(), more.end());
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    std::vector<CalcOp> script;
+    std::vector<uint8_t> pc_bytes;
+  };
+  std::vector<Case> cases;
+  {
+    Case c{"header checksum wrong once", kGood, with_pc(ExpectedPcBytes(1), 0, kAsk)};
+    c.script[0].bytes.back() ^= 0x01;
+    c.script.insert(c.script.begin() + 1, {{CalcOp::kReceive, {}, 4}, {CalcOp::kSend, kGood[0].bytes}});
+    cases.push_back(c);
+  }
+  {
+    Case c{"data byte damaged once", kGood, with_pc(ExpectedPcBytes(1), 8, kAsk)};
+    c.script[2].bytes[4 + 4 + 9] ^= 0x20;
+    c.script.insert(c.script.begin() + 3,
+                    {{CalcOp::kReceive, {}, 4}, {CalcOp::kSend, {kGood[2].bytes.begin() + 4, kGood[2].bytes.end()}}});
+    cases.push_back(c);
+  }
+  {
+    Case c{"short acknowledge before the data", kGood, ExpectedPcBytes(1)};
+    c.script[2].bytes.erase(c.script[2].bytes.begin() + 2, c.script[2].bytes.begin() + 4);
+    cases.push_back(c);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(file_);
+    VirtualCable cable(c.script);
+    ReceiveResult r = Receive(cable);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(c.pc_bytes, cable.received());
+    EXPECT_EQ(kFile, ReadBytes(file_));
   }
 }
 

@@ -35,10 +35,10 @@ std::vector<uint8_t> CalcPacket(uint8_t command, const std::vector<uint8_t>& dat
 
 std::vector<uint8_t> VarHeaderData(const CalcVariable& v) {
   uint32_t size = static_cast<uint32_t>(v.bytes.size());
-  std::vector<uint8_t> d = {static_cast<uint8_t>(size >> 24),
-                            static_cast<uint8_t>(size >> 16),
+  std::vector<uint8_t> d = {static_cast<uint8_t>(size),
                             static_cast<uint8_t>(size >> 8),
-                            static_cast<uint8_t>(size),
+                            static_cast<uint8_t>(size >> 16),
+                            static_cast<uint8_t>(size >> 24),
                             v.type,
                             static_cast<uint8_t>(v.name.size())};
   d.insert(d.end(), v.name.begin(), v.name.end());
@@ -70,6 +70,58 @@ std::vector<uint8_t> ExpectedPcBytes(std::size_t variables) {
     for (const auto* p : {&ack, &ready, &ack}) bytes.insert(bytes.end(), p->begin(), p->end());
   }
   bytes.insert(bytes.end(), ack.begin(), ack.end());
+  return bytes;
+}
+
+namespace {
+
+std::vector<uint8_t> PcPacketOf(uint8_t command, const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> p = CalcPacket(command, data);
+  p[0] = kPcMachineId;
+  return p;
+}
+
+std::vector<uint8_t> DataOf(const CalcVariable& v) {
+  std::vector<uint8_t> data(4, 0);
+  data.insert(data.end(), v.bytes.begin(), v.bytes.end());
+  return data;
+}
+
+}  // namespace
+
+std::vector<CalcOp> ReceiveScript(const std::vector<CalcVariable>& vars, const std::vector<bool>& refuse,
+                                  bool short_acks) {
+  std::vector<uint8_t> ack = CalcPacket(kCmdAcknowledge, {});
+  if (short_acks) ack.resize(2);
+  auto then = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  std::vector<CalcOp> script = {{CalcOp::kReceive, {}, 4}, {CalcOp::kSend, ack}};
+  for (std::size_t i = 0; i < vars.size(); ++i) {
+    const bool refused = i < refuse.size() && refuse[i];
+    script.push_back({CalcOp::kReceive, {}, 4 + VarHeaderData(vars[i]).size() + 2});
+    script.push_back({CalcOp::kSend, then(ack, refused ? CalcPacket(kCmdSkip, {0x01}) : CalcPacket(kCmdContinue, {}))});
+    script.push_back({CalcOp::kReceive, {}, 4});
+    if (refused) continue;
+    script.push_back({CalcOp::kReceive, {}, 4 + DataOf(vars[i]).size() + 2});
+    script.push_back({CalcOp::kSend, ack});
+  }
+  script.push_back({CalcOp::kReceive, {}, 4});
+  script.push_back({CalcOp::kSend, ack});
+  return script;
+}
+
+std::vector<uint8_t> ExpectedSendBytes(const std::vector<CalcVariable>& vars, const std::vector<bool>& refuse) {
+  std::vector<uint8_t> bytes = PcPacketOf(kCmdReady, {});
+  auto add = [&bytes](const std::vector<uint8_t>& p) { bytes.insert(bytes.end(), p.begin(), p.end()); };
+  for (std::size_t i = 0; i < vars.size(); ++i) {
+    add(PcPacketOf(kCmdVarHeader, VarHeaderData(vars[i])));
+    add(PcPacketOf(kCmdAcknowledge, {}));
+    if (i < refuse.size() && refuse[i]) continue;
+    add(PcPacketOf(kCmdData, DataOf(vars[i])));
+  }
+  add(PcPacketOf(kCmdEndOfTransmission, {}));
   return bytes;
 }
 

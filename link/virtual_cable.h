@@ -35,13 +35,6 @@ struct CalcOp {
   std::size_t count = 0;       // kReceive: how many
 };
 
-struct CalcVariable {
-  std::string name;
-  uint8_t type = 0;
-  // The variable's own bytes (the data packet holds 4 zero bytes first).
-  std::vector<uint8_t> bytes;
-};
-
 // A text variable as the calculator holds it: size word, cursor word, each
 // line after a line-type byte, lines ended by 13, then 0 and the type tag.
 CalcVariable TextVariable(const std::string& name, const std::vector<std::string>& lines);
@@ -57,6 +50,16 @@ std::vector<CalcOp> SendScript(const std::vector<CalcVariable>& vars);
 
 // The bytes the PC is expected to send during SendScript(vars).
 std::vector<uint8_t> ExpectedPcBytes(std::size_t variables);
+
+// The calculator's side of the PC sending `vars`: it answers the ready
+// check, takes each variable (or refuses those whose `refuse` entry is
+// set), and acknowledges the end. With `short_acks` its acknowledges lack
+// their two length bytes, as some calculators send them.
+std::vector<CalcOp> ReceiveScript(const std::vector<CalcVariable>& vars, const std::vector<bool>& refuse = {},
+                                  bool short_acks = false);
+
+// The bytes the PC sends for `vars` during ReceiveScript.
+std::vector<uint8_t> ExpectedSendBytes(const std::vector<CalcVariable>& vars, const std::vector<bool>& refuse = {});
 
 struct CableFaults {
   // The calculator freezes after this many bits (counted over both

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "compiler/safe_names.h"
 #include "vexelrun/realtext.h"
 
 namespace vexelrun {
@@ -158,7 +159,7 @@ PascalType FittingType(const PascalType& declared, const DataLabel& label) {
 
 std::string FormatVariable(const PascalType& type, const DataLabel& label, std::string_view bytes) {
   std::string type_name = type.kind == PascalKind::kUnknown ? label.directive : TypeName(type);
-  return label.name + ": " + type_name + " = " + FormatValue(type, label, bytes);
+  return vexelpas::PascalNameOfLabel(label.name) + ": " + type_name + " = " + FormatValue(type, label, bytes);
 }
 
 }  // namespace vexelrun

@@ -1,0 +1,45 @@
+// Pascal names that the assembler would read as something else.
+//
+// The compiled program's labels and operands are Pascal names as written,
+// so a variable named d3, sp or pc would be the register, and one named
+// stack or calc_stack the kit's own storage. Such a name is written with
+// one "_" more at its end; since every name that is one of them followed
+// by blanks of "_" gets one too (d3_ is written d3__), no two names meet.
+// Other names are written as they are, and keep their bytes.
+#ifndef VEXEL_COMPILER_SAFE_NAMES_H
+#define VEXEL_COMPILER_SAFE_NAMES_H
+
+#include <string>
+#include <string_view>
+
+namespace vexelpas {
+
+// `name` (lower case, its trailing "_" taken off) is a register of the
+// 68000 or a label the kit's output always has.
+inline bool IsTakenOutputName(std::string_view name) {
+  if (name.size() == 2 && (name[0] == 'd' || name[0] == 'a') && name[1] >= '0' && name[1] <= '7') return true;
+  for (std::string_view taken : {"sp", "pc", "sr", "ccr", "usp", "stack", "calc_stack", "main", "comment"})
+    if (name == taken) return true;
+  return false;
+}
+
+inline bool NeedsSafeName(std::string_view name) {
+  const std::size_t end = name.find_last_not_of('_');
+  return end != std::string_view::npos && IsTakenOutputName(name.substr(0, end + 1));
+}
+
+// The name as the output writes it.
+inline std::string SafeName(std::string_view name) {
+  return NeedsSafeName(name) ? std::string(name) + "_" : std::string(name);
+}
+
+// The Pascal name behind a label of the output (lower case).
+inline std::string PascalNameOfLabel(std::string_view label) {
+  if (label.size() > 1 && label.back() == '_' && NeedsSafeName(label))
+    return std::string(label.substr(0, label.size() - 1));
+  return std::string(label);
+}
+
+}  // namespace vexelpas
+
+#endif
