@@ -37,11 +37,10 @@ bool Digit(char c) { return c >= '0' && c <= '9'; }
 
 bool Keyword(std::string_view word) {
   static constexpr std::string_view kWords[] = {
-      "and",    "array",    "asm",     "begin",  "case",      "const",   "div",   "do",     "downto", "else",
-      "end",    "except",   "finally", "for",    "function",  "goto",    "if",    "import", "in",     "label",
-      "mod",    "nil",      "not",     "of",     "or",        "packed",  "procedure", "program", "record", "repeat",
-      "set",    "shl",      "shr",     "string", "then",      "to",      "try",   "type",   "until",  "uses",
-      "var",    "while",    "with",    "xor",
+      "and",    "array",   "asm", "begin",    "case",      "const",   "div",    "do",     "downto", "else", "end",
+      "except", "finally", "for", "function", "goto",      "if",      "import", "in",     "label",  "mod",  "nil",
+      "not",    "of",      "or",  "packed",   "procedure", "program", "record", "repeat", "set",    "shl",  "shr",
+      "string", "then",    "to",  "try",      "type",      "until",   "uses",   "var",    "while",  "with", "xor",
   };
   if (word.size() > 9) return false;
   char lower[10] = {};
@@ -63,8 +62,8 @@ std::vector<Syntax> HighlightBytes(std::string_view line, OpenComment& open) {
   while (i < line.size()) {
     if (open != OpenComment::kNone) {
       const std::size_t close = open == OpenComment::kBrace ? line.find('}', i) : line.find("*)", i);
-      const std::size_t end = close == std::string_view::npos ? line.size()
-                                                              : close + (open == OpenComment::kBrace ? 1 : 2);
+      const std::size_t end =
+          close == std::string_view::npos ? line.size() : close + (open == OpenComment::kBrace ? 1 : 2);
       mark(i, end, Syntax::kComment);
       if (close != std::string_view::npos) open = OpenComment::kNone;
       i = end;

@@ -23,7 +23,10 @@ TEST(EditorText, ColumnsOfUtf8AndOfCodePage437) {
       {"three and four bytes", "\xe2\x82\xac\xf0\x9f\x98\x80x", true, 3, 2, 7},
       {"past the end", "ab", true, 2, 9, 2},
       {"code page 437: a byte a column", "caf\xc3\xa9", false, 5, 4, 4},
-      {"a byte that starts no character is one", "a\xc3" "b", true, 3, 2, 2},
+      {"a byte that starts no character is one",
+       "a\xc3"
+       "b",
+       true, 3, 2, 2},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -52,7 +55,10 @@ TEST(EditorText, TellsUtf8FromCodePage437) {
   EXPECT_EQ(CodePoint("\xe2\x82\xac", 0), U'\u20ac');
   EXPECT_EQ(Cp437Code(U'\u00e9'), 0x82);
   EXPECT_EQ(Cp437Code(U'\u20ac'), -1);
-  EXPECT_EQ(AsUtf8("a\x82" "b\xc3\xa9"), "a\xc3\xa9" "b\xc3\xa9");
+  EXPECT_EQ(AsUtf8("a\x82"
+                   "b\xc3\xa9"),
+            "a\xc3\xa9"
+            "b\xc3\xa9");
 }
 
 std::string Marks(const std::vector<Syntax>& syntax) {
