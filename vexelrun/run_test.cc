@@ -866,7 +866,8 @@ TEST_F(VexelrunTest, CommandLineErrors) {
     r = RunOn(dir_ / "absent", ask);
     EXPECT_EQ(0, r.exit_code) << ask;
     EXPECT_EQ("", r.err);
-    EXPECT_NE(r.out.find(ask == std::string("--help") ? "usage: vexelrun" : "vexelrun (Vexel kit) "), std::string::npos);
+    EXPECT_NE(r.out.find(ask == std::string("--help") ? "usage: vexelrun" : "vexelrun (Vexel kit) "),
+              std::string::npos);
   }
 }
 
