@@ -341,6 +341,10 @@ int RunVexelpas(const std::vector<std::string>& args, crt::Console& console) {
       WriteUsage(console);
       return kExitFileNotFound;
     }
+    if (name.size() > 1 && name[0] == '-') {
+      console.WriteLn(" Unknown option " + name + ": the source's name comes first (vexelpas --help)");
+      return kExitFileNotFound;
+    }
     Options options;
     for (std::size_t i = 1; i < args.size(); ++i) {
       const std::string option = UpperCase(args[i]).substr(args[i].empty() ? 0 : 1);

@@ -37,6 +37,9 @@ TEST_F(DriverTest, Refusals) {
       {{"/?", "-nfast"}, "-ncomm   No comments", 0},
       {{"--help"}, " vexelpas --help shows this text, vexelpas --version the kit's version", 0},
       {{"--version"}, "vexelpas (Vexel kit) " + std::string(kit::kVersion), 0},
+      {{"-lines", "test"},
+       " Unknown option -lines: the source's name comes first (vexelpas --help)",
+       kExitFileNotFound},
   };
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.line);
