@@ -2,6 +2,7 @@
 #include "tests/test_support.h"
 
 #include <dirent.h>
+#include <grp.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -296,17 +297,29 @@ TEST_F(TextFileTest, FullAndReadOnlyFileSystemsLeaveTheOldFileWhole) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: full disk, 2: read-only file system";
 }
 
-// Without root a folder without write permission is read-only too.
+// A folder without write permission is read-only to its users. Root writes
+// into any folder, so as root the save runs in a child that has become the
+// unprivileged user nobody.
 TEST_F(TextFileTest, ReadOnlyFolderLeavesTheOldFileWhole) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
   Put("p.pas", "old\r\n");
   ::chmod(dir_.c_str(), 0555);
-  LineStore store;
-  store.Assign({"new"});
-  const SaveResult r = SaveText(Path("p.pas"), store);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+      ::_exit(77);
+    LineStore store;
+    store.Assign({"new"});
+    const SaveResult r = SaveText(Path("p.pas"), store);
+    ::_exit(r.ok ? 1 : r.error != 5 ? 2 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   ::chmod(dir_.c_str(), 0755);
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.error, 5);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "could not become the user nobody";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: saved into a read-only folder, 2: not I/O error 5";
   EXPECT_EQ(Get("p.pas"), "old\r\n");
 }
 

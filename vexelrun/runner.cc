@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -66,24 +67,60 @@ class WorkFolder {
   std::string path_;
 };
 
+using Clock = std::chrono::steady_clock;
+
+// What the assembler and the linker may write: an object, a program, and
+// their messages read up to this much.
+constexpr uint64_t kToolFileBytes = 64u << 20;
+constexpr size_t kToolMessageBytes = 256u << 10;
+
 struct ToolResult {
-  int status = -1;     // exit code, or -1 when it could not be run
-  std::string output;  // what it wrote (stdout and stderr)
+  int status = -1;           // exit code, or -1 when it could not be run
+  std::string output;        // what it wrote (stdout and stderr), up to kToolMessageBytes
+  bool out_of_time = false;  // stopped at the build's deadline
+  bool too_big = false;      // a file it wrote grew past kToolFileBytes
 };
 
-// Runs a tool and collects what it writes.
-ToolResult RunTool(const std::vector<std::string>& args) {
+// The bounds of the whole build: the run's own time and memory limits.
+struct BuildLimits {
+  Clock::time_point deadline;
+  double seconds = 0;
+  uint32_t memory_megabytes = 0;
+  std::vector<std::string> readable;  // beside the work folder
+};
+
+// Runs a tool of the build in the work folder, held to the build's bounds
+// and to the files it needs, and collects what it writes.
+ToolResult RunTool(const std::vector<std::string>& args, const BuildLimits& limits, const WorkFolder& work) {
   ToolResult result;
   process::Child child;
   process::StartOptions start;
   start.die_with_parent = true;
+  start.cpu_seconds = static_cast<unsigned>(std::ceil(limits.seconds)) + 1;
+  start.memory_bytes = static_cast<uint64_t>(limits.memory_megabytes) << 20;
+  start.file_bytes = kToolFileBytes;
+  start.confine_files = true;
+  start.readable = limits.readable;
+  start.writable = {work.path()};
   process::StartFailure failure;
   if (!child.Start(args[0], {args.begin() + 1, args.end()}, start, &failure)) return result;
   WatchChild(child.pid());
-  while (child.ReadOutput(-1, &result.output) != process::Child::Output::kEnd) {
+  std::string piece;
+  for (;;) {
+    const long left = std::chrono::duration_cast<std::chrono::milliseconds>(limits.deadline - Clock::now()).count();
+    if (left <= 0) {
+      child.KillGroup(SIGKILL);
+      result.out_of_time = true;
+      break;
+    }
+    piece.clear();
+    if (child.ReadOutput(static_cast<int>(std::min(left, 100L)), &piece) == process::Child::Output::kEnd) break;
+    if (result.output.size() < kToolMessageBytes) result.output += piece;
   }
   result.status = child.Wait();
   WatchChild(0);
+  if (child.end_signal() == SIGXCPU) result.out_of_time = true;
+  result.too_big = child.end_signal() == SIGXFSZ;
   return result;
 }
 
@@ -117,8 +154,6 @@ std::string ProgramText(const std::string& text) {
   return out;
 }
 
-// "prog.s:12: Error: message" lines of the assembler, told in the
-// program's own files and lines.
 // Line `place.line` of the program's file, CR and blanks at the end cut;
 // `files` keeps the files read so far.
 std::string SourceLine(const SourcePlace& place, std::map<std::string, std::vector<std::string>>& files) {
@@ -137,6 +172,8 @@ std::string SourceLine(const SourcePlace& place, std::map<std::string, std::vect
   return line;
 }
 
+// "prog.s:12: Error: message" lines of the assembler, told in the
+// program's own files and lines.
 std::string AssemblerMessages(const std::string& output, const Translation& t) {
   std::map<std::string, std::vector<std::string>> files;
   std::istringstream lines(output);
@@ -565,41 +602,59 @@ void ChooseVariables(const Translation& t, const std::string& base, std::vector<
   }
 }
 
-// Assembles and links the translation into `executable`; false, with the
-// messages written, when that fails.
-bool BuildExecutable(const Translation& t, const std::string& asm_path, const RunOptions& options,
-                     const WorkFolder& work, const std::string& executable, std::FILE* err) {
-  std::string assembly = work.File("program.s"), object = work.File("program.o");
-  WriteFile(assembly, t.text);
-  std::string folder = std::filesystem::path(dos::HostPath(asm_path)).parent_path().string();
-  ToolResult as =
-      RunTool({kAssembler, "-m68000", "--mri", "-I", folder.empty() ? "." : folder, "-o", object, assembly});
-  if (StopRequested()) return false;
-  if (as.status != 0) {
-    std::fprintf(err, "vexelrun: %s does not assemble:\n%s", asm_path.c_str(),
-                 as.status < 0 || as.status == 127 ? "m68k-linux-gnu-as could not be run\n"
-                                                   : AssemblerMessages(as.output, t).c_str());
-    return false;
-  }
-  std::string far = FarPcReferences(t, object);
-  if (!far.empty()) {
-    std::fprintf(err, "vexelrun: %s does not assemble:\n%s", asm_path.c_str(), far.c_str());
-    return false;
-  }
-  ToolResult ld = RunTool({kLinker, "-static", "-N", "-Ttext-segment=0x10000", "--no-warn-rwx-segments",
-                           "--no-warn-execstack", "-e", "_start", "-o", executable, object, options.runtime_object});
-  if (StopRequested()) return false;
-  if (ld.status != 0) {
-    std::fprintf(err, "vexelrun: %s does not link:\n%s", asm_path.c_str(), LinkerMessages(ld.output).c_str());
+std::string Seconds(double timeout) {
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%g", timeout);
+  return seconds;
+}
+
+// Says why a tool of the build was stopped at a bound; false when it was not.
+bool ToolStopped(const ToolResult& tool, const char* what, const RunOptions& options, std::FILE* err) {
+  if (tool.out_of_time) {
+    std::fprintf(err, "vexelrun: %s the program took longer than the time limit of %s s; it was stopped\n", what,
+                 Seconds(options.timeout_seconds).c_str());
+  } else if (tool.too_big) {
+    std::fprintf(err, "vexelrun: %s the program made a file larger than %u MB; it was stopped\n", what,
+                 static_cast<unsigned>(kToolFileBytes >> 20));
+  } else if (tool.status == 128 + SIGKILL || tool.status == 128 + SIGSEGV || tool.status == 128 + SIGABRT) {
+    std::fprintf(err, "vexelrun: %s the program passed the memory limit of %u MB; it was stopped\n", what,
+                 options.memory_megabytes);
+  } else {
     return false;
   }
   return true;
 }
 
-std::string Seconds(double timeout) {
-  char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%g", timeout);
-  return seconds;
+// Assembles and links the translation into `executable`; the exit code
+// (0: built), with the messages written.
+int BuildExecutable(const Translation& t, const std::string& asm_path, const RunOptions& options,
+                    const BuildLimits& limits, const WorkFolder& work, const std::string& executable, std::FILE* err) {
+  std::string assembly = work.File("program.s"), object = work.File("program.o");
+  WriteFile(assembly, t.text);
+  ToolResult as = RunTool({kAssembler, "-m68000", "--mri", "-o", object, assembly}, limits, work);
+  if (StopRequested()) return kExitEmulator;
+  if (ToolStopped(as, "assembling", options, err)) return as.out_of_time ? kExitTimeLimit : kExitBuild;
+  if (as.status != 0) {
+    std::fprintf(err, "vexelrun: %s does not assemble:\n%s", asm_path.c_str(),
+                 as.status < 0 || as.status == 127 ? "m68k-linux-gnu-as could not be run\n"
+                                                   : AssemblerMessages(as.output, t).c_str());
+    return kExitBuild;
+  }
+  std::string far = FarPcReferences(t, object);
+  if (!far.empty()) {
+    std::fprintf(err, "vexelrun: %s does not assemble:\n%s", asm_path.c_str(), far.c_str());
+    return kExitBuild;
+  }
+  ToolResult ld = RunTool({kLinker, "-static", "-N", "-Ttext-segment=0x10000", "--no-warn-rwx-segments",
+                           "--no-warn-execstack", "-e", "_start", "-o", executable, object, options.runtime_object},
+                          limits, work);
+  if (StopRequested()) return kExitEmulator;
+  if (ToolStopped(ld, "linking", options, err)) return ld.out_of_time ? kExitTimeLimit : kExitBuild;
+  if (ld.status != 0) {
+    std::fprintf(err, "vexelrun: %s does not link:\n%s", asm_path.c_str(), LinkerMessages(ld.output).c_str());
+    return kExitBuild;
+  }
+  return 0;
 }
 
 // What a fault that no try section caught was, told from what the
@@ -748,17 +803,32 @@ int RunProgram(const RunOptions& given, std::FILE* out, std::FILE* err) {
                  base.c_str(), asm_path.c_str(), base.c_str());
   }
 
+  // The build is held to the run's limits: its time counts from here.
+  BuildLimits limits;
+  limits.seconds = options.timeout_seconds;
+  limits.deadline = Clock::now() + std::chrono::milliseconds(static_cast<long>(options.timeout_seconds * 1000));
+  limits.memory_megabytes = options.memory_megabytes;
+  limits.readable = {options.runtime_object};
   TranslateOptions translate_options;
   std::string root = dos::GetEnv("VEXELPAS");
   if (!root.empty()) translate_options.include_dirs.push_back(dos::HostPath(root) + "/include");
   translate_options.include_dirs.push_back(options.kit_dir + "/include");
+  translate_options.deadline = limits.deadline;
   Translation t;
   try {
+    if (dos::KindOf(dos::HostPath(asm_path)) != dos::FileKind::kRegular)
+      throw dos::IoError(dos::kFileNotFound, asm_path);
     t = TranslateProgram(ReadFile(dos::HostPath(asm_path)), asm_path, translate_options);
   } catch (const TranslateError& e) {
+    if (e.out_of_time) {
+      std::fprintf(err, "vexelrun: translating the program took longer than the time limit of %s s; it was stopped\n",
+                   Seconds(options.timeout_seconds).c_str());
+      return kExitTimeLimit;
+    }
     std::fprintf(err, "vexelrun: %s:%d: %s\n", e.place.file.c_str(), e.place.line, e.what());
     return kExitBuild;
   }
+  limits.readable.insert(limits.readable.end(), t.binary_files.begin(), t.binary_files.end());
   std::vector<size_t> report;
   std::vector<PascalType> types;
   ChooseVariables(t, base, report, types);
@@ -771,9 +841,9 @@ int RunProgram(const RunOptions& given, std::FILE* out, std::FILE* err) {
   WorkFolder work(options.keep);
   if (options.keep) std::fprintf(err, "vexelrun: files kept in %s\n", work.path().c_str());
   std::string executable = work.File("program");
-  bool built = BuildExecutable(t, asm_path, options, work, executable, err);
+  const int built = BuildExecutable(t, asm_path, options, limits, work, executable, err);
   if (StopRequested()) return kExitEmulator;
-  if (!built) return kExitBuild;
+  if (built != 0) return built;
 
   std::vector<Symbol> symbols = ReadSymbols(executable);
   std::vector<Variable> variables;
