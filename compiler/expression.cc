@@ -7,6 +7,7 @@
 #include "compiler/arith.h"
 #include "compiler/calls.h"
 #include "compiler/compilation.h"
+#include "compiler/constants.h"
 #include "compiler/declarations.h"
 #include "compiler/label_stack.h"
 #include "compiler/literals.h"
@@ -593,9 +594,41 @@ StandardFunction CalledStandardFunction(const Compilation& c, std::string_view t
   return StandardFunction::kNone;
 }
 
+namespace {
+
+// An expression of decimal integers and operators alone ("30000 * 15").
+bool IsIntegerConstantExpression(std::string_view t) {
+  bool digit = false;
+  for (std::size_t i = 0; i < t.size();) {
+    const char ch = t[i];
+    if (ch >= '0' && ch <= '9') {
+      digit = true;
+      ++i;
+    } else if (IsNameChar(ch)) {
+      std::size_t end = i;
+      while (end < t.size() && IsNameChar(t[end])) ++end;
+      const std::string_view word = t.substr(i, end - i);
+      if (word != "div" && word != "mod" && word != "shl" && word != "shr") return false;
+      i = end;
+    } else if (std::string_view(" +-*()").find(ch) == std::string_view::npos) {
+      return false;
+    } else {
+      ++i;
+    }
+  }
+  return digit;
+}
+
+}  // namespace
+
 uint8_t CalculationType(Compilation& c, std::string_view expression) {
   bool has_real = false, has_long = false;
   ScanOperands(c, expression, &has_real, &has_long);
+  // Literals that fit a word may still make a value that does not.
+  if (!has_real && !has_long && IsIntegerConstantExpression(expression)) {
+    long value = 0;
+    if (ParseDecimal(EvaluateConstant(c, expression), &value) && (value < -32768 || value > 32767)) return kTypeLongint;
+  }
   return has_real ? kTypeReal : has_long ? kTypeLongint : kTypeInteger;
 }
 
@@ -1145,6 +1178,37 @@ std::size_t MemberStart(std::string_view t, std::size_t end) {
   return i;
 }
 
+// Where the left side of "in" begins: "in" binds last, so "i + 5 in [3]"
+// tests i + 5 and "not i in [15]" tests not i. A relation, and, or, xor,
+// a bracket or a comma before it ends it.
+std::size_t SetMemberStart(std::string_view t, std::size_t end) {
+  std::size_t start = MemberStart(t, end);
+  for (;;) {
+    std::size_t i = start;
+    while (i > 0 && t[i - 1] == ' ') --i;
+    if (i == 0) return start;
+    const char ch = t[i - 1];
+    std::size_t op = i - 1;
+    const bool word = i >= 3 && (i == 3 || !IsNameChar(t[i - 4]));
+    const std::string_view last = word ? t.substr(i - 3, 3) : std::string_view();
+    if (last == "not") {
+      start = i - 3;
+      continue;
+    }
+    if (last == "div" || last == "mod" || last == "shl" || last == "shr") {
+      op = i - 3;
+    } else if (ch != '+' && ch != '-' && ch != '*' && ch != '/') {
+      return start;
+    }
+    std::size_t j = op;
+    while (j > 0 && t[j - 1] == ' ') --j;
+    if (j == 0 || t[j - 1] == '(' || t[j - 1] == ',') return ch == '-' || ch == '+' ? op : start;
+    const std::size_t before = MemberStart(t, j);
+    if (before == j) return start;
+    start = before;
+  }
+}
+
 // "x in [1, 3..5, 'a']": a set of constants written where it is tested
 // becomes the comparisons it stands for, "((x=1) or ((x>=3) and (x<=5)) or
 // (x='a'))"; the empty set is false. Sets as values stay error 66, and so
@@ -1158,8 +1222,10 @@ std::string RewriteSetMembership(Compilation& c, std::string t) {
     // "in" before anything but a set is a name of the program's.
     if (open >= t.size() || t[open] != '[') continue;
     const std::string elements = IndexText(c, std::string_view(t).substr(open + 1), '[');
-    const std::size_t start = MemberStart(t, at);
-    const std::string member = Trim(t.substr(start, at - start));
+    const std::size_t start = SetMemberStart(t, at);
+    std::string member = Trim(t.substr(start, at - start));
+    // A computed member is one operand of the comparisons it becomes.
+    if (start != MemberStart(t, at)) member = "(" + member + ")";
     if (member.empty()) ReportError(c, kErrSet);
     for (std::size_t k = 0; k < member.size(); ++k) {
       if (member[k] != '(') continue;
@@ -1244,6 +1310,14 @@ void StoreResult(Compilation& c, const std::string& destination, const std::stri
     const bool is_long = number[0] == '$' ? number.size() > 5 : IntegerLiteralSize(number) == 'l';
     c.calc.calculation_size = is_long ? 'l' : 'w';
   }
+  std::string stored = result;
+  long value = 0;
+  if (is_number && ParseDecimal(number, &value) && (value < -32768 || value > 65535) &&
+      !IsArgumentDestination(destination) && SizeLetter(c, destination) == 'w') {
+    // A word keeps the low word of a constant beyond its range, as Pascal
+    // does: "move.w #450000" would not assemble.
+    stored = IntToStr(static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned long>(value) & 0xffffu)));
+  }
   const bool float_flag = c.calc.float_flag;
   if (float_flag && !c.calc.real_destination) {
     const bool real_value =
@@ -1252,7 +1326,7 @@ void StoreResult(Compilation& c, const std::string& destination, const std::stri
     if (real_value && !IsArgumentDestination(destination)) ReportError(c, kErrWrongOperandType);
     if (!real_value) c.calc.float_flag = false;
   }
-  MoveOperand(c, destination, Direction::kStore, result);
+  MoveOperand(c, destination, Direction::kStore, stored);
   c.calc.float_flag = float_flag;
 }
 
