@@ -80,6 +80,8 @@ Io SocketCable::Receive(uint8_t* byte, int timeout_ms) {
   }
 }
 
+Io SocketCable::WaitForBytes(int timeout_ms) { return WaitFor(fd_, POLLIN, NowMs() + timeout_ms); }
+
 std::unique_ptr<ByteCable> ConnectSocket(const std::string& path, std::string* error) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;

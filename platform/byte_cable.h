@@ -40,6 +40,8 @@ class SocketCable : public ByteCable {
   SocketCable& operator=(const SocketCable&) = delete;
   Io Send(const uint8_t* bytes, std::size_t count, int timeout_ms) override;
   Io Receive(uint8_t* byte, int timeout_ms) override;
+  // Waits at most `timeout_ms` until a byte can be read, reading none.
+  Io WaitForBytes(int timeout_ms);
 
  private:
   int fd_;
