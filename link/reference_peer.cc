@@ -4,11 +4,13 @@
 #include <mutex>
 
 extern "C" {
-#include <tilp2/cmd68k.h>
 #include <tilp2/ticables.h>
 #include <tilp2/ticalcs.h>
 #include <tilp2/ticonv.h>
 #include <tilp2/tifiles.h>
+
+// After ticalcs.h, which it needs.
+#include <tilp2/cmd68k.h>
 }
 
 namespace reference {

@@ -11,6 +11,7 @@
 #include "link/reference_peer.h"
 #include "link/send.h"
 #include "link/stream_link.h"
+#include "link/tifile.h"
 #include "link/virtual_cable.h"
 #include "tests/test_support.h"
 
@@ -154,6 +155,56 @@ TEST(Reference, ACancelledSendLeavesNothingInTheLibrary) {
   EXPECT_EQ("Cancelled", r.message);
   EXPECT_NE(0, library.get());
   EXPECT_TRUE(got.data.empty());
+}
+
+// Every file the kit writes is one the library reads, with the checksum
+// the library computes equal to the one stored (the library only warns
+// about a wrong one); and the kit reads what the library writes.
+TEST(Reference, CalculatorFilesAreTheStandardOnes) {
+  const std::vector<CalcVariable> kFiles[] = {
+      {{"main\\hello", kTextType, kHello.bytes}},
+      {{"main\\prog", kProgramType, {0x00, 0x04, 0x4E, 0x75, 0x00, 0xDC}}},
+      {{"main\\hello", kTextType, kHello.bytes},
+       {"main\\prog", kProgramType, {0x00, 0x02, 0x4E, 0x75}},
+       {"games\\notes", kTextType, TextVariableBytes({"a", "b"})}},
+  };
+  vexel_test::ScratchFolder folder;
+  for (const auto& vars : kFiles) {
+    const std::string path =
+        (folder.path() / ("f" + (vars.size() > 1 ? std::string(".92g") : TiFileExtension(vars[0].type)))).string();
+    SCOPED_TRACE(path);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(TiFileBytes(vars, &bytes, &error)) << error;
+    vexel_test::WriteText(path, std::string(bytes.begin(), bytes.end()));
+    reference::FileRead read = reference::ReadFile(path);
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(read.checksum, read.stored_checksum);
+    ASSERT_EQ(vars.size(), read.entries.size());
+    for (std::size_t i = 0; i < vars.size(); ++i) {
+      EXPECT_EQ(vars[i].name, read.entries[i].folder + "\\" + read.entries[i].name);
+      EXPECT_EQ(vars[i].type, read.entries[i].type);
+      EXPECT_EQ(vars[i].bytes, read.entries[i].data);
+    }
+
+    const std::string theirs = (folder.path() / ("lib" + path.substr(path.size() - 4))).string();
+    std::vector<reference::Entry> entries;
+    for (const CalcVariable& v : vars) {
+      reference::Entry e;
+      SplitName(v.name, &e.folder, &e.name);
+      e.type = v.type;
+      e.data = v.bytes;
+      entries.push_back(e);
+    }
+    ASSERT_TRUE(reference::WriteFile(theirs, entries));
+    TiFile back = ReadTiFile(theirs);
+    ASSERT_TRUE(back.ok) << back.error;
+    ASSERT_EQ(vars.size(), back.vars.size());
+    for (std::size_t i = 0; i < vars.size(); ++i) {
+      EXPECT_EQ(vars[i].name, back.vars[i].name);
+      EXPECT_EQ(vars[i].bytes, back.vars[i].bytes);
+    }
+  }
 }
 
 }  // namespace
