@@ -21,10 +21,11 @@
 #include "compiler/tables.h"
 #include "compiler/text.h"
 #include "platform/console.h"
+#include "platform/version.h"
 
 namespace vexelpas {
 
-inline constexpr std::string_view kVersion = "0.8.13";
+inline constexpr std::string_view kVersion = kit::kVersion;
 
 struct Options {
   bool optimize = true;       // off with -nfast

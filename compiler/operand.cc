@@ -625,7 +625,7 @@ RegisterSet IndexReservation(const Access& x, RegisterSet base) {
 }
 
 // Adds `index`, computed into d7, to the address in a1.
-void AddIndexToFieldAddress(Compilation& c, const std::string& index, const Access& x) {
+void AddIndexToFieldAddress(Compilation& c, const std::string& index, const Access& x, uint16_t element_size = 0) {
   // A field inside the index is addressed in a1 too (rs[rs[1].n].v); a
   // number's point is no field.
   bool field_inside = false;
@@ -635,7 +635,10 @@ void AddIndexToFieldAddress(Compilation& c, const std::string& index, const Acce
   if (field_inside) c.writer.EmitLine(Instr("move.l", "a1,-(a7)"));
   IndexCalculation(c, "d7:=" + index + ";", IndexReservation(x, {0, 7}));
   if (field_inside) c.writer.EmitLine(Instr("move.l", "(a7)+,a1"));
-  c.writer.EmitLine(Instr("adda.w", "d7,a1"));
+  if (element_size == 0) return c.writer.EmitLine(Instr("adda.w", "d7,a1"));
+  // The element number times its size, without sign, in 32 bits.
+  c.writer.EmitLine(Instr("mulu.w", "#" + IntToStr(element_size) + ",d7"));
+  c.writer.EmitLine(Instr("adda.l", "d7,a1"));
 }
 
 // A char holds a code: chr(300) has no byte to be.
@@ -669,9 +672,14 @@ void MoveRecordField(Compilation& c, Access& x) {
   c.writer.EmitLine(Instr("lea", record_name + ",a1"));
   const VarRecord& field = FindField(c, record_name, WithoutIndex(field_part));
   const RecordEntry& entry = c.tables.records[static_cast<std::size_t>(c.tables.FindRecord(record_name))];
-  if (Contains(record_part, "["))
+  if (Contains(record_part, "[") && entry.total_size > kLargestWordOffset + 1) {
+    // Past 32 KB the element's bytes are counted in a longword.
+    AddIndexToFieldAddress(c, IndexInside(c, record_part), x, entry.element_size);
+  } else if (Contains(record_part, "[")) {
     AddIndexToFieldAddress(c, IntToStr(entry.element_size) + "*(" + IndexInside(c, record_part) + ")", x);
-  c.writer.EmitLine(Instr("adda.w", "#" + IntToStr(field.accumulated_size) + ",a1"));
+  }
+  c.writer.EmitLine(Instr(field.accumulated_size > kLargestWordOffset ? "adda.l" : "adda.w",
+                          "#" + IntToStr(field.accumulated_size) + ",a1"));
   const char size = TypeSizeLetter(field.type);
   if (size == 0) ReportError(c, kErrWrongOperandType);
   if (field.type == kTypeChar) CheckCharCode(c, x);
@@ -756,9 +764,14 @@ void MoveArrayElement(Compilation& c, Access& x, const std::string& name) {
   IndexCalculation(c, "d6:=" + element, IndexReservation(x, {6}));
   c.writer.EmitLine(Instr("movem.l", "(a7)+,d0/a0"));
   const char letter = ElementSizeLetter(c, name);
-  if (letter == 'w') c.writer.EmitLine(Instr("lsl.w", "#1,d6"));
-  if (letter == 'l') c.writer.EmitLine(Instr("lsl.w", "#2,d6"));
-  c.writer.EmitLine(Instr("lea", "0(a0,d6.w),a0"));
+  // An element beyond the first 32 KB lies past any word offset: the
+  // element number, 0 to 65534, is widened and the offset counted in a
+  // longword.
+  const char offset = array->array_size > kLargestWordOffset + 1 ? 'l' : 'w';
+  if (offset == 'l') c.writer.EmitLine(Instr("and.l", "#$ffff,d6"));
+  if (letter == 'w') c.writer.EmitLine(Instr(offset == 'l' ? "lsl.l" : "lsl.w", "#1,d6"));
+  if (letter == 'l') c.writer.EmitLine(Instr(offset == 'l' ? "lsl.l" : "lsl.w", "#2,d6"));
+  c.writer.EmitLine(Instr("lea", offset == 'l' ? "0(a0,d6.l),a0" : "0(a0,d6.w),a0"));
   c.calc.last_access_size = letter;
   if (x.address_of) {
     if (x.store) ReportError(c, kErrLibraryPointer);

@@ -34,6 +34,10 @@ enum TypeCode : uint8_t {
 
 bool IsArrayType(uint8_t type);
 
+// The largest offset that an address form's word reaches (d16(an), an
+// index register's word): storage beyond it needs a longword offset.
+inline constexpr uint16_t kLargestWordOffset = 32767;
+
 // The name that closes a list of records.
 inline constexpr std::string_view kEndMark = "&_END";
 

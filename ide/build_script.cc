@@ -141,14 +141,17 @@ BuildOutcome RunBuild(const BuildSettings& settings, DosScreen& screen, const Bu
     screen.WriteLn(kNoToolChain);
     host.show(screen);
     const std::string vexelrun = settings.kit_bin + "/vexelrun";
-    if (host.run_in_terminal) {
-      host.run_in_terminal(vexelrun, {b}, env);
-    } else {
-      RunProgram(vexelrun, {b}, env, screen, host);
-    }
     outcome = BuildOutcome::kRanOnCalculator;
+    if (host.run_in_terminal) {
+      // The run's own pause keeps its output and report in view; the key
+      // that ends it goes back to the editor.
+      host.run_in_terminal(vexelrun, {b}, env);
+      return outcome;
+    }
+    // The build screen's code page has no braille for the calculator's screen.
+    RunProgram(vexelrun, {b, "--no-picture"}, env, screen, host);
   } else {
-    if (settings.run) RunProgram(settings.kit_bin + "/vexelrun", {b}, env, screen, host);
+    if (settings.run) RunProgram(settings.kit_bin + "/vexelrun", {b, "--no-picture"}, env, screen, host);
     const std::string object = b + ".o";
     std::string a68k = ToolChainProgram(settings, "a68k", screen);
     if (!a68k.empty()) RunProgram(a68k, {dos::HostPath(b + ".asm")}, {}, screen, host);

@@ -55,7 +55,8 @@ struct BuildHost {
   std::function<bool()> cancelled;
   // Runs `program` with `args` and the extra environment on the terminal
   // itself, for the simulated calculator's live screen and keys; returns
-  // its exit code. Unset without a terminal: the program then runs like
+  // its exit code after a pause of its own, which ends the build. Unset
+  // without a terminal: the program then runs like
   // the other steps, its output on the build screen.
   std::function<int(const std::string& program, const std::vector<std::string>& args,
                     const std::vector<std::string>& env)>
@@ -71,7 +72,8 @@ enum class BuildOutcome { kBuilt, kCompileError, kAssemblerError, kRanOnCalculat
 // Carries out compile.bat's steps on `screen`, which already shows what was
 // there before (the environment's closing lines). Without the tool chain's
 // assembler the program, once compiled, runs on the simulated calculator
-// (vexelrun) instead of being assembled and linked. Ends after the pause.
+// (vexelrun) instead of being assembled and linked. Ends after the pause
+// (with a lent terminal, the terminal's own).
 BuildOutcome RunBuild(const BuildSettings& settings, DosScreen& screen, const BuildHost& host);
 
 // Runs `program` on the terminal as it stands (lent by the environment),

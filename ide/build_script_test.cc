@@ -192,7 +192,7 @@ TEST_F(BuildTest, WithoutAToolChainTheProgramRunsOnTheCalculator) {
     screen_.Clear();
     std::remove((dir_ + "/work/log").c_str());
     EXPECT_EQ(Build("HELLO", vexel_set), BuildOutcome::kRanOnCalculator);
-    EXPECT_EQ(Log(), "vexelpas HELLO\nvexelrun HELLO " + kit + "\n");
+    EXPECT_EQ(Log(), "vexelpas HELLO\nvexelrun HELLO --no-picture " + kit + "\n");
     EXPECT_EQ(Rows(), (std::vector<std::string>{kNoToolChain, "k: integer = 13", "Press any key to continue . . ."}));
   }
 
@@ -204,7 +204,8 @@ TEST_F(BuildTest, WithoutAToolChainTheProgramRunsOnTheCalculator) {
   settings.kit_bin = dir_ + "/bin";
   BuildHost host;
   host.show = [](const DosScreen&) {};
-  host.wait_key = [] {};
+  int pauses = 0;
+  host.wait_key = [&] { pauses++; };
   host.run_in_terminal = [&](const std::string& program, const std::vector<std::string>& args,
                              const std::vector<std::string>&) {
     lent.push_back(program);
@@ -213,6 +214,8 @@ TEST_F(BuildTest, WithoutAToolChainTheProgramRunsOnTheCalculator) {
   };
   EXPECT_EQ(RunBuild(settings, screen_, host), BuildOutcome::kRanOnCalculator);
   EXPECT_EQ(lent, (std::vector<std::string>{dir_ + "/bin/vexelrun", "HELLO"}));
+  // The lent terminal's own pause is the one key press back to the editor.
+  EXPECT_EQ(pauses, 0);
 
   // A failed compilation runs nothing.
   screen_.Clear();

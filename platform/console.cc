@@ -2,11 +2,37 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 namespace crt {
 
+bool ColoursOff() {
+  const char* no_color = std::getenv("NO_COLOR");
+  return (no_color != nullptr && *no_color != 0) || DumbTerminal();
+}
+
+bool DumbTerminal() {
+  const char* term = std::getenv("TERM");
+  return term == nullptr || *term == 0 || std::string_view(term) == "dumb";
+}
+
+bool Utf8Locale() {
+  // The first of these that is set decides, as for setlocale.
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == 0) continue;
+    std::string text(value);
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text.find("utf-8") != std::string::npos || text.find("utf8") != std::string::npos;
+  }
+  return false;
+}
+
 std::string AnsiForAttribute(int attribute) {
+  if (attribute == 0x07) return "\x1b[0m";
   auto to_ansi = [](int pc) { return (pc & 2) | ((pc & 1) << 2) | ((pc & 4) >> 2); };
   const int fg = attribute & 0x0f;
   const int bg = (attribute >> 4) & 0x0f;
@@ -18,7 +44,7 @@ std::string AnsiForAttribute(int attribute) {
 Console::Console(std::FILE* out, bool terminal) : out_(out), terminal_(terminal) {}
 
 Console& Console::Standard() {
-  static Console console(stdout, ::isatty(STDOUT_FILENO) == 1 && std::getenv("NO_COLOR") == nullptr);
+  static Console console(stdout, ::isatty(STDOUT_FILENO) == 1 && !ColoursOff());
   return console;
 }
 

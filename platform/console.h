@@ -13,6 +13,14 @@
 
 namespace crt {
 
+// The host's switches for what a terminal is sent, for every program of the
+// kit: NO_COLOR (set and not empty) asks for no colours; TERM=dumb (or no
+// TERM) names a terminal that takes no escape sequences at all; a locale
+// whose character set is not UTF-8 takes no frame or braille characters.
+bool ColoursOff();
+bool DumbTerminal();
+bool Utf8Locale();
+
 // PC attribute colours the programs name.
 enum Colour : int {
   kRed = 4,
@@ -23,7 +31,9 @@ enum Colour : int {
 };
 
 // ANSI SGR sequence for a PC attribute byte (the nibbles' blue and red bits
-// are swapped into ANSI order; 8 to 15 are the bright colours).
+// are swapped into ANSI order; 8 to 15 are the bright colours). Light grey
+// on black, a DOS console's normal text, is the terminal's own colours, so
+// a program that ends on it leaves the shell as it found it.
 std::string AnsiForAttribute(int attribute);
 
 class Console {
@@ -31,8 +41,8 @@ class Console {
   // `terminal` says whether escape sequences may be written.
   Console(std::FILE* out, bool terminal);
 
-  // A console on stdout, coloured when stdout is a terminal and NO_COLOR is
-  // unset.
+  // A console on stdout, coloured when stdout is a terminal that takes
+  // escape sequences and colours are not switched off.
   static Console& Standard();
 
   bool terminal() const { return terminal_; }

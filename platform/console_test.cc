@@ -28,7 +28,7 @@ TEST(Console, AttributesBecomeAnsiColours) {
     int attribute;
     const char* sgr;
   } kCases[] = {
-      {0x07, "\x1b[0;37;40m"},                            // light grey on black
+      {0x07, "\x1b[0m"},                                  // light grey on black: the terminal's own
       {0x04, "\x1b[0;31;40m"},                            // PC red is ANSI red
       {0x01, "\x1b[0;34;40m"},                            // PC blue is ANSI blue
       {0x0b, "\x1b[0;96;40m"},                            // light cyan is bright cyan

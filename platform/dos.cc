@@ -108,6 +108,27 @@ bool PathExists(std::string_view dos_path) {
   return ::stat(HostPath(dos_path).c_str(), &st) == 0;
 }
 
+bool ChangedAfter(std::string_view newer, std::string_view older, int margin_seconds) {
+  struct stat a, b;
+  if (::stat(HostPath(newer).c_str(), &a) != 0 || ::stat(HostPath(older).c_str(), &b) != 0) return false;
+  return a.st_mtim.tv_sec > b.st_mtim.tv_sec + margin_seconds;
+}
+
+std::string ResolvedPath(const std::string& host_path) {
+  char* resolved = ::realpath(host_path.c_str(), nullptr);
+  if (resolved == nullptr) return "";
+  std::string path(resolved);
+  std::free(resolved);
+  return path;
+}
+
+FileKind KindOf(const std::string& host_path) {
+  struct stat st;
+  if (::stat(host_path.c_str(), &st) != 0) return FileKind::kNone;
+  if (S_ISREG(st.st_mode)) return FileKind::kRegular;
+  return S_ISDIR(st.st_mode) ? FileKind::kFolder : FileKind::kOther;
+}
+
 std::string GetEnv(const char* name) {
   const char* value = std::getenv(name);
   return value == nullptr ? std::string() : std::string(value);

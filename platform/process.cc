@@ -1,10 +1,13 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <linux/landlock.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,10 +80,86 @@ bool Failed(StartFailure* failure, int number, const char* step) {
 // sent at once reaches it whichever side runs first.
 void AdoptChild(pid_t pid) { ::setpgid(pid, pid); }
 
+// The file rules of StartOptions::confine_files, made in the parent and
+// put in force in the child just before exec (Landlock).
+class FileRules {
+ public:
+  explicit FileRules(const StartOptions& options) {
+    if (!options.confine_files) return;
+    const long abi = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+    if (abi < 1) return;
+    landlock_ruleset_attr attr{};
+    refer_ = abi >= 2 ? LANDLOCK_ACCESS_FS_REFER : 0;
+    attr.handled_access_fs = kRead | kWrite | refer_;
+    fd_ = static_cast<int>(::syscall(SYS_landlock_create_ruleset, &attr, sizeof attr, 0));
+    if (fd_ < 0) return;
+    // The programs, the libraries they load and the messages they speak.
+    for (const char* system : {"/usr", "/lib", "/lib64", "/lib32", "/etc/ld.so.cache", "/etc/ld.so.conf",
+                               "/etc/ld.so.conf.d", "/etc/localtime"}) {
+      Allow(system, false);
+    }
+    Allow("/dev/null", true);
+    for (const std::string& path : options.readable) Allow(path, false);
+    for (const std::string& path : options.writable) Allow(path, true);
+  }
+  ~FileRules() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileRules(const FileRules&) = delete;
+  FileRules& operator=(const FileRules&) = delete;
+
+  // In the child; false when the rules could not be put in force.
+  bool Enforce() const {
+    if (fd_ < 0) return true;
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
+    return ::syscall(SYS_landlock_restrict_self, fd_, 0) == 0;
+  }
+
+ private:
+  static constexpr uint64_t kFileRead = LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_EXECUTE;
+  static constexpr uint64_t kRead = kFileRead | LANDLOCK_ACCESS_FS_READ_DIR;
+  static constexpr uint64_t kWrite = LANDLOCK_ACCESS_FS_WRITE_FILE | LANDLOCK_ACCESS_FS_REMOVE_DIR |
+                                     LANDLOCK_ACCESS_FS_REMOVE_FILE | LANDLOCK_ACCESS_FS_MAKE_CHAR |
+                                     LANDLOCK_ACCESS_FS_MAKE_DIR | LANDLOCK_ACCESS_FS_MAKE_REG |
+                                     LANDLOCK_ACCESS_FS_MAKE_SOCK | LANDLOCK_ACCESS_FS_MAKE_FIFO |
+                                     LANDLOCK_ACCESS_FS_MAKE_BLOCK | LANDLOCK_ACCESS_FS_MAKE_SYM;
+
+  // A path that does not exist is left out: nothing there to reach.
+  void Allow(const std::string& path, bool writable) {
+    const int at = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (at < 0) return;
+    struct stat st;
+    const bool folder = ::fstat(at, &st) == 0 && S_ISDIR(st.st_mode);
+    landlock_path_beneath_attr rule{};
+    rule.parent_fd = at;
+    rule.allowed_access = folder ? kRead : kFileRead;
+    if (writable) rule.allowed_access |= folder ? kWrite | refer_ : LANDLOCK_ACCESS_FS_WRITE_FILE;
+    ::syscall(SYS_landlock_add_rule, fd_, LANDLOCK_RULE_PATH_BENEATH, &rule, 0);
+    ::close(at);
+  }
+
+  int fd_ = -1;
+  uint64_t refer_ = 0;
+};
+
+// The child's bounds of StartOptions; false when one cannot be set.
+bool SetLimits(const StartOptions& options) {
+  auto limit = [](int resource, uint64_t value) {
+    const struct rlimit l = {static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+    return value == 0 || ::setrlimit(resource, &l) == 0;
+  };
+  return limit(RLIMIT_CPU, options.cpu_seconds) && limit(RLIMIT_AS, options.memory_bytes) &&
+         limit(RLIMIT_FSIZE, options.file_bytes);
+}
+
 // How long a cancelled program has to end before it is killed.
 constexpr std::chrono::seconds kCancelGrace(2);
 
 }  // namespace
+
+bool FilesConfinable() {
+  return ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION) >= 1;
+}
 
 int ExitCode(int wait_status) {
   if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
@@ -166,6 +245,7 @@ bool Child::Start(const std::string& program, const std::vector<std::string>& ar
     for (int fd : {out[0], out[1], report[0], report[1]}) ::close(fd);
     return Failed(failure, why, "open");
   }
+  const FileRules rules(options);
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -175,7 +255,7 @@ bool Child::Start(const std::string& program, const std::vector<std::string>& ar
       ::dup2(out[1], 1);
       ::dup2(out[1], 2);
     }
-    ::execve(path.c_str(), argv.data(), envp.data());
+    if (SetLimits(options) && rules.Enforce()) ::execve(path.c_str(), argv.data(), envp.data());
     const int why = errno;
     [[maybe_unused]] const ssize_t sent = ::write(report[1], &why, sizeof why);
     ::_exit(127);

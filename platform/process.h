@@ -12,6 +12,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -32,7 +33,25 @@ struct StartOptions {
   // the terminal's mode. There is no output to read then, and a kill
   // reaches the child alone.
   bool use_terminal = false;
+  // Bounds of the child's own resources (0: none): processor seconds, the
+  // address space, and the size of every file it writes (a write past it
+  // ends the child by SIGXFSZ).
+  unsigned cpu_seconds = 0;
+  uint64_t memory_bytes = 0;
+  uint64_t file_bytes = 0;
+  // With `confine_files`, a started program reaches no file but the
+  // system's own programs and libraries, what `readable` names (files, or
+  // folders with everything below them) and the folders of `writable`,
+  // where it may also make and remove files. A host that cannot confine a
+  // process's files (FilesConfinable) starts the program all the same.
+  bool confine_files = false;
+  std::vector<std::string> readable;
+  std::vector<std::string> writable;
 };
+
+// True when the host can hold a started program to the files of
+// StartOptions::readable and writable.
+bool FilesConfinable();
 
 // Why a child could not be started: the system's error number (errno) and
 // the step that failed: "pipe", "fork" or, for a program, "open" (of
@@ -70,8 +89,8 @@ class Child {
   // Runs `body` in a forked copy of this process, in a group of its own,
   // for work that is confined apart from the parent. What it writes to
   // `output` arrives as the child's output; standard input, output and
-  // error stay those of the parent (`extra_env` and `use_terminal` do not
-  // apply). Its return value is the child's exit code. Other threads of
+  // error stay those of the parent (`extra_env`, `use_terminal`, the bounds
+  // and the file rules do not apply). Its return value is the child's exit code. Other threads of
   // the parent do not exist in the child: `body` must not wait for them or
   // for locks they may hold.
   bool Fork(const std::function<int(int output)>& body, const StartOptions& options, StartFailure* failure);

@@ -76,6 +76,32 @@ TEST(ProcessRun, ExtraVariablesReplaceInheritedOnes) {
   EXPECT_EQ(r.output, "1\ngiven new\n");
 }
 
+// A confined program reads the system's programs, what it was given and
+// its own folder, nothing else; its files stay within their bound.
+TEST(ProcessRun, AConfinedProgramReachesOnlyItsFilesWithinItsBounds) {
+  vexel_test::ScratchFolder scratch;
+  const std::string given = scratch.path().string() + "/given", own = scratch.path().string() + "/own",
+                    other = scratch.path().string() + "/other";
+  ASSERT_EQ(0, ::mkdir(own.c_str(), 0700));
+  vexel_test::WriteText(given, "given\n");
+  vexel_test::WriteText(other, "other\n");
+  process::StartOptions options;
+  options.confine_files = true;
+  options.readable = {given};
+  options.writable = {own};
+  options.file_bytes = 4096;
+  const process::RunOutcome r =
+      Shell("cat " + given + "; echo made >" + own + "/f && cat " + own + "/f; cat " + other +
+                " >/dev/null 2>&1 || echo refused; yes | head -c 8192 >" + own + "/big; echo \"big $?\"",
+            Within(20), options);
+  ASSERT_TRUE(r.started) << r.error;
+  if (!process::FilesConfinable()) {
+    GTEST_SKIP() << "this kernel has no Landlock: files are not confined (" << r.output << ")";
+  }
+  EXPECT_EQ(0u, r.output.rfind("given\nmade\nrefused\n", 0)) << r.output;
+  EXPECT_NE(std::string::npos, r.output.find("big " + std::to_string(128 + SIGXFSZ) + "\n")) << r.output;
+}
+
 TEST(ProcessRun, ProgramsThatCannotStartSayWhy) {
   vexel_test::ScratchFolder folder;
   const std::string plain = folder / "plain";

@@ -14,6 +14,7 @@ packages=(
   bsdextrautils time python3
   linux-libc-dev
   libseccomp-dev
+  tiemu xvfb xdotool imagemagick
   libticalcs-dev libticables-dev libtifiles-dev libticonv-dev libusb-1.0-0-dev
 )
 

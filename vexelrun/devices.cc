@@ -13,8 +13,8 @@ constexpr int kWaitSliceMs = 16;
 
 }  // namespace
 
-Devices::Devices(KeySource source, std::vector<std::uint16_t> script)
-    : source_(source), keys_(script.begin(), script.end()) {}
+Devices::Devices(KeySource source, std::vector<std::uint16_t> script, ViewStyle style)
+    : source_(source), keys_(script.begin(), script.end()), view_(style) {}
 
 void Devices::TakeTypedKeys(Machine& m, int wait_ms) {
   if (source_ != KeySource::kTerminal || !terminal_input) return;
@@ -40,6 +40,10 @@ void Devices::TakeTypedKeys(Machine& m, int wait_ms) {
 }
 
 std::int32_t Devices::ReadKey(Machine& m, bool wait) {
+  if (source_ == KeySource::kTerminal && !screen_used_) {
+    screen_used_ = true;
+    Refresh(m);
+  }
   TakeTypedKeys(m, 0);
   while (keys_.empty()) {
     if (!wait || m.end != MachineEnd::kRunning) return -1;
@@ -56,6 +60,7 @@ std::int32_t Devices::ReadKey(Machine& m, bool wait) {
   }
   std::uint16_t key = keys_.front();
   keys_.pop_front();
+  if (source_ == KeySource::kTerminal) view_.KeyTaken(key);
   return key;
 }
 
@@ -73,6 +78,7 @@ std::int32_t Devices::SetGreyPlanes(Machine& m, std::uint32_t light, std::uint32
   }
   light_ = light;
   dark_ = dark;
+  screen_used_ = true;
   return 0;
 }
 
@@ -81,14 +87,31 @@ ScreenImage Devices::Image(const Machine& m) const {
   return PlainImage(m.ram() + kScreenAddress);
 }
 
+void Devices::StartView(Machine& m) {
+  view_up_ = true;
+  // The terminal is the view's now: the output waits under the picture.
+  m.hold_output = true;
+  m.FlushConsole();
+}
+
 void Devices::Refresh(Machine& m) {
   if (source_ != KeySource::kTerminal) return;
+  m.keep_output = true;
+  const ScreenImage image = Image(m);
+  if (!view_up_ && (screen_used_ || ScreenDrawn(image))) StartView(m);
   int columns = 0, rows = 0;
-  if (terminal_size && terminal_size(&columns, &rows) && terminal_output) {
-    std::string bytes = view_.Update(Image(m), columns, rows);
+  if (view_up_ && terminal_size && terminal_size(&columns, &rows) && terminal_output) {
+    m.FlushConsole();
+    std::string bytes = view_.Update(image, columns, rows, m.kept_output());
     if (!bytes.empty()) terminal_output(bytes);
   }
   TakeTypedKeys(m, 0);
+}
+
+bool Devices::FinishView(Machine& m) {
+  if (!view_up_) return m.FlushConsole();
+  if (terminal_output) terminal_output(view_.Finish());
+  return m.ReleaseOutput(true);
 }
 
 }  // namespace vexelrun

@@ -23,7 +23,7 @@ enum class KeySource { kNone, kScript, kTerminal };
 
 class Devices {
  public:
-  explicit Devices(KeySource source, std::vector<std::uint16_t> script = {});
+  explicit Devices(KeySource source, std::vector<std::uint16_t> script = {}, ViewStyle style = {});
 
   // Service 0x100: the next key, or -1 when none is waiting. A program that
   // waits when no key can come any more ends the run (MachineEnd::kOutOfKeys).
@@ -37,11 +37,18 @@ class Devices {
   ScreenImage Image(const Machine& m) const;
 
   // The refresh hook: with the live view, draws what changed and takes the
-  // keys typed meanwhile (F12 ends the run: MachineEnd::kUserStopped).
+  // keys typed meanwhile (F12 ends the run: MachineEnd::kUserStopped). The
+  // view comes up only once the program uses the calculator's screen or
+  // keys: until then its output goes to the terminal as it comes, and from
+  // then on the view shows it under the picture.
   void Refresh(Machine& m);
 
-  // The terminal as the run leaves it (after the last Refresh).
-  std::string FinishView() const { return view_.Finish(); }
+  // Ends the view: the terminal usable again, and the program's output
+  // written whole under the picture. False when that write failed.
+  bool FinishView(Machine& m);
+
+  // Whether the view came up.
+  bool view_up() const { return view_up_; }
 
   KeySource source() const { return source_; }
 
@@ -53,12 +60,15 @@ class Devices {
 
  private:
   void TakeTypedKeys(Machine& m, int wait_ms);
+  void StartView(Machine& m);
 
   KeySource source_;
   std::deque<std::uint16_t> keys_;
   std::string typed_;  // terminal bytes not yet decoded
   std::uint32_t light_ = 0, dark_ = 0;
   LiveView view_;
+  bool view_up_ = false;
+  bool screen_used_ = false;  // keys read or grey planes set: the view comes up
 };
 
 }  // namespace vexelrun

@@ -113,4 +113,22 @@ std::optional<std::uint16_t> CalculatorKey(const keys::Key& key) {
   }
 }
 
+std::string KeyName(std::uint16_t code, bool utf8) {
+  if (code > ' ' && code < 127) return std::string(1, static_cast<char>(code));
+  switch (code) {
+    case TIOS_KEY_LEFT:
+      return utf8 ? "\u2190" : "{left}";
+    case TIOS_KEY_UP:
+      return utf8 ? "\u2191" : "{up}";
+    case TIOS_KEY_RIGHT:
+      return utf8 ? "\u2192" : "{right}";
+    case TIOS_KEY_DOWN:
+      return utf8 ? "\u2193" : "{down}";
+  }
+  for (const NamedKey& k : kNamedKeys) {
+    if (k.code == code) return std::string("{") + k.name + "}";
+  }
+  return "{" + std::to_string(code) + "}";
+}
+
 }  // namespace vexelrun

@@ -29,6 +29,10 @@ KeyText ParseKeyText(std::string_view text);
 // key the calculator lacks.
 std::optional<std::uint16_t> CalculatorKey(const keys::Key& key);
 
+// A key code as the status line of the live view shows it: a character as
+// itself, an arrow as one (with `utf8`), any other key as its --keys name.
+std::string KeyName(std::uint16_t code, bool utf8);
+
 // The key that ends a run in the live view (and in the environment's run).
 constexpr keys::Key kStopKey = keys::Extended(keys::kF12);
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "vexelrun/services.h"
@@ -14,6 +15,8 @@ namespace {
 constexpr uint64_t kSlice = 20000;
 constexpr double kRefreshMs = 16;
 constexpr size_t kConsoleBuffer = 8192;
+// The output kept for the live view: far more than any screen shows.
+constexpr size_t kKeptOutput = 8 * 1024 * 1024;
 
 }  // namespace
 
@@ -35,30 +38,7 @@ void Machine::End(MachineEnd how, uint32_t code) {
   exit_code = code;
 }
 
-bool Machine::FlushConsole() {
-  size_t at = 0;
-  while (at < out_.size()) {
-    ssize_t n = write(1, out_.data() + at, out_.size() - at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error_number = n < 0 ? errno : ENOSPC;
-      out_.clear();
-      End(MachineEnd::kOutputError);
-      return false;
-    }
-    at += static_cast<size_t>(n);
-  }
-  out_.clear();
-  return true;
-}
-
-bool Machine::WriteConsole(int fd, const uint8_t* data, uint32_t size) {
-  if (fd == 1) {
-    out_.append(reinterpret_cast<const char*>(data), size);
-    return out_.size() < kConsoleBuffer || FlushConsole();
-  }
-  // Messages keep their place after the output before them.
-  if (!FlushConsole()) return false;
+bool Machine::WriteHost(int fd, const char* data, size_t size) {
   while (size > 0) {
     ssize_t n = write(fd, data, size);
     if (n < 0 && errno == EINTR) continue;
@@ -68,7 +48,66 @@ bool Machine::WriteConsole(int fd, const uint8_t* data, uint32_t size) {
       return false;
     }
     data += n;
-    size -= static_cast<uint32_t>(n);
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void Machine::Keep(int fd, const char* data, size_t size, bool written) {
+  if (!keep_output || size == 0) return;
+  if (!runs_.empty() && runs_.back().fd == fd && runs_.back().written == written) {
+    runs_.back().size += size;
+  } else {
+    runs_.push_back({fd, size, written});
+  }
+  kept_.append(data, size);
+  // A program that writes without end keeps its latest output.
+  while (kept_.size() > kKeptOutput && !runs_.empty()) {
+    OutputRun& first = runs_.front();
+    const size_t cut = std::min(first.size, kept_.size() - kKeptOutput);
+    kept_.erase(0, cut);
+    dropped_ += cut;
+    first.size -= cut;
+    if (first.size == 0) runs_.erase(runs_.begin());
+  }
+}
+
+bool Machine::FlushConsole() {
+  if (out_.empty()) return true;
+  Keep(1, out_.data(), out_.size(), !hold_output);
+  const bool written = hold_output || WriteHost(1, out_.data(), out_.size());
+  out_.clear();
+  return written;
+}
+
+bool Machine::WriteConsole(int fd, const uint8_t* data, uint32_t size) {
+  if (fd == 1) {
+    out_.append(reinterpret_cast<const char*>(data), size);
+    return out_.size() < kConsoleBuffer || FlushConsole();
+  }
+  // Messages keep their place after the output before them.
+  if (!FlushConsole()) return false;
+  const char* bytes = reinterpret_cast<const char*>(data);
+  Keep(fd, bytes, size, !hold_output);
+  return hold_output || WriteHost(fd, bytes, size);
+}
+
+bool Machine::ReleaseOutput(bool cleared) {
+  hold_output = false;
+  if (!FlushConsole()) return false;
+  if (dropped_ > 0) {
+    const std::string note =
+        "[vexelrun: the first " + std::to_string(dropped_) + " bytes of the output are not kept]\n";
+    if (!WriteHost(1, note.data(), note.size())) return false;
+  }
+  size_t at = 0;
+  for (const OutputRun& run : runs_) {
+    // What went to a terminal that the view then cleared is written again;
+    // what went to a file is there already.
+    if (!run.written || (cleared && isatty(run.fd))) {
+      if (!WriteHost(run.fd, kept_.data() + at, run.size)) return false;
+    }
+    at += run.size;
   }
   return true;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "vexelrun/m68k/cpu.h"
 
@@ -61,6 +62,15 @@ class Machine {
   bool WriteConsole(int fd, const uint8_t* data, uint32_t size);
   bool FlushConsole();
 
+  // For the live view: every byte of the output is kept too (the view shows
+  // its last lines), and while `hold_output` is set it goes nowhere else.
+  // ReleaseOutput then writes what the terminal no longer shows: all that
+  // was held back, and what went to a terminal that the view has cleared.
+  bool keep_output = false;
+  bool hold_output = false;
+  const std::string& kept_output() const { return kept_; }
+  bool ReleaseOutput(bool cleared);
+
   MachineEnd end = MachineEnd::kRunning;
   uint32_t exit_code = 0;
   int error_number = 0;         // errno of a failed console write
@@ -68,8 +78,21 @@ class Machine {
   double deadline_ms = 0;
 
  private:
+  bool WriteHost(int fd, const char* data, size_t size);
+  void Keep(int fd, const char* data, size_t size, bool written);
+
   std::chrono::steady_clock::time_point start_;
   std::string out_;
+  // The kept output and its runs: which descriptor each went to, and
+  // whether it was written then.
+  struct OutputRun {
+    int fd;
+    size_t size;
+    bool written;
+  };
+  std::string kept_;
+  std::vector<OutputRun> runs_;
+  size_t dropped_ = 0;  // bytes of the oldest output no longer kept
 };
 
 }  // namespace vexelrun

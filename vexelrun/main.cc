@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/version.h"
 #include "vexelrun/calculator_screen.h"
 #include "vexelrun/contain.h"
 #include "vexelrun/key_notation.h"
@@ -20,7 +21,8 @@ namespace {
 
 const char kUsage[] =
     "usage: vexelrun <name>[.asm] [--quiet] [--timeout <seconds>] [--memory <MB>]\n"
-    "                [--screen <file.png>] [--scale <n>] [--keys <text>]\n"
+    "                [--keep] [--translate] [--screen <file.png>] [--scale <n>]\n"
+    "                [--no-picture] [--keys <text>]\n"
     "  Assembles <name>.asm as vexelpas wrote it, runs it on a simulated calculator\n"
     "  with the kit's calculator-side libraries and shows every global variable\n"
     "  (types from <name>.pas when it is beside it).\n"
@@ -31,11 +33,15 @@ const char kUsage[] =
     "  --translate        write the GNU assembler input to stdout; run nothing\n"
     "  --screen <file>    write the calculator's screen as the run ends as a PNG\n"
     "  --scale <n>        make that picture n times 240 x 128 pixels (1 to 8, default 1)\n"
+    "  --no-picture       without a terminal, do not write the screen as text at the end\n"
     "  --keys <text>      the keys the program reads: characters, {enter}, {esc},\n"
     "                     {backspace}, {clear}, {left}, {up}, {right}, {down}, {f1}..{f8},\n"
     "                     {space}, {<code>}, {{ for \"{\"\n"
-    "  On a terminal, without --keys, the screen is shown live and takes the keys\n"
-    "  typed; F12 ends the run.\n";
+    "  --help, --version  this text; the kit's version\n"
+    "  On a terminal, without --keys, a program that uses the calculator's screen\n"
+    "  or keys has the screen shown live, with its output under it, and takes the\n"
+    "  keys typed; F12 ends the run. Elsewhere a screen it drew is written as text\n"
+    "  at the end (not with --quiet).\n";
 
 std::string ExecutableFolder() {
   char path[PATH_MAX];
@@ -46,66 +52,107 @@ std::string ExecutableFolder() {
   return p.substr(0, p.find_last_of('/'));
 }
 
-}  // namespace
+// A value for option `name` at argv[i + 1]; refused with its name when
+// there is none.
+bool TakeValue(int argc, char** argv, int& i, const std::string& name, std::string* value) {
+  if (i + 1 >= argc) {
+    std::fprintf(stderr, "vexelrun: %s wants a value\n", name.c_str());
+    return false;
+  }
+  *value = argv[++i];
+  return true;
+}
 
-int main(int argc, char** argv) {
-  vexelrun::RunOptions options;
+bool ReadNumberOption(const std::string& arg, const std::string& value, vexelrun::RunOptions& options) {
+  char* end = nullptr;
+  if (arg == "--timeout") {
+    options.timeout_seconds = std::strtod(value.c_str(), &end);
+    options.timeout_given = true;
+    if (*end != 0 || !(options.timeout_seconds > 0) || options.timeout_seconds > 86400) {
+      std::fprintf(stderr, "vexelrun: --timeout wants a number of seconds above 0\n");
+      return false;
+    }
+  } else if (arg == "--scale") {
+    long scale = std::strtol(value.c_str(), &end, 10);
+    if (*end != 0 || scale < 1 || scale > 8) {
+      std::fprintf(stderr, "vexelrun: --scale wants a whole number from 1 to 8\n");
+      return false;
+    }
+    options.screen_scale = static_cast<int>(scale);
+  } else {
+    long megabytes = std::strtol(value.c_str(), &end, 10);
+    if (*end != 0 || megabytes < 64 || megabytes > 65536) {
+      std::fprintf(stderr, "vexelrun: --memory wants a number of megabytes from 64 to 65536\n");
+      return false;
+    }
+    options.memory_megabytes = static_cast<uint32_t>(megabytes);
+  }
+  return true;
+}
+
+enum class Parsed { kRun, kDone, kRefused };
+
+// The command line into `options`; kDone when it asked for the usage or
+// the version only, which is then shown.
+Parsed ReadArguments(int argc, char** argv, vexelrun::RunOptions& options) {
   for (int i = 1; i < argc; i++) {
-    std::string arg = argv[i];
+    std::string arg = argv[i], value;
     if (arg == "--quiet" || arg == "-q") {
       options.quiet = true;
     } else if (arg == "--translate") {
       options.translate_only = true;
     } else if (arg == "--keep") {
       options.keep = true;
-    } else if (arg == "--timeout" && i + 1 < argc) {
-      char* end = nullptr;
-      options.timeout_seconds = std::strtod(argv[++i], &end);
-      options.timeout_given = true;
-      if (*end != 0 || !(options.timeout_seconds > 0) || options.timeout_seconds > 86400) {
-        std::fprintf(stderr, "vexelrun: --timeout wants a number of seconds above 0\n");
-        return vexelrun::kExitUsage;
-      }
-    } else if (arg == "--screen" && i + 1 < argc) {
-      options.screen_png = argv[++i];
-    } else if (arg == "--scale" && i + 1 < argc) {
-      char* end = nullptr;
-      long scale = std::strtol(argv[++i], &end, 10);
-      if (*end != 0 || scale < 1 || scale > 8) {
-        std::fprintf(stderr, "vexelrun: --scale wants a whole number from 1 to 8\n");
-        return vexelrun::kExitUsage;
-      }
-      options.screen_scale = static_cast<int>(scale);
-    } else if (arg == "--keys" && i + 1 < argc) {
+    } else if (arg == "--no-picture") {
+      options.screen_text = false;
+    } else if (arg == "--timeout" || arg == "--scale" || arg == "--memory") {
+      if (!TakeValue(argc, argv, i, arg, &value) || !ReadNumberOption(arg, value, options)) return Parsed::kRefused;
+    } else if (arg == "--screen") {
+      if (!TakeValue(argc, argv, i, arg, &options.screen_png)) return Parsed::kRefused;
+    } else if (arg == "--keys") {
+      if (!TakeValue(argc, argv, i, arg, &value)) return Parsed::kRefused;
       // Refused here, before anything runs.
-      vexelrun::KeyText keys = vexelrun::ParseKeyText(argv[++i]);
+      vexelrun::KeyText keys = vexelrun::ParseKeyText(value);
       if (!keys.ok) {
         std::fprintf(stderr, "vexelrun: --keys: %s\n", keys.error.c_str());
-        return vexelrun::kExitUsage;
+        return Parsed::kRefused;
       }
       options.has_keys = true;
       options.keys.insert(options.keys.end(), keys.keys.begin(), keys.keys.end());
-    } else if (arg == "--memory" && i + 1 < argc) {
-      char* end = nullptr;
-      long megabytes = std::strtol(argv[++i], &end, 10);
-      if (*end != 0 || megabytes < 64 || megabytes > 65536) {
-        std::fprintf(stderr, "vexelrun: --memory wants a number of megabytes from 64 to 65536\n");
-        return vexelrun::kExitUsage;
-      }
-      options.memory_megabytes = static_cast<uint32_t>(megabytes);
     } else if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
-      return dos::CloseStandardOutput(0);
-    } else if (arg.empty() || arg[0] == '-' || !options.program.empty()) {
-      std::fputs(kUsage, stderr);
-      return vexelrun::kExitUsage;
+      return Parsed::kDone;
+    } else if (arg == "--version") {
+      std::fputs(kit::VersionText("vexelrun").c_str(), stdout);
+      return Parsed::kDone;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      std::fprintf(stderr, "vexelrun: unknown option %s (vexelrun --help shows the options)\n", arg.c_str());
+      return Parsed::kRefused;
+    } else if (arg.empty() || !options.program.empty()) {
+      std::fprintf(stderr, "vexelrun: one program at a time: %s and %s\n", options.program.c_str(), arg.c_str());
+      return Parsed::kRefused;
     } else {
       options.program = arg;
     }
   }
   if (options.program.empty()) {
     std::fputs(kUsage, stderr);
-    return vexelrun::kExitUsage;
+    return Parsed::kRefused;
+  }
+  return Parsed::kRun;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  vexelrun::RunOptions options;
+  switch (ReadArguments(argc, argv, options)) {
+    case Parsed::kDone:
+      return dos::CloseStandardOutput(0);
+    case Parsed::kRefused:
+      return vexelrun::kExitUsage;
+    case Parsed::kRun:
+      break;
   }
   if (!options.screen_png.empty()) {
     std::string refusal = vexelrun::ScreenPathRefusal(options.screen_png);

@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -640,6 +641,99 @@ TEST_F(VexelrunTest, ProgramsThatDoNotBuildAreReported) {
   }
 }
 
+// The build reads the program's own files and the kit's include files,
+// nothing else of the PC: every other file an include or INCBIN line names
+// is refused with the line, before anything is assembled.
+TEST_F(VexelrunTest, IncludeAndIncbinReachOnlyTheProgramsFolder) {
+  fs::create_directories(dir_ / "prog" / "sub");
+  WriteText(dir_ / "secret.txt", "secret\n");
+  WriteText(dir_ / "prog" / "sub" / "part.h", "  include \"../part2.h\"\r\n");
+  WriteText(dir_ / "prog" / "part2.h", "  move.w #7,reached\r\n");
+  fs::create_symlink(dir_ / "secret.txt", dir_ / "prog" / "link");
+  ASSERT_EQ(0, mkfifo((dir_ / "prog" / "fifo").c_str(), 0600));
+  const std::string refused = "\" is refused: include and INCBIN take only regular files in the program's folder";
+  const struct {
+    const char* line;
+    std::string message;  // empty: it builds and runs
+  } kCases[] = {
+      {"  include \"/etc/passwd\"", refused + " (or below it) and in the kit's include folder, and this is an "
+                                              "absolute path"},
+      {"  incbin \"/proc/self/environ\"", refused},
+      {"  incbin \"/dev/zero\"", refused},
+      {"  include \"../secret.txt\"", "and this is a path that leads out of them"},
+      {"  incbin \"sub/../../secret.txt\"", "and this is a path that leads out of them"},
+      {"  incbin \"link\"", "and this is a path that leads out of them"},
+      {"  incbin \"fifo\"", "and this is a folder, device or FIFO"},
+      {"  include \"sub\"", "and this is a folder, device or FIFO"},
+      {"  .incbin \"secret.txt\"", ".incbin is not of this assembler"},
+      {"  include \"sub/part.h\"", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.line);
+    WriteText(dir_ / "prog" / "p.asm", Program({c.line, "  move.w #2,reached"}, {"reached dc.w 0"}));
+    Outcome r = RunOn(dir_ / "prog" / "p", "--timeout 2");
+    EXPECT_EQ(std::string::npos, r.out.find("secret")) << r.out;
+    if (c.message.empty()) {
+      EXPECT_EQ(0, r.exit_code) << r.err;
+      EXPECT_EQ("reached: integer = 2", Line(r.out, "reached:"));
+      continue;
+    }
+    EXPECT_EQ(10, r.exit_code);
+    EXPECT_EQ(0u, r.err.rfind("vexelrun: " + (dir_ / "prog" / "p.asm").string() + ":35: ", 0)) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find(c.message)) << r.err;
+  }
+}
+
+// The time and memory limits hold for the build as for the run: a few
+// lines that would make the assembler work for minutes, or a file of
+// gigabytes, end at the limit with their message.
+TEST_F(VexelrunTest, BuildIsHeldToTheRunsLimits) {
+  const struct {
+    std::vector<std::string> lines;
+    int code;
+    const char* message;
+  } kCases[] = {
+      {{"  rept 20000", "  rept 1000", "  nop", "  endr", "  endr"},
+       12,
+       "vexelrun: assembling the program took longer than the time limit of 0.5 s; it was stopped\n"},
+      {{"  rept 40000000", "  dc.l 0", "  endr"}, 10, "out of memory"},
+      {{"  dcb.b 100000000,0"}, 10, "vexelrun: assembling the program made a file larger than 64 MB; it was stopped\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.lines[0]);
+    Outcome r = RunProgram("bomb", Program({}, c.lines), "", "--timeout 0.5 --memory 256");
+    EXPECT_EQ(c.code, r.exit_code) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find(c.message)) << r.err;
+  }
+  // Include files taken a thousand times at each of two levels.
+  std::string many, more, bytes;
+  for (int i = 0; i < 1000; i++) many += "  include \"more.h\"\r\n", more += "  include \"bytes.h\"\r\n";
+  for (int i = 0; i < 20; i++) bytes += "  dc.b '" + std::string(1000, 'x') + "'\r\n";
+  WriteText(dir_ / "many.h", many);
+  WriteText(dir_ / "more.h", more);
+  WriteText(dir_ / "bytes.h", bytes);
+  Outcome r = RunProgram("loop", Program({"  include \"many.h\""}, {}), "", "--timeout 5");
+  EXPECT_EQ(10, r.exit_code);
+  EXPECT_NE(std::string::npos, r.err.find("the translation grew past 16 MB")) << r.err;
+}
+
+// Data of any size in the middle of code: its label names its first byte,
+// the code after it runs whole, and the statements after the assembly
+// part run too.
+TEST_F(VexelrunTest, IncbinInTheCodeKeepsEveryInstruction) {
+  for (int size = 1; size <= 8; size++) {
+    SCOPED_TRACE(size);
+    WriteText(dir_ / "data.bin", std::string("\x2a") + std::string(static_cast<size_t>(size - 1), '\x01'));
+    Outcome r = RunProgram("incbin",
+                           Program({"  bra over", "table:", "  incbin \"data.bin\"", "over:", "  move.w #65,x",
+                                    "  move.b table,first", "  move.w #1,y"},
+                                   {"x dc.w 0", "y dc.w 0", "first dc.b 0"}),
+                           "var x, y: integer; first: byte;\r\n");
+    EXPECT_EQ(0, r.exit_code) << r.err;
+    EXPECT_EQ("x: integer = 65\ny: integer = 1\nfirst: dc.b = $2a\n", r.out);
+  }
+}
+
 TEST_F(VexelrunTest, PcReferenceWithinReachRuns) {
   Outcome r = RunProgram("near",
                          Program({"  lea target(PC),a0", "  move.l a0,where", "  jmp target", "  ds.b 32000",
@@ -855,7 +949,52 @@ TEST_F(VexelrunTest, FailedOutputIsNeverSuccess) {
 TEST_F(VexelrunTest, CommandLineErrors) {
   EXPECT_EQ(2, RunOn(dir_ / "absent", "").exit_code);  // file not found, as the kit numbers it
   EXPECT_EQ(1, RunOn(dir_ / "absent", "--timeout x").exit_code);
-  EXPECT_EQ(1, RunOn(dir_ / "absent", "--frobnicate").exit_code);
+  Outcome r = RunOn(dir_ / "absent", "--frobnicate");
+  EXPECT_EQ(1, r.exit_code);
+  EXPECT_EQ("vexelrun: unknown option --frobnicate (vexelrun --help shows the options)\n", r.err);
+  r = RunOn(dir_ / "absent", "other");
+  EXPECT_EQ(1, r.exit_code);
+  EXPECT_NE(r.err.find("one program at a time"), std::string::npos) << r.err;
+  EXPECT_EQ(1, RunOn(dir_ / "absent", "--keys").exit_code);
+  for (const char* ask : {"--help", "--version"}) {
+    r = RunOn(dir_ / "absent", ask);
+    EXPECT_EQ(0, r.exit_code) << ask;
+    EXPECT_EQ("", r.err);
+    EXPECT_NE(r.out.find(ask == std::string("--help") ? "usage: vexelrun" : "vexelrun (Vexel kit) "),
+              std::string::npos);
+  }
+}
+
+// A source changed after its assembly was written: the run says that what
+// runs is the older program.
+TEST_F(VexelrunTest, AStaleAssemblyIsNamed) {
+  fs::path source = fs::path(SourceDir()) / "vexelrun/testdata/basics";
+  fs::copy_file(source.string() + ".asm", dir_ / "basics.asm");
+  fs::copy_file(source.string() + ".pas", dir_ / "basics.pas");
+  Outcome r = RunOn(dir_ / "basics", "--quiet");
+  EXPECT_EQ("", r.err);
+  fs::last_write_time(dir_ / "basics.pas", fs::last_write_time(dir_ / "basics.asm") + std::chrono::seconds(30));
+  r = RunOn(dir_ / "basics", "--quiet");
+  EXPECT_EQ(0, r.exit_code);
+  EXPECT_EQ("7\nIt's ok\n", r.out);
+  EXPECT_NE(r.err.find("warning: " + (dir_ / "basics").string() + ".pas was changed after"), std::string::npos)
+      << r.err;
+}
+
+// Without a terminal, a screen the program drew is written as text after
+// its output, unless the run is quiet or the screen goes to a picture.
+TEST_F(VexelrunTest, TheScreenIsWrittenAsTextWithoutATerminal) {
+  Outcome r = RunProgram("dot", Program({"  move.b #$80,$4440"}, {}), "", "");
+  const std::string ascii = "env -u LC_ALL -u LC_CTYPE LANG=C ";
+  r = RunOn(dir_ / "dot", "", ascii);
+  EXPECT_EQ(0, r.exit_code) << r.err;
+  EXPECT_EQ(r.out.find("The calculator's screen as the run ended:\n+---"), 0u) << r.out;
+  EXPECT_NE(r.out.find("|.  "), std::string::npos) << "the top left pixel, in ASCII without a UTF-8 locale";
+  r = RunOn(dir_ / "dot", "", "env LC_ALL=C.UTF-8 ");
+  EXPECT_NE(r.out.find("\xe2\x94\x82\xe2\xa0\x81"), std::string::npos) << "braille: the frame, then U+2801";
+  for (const char* leave_out : {"--quiet", "--no-picture", "--screen dot.png"}) {
+    EXPECT_EQ(RunOn(dir_ / "dot", leave_out).out.find("The calculator's screen"), std::string::npos) << leave_out;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "compiler/safe_names.h"
+#include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/process.h"
 #include "platform/raw_terminal.h"
@@ -27,6 +29,7 @@
 #include "vexelrun/declarations.h"
 #include "vexelrun/devices.h"
 #include "vexelrun/elf.h"
+#include "vexelrun/live_view.h"
 #include "vexelrun/machine.h"
 #include "vexelrun/report.h"
 #include "vexelrun/runtime/services.h"
@@ -64,24 +67,60 @@ class WorkFolder {
   std::string path_;
 };
 
+using Clock = std::chrono::steady_clock;
+
+// What the assembler and the linker may write: an object, a program, and
+// their messages read up to this much.
+constexpr uint64_t kToolFileBytes = 64u << 20;
+constexpr size_t kToolMessageBytes = 256u << 10;
+
 struct ToolResult {
-  int status = -1;     // exit code, or -1 when it could not be run
-  std::string output;  // what it wrote (stdout and stderr)
+  int status = -1;           // exit code, or -1 when it could not be run
+  std::string output;        // what it wrote (stdout and stderr), up to kToolMessageBytes
+  bool out_of_time = false;  // stopped at the build's deadline
+  bool too_big = false;      // a file it wrote grew past kToolFileBytes
 };
 
-// Runs a tool and collects what it writes.
-ToolResult RunTool(const std::vector<std::string>& args) {
+// The bounds of the whole build: the run's own time and memory limits.
+struct BuildLimits {
+  Clock::time_point deadline;
+  double seconds = 0;
+  uint32_t memory_megabytes = 0;
+  std::vector<std::string> readable;  // beside the work folder
+};
+
+// Runs a tool of the build in the work folder, held to the build's bounds
+// and to the files it needs, and collects what it writes.
+ToolResult RunTool(const std::vector<std::string>& args, const BuildLimits& limits, const WorkFolder& work) {
   ToolResult result;
   process::Child child;
   process::StartOptions start;
   start.die_with_parent = true;
+  start.cpu_seconds = static_cast<unsigned>(std::ceil(limits.seconds)) + 1;
+  start.memory_bytes = static_cast<uint64_t>(limits.memory_megabytes) << 20;
+  start.file_bytes = kToolFileBytes;
+  start.confine_files = true;
+  start.readable = limits.readable;
+  start.writable = {work.path()};
   process::StartFailure failure;
   if (!child.Start(args[0], {args.begin() + 1, args.end()}, start, &failure)) return result;
   WatchChild(child.pid());
-  while (child.ReadOutput(-1, &result.output) != process::Child::Output::kEnd) {
+  std::string piece;
+  for (;;) {
+    const long left = std::chrono::duration_cast<std::chrono::milliseconds>(limits.deadline - Clock::now()).count();
+    if (left <= 0) {
+      child.KillGroup(SIGKILL);
+      result.out_of_time = true;
+      break;
+    }
+    piece.clear();
+    if (child.ReadOutput(static_cast<int>(std::min(left, 100L)), &piece) == process::Child::Output::kEnd) break;
+    if (result.output.size() < kToolMessageBytes) result.output += piece;
   }
   result.status = child.Wait();
   WatchChild(0);
+  if (child.end_signal() == SIGXCPU) result.out_of_time = true;
+  result.too_big = child.end_signal() == SIGXFSZ;
   return result;
 }
 
@@ -115,8 +154,6 @@ std::string ProgramText(const std::string& text) {
   return out;
 }
 
-// "prog.s:12: Error: message" lines of the assembler, told in the
-// program's own files and lines.
 // Line `place.line` of the program's file, CR and blanks at the end cut;
 // `files` keeps the files read so far.
 std::string SourceLine(const SourcePlace& place, std::map<std::string, std::vector<std::string>>& files) {
@@ -135,6 +172,8 @@ std::string SourceLine(const SourcePlace& place, std::map<std::string, std::vect
   return line;
 }
 
+// "prog.s:12: Error: message" lines of the assembler, told in the
+// program's own files and lines.
 std::string AssemblerMessages(const std::string& output, const Translation& t) {
   std::map<std::string, std::vector<std::string>> files;
   std::istringstream lines(output);
@@ -415,9 +454,10 @@ struct Variable {
   Devices devices(options.has_keys ? KeySource::kScript
                   : options.live   ? KeySource::kTerminal
                                    : KeySource::kNone,
-                  options.keys);
+                  options.keys, ViewStyle{!crt::ColoursOff(), crt::Utf8Locale()});
   machine->devices = &devices;
   if (options.live) {
+    machine->keep_output = true;
     devices.terminal_size = rawterm::Size;
     devices.terminal_input = rawterm::ReadWaiting;
     devices.terminal_output = rawterm::WriteAll;
@@ -435,7 +475,7 @@ struct Variable {
   } catch (const std::bad_alloc&) {
     _exit(kExitMemory);
   }
-  if (options.live) rawterm::WriteAll(devices.FinishView());
+  if (options.live) devices.FinishView(*machine);
 
   record.end = static_cast<uint32_t>(machine->end);
   record.exit_code = machine->exit_code;
@@ -562,41 +602,59 @@ void ChooseVariables(const Translation& t, const std::string& base, std::vector<
   }
 }
 
-// Assembles and links the translation into `executable`; false, with the
-// messages written, when that fails.
-bool BuildExecutable(const Translation& t, const std::string& asm_path, const RunOptions& options,
-                     const WorkFolder& work, const std::string& executable, std::FILE* err) {
-  std::string assembly = work.File("program.s"), object = work.File("program.o");
-  WriteFile(assembly, t.text);
-  std::string folder = std::filesystem::path(dos::HostPath(asm_path)).parent_path().string();
-  ToolResult as =
-      RunTool({kAssembler, "-m68000", "--mri", "-I", folder.empty() ? "." : folder, "-o", object, assembly});
-  if (StopRequested()) return false;
-  if (as.status != 0) {
-    std::fprintf(err, "vexelrun: %s does not assemble:\n%s", asm_path.c_str(),
-                 as.status < 0 || as.status == 127 ? "m68k-linux-gnu-as could not be run\n"
-                                                   : AssemblerMessages(as.output, t).c_str());
-    return false;
-  }
-  std::string far = FarPcReferences(t, object);
-  if (!far.empty()) {
-    std::fprintf(err, "vexelrun: %s does not assemble:\n%s", asm_path.c_str(), far.c_str());
-    return false;
-  }
-  ToolResult ld = RunTool({kLinker, "-static", "-N", "-Ttext-segment=0x10000", "--no-warn-rwx-segments",
-                           "--no-warn-execstack", "-e", "_start", "-o", executable, object, options.runtime_object});
-  if (StopRequested()) return false;
-  if (ld.status != 0) {
-    std::fprintf(err, "vexelrun: %s does not link:\n%s", asm_path.c_str(), LinkerMessages(ld.output).c_str());
+std::string Seconds(double timeout) {
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%g", timeout);
+  return seconds;
+}
+
+// Says why a tool of the build was stopped at a bound; false when it was not.
+bool ToolStopped(const ToolResult& tool, const char* what, const RunOptions& options, std::FILE* err) {
+  if (tool.out_of_time) {
+    std::fprintf(err, "vexelrun: %s the program took longer than the time limit of %s s; it was stopped\n", what,
+                 Seconds(options.timeout_seconds).c_str());
+  } else if (tool.too_big) {
+    std::fprintf(err, "vexelrun: %s the program made a file larger than %u MB; it was stopped\n", what,
+                 static_cast<unsigned>(kToolFileBytes >> 20));
+  } else if (tool.status == 128 + SIGKILL || tool.status == 128 + SIGSEGV || tool.status == 128 + SIGABRT) {
+    std::fprintf(err, "vexelrun: %s the program passed the memory limit of %u MB; it was stopped\n", what,
+                 options.memory_megabytes);
+  } else {
     return false;
   }
   return true;
 }
 
-std::string Seconds(double timeout) {
-  char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%g", timeout);
-  return seconds;
+// Assembles and links the translation into `executable`; the exit code
+// (0: built), with the messages written.
+int BuildExecutable(const Translation& t, const std::string& asm_path, const RunOptions& options,
+                    const BuildLimits& limits, const WorkFolder& work, const std::string& executable, std::FILE* err) {
+  std::string assembly = work.File("program.s"), object = work.File("program.o");
+  WriteFile(assembly, t.text);
+  ToolResult as = RunTool({kAssembler, "-m68000", "--mri", "-o", object, assembly}, limits, work);
+  if (StopRequested()) return kExitEmulator;
+  if (ToolStopped(as, "assembling", options, err)) return as.out_of_time ? kExitTimeLimit : kExitBuild;
+  if (as.status != 0) {
+    std::fprintf(err, "vexelrun: %s does not assemble:\n%s", asm_path.c_str(),
+                 as.status < 0 || as.status == 127 ? "m68k-linux-gnu-as could not be run\n"
+                                                   : AssemblerMessages(as.output, t).c_str());
+    return kExitBuild;
+  }
+  std::string far = FarPcReferences(t, object);
+  if (!far.empty()) {
+    std::fprintf(err, "vexelrun: %s does not assemble:\n%s", asm_path.c_str(), far.c_str());
+    return kExitBuild;
+  }
+  ToolResult ld = RunTool({kLinker, "-static", "-N", "-Ttext-segment=0x10000", "--no-warn-rwx-segments",
+                           "--no-warn-execstack", "-e", "_start", "-o", executable, object, options.runtime_object},
+                          limits, work);
+  if (StopRequested()) return kExitEmulator;
+  if (ToolStopped(ld, "linking", options, err)) return ld.out_of_time ? kExitTimeLimit : kExitBuild;
+  if (ld.status != 0) {
+    std::fprintf(err, "vexelrun: %s does not link:\n%s", asm_path.c_str(), LinkerMessages(ld.output).c_str());
+    return kExitBuild;
+  }
+  return 0;
 }
 
 // What a fault that no try section caught was, told from what the
@@ -733,23 +791,44 @@ int RunProgram(const RunOptions& given, std::FILE* out, std::FILE* err) {
   RunOptions options = given;
   // The screen is shown live, and typed keys taken, only on a terminal and
   // only when --keys does not give the keys. The user then ends the run.
-  options.live = !options.has_keys && !options.translate_only && rawterm::Interactive();
+  options.live = !options.has_keys && !options.translate_only && rawterm::Interactive() && !crt::DumbTerminal();
   if (options.live && !options.timeout_given) options.timeout_seconds = kLiveTimeoutSeconds;
   std::string base = BaseName(options.program);
   std::string asm_path = base + ".asm";
   if (!dos::FileExists(asm_path)) throw dos::IoError(dos::kFileNotFound, asm_path);
+  // The source was changed since it was compiled: what runs is not what the
+  // user sees in the editor.
+  if (dos::ChangedAfter(base + ".pas", asm_path, 1)) {
+    std::fprintf(err, "vexelrun: warning: %s.pas was changed after %s was written; compile it again (vexelpas %s)\n",
+                 base.c_str(), asm_path.c_str(), base.c_str());
+  }
 
+  // The build is held to the run's limits: its time counts from here.
+  BuildLimits limits;
+  limits.seconds = options.timeout_seconds;
+  limits.deadline = Clock::now() + std::chrono::milliseconds(static_cast<long>(options.timeout_seconds * 1000));
+  limits.memory_megabytes = options.memory_megabytes;
+  limits.readable = {options.runtime_object};
   TranslateOptions translate_options;
   std::string root = dos::GetEnv("VEXELPAS");
   if (!root.empty()) translate_options.include_dirs.push_back(dos::HostPath(root) + "/include");
   translate_options.include_dirs.push_back(options.kit_dir + "/include");
+  translate_options.deadline = limits.deadline;
   Translation t;
   try {
+    if (dos::KindOf(dos::HostPath(asm_path)) != dos::FileKind::kRegular)
+      throw dos::IoError(dos::kFileNotFound, asm_path);
     t = TranslateProgram(ReadFile(dos::HostPath(asm_path)), asm_path, translate_options);
   } catch (const TranslateError& e) {
+    if (e.out_of_time) {
+      std::fprintf(err, "vexelrun: translating the program took longer than the time limit of %s s; it was stopped\n",
+                   Seconds(options.timeout_seconds).c_str());
+      return kExitTimeLimit;
+    }
     std::fprintf(err, "vexelrun: %s:%d: %s\n", e.place.file.c_str(), e.place.line, e.what());
     return kExitBuild;
   }
+  limits.readable.insert(limits.readable.end(), t.binary_files.begin(), t.binary_files.end());
   std::vector<size_t> report;
   std::vector<PascalType> types;
   ChooseVariables(t, base, report, types);
@@ -762,9 +841,9 @@ int RunProgram(const RunOptions& given, std::FILE* out, std::FILE* err) {
   WorkFolder work(options.keep);
   if (options.keep) std::fprintf(err, "vexelrun: files kept in %s\n", work.path().c_str());
   std::string executable = work.File("program");
-  bool built = BuildExecutable(t, asm_path, options, work, executable, err);
+  const int built = BuildExecutable(t, asm_path, options, limits, work, executable, err);
   if (StopRequested()) return kExitEmulator;
-  if (!built) return kExitBuild;
+  if (built != 0) return built;
 
   std::vector<Symbol> symbols = ReadSymbols(executable);
   std::vector<Variable> variables;
@@ -781,13 +860,23 @@ int RunProgram(const RunOptions& given, std::FILE* out, std::FILE* err) {
     std::unique_ptr<rawterm::RawMode> raw = options.live ? rawterm::RawMode::Enter() : nullptr;
     run = Emulate(executable, symbols, variables, options, folder);
   }
-  if (options.live) rawterm::WriteAll("\x1b[0m\x1b[?25h\r\n");
+  // A run that ended before it could finish its view leaves the terminal
+  // as the view had it.
+  if (options.live && run.kind != RunResult::kRecord) rawterm::WriteAll("\x1b[0m\x1b[?25h\r\n");
   // The picture of the screen comes before the report: a file that cannot
   // be written is an input/output error.
   if (!options.screen_png.empty() && run.kind == RunResult::kRecord && !run.screen.empty()) {
     WriteScreenPng(run.screen, options.screen_scale, options.screen_png);
   }
   if (run.kind == RunResult::kKilled && StopRequested()) return kExitEmulator;
+  // Without the live view or a picture, what the program left on the
+  // calculator's screen is seen only here.
+  if (!options.live && !options.quiet && options.screen_text && options.screen_png.empty() &&
+      run.kind == RunResult::kRecord && ScreenDrawn(run.screen)) {
+    std::fprintf(out, "The calculator's screen as the run ended:\n%s",
+                 ScreenText(run.screen, crt::Utf8Locale()).c_str());
+    std::fflush(out);
+  }
   int code = ReportEnding(run, symbols, options, err);
   if (!options.quiet && run.kind == RunResult::kRecord && !run.record.setup_failed) {
     size_t at = 0;

@@ -40,6 +40,7 @@ struct RunOptions {
   std::vector<uint16_t> keys;
   bool timeout_given = false;  // --timeout given: it holds in the live view too
   bool live = false;           // set by the run: the screen shown live on the terminal
+  bool screen_text = true;     // without the live view, the screen as text at the end
 };
 
 // Runs the program; its output goes to stdout, vexelrun's report of the

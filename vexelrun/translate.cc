@@ -11,20 +11,39 @@
 
 namespace vexelrun {
 
-TranslateError::TranslateError(const SourcePlace& p, const std::string& message)
-    : std::runtime_error(message), place(p) {}
+TranslateError::TranslateError(const SourcePlace& p, const std::string& message, bool late)
+    : std::runtime_error(message), place(p), out_of_time(late) {}
 
 namespace {
 
 // Starts a new 4096-byte page. The dialect has no alignment beyond "even",
 // so the GNU assembler's own directive is used between mode switches.
+const std::vector<std::string> kPageAlign = {" .mri 0", " .balign 4096", " .mri 1"};
+
 void EmitPageAlign(Translation& t, const SourcePlace& place) {
-  for (const char* line : {" .mri 0", " .balign 4096", " .mri 1"}) {
+  for (const std::string& line : kPageAlign) {
     t.text += line;
     t.text += '\n';
     t.origin.push_back(place);
   }
 }
+
+// Instructions after which the next line is never reached by running on.
+bool EndsTheFlow(const std::string& op) {
+  const std::string base = op.substr(0, op.find('.'));
+  return base == "bra" || base == "jmp" || base == "rts" || base == "rte" || base == "rtr";
+}
+
+// Lines that give nothing its place in memory: between a label and what it
+// labels, an alignment could go before them.
+bool HoldsNoBytes(const std::string& op) {
+  return op.empty() || op == "xdef" || op == "xref" || op == "equ" || op == "set" || op == "ifd" || op == "ifnd" ||
+         op == "endc" || op == "include" || op == "end";
+}
+
+const char kAllowedFiles[] =
+    "include and INCBIN take only regular files in the program's folder (or below it) and in the kit's include "
+    "folder, and this is ";
 
 constexpr int kMaxIncludeDepth = 8;
 constexpr int kGuardSize = 512;
@@ -267,17 +286,6 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-std::string ResolveFile(const std::string& name, const std::vector<std::string>& folders) {
-  std::string n = name;
-  std::replace(n.begin(), n.end(), '\\', '/');
-  if (!n.empty() && n[0] == '/') return dos::FileExists(n) ? dos::HostPath(n) : "";
-  for (const std::string& folder : folders) {
-    std::string candidate = folder + "/" + n;
-    if (dos::FileExists(candidate)) return dos::HostPath(candidate);
-  }
-  return "";
-}
-
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -287,7 +295,10 @@ std::string ReadWholeFile(const std::string& path) {
 
 class Translator {
  public:
-  Translator(const TranslateOptions& options, Translation& t) : options_(options), t_(t) {}
+  Translator(const TranslateOptions& options, Translation& t, const std::string& file) : options_(options), t_(t) {
+    for (const std::string& folder : options.include_dirs) roots_.push_back(dos::ResolvedPath(folder));
+    roots_.push_back(dos::ResolvedPath(FolderOf(dos::HostPath(file))));
+  }
 
   void TranslateFile(std::string_view text, const std::string& file, int depth) {
     SourcePlace place{file, 0};
@@ -298,23 +309,88 @@ class Translator {
       at = end == std::string_view::npos ? text.size() : end + 1;
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       place.line++;
+      CheckBounds(place);
       TranslateLine(line, place, depth);
+      if (line_holds_bytes_) no_bytes_since_ = kNoRun;
     }
   }
 
  private:
+  static constexpr size_t kNoRun = static_cast<size_t>(-1);
+
+  void CheckBounds(const SourcePlace& place) {
+    if (t_.text.size() > options_.max_text) {
+      throw TranslateError(place, "the translation grew past " + std::to_string(options_.max_text >> 20) +
+                                      " MB (include files taken too often?)");
+    }
+    // The clock is asked every 1024 lines.
+    if ((++lines_ & 1023) == 0 && std::chrono::steady_clock::now() > options_.deadline) {
+      throw TranslateError(place, "the translation ran past the time limit", true);
+    }
+  }
+
   void Emit(const std::string& line, const SourcePlace& place) {
     t_.text += line;
     t_.text += '\n';
     t_.origin.push_back(place);
   }
 
+  // Alignment goes before the labels (and lines without bytes) that lead
+  // up to the line being translated, never between a label and what it
+  // names.
+  void EmitBeforeLabels(const std::vector<std::string>& lines, const SourcePlace& place) {
+    if (no_bytes_since_ == kNoRun) {
+      for (const std::string& line : lines) Emit(line, place);
+      return;
+    }
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    t_.text.insert(no_bytes_since_, text);
+    t_.origin.insert(t_.origin.begin() + static_cast<long>(no_bytes_origin_), lines.size(), place);
+    no_bytes_since_ += text.size();
+    no_bytes_origin_ += lines.size();
+  }
+
   // True when an "even" was put in.
   bool AlignIfNeeded(const SourcePlace& place) {
     if (!maybe_odd_) return false;
-    Emit(" even", place);
+    EmitBeforeLabels({" even"}, place);
     maybe_odd_ = false;
     return true;
+  }
+
+  bool Inside(const std::string& path) const {
+    for (const std::string& root : roots_) {
+      if (root.empty()) continue;
+      if (root == "/" || path == root || path.compare(0, root.size() + 1, root + "/") == 0) return true;
+    }
+    return false;
+  }
+
+  // The host path of the file that an include or INCBIN line names, looked
+  // for in `folders` in order; empty when there is none. Every link
+  // followed, it must lie in the program's folder or an include folder
+  // and be a regular file: a program's text must not reach the PC's files.
+  std::string Resolve(const std::string& name, const std::vector<std::string>& folders, const SourcePlace& place,
+                      const std::string& what) {
+    std::string n = name;
+    std::replace(n.begin(), n.end(), '\\', '/');
+    if (n.empty()) return "";
+    const std::string quoted = what + " \"" + name + "\" ";
+    if (n[0] == '/' || (n.size() >= 2 && n[1] == ':')) {
+      throw TranslateError(place, quoted + "is refused: " + kAllowedFiles + "an absolute path");
+    }
+    for (const std::string& folder : folders) {
+      std::string real = dos::ResolvedPath(dos::HostPath(folder + "/" + n));
+      if (real.empty()) continue;
+      if (!Inside(real))
+        throw TranslateError(place, quoted + "is refused: " + kAllowedFiles + "a path that leads out of them");
+      if (dos::KindOf(real) != dos::FileKind::kRegular) {
+        throw TranslateError(place, quoted + "is refused: " + kAllowedFiles + "a folder, device or FIFO");
+      }
+      return real;
+    }
+    return "";
   }
 
   // Code and data in the text section get pages of their own, so that no
@@ -322,13 +398,15 @@ class Translator {
   // program may keep work per page of code (a translating emulator made
   // every such store a hundred times slower). (PC) distances grow by less
   // than a page each time.
+  // The padding is put only where no instruction runs on into it: code
+  // that runs on into data (instructions written as dc.w) stays whole.
   void PageBoundaryBefore(bool data, const SourcePlace& place) {
     const PageKind kind = data ? PageKind::kData : PageKind::kCode;
     if (t_.in_bss || page_kind_ == kind) return;
     const bool first = page_kind_ == PageKind::kNone;
     page_kind_ = kind;
-    if (first) return;
-    EmitPageAlign(t_, place);
+    if (first || flows_) return;
+    EmitBeforeLabels(kPageAlign, place);
     maybe_odd_ = false;
   }
 
@@ -339,6 +417,14 @@ class Translator {
       return;
     }
     std::string op = Lower(l.operation);
+    line_holds_bytes_ = !HoldsNoBytes(op);
+    if (!line_holds_bytes_ && no_bytes_since_ == kNoRun) {
+      no_bytes_since_ = t_.text.size();
+      no_bytes_origin_ = t_.origin.size();
+    }
+    if (op == ".include" || op == ".incbin") {
+      throw TranslateError(place, l.operation + " is not of this assembler; write " + op.substr(1));
+    }
     std::string label = l.label.empty() ? "" : AssemblerName(l.label) + (l.label_colon ? ":" : "");
     // Any line but a data line ends the storage that data lines extend.
     const size_t extendable = l.label.empty() ? continued_ : kNoLabel;
@@ -356,6 +442,7 @@ class Translator {
     if (op == "bss" || op == "text" || op == "data" || op == "code" || op == "section") {
       t_.in_bss = op == "bss" || (op == "section" && Lower(l.operands).find("bss") != std::string::npos);
       maybe_odd_ = false;
+      flows_ = false;
       Emit(label + " " + l.operation + (l.operands.empty() ? "" : " " + l.operands), place);
       // The stacks live here and are written all the time: never beside code.
       if (t_.in_bss) EmitPageAlign(t_, place);
@@ -380,6 +467,7 @@ class Translator {
         op != "cnop") {
       PageBoundaryBefore(false, place);
       AlignIfNeeded(place);  // an instruction
+      flows_ = !EndsTheFlow(op);
     }
     if (data) {
       if (op == "dc" || op == "ds") op += ".w";
@@ -458,7 +546,7 @@ class Translator {
     if (depth >= kMaxIncludeDepth) throw TranslateError(place, "include files nested too deeply");
     std::vector<std::string> folders{FolderOf(dos::HostPath(place.file))};
     folders.insert(folders.end(), options_.include_dirs.begin(), options_.include_dirs.end());
-    std::string path = ResolveFile(name, folders);
+    std::string path = Resolve(name, folders, place, "include file");
     if (path.empty()) throw TranslateError(place, "include file \"" + name + "\" not found");
     if (!l.label.empty()) Emit(AssemblerName(l.label) + ":", place);
     Emit("", place);
@@ -471,7 +559,7 @@ class Translator {
       size_t at = 0;
       name = ReadQuoted(name, at, place);
     }
-    std::string path = ResolveFile(name, {FolderOf(dos::HostPath(place.file))});
+    std::string path = Resolve(name, {FolderOf(dos::HostPath(place.file))}, place, "file");
     struct stat info;
     if (path.empty() || stat(path.c_str(), &info) != 0) {
       throw TranslateError(place, "file \"" + name + "\" for INCBIN not found");
@@ -484,6 +572,7 @@ class Translator {
       t_.data.push_back({l.label, "incbin", static_cast<uint32_t>(info.st_size), t_.in_bss});
     }
     Emit(label + " " + l.operation + " \"" + path + "\"", place);
+    t_.binary_files.push_back(path);
     if (info.st_size % 2 != 0) maybe_odd_ = true;
   }
 
@@ -496,6 +585,12 @@ class Translator {
   PageKind page_kind_ = PageKind::kNone;
   int try_serial_ = 0;
   std::vector<int> open_tries_;
+  std::vector<std::string> roots_;  // the folders whose files include and INCBIN may take
+  bool flows_ = false;              // the instruction before runs on into the next line
+  bool line_holds_bytes_ = false;
+  size_t no_bytes_since_ = kNoRun;  // where the lines without bytes before this one begin
+  size_t no_bytes_origin_ = 0;
+  uint32_t lines_ = 0;
 
  public:
   std::vector<int> tries_;
@@ -505,7 +600,7 @@ class Translator {
 
 Translation TranslateProgram(std::string_view text, const std::string& file, const TranslateOptions& options) {
   Translation t;
-  Translator translator(options, t);
+  Translator translator(options, t, file);
   translator.TranslateFile(text, file, 0);
   t.try_sections = static_cast<int>(translator.tries_.size());
   std::string pairs;

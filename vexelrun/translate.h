@@ -15,6 +15,7 @@
 #ifndef VEXEL_VEXELRUN_TRANSLATE_H
 #define VEXEL_VEXELRUN_TRANSLATE_H
 
+#include <chrono>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -30,8 +31,9 @@ struct SourcePlace {
 };
 
 struct TranslateError : std::runtime_error {
-  TranslateError(const SourcePlace& place, const std::string& message);
+  TranslateError(const SourcePlace& place, const std::string& message, bool out_of_time = false);
   SourcePlace place;
+  bool out_of_time;  // the translation passed TranslateOptions::deadline
 };
 
 // A line of the program that gives a label storage: "i dc.w 0",
@@ -59,18 +61,25 @@ struct Translation {
   int try_sections = 0;             // EnableTry calls paired with their test
   std::string try_pairs;            // their table lines
   std::vector<PcReference> pc_references;
-  bool in_bss = false;  // the section at the end of the text
-  bool ended = false;   // " END" was seen
+  std::vector<std::string> binary_files;  // the host paths that INCBIN lines read
+  bool in_bss = false;                    // the section at the end of the text
+  bool ended = false;                     // " END" was seen
 };
 
 struct TranslateOptions {
   // Folders searched for include files, in order, after the source's own.
   std::vector<std::string> include_dirs;
+  // The translation stops with an error past this time, or when its text
+  // grows past `max_text` bytes (an include file taken a million times).
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+  size_t max_text = 16u << 20;
 };
 
 // Translates a program's text (as read from `file`, CR LF or LF lines).
-// Throws TranslateError for an include file that cannot be found, an
-// INCBIN file that does not exist, or a text in quotes left open.
+// Include and INCBIN take regular files of the folder of `file` (below it
+// too) and of `include_dirs` only. Throws TranslateError for a file that
+// cannot be found or is refused, a text in quotes left open, and a
+// translation past its time or size.
 Translation TranslateProgram(std::string_view text, const std::string& file, const TranslateOptions& options);
 
 // The name under which the GNU assembler knows a program's name.

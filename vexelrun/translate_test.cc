@@ -70,8 +70,17 @@ TEST(Translate, RewritesSpellingButNoInstruction) {
        "x dc.w 1\r\n  nop\r\n",
        {"x$ dc.w 1", " .mri 0", " .balign 4096", " .mri 1", " nop"}},
       {"data after code starts a page",
-       "  nop\r\nx dc.w 1\r\n",
-       {" nop", " .mri 0", " .balign 4096", " .mri 1", "x$ dc.w 1"}},
+       "  rts\r\nx dc.w 1\r\n",
+       {" rts", " .mri 0", " .balign 4096", " .mri 1", "x$ dc.w 1"}},
+      // Nothing that runs, and nothing between a label and what it names.
+      {"no padding where code runs on", "  nop\r\nx dc.w $4e71\r\n  nop\r\n", {" nop", "x$ dc.w $4e71", " nop"}},
+      {"padding before the labels of the line",
+       "  bra.s over\r\nx dc.w 1\r\nover:\r\n; go on\r\nagain\r\n  nop\r\n",
+       {" bra.s over$", " .mri 0", " .balign 4096", " .mri 1", "x$ dc.w 1", " .mri 0", " .balign 4096", " .mri 1",
+        "over$:", "", "again$", " nop"}},
+      {"even before the label too",
+       "  rts\r\ns dc.b 1\r\nw:\r\n  dc.w 2\r\n",
+       {" rts", " .mri 0", " .balign 4096", " .mri 1", "s$ dc.b 1", " even", "w$:", " dc.w 2"}},
       {"no even after even bytes", "a ds.b 4\r\nw dc.w 1\r\n", {"a$ ds.b 4", "w$ dc.w 1"}},
   };
   for (const Case& c : kCases) {

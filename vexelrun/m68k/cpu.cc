@@ -515,7 +515,7 @@ template <int kKind, bool kLeft, int kSize>
         overflow = v != 0;
       } else {
         uint32_t top = v >> (bits - count - 1);
-        overflow = top != 0 && top != (1u << (count + 1)) - 1;
+        overflow = top != 0 && top != (uint64_t{1} << (count + 1)) - 1;
       }
     }
     x = c;

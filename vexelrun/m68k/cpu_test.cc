@@ -387,15 +387,10 @@ std::string Hex(const std::string& bytes, size_t at, size_t size) {
   return out;
 }
 
-TEST(Cpu, AgreesWithAnIndependent68000OnRandomInstructions) {
-  if (system("command -v qemu-m68k >/dev/null 2>&1") != 0) GTEST_SKIP() << "qemu-m68k is not installed";
+// Runs `cases` here and under qemu and reports each that differs.
+void CompareWithTheReference(Generator& g, const std::vector<Case>& cases) {
   const vexel_test::ScratchFolder folder;
   const fs::path& dir = folder.path();
-  Generator g(20261231);
-  std::vector<Case> cases;
-  for (int round = 0; round < 40; round++) {
-    for (const Form& form : kForms) cases.push_back({g.Instruction(form), form.flags});
-  }
   std::ofstream(dir / "cases.s") << Program(g, cases);
   std::string built = Output("cd " + dir.string() +
                              " && m68k-linux-gnu-as -m68000 -o cases.o cases.s 2>&1 && m68k-linux-gnu-ld -static "
@@ -430,6 +425,40 @@ TEST(Cpu, AgreesWithAnIndependent68000OnRandomInstructions) {
       failures++;
     }
   }
+}
+
+bool HaveReference() { return system("command -v qemu-m68k >/dev/null 2>&1") == 0; }
+
+TEST(Cpu, AgreesWithAnIndependent68000OnRandomInstructions) {
+  if (!HaveReference()) GTEST_SKIP() << "qemu-m68k is not installed";
+  Generator g(20261231);
+  std::vector<Case> cases;
+  for (int round = 0; round < 40; round++) {
+    for (const Form& form : kForms) cases.push_back({g.Instruction(form), form.flags});
+  }
+  CompareWithTheReference(g, cases);
+}
+
+// Every count a register can give (0 to 63) on the values where a shift's
+// carry and overflow go wrong first: all bits, none, the sign alone and
+// all but the sign. A host shift by the operand's width or more is where
+// an interpreter can slip.
+TEST(Cpu, ShiftsAndRotatesAgreeWithTheReferenceOnEdgeValues) {
+  if (!HaveReference()) GTEST_SKIP() << "qemu-m68k is not installed";
+  Generator g(20270103);
+  std::vector<Case> cases;
+  for (const char* op : {"asl", "asr", "lsl", "lsr", "rol", "ror", "roxl", "roxr"}) {
+    for (char size : {'b', 'w', 'l'}) {
+      for (uint32_t value : {0u, 1u, 0xffffffffu, 0x80000000u, 0x7fffffffu, 0x80u, 0x8000u}) {
+        for (int count = 0; count < 64; count++) {
+          cases.push_back({"move.l #" + std::to_string(value) + ",%d1\n\tmoveq #" + std::to_string(count) + ",%d2\n\t" +
+                               op + "." + size + " %d2,%d1",
+                           0x1f});
+        }
+      }
+    }
+  }
+  CompareWithTheReference(g, cases);
 }
 
 }  // namespace

@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""The kit's programs on an emulated TI-92 Plus, screen for screen against
+vexelrun.
+
+Each case is compiled by the kit for the TI-92 Plus (vexelpas, a68k,
+vlinker --target 92plus), run by vexelrun with --screen, and run on the
+emulator under the free calculator system its package ships. The two
+screens must agree pixel for pixel; a mismatch prints both as text.
+
+Usage: oracle_test.py KIT [CASE...]
+Exit 77 (skipped) names what is missing when the emulator's packages or the
+kit's TI-92 Plus target are not there.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import emulator  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SKIP = 77
+
+# name, source, keys typed into the emulator while it runs (xdotool names),
+# the same keys in vexelrun's notation. Every program ends by waiting for a
+# key, so that its picture stands until the harness has read it; Esc is that
+# key in both runs.
+CASES = [
+    ("orlines", "programs/orlines.pas", [], ""),
+    ("ortext", "programs/ortext.pas", [], ""),
+    ("orarith", "programs/orarith.pas", [], ""),
+    ("orkeys", "programs/orkeys.pas", ["a", "b", "Right", "Right", "Down"], "ab{right}{right}{down}"),
+]
+
+
+def tool(kit, name):
+    return os.path.join(kit, "BIN", name)
+
+
+def build(kit, work, name, source):
+    """The program file for the TI-92 Plus, built the way F9 builds it."""
+    shutil.copyfile(os.path.join(HERE, source), os.path.join(work, name + ".pas"))
+    env = dict(os.environ, VEXELPAS=kit)
+    steps = [[tool(kit, "vexelpas"), name],
+             [tool(kit, "a68k"), name + ".asm"],
+             [tool(kit, "vlinker"), "--target", "92plus", "-vo", name + ".9xz", name + ".o"]]
+    for step in steps:
+        done = subprocess.run(step, cwd=work, env=env, capture_output=True, text=True)
+        if done.returncode != 0:
+            raise AssertionError(f"{' '.join(step)} failed ({done.returncode}):\n{done.stdout}{done.stderr}")
+    return os.path.join(work, name + ".9xz")
+
+
+def simulated_screen(kit, work, program, keys):
+    picture = os.path.join(work, "vexelrun.png")
+    done = subprocess.run([tool(kit, "vexelrun"), program, "--quiet", "--keys", keys + "{esc}",
+                           "--screen", picture], cwd=work, capture_output=True, text=True)
+    if done.returncode != 0:
+        raise AssertionError(f"vexelrun {program} failed ({done.returncode}):\n{done.stdout}{done.stderr}")
+    return emulator.read_png_bits(picture)
+
+
+def emulated_screen(program, name, keys, expected):
+    with emulator.Emulator() as emu:
+        emu.send(program)
+        emu.run(name)
+        for key in keys:
+            emu.key(key)
+        try:
+            bits = emu.wait_for(lambda b: b == expected, "vexelrun's screen", timeout=20)
+        except emulator.EmulatorError:
+            bits = emu.screenshot()
+        emu.key("Escape")
+        return bits
+
+
+def differences(a, b):
+    return sum(x != y for ra, rb in zip(a, b) for x, y in zip(ra, rb))
+
+
+def run_case(kit, case):
+    name, source, emu_keys, run_keys = case
+    work = tempfile.mkdtemp(prefix="vexel-oracle-")
+    try:
+        program = build(kit, work, name, source)
+        expected = simulated_screen(kit, work, program, run_keys)
+        started = time.monotonic()
+        seen = emulated_screen(program, name, emu_keys, expected)
+        took = time.monotonic() - started
+        if seen != expected:
+            print(f"FAIL {name}: {differences(seen, expected)} pixels differ\n"
+                  f"--- the emulator:\n{emulator.as_text(seen)}\n"
+                  f"--- vexelrun:\n{emulator.as_text(expected)}")
+            return False
+        print(f"ok   {name} ({took:.1f} s on the emulator)")
+        return True
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    if len(sys.argv) < 2:
+        print(__doc__)
+        return 2
+    kit = os.path.abspath(sys.argv[1])
+    missing = emulator.missing_packages()
+    if missing:
+        print("skipped: the emulator oracle needs the packages " + ", ".join(missing) +
+              " (tools/deps.sh installs them)")
+        return SKIP
+    for needed in ("a68k", "vlinker"):
+        if not os.access(tool(kit, needed), os.X_OK):
+            print(f"skipped: the kit has no {needed} yet")
+            return SKIP
+    chosen = [c for c in CASES if len(sys.argv) == 2 or c[0] in sys.argv[2:]]
+    results = [run_case(kit, case) for case in chosen]
+    return 0 if all(results) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
