@@ -214,6 +214,9 @@ void CompileBegin(Compilation& c) {
       c.writer.EmitLine(Instr(std::string("move.") + value[0], value.substr(1) + "," + operand));
     c.local_initials.clear();
   }
+  // A block among statements has an end of its own, which must not close
+  // the construct around it.
+  if (c.block.block_depth != 0) PushStackItem(c, Action{Construct::kBlock});
   ++c.block.block_depth;
 }
 
@@ -223,6 +226,11 @@ void CompileEnd(Compilation& c) {
   // is dropped rather than kept, so long programs cannot fill the action
   // stack with finished blocks.
   const Action action = c.action_stack.PopItem();
+  if (action.construct == Construct::kBlock) {
+    --c.block.block_depth;
+    c.writer.EmitLine("");
+    return;
+  }
   // A construct with a block body can itself be the single statement of an
   // enclosing one ("if a then while b do begin ... end;"), which ends here
   // too.
@@ -366,6 +374,19 @@ void WriteDataSection(Compilation& c) {
   EmitAll(c, {Directive("END"), ""});
 }
 
+// True when `action`, or a single-statement body it stands in, is a case
+// branch: an else after a ";" there is the case's, however deep the ifs
+// that the statement ended.
+bool EndsInCaseBranch(const Compilation& c, const Action& action) {
+  if (action.construct == Construct::kCaseBranch) return true;
+  for (std::size_t k = 0; k < c.action_stack.Depth(); ++k) {
+    const Action below = c.action_stack.ItemBelowTop(k);
+    if (!below.ClosesAfterStatement()) return false;
+    if (below.construct == Construct::kCaseBranch) return true;
+  }
+  return false;
+}
+
 // After a simple statement: every single-statement body that it completes
 // is closed, innermost first.
 void CloseSingleBodies(Compilation& c) {
@@ -379,7 +400,7 @@ void CloseSingleBodies(Compilation& c) {
       if (c.block.if_label_pending) {
         const std::string next = c.reader.ReadStatement();
         c.reader.PutBackStatement(next);
-        if (next == "else" && (action.construct != Construct::kCaseBranch || c.reader.last_else_joined())) {
+        if (next == "else" && (c.reader.last_else_joined() || !EndsInCaseBranch(c, action))) {
           PushStackItem(c, action);
           return;
         }
@@ -581,7 +602,7 @@ void CompileStatement(Compilation& c, std::string_view statement) {
     return;
   }
   // The statement without its keyword, wanted by few statements only.
-  auto reduced = [&]() { return full.substr(0, at) + full.substr(at + std::strlen(keyword->keyword), 200); };
+  auto reduced = [&]() { return full.substr(0, at) + full.substr(at + std::strlen(keyword->keyword)); };
   switch (keyword->kind) {
     case StatementKind::kProcedure:
       CompileRoutineHeading(c, full, reduced(), /*function=*/false);

@@ -34,9 +34,6 @@ std::vector<std::string> SplitArguments(Compilation& c, std::string_view text);
 // that holds it; returns true and sets `argument` to its name.
 bool TakeStringLiteral(Compilation& c, std::string& argument);
 
-// Computes `expression` as a value of the given type code (integer, longint
-// or real) into a scratch variable of the program and returns that
-// variable's name, from which the caller moves it where it belongs.
 // The procedure-table index of the own function that `text` calls ("f",
 // "f(1, x)"), or -1: a variable of the name comes first.
 int CalledFunction(const Compilation& c, std::string_view text);

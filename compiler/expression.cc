@@ -7,7 +7,9 @@
 #include "compiler/arith.h"
 #include "compiler/calls.h"
 #include "compiler/compilation.h"
+#include "compiler/constants.h"
 #include "compiler/declarations.h"
+#include "compiler/label_stack.h"
 #include "compiler/literals.h"
 #include "compiler/operand.h"
 #include "compiler/tokens.h"
@@ -591,9 +593,41 @@ StandardFunction CalledStandardFunction(const Compilation& c, std::string_view t
   return StandardFunction::kNone;
 }
 
+namespace {
+
+// An expression of decimal integers and operators alone ("30000 * 15").
+bool IsIntegerConstantExpression(std::string_view t) {
+  bool digit = false;
+  for (std::size_t i = 0; i < t.size();) {
+    const char ch = t[i];
+    if (ch >= '0' && ch <= '9') {
+      digit = true;
+      ++i;
+    } else if (IsNameChar(ch)) {
+      std::size_t end = i;
+      while (end < t.size() && IsNameChar(t[end])) ++end;
+      const std::string_view word = t.substr(i, end - i);
+      if (word != "div" && word != "mod" && word != "shl" && word != "shr") return false;
+      i = end;
+    } else if (std::string_view(" +-*()").find(ch) == std::string_view::npos) {
+      return false;
+    } else {
+      ++i;
+    }
+  }
+  return digit;
+}
+
+}  // namespace
+
 uint8_t CalculationType(Compilation& c, std::string_view expression) {
   bool has_real = false, has_long = false;
   ScanOperands(c, expression, &has_real, &has_long);
+  // Literals that fit a word may still make a value that does not.
+  if (!has_real && !has_long && IsIntegerConstantExpression(expression)) {
+    long value = 0;
+    if (ParseDecimal(EvaluateConstant(c, expression), &value) && (value < -32768 || value > 32767)) return kTypeLongint;
+  }
   return has_real ? kTypeReal : has_long ? kTypeLongint : kTypeInteger;
 }
 
@@ -754,10 +788,125 @@ std::string ReduceOperators(Compilation& c, std::string_view text) {
   return result;
 }
 
+namespace {
+
+// A label of its own for a jump inside one condition.
+std::string ConditionLabel(Compilation& c) {
+  NewLabel(c, "cond");
+  std::string label = TopLabel(c);
+  DropLabel(c);
+  return label;
+}
+
+// A part of a condition that computing could fault or change something:
+// an element with a computed index, a division, a dereference, a call of
+// an own function or a library routine.
+bool MayFaultOrAct(const Compilation& c, std::string_view part) {
+  for (std::size_t i = 0; i < part.size();) {
+    const Token token = TokenAt(part, i);
+    const std::string_view text = part.substr(token.begin, token.end - token.begin);
+    if (token.kind == TokenKind::kSymbol && (text == "/" || text == "^" || text == "::")) return true;
+    if (token.kind == TokenKind::kSymbol && text == "[") {
+      const std::size_t close = part.find(']', token.end);
+      const std::string_view index = part.substr(token.end, close == std::string_view::npos ? 0 : close - token.end);
+      for (char ch : index)
+        if (IsNameChar(ch) && !(ch >= '0' && ch <= '9')) return true;
+    }
+    if (token.kind == TokenKind::kName &&
+        (text == "div" || text == "mod" || (text != "not" && CalledFunction(c, text) >= 0)))
+      return true;
+    i = token.end > i ? token.end : i + 1;
+  }
+  return false;
+}
+
+// A condition of booleans joined by and and or alone, outside brackets: its
+// parts and the operator before each but the first (" and ", " or ").
+bool SplitAtAndOr(std::string_view t, std::vector<std::string>* parts, std::vector<std::string_view>* ops) {
+  int depth = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < t.size(); i = StepOver(t, i)) {
+    const char ch = t[i];
+    if (ch == '(' || ch == '[') ++depth;
+    if (ch == ')' || ch == ']') --depth;
+    if (depth != 0 || !MayStartOperator(ch)) continue;
+    std::string_view best;
+    for (const Operator& candidate : kOperators)
+      if (t.substr(i, candidate.text.size()) == candidate.text && candidate.text.size() > best.size() &&
+          !((candidate.text == "+" || candidate.text == "-") && IsSign(t, i)))
+        best = candidate.text;
+    if (best.empty()) continue;
+    if (best != " and " && best != " or ") return false;
+    parts->emplace_back(t.substr(start, i - start));
+    ops->push_back(best);
+    start = i + best.size();
+    i = start - 1;
+  }
+  parts->emplace_back(t.substr(start));
+  return !ops->empty();
+}
+
+// and and or of booleans whose later parts could fault or act (a[j] > x,
+// a div b > 2, f(x)) stop once the value is decided, as Pascal has them
+// by default; `{$B+}` asks for every part. Every part is computed into one
+// register in turn, and each but the last is tested: false ends its chain
+// of and, true the whole. The register, or empty when the condition is
+// left to the operators.
+std::string CompileGuardedCondition(Compilation& c, std::string_view t) {
+  if (c.reader.complete_evaluation() || c.calc.float_flag) return {};
+  std::vector<std::string> parts;
+  std::vector<std::string_view> ops;
+  if (!SplitAtAndOr(t, &parts, &ops)) return {};
+  bool guarded = false;
+  for (std::size_t k = 1; k < parts.size(); ++k)
+    if (MayFaultOrAct(c, parts[k])) guarded = true;
+  if (!guarded) return {};
+  // Only booleans: and and or of integers are operations on their bits. A
+  // part that is no operand at all is left to the operators to report.
+  for (const std::string& part : parts) {
+    bool boolean = false;
+    try {
+      boolean = IsBooleanExpression(c, part);
+    } catch (const CompileError&) {
+    }
+    if (!boolean) return {};
+  }
+  const char size = c.calc.OperationSize();
+  const std::string result = AllocDataRegister(c);
+  MarkInUse(c, result);
+  const std::string end = ConditionLabel(c);
+  std::string next_chain = ConditionLabel(c);
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    // A part of its own computes in its own registers; the result stays.
+    std::string_view part = parts[k];
+    if (part.size() > 2 && part[0] == '(' && PastBrackets(c, part, 0) == part.size())
+      part = part.substr(1, part.size() - 2);
+    const std::string value = Trim(CompileExpression(c, part));
+    MoveOperand(c, value, Direction::kLoad, result);
+    FreeDataRegister(c, value);
+    MarkInUse(c, result);
+    if (k + 1 == parts.size()) break;
+    c.writer.EmitLine(Instr("tst", size, result));
+    if (ops[k] == " and ") {
+      c.writer.EmitLine(Instr("beq", next_chain));
+      continue;
+    }
+    c.writer.EmitLine(Instr("bne", end));
+    c.writer.EmitLine(Label(next_chain));
+    next_chain = ConditionLabel(c);
+  }
+  c.writer.EmitLine(Label(next_chain));
+  c.writer.EmitLine(Label(end));
+  return result;
+}
+
+}  // namespace
+
 std::string CompileExpression(Compilation& c, std::string_view text) {
   std::string t = SqueezeBlanks(text);
   CheckLength(c, t);
   t = NormalizeSigns(c, t);
+  if (std::string guarded = CompileGuardedCondition(c, t); !guarded.empty()) return guarded;
 
   // Groups first, innermost by recursion. A "(" after a name opens the
   // argument list of a call, which stays part of its operand.
@@ -1023,6 +1172,37 @@ std::size_t MemberStart(std::string_view t, std::size_t end) {
   return i;
 }
 
+// Where the left side of "in" begins: "in" binds last, so "i + 5 in [3]"
+// tests i + 5 and "not i in [15]" tests not i. A relation, and, or, xor,
+// a bracket or a comma before it ends it.
+std::size_t SetMemberStart(std::string_view t, std::size_t end) {
+  std::size_t start = MemberStart(t, end);
+  for (;;) {
+    std::size_t i = start;
+    while (i > 0 && t[i - 1] == ' ') --i;
+    if (i == 0) return start;
+    const char ch = t[i - 1];
+    std::size_t op = i - 1;
+    const bool word = i >= 3 && (i == 3 || !IsNameChar(t[i - 4]));
+    const std::string_view last = word ? t.substr(i - 3, 3) : std::string_view();
+    if (last == "not") {
+      start = i - 3;
+      continue;
+    }
+    if (last == "div" || last == "mod" || last == "shl" || last == "shr") {
+      op = i - 3;
+    } else if (ch != '+' && ch != '-' && ch != '*' && ch != '/') {
+      return start;
+    }
+    std::size_t j = op;
+    while (j > 0 && t[j - 1] == ' ') --j;
+    if (j == 0 || t[j - 1] == '(' || t[j - 1] == ',') return ch == '-' || ch == '+' ? op : start;
+    const std::size_t before = MemberStart(t, j);
+    if (before == j) return start;
+    start = before;
+  }
+}
+
 // "x in [1, 3..5, 'a']": a set of constants written where it is tested
 // becomes the comparisons it stands for, "((x=1) or ((x>=3) and (x<=5)) or
 // (x='a'))"; the empty set is false. Sets as values stay error 66, and so
@@ -1036,8 +1216,10 @@ std::string RewriteSetMembership(Compilation& c, std::string t) {
     // "in" before anything but a set is a name of the program's.
     if (open >= t.size() || t[open] != '[') continue;
     const std::string elements = IndexText(c, std::string_view(t).substr(open + 1), '[');
-    const std::size_t start = MemberStart(t, at);
-    const std::string member = Trim(t.substr(start, at - start));
+    const std::size_t start = SetMemberStart(t, at);
+    std::string member = Trim(t.substr(start, at - start));
+    // A computed member is one operand of the comparisons it becomes.
+    if (start != MemberStart(t, at)) member = "(" + member + ")";
     if (member.empty()) ReportError(c, kErrSet);
     for (std::size_t k = 0; k < member.size(); ++k) {
       if (member[k] != '(') continue;
@@ -1122,6 +1304,14 @@ void StoreResult(Compilation& c, const std::string& destination, const std::stri
     const bool is_long = number[0] == '$' ? number.size() > 5 : IntegerLiteralSize(number) == 'l';
     c.calc.calculation_size = is_long ? 'l' : 'w';
   }
+  std::string stored = result;
+  long value = 0;
+  if (is_number && ParseDecimal(number, &value) && (value < -32768 || value > 65535) &&
+      !IsArgumentDestination(destination) && SizeLetter(c, destination) == 'w') {
+    // A word keeps the low word of a constant beyond its range, as Pascal
+    // does: "move.w #450000" would not assemble.
+    stored = IntToStr(static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned long>(value) & 0xffffu)));
+  }
   const bool float_flag = c.calc.float_flag;
   if (float_flag && !c.calc.real_destination) {
     const bool real_value =
@@ -1130,7 +1320,7 @@ void StoreResult(Compilation& c, const std::string& destination, const std::stri
     if (real_value && !IsArgumentDestination(destination)) ReportError(c, kErrWrongOperandType);
     if (!real_value) c.calc.float_flag = false;
   }
-  MoveOperand(c, destination, Direction::kStore, result);
+  MoveOperand(c, destination, Direction::kStore, stored);
   c.calc.float_flag = float_flag;
 }
 

@@ -20,8 +20,7 @@ struct Compilation;
 
 // Each open construct holds a few labels (a loop its start and end, an if
 // chain one for each else), so the bound follows the nesting allowed by the
-// action and if stacks; it was 10, and three nested loops around an else
-// chain stopped with error 19.
+// action and if stacks.
 constexpr std::size_t kMaxOpenLabels = 4 * kStackCapacity;
 
 // What the close of a for loop needs to know of its head.
@@ -51,8 +50,9 @@ struct LabelStack {
   }
 };
 
-// Opens "__label_<name>_<serial>", belonging to `owner`; error 19 when 10
-// labels are open already. The result is valid until the next label opens.
+// Opens "__label_<name>_<serial>", belonging to `owner`; error 60 when
+// kMaxOpenLabels labels are open already. The result is valid until the next
+// label opens.
 OpenLabel& NewLabel(Compilation& c, std::string_view name, Construct owner = Construct::kNone);
 // The innermost open label, or the empty text.
 std::string TopLabel(const Compilation& c);

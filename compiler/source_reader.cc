@@ -59,6 +59,7 @@ void SourceReader::Restart(std::unique_ptr<LineSource> source) {
   // those of this file alone, defined again as it is read.
   conditions_.clear();
   defines_ = {"vexelpas"};
+  complete_evaluation_ = false;
 }
 
 void SourceReader::LeaveFile() {
@@ -172,7 +173,7 @@ char SourceReader::PeekChar() const {
   return read_position_ <= current_line_.size() ? current_line_[read_position_ - 1u] : '\0';
 }
 
-void SourceReader::SkipRestOfLine() { read_position_ = static_cast<uint16_t>(current_line_.size() + 1); }
+void SourceReader::SkipRestOfLine() { read_position_ = current_line_.size() + 1; }
 
 void SourceReader::HandleDirective() {
   std::string text;
@@ -196,6 +197,8 @@ void SourceReader::HandleDirective() {
     conditions_.pop_back();
   } else if (Skipping()) {
     return;
+  } else if (name == "b" && (symbol == "+" || symbol == "-")) {
+    complete_evaluation_ = symbol == "+";
   } else if (name == "define") {
     if (!defined) defines_.push_back(symbol);
   } else if (name == "undef") {
@@ -228,9 +231,11 @@ std::string SourceReader::ReadStatement() {
   JoinIndexLists(statement);
   if (!pushed) WriteNamesSafely(statement);
   if (!pushed && statement == "else") {
-    last_else_joined_ = else_joined_;
+    // "end else": no ";" stands between the block and its else either.
+    last_else_joined_ = else_joined_ || last_was_end_;
     else_joined_ = false;
   }
+  if (!pushed) last_was_end_ = statement == "end";
   if (rewrite_statement) rewrite_statement(statement);
   return statement;
 }
@@ -318,7 +323,7 @@ bool SourceReader::SkipsAsComment(char c, StatementScan& scan) {
 }
 
 char SourceReader::AppendChar(char c, StatementScan& scan) {
-  Text& statement = scan.text;
+  std::string& statement = scan.text;
   if (c == '(' && paren_depth_ == 0 && !string_flag_ && EndsWithWord(statement, scan.word_floor, "if")) {
     // "if(a > b)then" is "if (a > b)then".
     statement += ' ';
@@ -369,7 +374,7 @@ bool SourceReader::EndsAtKeyword(StatementScan& scan) {
     // A blank keeps a character put back from the next line from running
     // into the word when it is read again.
     scan.split_word = word == "end" ? "end " : word;
-    scan.text = std::string(scan.text.str(), 0, start);
+    scan.text.resize(start);
   }
   return true;
 }
@@ -381,7 +386,7 @@ void SourceReader::TakeSemicolonAfterEnd(StatementScan& scan, std::string& word)
   }
   if (pushed_chars_.empty() && at < current_line_.size()) {
     if (current_line_[at] == ';') {
-      read_position_ = static_cast<uint16_t>(at + 2);
+      read_position_ = at + 2;
       scan.text += ';';
       word += ';';
     }

@@ -115,6 +115,8 @@ class SourceReader {
 
   // Lines read from the current file; the line an error is reported at.
   uint32_t line_number() const { return line_number_; }
+  // {$B+} was read (and no {$B-} after it): and and or compute every part.
+  bool complete_evaluation() const { return complete_evaluation_; }
   // The latest "else" read followed its statement without a ";" between.
   bool last_else_joined() const { return last_else_joined_; }
 
@@ -139,7 +141,7 @@ class SourceReader {
 
   // A statement being read.
   struct StatementScan {
-    Text text;
+    std::string text;
     // A word never reaches back over the start of a line or over a comment:
     // "x := 1" at the end of one line and "end." on the next are two words.
     std::size_t word_floor = 0;
@@ -180,8 +182,8 @@ class SourceReader {
   // Drops what is left of the current line.
   void SkipRestOfLine();
 
-  Text current_line_;
-  uint16_t read_position_ = 1;
+  std::string current_line_;
+  std::size_t read_position_ = 1;
   uint32_t line_number_ = 0;
   int16_t comment_depth_ = 0;
   // Inside a (* *) comment, which does not nest and knows no braces.
@@ -193,6 +195,7 @@ class SourceReader {
   bool line_number_output_ = false;
   bool warn_directives_ = false;
   bool last_else_joined_ = false;
+  bool complete_evaluation_ = false;
 
   AsmWriter& writer_;
   std::unique_ptr<LineSource> source_;
@@ -202,6 +205,8 @@ class SourceReader {
   std::vector<std::string> pushed_statements_;
   std::vector<Condition> conditions_;
   bool else_joined_ = false;
+  // The latest statement read was an "end" without its ";".
+  bool last_was_end_ = false;
   std::vector<std::string> defines_;
 };
 

@@ -132,14 +132,13 @@ TEST(SourceReader, ReadsPascalAsPeopleWriteIt) {
   }
 }
 
-TEST(SourceReader, CutsLongLinesAndStatementsAt255) {
-  // Only the first 255 characters of the 300-character line are read.
+TEST(SourceReader, KeepsLongLinesAndStatementsWhole) {
+  // Nothing of a line or a statement is dropped, however long: the stages
+  // that take statements refuse what is too long for them by name.
   const std::string line = "a;" + std::string(298, 'b');
-  EXPECT_EQ((std::vector<std::string>{"a;", std::string(253, 'b') + "c;", kEnd}), Statements(line + "\nc;"));
-  // A statement that outgrows its 255 characters keeps them; its ";" still
-  // ends it.
+  EXPECT_EQ((std::vector<std::string>{"a;", std::string(298, 'b') + "c;", kEnd}), Statements(line + "\nc;"));
   const std::string part = std::string(200, 'c');
-  EXPECT_EQ((std::vector<std::string>{part + std::string(55, 'd'), "e;", kEnd}),
+  EXPECT_EQ((std::vector<std::string>{part + std::string(100, 'd') + ";", "e;", kEnd}),
             Statements(part + "\n" + std::string(100, 'd') + ";e;"));
 }
 

@@ -27,7 +27,8 @@ enum class Construct : uint8_t {
   kCase,  // a case statement, around its branches
   kCaseBranch,
   kTry,
-  kWith,  // a with statement's body, inside which its record's fields are names
+  kWith,   // a with statement's body, inside which its record's fields are names
+  kBlock,  // a begin block of its own among statements, which closes nothing
 };
 
 // An entry of the action stack.
@@ -88,6 +89,8 @@ class BoundedStack {
   }
   // The top item, left in place; Item{} when the stack is empty.
   Item TopItem() const { return items_.empty() ? Item{} : items_.back(); }
+  // The item `k` places below the top (0: the top); Item{} below the bottom.
+  Item ItemBelowTop(std::size_t k) const { return k < items_.size() ? items_[items_.size() - 1 - k] : Item{}; }
   uint16_t Depth() const { return static_cast<uint16_t>(items_.size()); }
 
  private:

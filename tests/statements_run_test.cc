@@ -1459,6 +1459,64 @@ const RunCase kPascalAsWritten[] = {
      ""},
 };
 
+// Reduced from random programs compared with Free Pascal: each compiled
+// "without any errors" and then printed another value, or did not
+// assemble. The printed texts are Free Pascal's.
+const RunCase kRandomProgramFaults[] = {
+    // A ";" ends the statement of a case branch: the else after it is the
+    // case's, however many ifs the statement holds; "end else" has none.
+    {"CaseElseAfterNestedIfs",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i, x: integer; b: boolean;\nbegin\n  i := 7; b := false; x := 0;\n"
+     "  case i of 7: if b then if b then x := 1; else x := 5; end;\n  writeln('a', x);\n"
+     "  case i of 7: if b then if b then x := 1 else x := 6; else x := 7; end;\n  writeln('b', x);\n"
+     "  b := true;\n  case i of 7: if b then if b then x := 1 else x := 6; else x := 7; end;\n  writeln('c', x);\n"
+     "  i := 5; b := false;\n  case i of 5: if b then begin i := 1; end else writeln('else part'); end;\n"
+     "  case i of 5: begin if b then x := 2; else x := 3; end; end;\n  writeln('d', x);\nend.\n",
+     {},
+     "a0\nb0\nc1\nelse part\nd3\n"},
+    // "in" binds last: its left side is the whole sum, not the operand
+    // before it.
+    {"SetTestOfACalculation",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i, w: integer; a: array[1..3] of integer;\nbegin\n  i := 2; w := 8; a[2] := 4;\n"
+     "  writeln(i + 5 in [3], ' ', i + 1 in [3], ' ', i * 2 in [4], ' ', -i in [-2]);\n"
+     "  writeln(a[i] - i div 2 in [3..5], ' ', i mod 2 in [1]);\n  i := 3;\n"
+     "  writeln(not i in [15], ' ', not i in [-4], ' ', i + 1 in [1, 4..6]);\n  writeln((w and 7)\nin [0]);\n"
+     "  while i - 1 in [1..5] do i := i - 1;\n  writeln(i);\nend.\n",
+     {},
+     "FALSE TRUE TRUE TRUE\nTRUE FALSE\nFALSE TRUE TRUE\nTRUE\n1\n"},
+    // A constant beyond a word is a longint; a word variable keeps its low
+    // word, as in Pascal.
+    {"ConstantsBeyondAWord",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nconst big = 2054456255;\nvar i, j: integer; l: longint;\n"
+     "procedure p(x: longint);\nbegin\n  writeln(x);\nend;\nbegin\n  j := 5;\n  writeln(30000 * 15);\n"
+     "  i := 30000 * 15;\n  writeln(i, ' ', j);\n  l := big;\n  writeln(big, ' ', l);\n  p(2054456255);\n"
+     "  p(30000 * 15);\nend.\n",
+     {},
+     "450000\n-8752 5\n2054456255 2054456255\n2054456255\n450000\n"},
+    // A block of its own, empty or not, ends at its own end, not at the
+    // construct's around it.
+    {"BlocksInsideBlocks",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i, n: integer;\nbegin\n  if false then begin begin end; writeln('wrong'); end;\n"
+     "  n := 0;\n  for i := 1 to 3 do begin begin end; n := n + 1; begin writeln('in ', i); end; end;\n"
+     "  while n > 0 do begin begin n := n - 1; end; if n = 1 then begin end else begin end; end;\n"
+     "  writeln(n);\nend.\n",
+     {},
+     "in 1\nin 2\nin 3\n0\n"},
+    // Nothing of a long declaration is cut: the last value of the list
+    // lies past its 200th character.
+    {"LongDeclaration",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar a: array[1..16] of longint = (100000000, 100000001, 100000002, 100000003, "
+     "100000004, 100000005, 100000006, 100000007, 100000008, 100000009, 100000010, 100000011, 100000012, "
+     "100000013, 100000014, 100000015);\nbegin\n  writeln(a[16], ' ', a[1]);\nend.\n",
+     {},
+     "100000015 100000000\n"},
+};
+
 // Programs that compiled without an error and then computed something else
 // than Pascal means; the values printed are Free Pascal's (fpc -Mtp).
 const RunCase kWrongCode[] = {
@@ -1502,9 +1560,35 @@ const RunCase kWrongCode[] = {
      "    g[200, 100], ' ', n[-20000], ' ', n[100]);\nend.\n",
      {{"s", "3020000"}},
      "11 70000 4 113 114 3020000 300 5 6\n"},
+    // and and or stop once the left side decides where the right side
+    // reads an element of a computed index, divides or calls; {$B+} asks
+    // for every side. Before, the sort read a[-1], the division divided by
+    // zero and every call was made.
+    {"AndOrStopOnceDecided",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar a: array[0..9] of integer; i, j, x, b, n, calls, tmp: integer;\n"
+     "  ok, done: boolean; l: longint;\nfunction bump(k: integer): boolean;\nbegin\n  calls := calls + 1;\n"
+     "  bump := k > 2;\nend;\nbegin\n  a[0] := 5; a[1] := 3; a[2] := 9; a[3] := 1; a[4] := 7;\n"
+     "  for i := 1 to 4 do begin\n    tmp := a[i];\n    j := i;\n    repeat\n"
+     "      if (j > 0) then\n        if a[j - 1] > tmp then begin a[j] := a[j - 1]; j := j - 1; end\n"
+     "        else begin a[j] := tmp; j := 0; end\n      else a[j] := tmp;\n"
+     "    until (j = 0) or (tmp >= a[j - 1]);\n  end;\n  for i := 0 to 4 do write(a[i], ' ');\n  writeln;\n"
+     "  j := 4; x := 4;\n  while (j > 0) and (a[j - 1] > x) do j := j - 1;\n  writeln(j);\n  b := 0; n := 0;\n"
+     "  if (b <> 0) and (x div b > 2) then n := 2;\n  if (b = 0) or (x mod b = 1) then n := n + 5;\n"
+     "  writeln(n);\n  calls := 0;\n  ok := (x > 10) and bump(x);\n  done := (x > 1) or bump(x);\n"
+     "  writeln(ord(ok), ' ', ord(done), ' ', calls);\n  ok := (x > 1) and bump(x) and (x < 9) or bump(1);\n"
+     "  writeln(ord(ok), ' ', calls);\n  ok := (x > 10) and bump(x) or (x = 4) and bump(7);\n"
+     "  writeln(ord(ok), ' ', calls);\n  l := 70000;\n  if (l > 0) and (a[l - 69999] = 3) then writeln('long ', l);\n"
+     "  i := 0;\n  while (i < 10) and not (a[i] = 7) do i := i + 1;\n  writeln(i);\n"
+     "  if not ((b <> 0) and (x div b > 2)) then writeln('not');\n"
+     "  {$B+}\n  calls := 0;\n  ok := (x > 10) and bump(x);\n  {$B-}\n  done := (x > 1) or bump(x);\n"
+     "  writeln(calls);\nend.\n",
+     {{"n", "5"}, {"calls", "1"}},
+     "5 5 5 9 9 \n0\n5\n0 1 0\n1 1\n1 2\n10\nnot\n1\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Loops, StatementRun, ::testing::ValuesIn(kLoops), CaseName);
+INSTANTIATE_TEST_SUITE_P(RandomProgramFaults, StatementRun, ::testing::ValuesIn(kRandomProgramFaults), CaseName);
 INSTANTIATE_TEST_SUITE_P(PascalAsWritten, StatementRun, ::testing::ValuesIn(kPascalAsWritten), CaseName);
 INSTANTIATE_TEST_SUITE_P(Procedures, StatementRun, ::testing::ValuesIn(kProcedures), CaseName);
 INSTANTIATE_TEST_SUITE_P(Libraries, StatementRun, ::testing::ValuesIn(kLibraries), CaseName);

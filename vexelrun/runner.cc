@@ -155,8 +155,6 @@ std::string ProgramText(const std::string& text) {
   return out;
 }
 
-// "prog.s:12: Error: message" lines of the assembler, told in the
-// program's own files and lines.
 // Line `place.line` of the program's file, CR and blanks at the end cut;
 // `files` keeps the files read so far.
 std::string SourceLine(const SourcePlace& place, std::map<std::string, std::vector<std::string>>& files) {
@@ -175,6 +173,8 @@ std::string SourceLine(const SourcePlace& place, std::map<std::string, std::vect
   return line;
 }
 
+// "prog.s:12: Error: message" lines of the assembler, told in the
+// program's own files and lines.
 std::string AssemblerMessages(const std::string& output, const Translation& t) {
   std::map<std::string, std::vector<std::string>> files;
   std::istringstream lines(output);
@@ -812,6 +812,12 @@ int RunProgram(const RunOptions& given, std::FILE* out, std::FILE* err) {
   std::string base = BaseName(options.program);
   std::string asm_path = base + ".asm";
   if (!dos::FileExists(asm_path)) throw dos::IoError(dos::kFileNotFound, asm_path);
+  // The source was changed since it was compiled: what runs is not what the
+  // user sees in the editor.
+  if (dos::ChangedAfter(base + ".pas", asm_path, 1)) {
+    std::fprintf(err, "vexelrun: warning: %s.pas was changed after %s was written; compile it again (vexelpas %s)\n",
+                 base.c_str(), asm_path.c_str(), base.c_str());
+  }
 
   // The build is held to the run's limits: its time counts from here.
   BuildLimits limits;
