@@ -66,20 +66,22 @@ void FileSink::Close() {
 
 void AsmWriter::EmitLine(std::string_view line) {
   line = line.substr(0, Text::kCapacity);
+  std::string_view out;
   if (pending_ == kRestoreAll && line == kSaveAll) {
     // Restoring every register and saving them again at once does nothing.
-    out_ = "; Removed push construction";
+    out = "; Removed push construction";
     line = {};
   } else if (optimize) {
-    OptimizeLine(pending_.str(), &out_);
+    out = OptimizedLine(pending_.str(), &out_);
   } else {
-    out_ = pending_.str();
+    out = pending_.str();
+  }
+  // Written before the pending line is replaced: `out` may be a view of it.
+  if (out != kNoOutput && (comments || out.empty() || out[0] != ';')) {
+    ++line_count;
+    sink_->WriteLine(out);
   }
   pending_ = line;
-  if (out_ == kNoOutput) return;
-  if (!comments && !out_.empty() && out_[0] == ';') return;
-  ++line_count;
-  sink_->WriteLine(out_);
 }
 
 void AsmWriter::EmitLine(std::initializer_list<std::string_view> parts) {

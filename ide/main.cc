@@ -52,6 +52,9 @@ ide::Options KitOptions() {
   options.syntax_colours = dos::GetEnv("NO_COLOR").empty();
   options.vexel = dos::GetEnv("vexel");
   if (options.vexel.empty()) options.vexel = dos::GetEnv("VEXEL");
+  // Without a tool chain of the user's own, the kit's (a68k and vlinker in
+  // its BIN) carries out compile.bat's lines.
+  if (options.vexel.empty()) options.vexel = ide::KitRoot("", options.kit_bin);
   return options;
 }
 
