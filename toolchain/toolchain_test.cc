@@ -181,7 +181,13 @@ TEST(ToolChain, ExamplesBecomeProgramFilesTheKernelCanRead) {
     const Step from_assembly = Shell(folder.path(), run + n + ".asm --screen asm.png");
     const Step from_file = Shell(folder.path(), run + n + ".92p --screen 92p.png");
     EXPECT_EQ(from_file.code, from_assembly.code);
-    EXPECT_EQ(from_file.output, from_assembly.output);
+    // The report's heading names the file that ran.
+    const std::string heading = "--- vexelrun report of " + n;
+    std::string output = from_file.output;
+    if (const size_t at = output.find(heading + ".92p: "); at != std::string::npos) {
+      output.replace(at + heading.size(), 4, ".asm");
+    }
+    EXPECT_EQ(output, from_assembly.output);
     EXPECT_EQ(ReadText(folder.path() / "92p.png"), ReadText(folder.path() / "asm.png"));
     EXPECT_NE(ReadText(folder.path() / "92p.png"), "");
     // Every long the kernel relocates holds an offset inside the program.
@@ -296,11 +302,12 @@ TEST(ToolChain, VexelrunTakesTheProgramFile) {
   Step run = Shell(folder.path(), Tool("vexelrun") + " prog");
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.output,
-            "vexelrun: prog.92p was not linked from prog.asm as it stands: its variables are not shown\nfirst");
+            "vexelrun: prog.92p was not linked from prog.asm as it stands: its variables are not shown\nfirst\n"
+            "--- vexelrun report of prog.92p: 0 variables ---\n");
   // A newer assembly runs itself.
   ASSERT_EQ(Shell(folder.path(), "touch prog.asm").code, 0);
   run = Shell(folder.path(), Tool("vexelrun") + " prog");
-  EXPECT_EQ(run.output, "n: integer = 1\n");
+  EXPECT_EQ(run.output, "--- vexelrun report of prog.asm: 1 variable ---\nn: integer = 1\n");
 
   // The kernel's own routines are not in the simulated calculator.
   build(
