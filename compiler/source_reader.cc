@@ -264,6 +264,10 @@ std::string SourceReader::ReadStatementText() {
       return std::string(kEndOfInput);
     }
     if (SkipsAsComment(c, scan)) continue;
+    if (!scan.started && c != ' ' && c != '\t') {
+      scan.started = true;
+      statement_line_ = line_number_;
+    }
     c = AppendChar(c, scan);
     if (paren_depth_ != 0 || string_flag_) continue;
     if (c == ';') break;
@@ -329,7 +333,7 @@ char SourceReader::AppendChar(char c, StatementScan& scan) {
     statement += ' ';
   }
   // Brackets and ";" in a string literal are its text ('a;b', ':-)').
-  if (c == '(' && !string_flag_) ++paren_depth_;
+  if (c == '(' && !string_flag_ && paren_depth_++ == 0) bracket_line_ = line_number_;
   if (c == ')' && !string_flag_) --paren_depth_;
   if (c == '\'') {
     string_flag_ = !string_flag_;
