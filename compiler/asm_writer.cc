@@ -14,9 +14,9 @@ namespace {
 
 // The block size that the C library would buffer this file in: the file
 // system's block, at most BUFSIZ.
-std::size_t StreamBlockSize(std::FILE* file) {
+std::size_t BlockSize(const std::string& host_path) {
   struct stat st;
-  if (::fstat(::fileno(file), &st) == 0 && st.st_blksize > 0 && st.st_blksize < BUFSIZ)
+  if (::stat(host_path.c_str(), &st) == 0 && st.st_blksize > 0 && st.st_blksize < BUFSIZ)
     return static_cast<std::size_t>(st.st_blksize);
   return BUFSIZ;
 }
@@ -36,19 +36,14 @@ std::string SizedLine(std::string_view indent, std::string_view mnemonic, char s
 }  // namespace
 
 FileSink::FileSink(std::string_view dos_path)
-    : file_(dos::OpenFile(dos_path, "wb")), path_(dos_path), block_size_(StreamBlockSize(file_)) {
-  // The sink buffers instead of the stream, in blocks of the same size, so
-  // a failing write shows at the same line as with the stream's buffer.
-  std::setvbuf(file_, nullptr, _IONBF, 0);
+    : file_(std::make_unique<dos::ReplacingFile>(dos::HostPath(dos_path))),
+      path_(dos_path),
+      block_size_(BlockSize(file_->temporary())) {
   buffer_.reserve(2 * block_size_);
 }
 
-FileSink::~FileSink() {
-  if (!file_) return;
-  // Unwinding after an error: what was written so far stays in the file.
-  if (!buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
-  std::fclose(file_);
-}
+// Unwinding after an error: the temporary file goes, an earlier output stays.
+FileSink::~FileSink() = default;
 
 void FileSink::WriteLine(std::string_view line) {
   // Long programs write hundreds of thousands of lines: they go out in
@@ -58,38 +53,35 @@ void FileSink::WriteLine(std::string_view line) {
 }
 
 void FileSink::WriteBuffer(std::size_t size) {
-  dos::WriteAll(file_, buffer_.data(), size, path_);
+  file_->Write(buffer_.data(), size);
   buffer_.erase(0, size);
 }
 
-void FileSink::Flush() {
-  WriteBuffer(buffer_.size());
-  if (std::fflush(file_) != 0) throw dos::IoError(dos::IoErrorFromErrno(errno, true), path_);
-}
+void FileSink::Flush() { WriteBuffer(buffer_.size()); }
 
 void FileSink::Close() {
   WriteBuffer(buffer_.size());
-  std::FILE* file = file_;
-  file_ = nullptr;
-  dos::CloseFile(file, path_);
+  file_->Commit();
 }
 
 void AsmWriter::EmitLine(std::string_view line) {
   line = line.substr(0, Text::kCapacity);
+  std::string_view out;
   if (pending_ == kRestoreAll && line == kSaveAll) {
     // Restoring every register and saving them again at once does nothing.
-    out_ = "; Removed push construction";
+    out = "; Removed push construction";
     line = {};
   } else if (optimize) {
-    OptimizeLine(pending_.str(), &out_);
+    out = OptimizedLine(pending_.str(), &out_);
   } else {
-    out_ = pending_.str();
+    out = pending_.str();
+  }
+  // Written before the pending line is replaced: `out` may be a view of it.
+  if (out != kNoOutput && (comments || out.empty() || out[0] != ';')) {
+    ++line_count;
+    sink_->WriteLine(out);
   }
   pending_ = line;
-  if (out_ == kNoOutput) return;
-  if (!comments && !out_.empty() && out_[0] == ';') return;
-  ++line_count;
-  sink_->WriteLine(out_);
 }
 
 void AsmWriter::EmitLine(std::initializer_list<std::string_view> parts) {

@@ -11,11 +11,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "compiler/short_string.h"
+#include "platform/dos.h"
 
 namespace vexelpas {
 
@@ -36,9 +38,11 @@ class VectorSink : public LineSink {
 };
 
 // An output file; lines end with CR LF. Write failures throw dos::IoError.
+// The lines go to a temporary file beside it, which Close renames into
+// place: a compilation that fails leaves an earlier output whole.
 class FileSink : public LineSink {
  public:
-  // Creates (or overwrites) the file at a DOS path.
+  // Starts the file at a DOS path, replacing one that is there on Close.
   explicit FileSink(std::string_view dos_path);
   ~FileSink() override;
   FileSink(const FileSink&) = delete;
@@ -53,7 +57,7 @@ class FileSink : public LineSink {
   // Writes the first `size` bytes of the buffer.
   void WriteBuffer(std::size_t size);
 
-  std::FILE* file_;
+  std::unique_ptr<dos::ReplacingFile> file_;
   std::string path_;
   std::size_t block_size_;
   // Lines not yet handed to the file.

@@ -119,7 +119,13 @@ void CompileWrite(Compilation& c, const std::vector<std::string>& arguments, boo
     const bool text_character =
         text != nullptr && text->type == kTypeString &&
         IndexText(c, std::string_view(argument).substr(open + 1), '[').size() + open + 1 == argument.size();
-    if ((variable != nullptr && variable->type == kTypeChar) || text_character || IsCharExpression(c, argument)) {
+    // The target of a pointer declared to a type is a value of that type.
+    const VarRecord* pointer = argument.size() > 1 && argument.back() == '^'
+                                   ? c.tables.FindVariable(Trim(argument.substr(0, argument.size() - 1)))
+                                   : nullptr;
+    const uint8_t target = pointer != nullptr ? pointer->target : uint8_t{kTypeUnknown};
+    if ((variable != nullptr && variable->type == kTypeChar) || text_character || target == kTypeChar ||
+        IsCharExpression(c, argument)) {
       WriteValue(c, "WriteChar", argument, field);
       continue;
     }
@@ -147,7 +153,7 @@ void CompileWrite(Compilation& c, const std::vector<std::string>& arguments, boo
       }
     } else if (type == kTypeLongint) {
       WriteValue(c, "WriteLong", argument, field);
-    } else if (variable != nullptr && variable->type == kTypeWord) {
+    } else if ((variable != nullptr && variable->type == kTypeWord) || target == kTypeWord) {
       WriteValue(c, "WriteWord", argument, field);
     } else {
       WriteValue(c, "WriteInt", argument, field);

@@ -27,6 +27,8 @@ struct ParsedType {
   uint16_t array_size = 0;
   std::string index_formula;
   bool boolean = false;
+  // A pointer to a type ("^longint"): what its target holds.
+  uint8_t target = kTypeUnknown;
 };
 
 uint8_t ArrayTypeOf(Compilation& c, uint8_t element) {
@@ -137,6 +139,16 @@ constexpr RefusedTypeWord kRefusedTypeWords[] = {
     {"widestring", kErrWrongType},
     {"unicodestring", kErrWrongType},
     {"pchar", kErrWrongType},
+    // Other compilers' pointer types, which the type words inside them
+    // made integers and longints here: a pointer declared so is a type
+    // section's ^integer.
+    {"pinteger", kErrWrongType},
+    {"plongint", kErrWrongType},
+    {"pword", kErrWrongType},
+    {"pbyte", kErrWrongType},
+    {"preal", kErrWrongType},
+    {"ppointer", kErrWrongType},
+    {"pboolean", kErrWrongType},
     {"ansichar", kErrWrongType},
     {"widechar", kErrWrongType},
     {"bytebool", kErrWrongType},
@@ -152,9 +164,24 @@ void RefuseUnsupportedType(Compilation& c, const std::string& type_text) {
   if (HasKeyword(type_text, "array") && !Contains(type_text, "[")) ReportError(c, kErrDynamicArray);
 }
 
+// "^longint": a pointer whose target is a longint, of one of the plain
+// types; a boolean's is an integer. Pointers to other types are error 75.
+bool ParsePointerType(std::string_view type_text, ParsedType& type) {
+  if (type_text.empty() || type_text[0] != '^') return false;
+  const std::string_view target = TrimmedView(type_text.substr(1));
+  for (const TypeWord& t : kTypeWords)
+    if (target == t.word && t.code != kTypeString) type.target = t.code;
+  if (target == "boolean") type.target = kTypeInteger;
+  if (type.target == kTypeUnknown) return false;
+  type.code = kTypePointer;
+  type.size = 4;
+  return true;
+}
+
 ParsedType ParseType(Compilation& c, const std::string& type_text) {
-  RefuseUnsupportedType(c, type_text);
   ParsedType type;
+  if (ParsePointerType(type_text, type)) return type;
+  RefuseUnsupportedType(c, type_text);
   for (const TypeWord& t : kTypeWords) {
     if (Contains(type_text, t.word)) {
       type.code = t.code;
@@ -571,6 +598,7 @@ void ParseParamList(Compilation& c, std::string_view text, RecordList& records, 
         record.array_size = type.array_size;
         record.index_formula = type.index_formula;
         record.boolean = type.boolean;
+        record.target = type.target;
         record.by_address = by_address;
         record.read_only = by_const || (by_address && !by_var);
         record.open_array = open;

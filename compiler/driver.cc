@@ -6,6 +6,7 @@
 #include "compiler/block.h"
 #include "compiler/compilation.h"
 #include "platform/dos.h"
+#include "platform/version.h"
 
 namespace vexelpas {
 namespace {
@@ -32,6 +33,7 @@ void WriteBanner(crt::Console& out) {
 
 void WriteUsage(crt::Console& out) {
   out.WriteLn();
+  out.WriteLn(" vexelpas --help shows this text, vexelpas --version the kit's version");
   out.WriteLn(" Calling convention");
   out.WriteLn(" VEXELPAS sourcefile[.PAS] [options]");
   out.WriteLn(" Don't call with .PAS");
@@ -309,6 +311,10 @@ int Compile(const std::string& name, const std::string& root, const Options& opt
 }  // namespace
 
 int RunVexelpas(const std::vector<std::string>& args, crt::Console& console) {
+  if (!args.empty() && args[0] == "--version") {
+    console.Write(kit::VersionText("vexelpas"));
+    return 0;
+  }
   try {
     WriteBanner(console);
     console.TextColor(crt::kLightGrey);
@@ -329,16 +335,33 @@ int RunVexelpas(const std::vector<std::string>& args, crt::Console& console) {
     root = UpperCase(root) + "\\";
 
     const std::string name = args.empty() ? std::string() : args[0];
-    if (name == "-?" || name == "/?") {
+    if (name == "-?" || name == "/?" || name == "--help" || name == "-h") {
       WriteUsage(console);
       return 0;
+    }
+    // Without a name there is nothing to compile: say how to call.
+    if (name.empty()) {
+      WriteUsage(console);
+      return kExitFileNotFound;
+    }
+    if (name.size() > 1 && name[0] == '-') {
+      console.WriteLn(" Unknown option " + name + ": the source's name comes first (vexelpas --help)");
+      return kExitFileNotFound;
     }
     Options options;
     for (std::size_t i = 1; i < args.size(); ++i) {
       const std::string option = UpperCase(args[i]).substr(args[i].empty() ? 0 : 1);
-      if (option == "NFAST") options.optimize = false;
-      if (option == "LINES") options.line_numbers = true;
-      if (option == "NCOMM") options.comments = false;
+      if (option == "NFAST") {
+        options.optimize = false;
+      } else if (option == "LINES") {
+        options.line_numbers = true;
+      } else if (option == "NCOMM") {
+        options.comments = false;
+      } else {
+        // Ignored, as ever, but named: a mistyped option would otherwise
+        // compile without what the user asked for.
+        console.WriteLn(" Warning: unknown option " + args[i] + " ignored");
+      }
     }
     if (Contains(name, ".")) {
       console.WriteLn(" Calling without any extension");

@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 
 #include "compiler/asm_writer.h"
 #include "compiler/diagnostics.h"
 #include "compiler/driver_test_util.h"
 #include "compiler/text.h"
 #include "platform/dos.h"
+#include "platform/version.h"
 
 namespace vexelpas {
 namespace {
@@ -19,19 +22,24 @@ const char kHello[] = "program 'hello';\nuses tios;\nbegin\nend.\n";
 
 struct RefusalCase {
   std::vector<std::string> args;
-  const char* line;
+  std::string line;
   int code;
 };
 
 TEST_F(DriverTest, Refusals) {
   Write("test.pas", kHello);
   const RefusalCase kCases[] = {
-      {{}, " File not found", kExitFileNotFound},
+      {{}, " Calling convention", kExitFileNotFound},
       {{"missing"}, " File not found", kExitFileNotFound},
       {{"test.pas"}, " Calling without any extension", kExitExtensionGiven},
       {{"./test"}, " Calling without any extension", kExitExtensionGiven},
       {{"-?"}, " Calling convention", 0},
       {{"/?", "-nfast"}, "-ncomm   No comments", 0},
+      {{"--help"}, " vexelpas --help shows this text, vexelpas --version the kit's version", 0},
+      {{"--version"}, "vexelpas (Vexel kit) " + std::string(kit::kVersion), 0},
+      {{"-lines", "test"},
+       " Unknown option -lines: the source's name comes first (vexelpas --help)",
+       kExitFileNotFound},
   };
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.line);
@@ -63,6 +71,14 @@ TEST_F(DriverTest, CompilesAndSummarises) {
   const auto lines = ReadLines("hello.asm");
   EXPECT_TRUE(ConsoleHas(" Lines in output: " + RightAligned(static_cast<long>(lines.size()), 6))) << console_;
   EXPECT_EQ("  END", lines.back());
+}
+
+TEST_F(DriverTest, AnUnknownOptionIsNamedAndIgnored) {
+  Write("p.pas", kHello);
+  EXPECT_EQ(0, Run({"p", "-nfats", "/lines"}));
+  EXPECT_TRUE(ConsoleHas(" Warning: unknown option -nfats ignored")) << console_;
+  EXPECT_FALSE(ConsoleHas("/lines"));
+  EXPECT_TRUE(std::filesystem::exists("p.asm"));
 }
 
 TEST_F(DriverTest, CountsLinesPast65535) {
@@ -313,10 +329,36 @@ TEST_F(DriverTest, MacroTableCapacity) {
   EXPECT_EQ(kErrTooManyMacros, Run({"p"}));
 }
 
-TEST_F(DriverTest, AFailingWriteEndsWithTheInputOutputError) {
+// The output is written beside its place and renamed into it only once
+// the compilation succeeded: a full disk, an error in the source or a
+// device in the output's place leave an earlier output whole and no
+// temporary file behind.
+TEST_F(DriverTest, AFailedCompilationKeepsTheEarlierOutput) {
   Write("p.pas", kHello);
+  Write("p.asm", "earlier output");
+  rlimit old;
+  ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &old));
+  rlimit small = old;
+  small.rlim_cur = 100;
+  // Past the limit a write fails with EFBIG instead of ending the process.
+  const sighandler_t old_handler = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
+  const int full = Run({"p"});
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(dos::kDiskWriteError, full);
+  EXPECT_EQ("earlier output", Read("p.asm"));
+
+  Write("p.pas", "program 'p';\nuses tios;\nbegin\n  x := ;\nend.\n");
+  EXPECT_NE(0, Run({"p"}));
+  EXPECT_EQ("earlier output", Read("p.asm"));
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+
+  std::filesystem::remove("p.asm");
   std::filesystem::create_symlink("/dev/full", "p.asm");
-  EXPECT_EQ(101, Run({"p"}));
+  EXPECT_EQ(dos::kFileAccessDenied, Run({"p"}));
+  EXPECT_TRUE(std::filesystem::is_symlink("p.asm"));
 }
 
 }  // namespace

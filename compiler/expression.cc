@@ -236,7 +236,8 @@ uint8_t StandardFunctionType(StandardFunction function) {
 // of their own has `*end` moved past them: only its value takes part.
 uint8_t NameType(Compilation& c, std::string_view expr, const std::string& name, std::size_t* end) {
   const std::size_t j = *end;
-  if (const VarRecord* record = c.tables.FindVariable(name)) return record->type;
+  if (const VarRecord* record = c.tables.FindVariable(name))
+    return j < expr.size() && expr[j] == '^' && record->target != kTypeUnknown ? record->target : record->type;
   const bool call = j < expr.size() && expr[j] == '(';
   if (const StandardFunction function = call ? CalledStandardFunction(c, name + "()") : StandardFunction::kNone;
       function != StandardFunction::kNone) {
@@ -1038,6 +1039,11 @@ bool IsCharValue(Compilation& c, std::string_view text) {
   std::string_view t = TrimmedView(text);
   while (t.size() >= 2 && t[0] == '(' && OperandEnd(c, t, 0) == t.size()) t = TrimmedView(t.substr(1, t.size() - 2));
   if (IsCharLiteral(t)) return true;
+  // The target of a pointer to char.
+  if (t.size() > 1 && t.back() == '^') {
+    const VarRecord* pointer = c.tables.FindVariable(TrimmedView(t.substr(0, t.size() - 1)));
+    if (pointer != nullptr && pointer->target == kTypeChar) return true;
+  }
   // A sign makes a number (writeln(-ord(c)) stopped with error 5 here).
   if (t.empty() || t[0] == '\'' || t[0] == '-' || t[0] == '+' || OperandEnd(c, t, 0) != t.size() ||
       IsNumberText(c, t) || Contains(t, "::") || Contains(t, "^") || Contains(t, "@"))

@@ -428,6 +428,7 @@ uint8_t VariableType(Compilation& c, std::string_view text) {
   if (!name.empty() && name.back() == '^') name.remove_suffix(1);
   const VarRecord* record = LookUp(c, WithoutIndex(name));
   if (!record) ReportNoVariable(c, WithoutIndex(name));
+  if (name.size() < text.size() && text.back() == '^' && record->target != kTypeUnknown) return record->target;
   // A string's character is an element as a char array's is.
   if (record->type == kTypeString && Contains(name, "[")) return kTypeArrayOfChar;
   return record->type;
@@ -828,9 +829,29 @@ void MoveLibrarySymbol(Compilation& c, Access& x) {
   c.calc.last_access_size = letter;
 }
 
-// The target of `pointer`, addressed in a2. It has no type of its own: the
-// move takes the size of the other side.
+// The target of a pointer declared to a type, addressed in a2: moved in
+// the size of that type, and loaded as a value of it.
+void MoveTypedTarget(Compilation& c, Access& x, const std::string& pointer, uint8_t target) {
+  ReadyStoredValue(c, x);
+  c.writer.EmitLine(Instr("move.l", OperandAddress(c, pointer) + ",a2"));
+  const char letter = TypeSizeLetter(target);
+  c.calc.last_access_size = letter;
+  if (x.stores_number) {
+    if (target == kTypeChar) CheckCharCode(c, x);
+    x.other = StoreImmediate(c, x.number);
+  }
+  if (x.store) return c.writer.EmitLine(Instr("move", letter, x.other + ",(a2)"));
+  if (letter == 'b' && IsDataRegister(x.other)) c.writer.EmitLine(Instr("clr.l", x.other));
+  c.writer.EmitLine(Instr("move", letter, "(a2)," + x.other));
+  if (letter != 'b') ExtendLoad(c, x.other, letter, target == kTypeWord);
+  MarkRegister(c, x.other, target == kTypeReal);
+}
+
+// The target of `pointer`, addressed in a2. An untyped pointer's has no
+// type of its own: the move takes the size of the other side.
 void MovePointerTarget(Compilation& c, Access& x, const std::string& pointer) {
+  const VarRecord* record = LookUp(c, pointer);
+  if (record != nullptr && record->target != kTypeUnknown) return MoveTypedTarget(c, x, pointer, record->target);
   ReadyStoredValue(c, x);
   c.writer.EmitLine(Instr("move.l", OperandAddress(c, pointer) + ",a2"));
   if (x.stores_number) {

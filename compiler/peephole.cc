@@ -36,22 +36,39 @@ std::string OptimizeLine(std::string_view line) {
   return out;
 }
 
-// Every written line passes through here, so the line is taken apart as
-// views and copied once, into the caller's buffer.
 void OptimizeLine(std::string_view line, std::string* out) {
-  if (line.empty() || line[0] != ' ' || line.back() == ':') return Join(out, {line});
+  const std::string_view optimized = OptimizedLine(line, out);
+  if (optimized.data() != out->data()) out->assign(optimized);
+}
+
+// Every written line passes through here, so the line is taken apart as
+// views, and only a line that changes is copied, into the caller's buffer.
+std::string_view OptimizedLine(std::string_view line, std::string* scratch) {
+  if (line.empty() || line[0] != ' ' || line.back() == ':') return line;
   const std::string_view l = TrimBlanks(line);
+  // Already indented as the output wants it.
+  const bool indented =
+      line.size() == l.size() + kInstrIndent.size() && line.substr(0, kInstrIndent.size()) == kInstrIndent;
   const std::size_t blank = l.find(' ');
   const std::string_view mnemonic = blank == std::string_view::npos ? std::string_view() : l.substr(0, blank);
   const std::size_t comma = l.find(',');
-  if (comma == std::string_view::npos) return Join(out, {kInstrIndent, l});
+  auto reindented = [&]() {
+    if (indented) return line;
+    Join(scratch, {kInstrIndent, l});
+    return std::string_view(*scratch);
+  };
+  if (comma == std::string_view::npos) return reindented();
   // The split is textual: blanks after the mnemonic stay in the source, and a
   // comma inside parentheses counts as the separator.
   const std::size_t source_start = blank == std::string_view::npos ? 0 : blank + 1;
   const std::string_view source =
       source_start <= comma ? l.substr(source_start, comma - source_start) : std::string_view();
   const std::string_view destination = l.substr(comma + 1);
-  if (source == destination) return Join(out, {"; Optimized instruction: ", l, " moved out from source"});
+  auto joined = [&](std::initializer_list<std::string_view> parts) {
+    Join(scratch, parts);
+    return std::string_view(*scratch);
+  };
+  if (source == destination) return joined({"; Optimized instruction: ", l, " moved out from source"});
   if (source == "#0" || source == "#$0") {
     // A mnemonic without a size suffix (possible only in an assembly part,
     // "moveq #0,d0") has no size to hand on; such lines are only re-indented.
@@ -60,14 +77,14 @@ void OptimizeLine(std::string_view line, std::string* out) {
       const std::string_view size = mnemonic.substr(dot);
       constexpr std::string_view kTail = "                    ; Optimized";
       if (mnemonic.find("move") != std::string_view::npos)
-        return Join(out, {kInstrIndent, "clr", size, " ", destination, kTail});
+        return joined({kInstrIndent, "clr", size, " ", destination, kTail});
       if (mnemonic.find("cmp") != std::string_view::npos)
-        return Join(out, {kInstrIndent, "tst", size, " ", destination, kTail});
+        return joined({kInstrIndent, "tst", size, " ", destination, kTail});
     }
-    if (mnemonic.find("adda") != std::string_view::npos) return Join(out, {"; Leaved out ", l});
+    if (mnemonic.find("adda") != std::string_view::npos) return joined({"; Leaved out ", l});
   }
-  if (l[0] == ';') return Join(out, {l});
-  Join(out, {kInstrIndent, l});
+  if (l[0] == ';') return l;
+  return reindented();
 }
 
 }  // namespace vexelpas

@@ -16,6 +16,9 @@ std::string OptimizeLine(std::string_view line);
 // The same into `out`, whose capacity is kept from line to line; `line`
 // must not lie in `out`.
 void OptimizeLine(std::string_view line, std::string* out);
+// The same without a copy where the line stays as it is: `line` itself
+// then, else a view of `scratch`, which holds the new text.
+std::string_view OptimizedLine(std::string_view line, std::string* scratch);
 
 }  // namespace vexelpas
 

@@ -17,9 +17,22 @@ namespace vexelpas {
 // `name` (lower case, its trailing "_" taken off) is a register of the
 // 68000 or a label the kit's output always has.
 inline bool IsTakenOutputName(std::string_view name) {
-  if (name.size() == 2 && (name[0] == 'd' || name[0] == 'a') && name[1] >= '0' && name[1] <= '7') return true;
-  for (std::string_view taken : {"sp", "pc", "sr", "ccr", "usp", "stack", "calc_stack", "main", "comment"})
-    if (name == taken) return true;
+  // Every name of every statement is tried: by its length first.
+  switch (name.size()) {
+    case 2:
+      return ((name[0] == 'd' || name[0] == 'a') && name[1] >= '0' && name[1] <= '7') || name == "sp" || name == "pc" ||
+             name == "sr";
+    case 3:
+      return name == "ccr" || name == "usp";
+    case 4:
+      return name == "main";
+    case 5:
+      return name == "stack";
+    case 7:
+      return name == "comment";
+    case 10:
+      return name == "calc_stack";
+  }
   return false;
 }
 

@@ -161,8 +161,9 @@ void WriteNamesSafely(std::string& s) {
     ++i;
     while (i < s.size() && IsNameChar(s[i])) ++i;
     const bool name = (c >= 'a' && c <= 'z') || c == '_';
+    if (!name || !NeedsSafeName(std::string_view(s).substr(start, i - start))) continue;
     const bool library_part = (start >= 2 && s.compare(start - 2, 2, "::") == 0) || s.compare(i, 2, "::") == 0;
-    if (name && !library_part && NeedsSafeName(std::string_view(s).substr(start, i - start))) s.insert(i++, 1, '_');
+    if (!library_part) s.insert(i++, 1, '_');
   }
 }
 
@@ -263,7 +264,11 @@ std::string SourceReader::ReadStatementText() {
       if (!conditions_.empty()) throw CompileError{kErrDirective, line_number_};
       return std::string(kEndOfInput);
     }
-    if (SkipsAsComment(c, scan)) continue;
+    // Most characters open, close or belong to no comment: only the
+    // marks and an open comment or condition need the full test.
+    const bool plain =
+        comment_depth_ == 0 && !star_comment_ && conditions_.empty() && c != '(' && c != '/' && c != '{' && c != '}';
+    if (!plain && SkipsAsComment(c, scan)) continue;
     if (!scan.started && c != ' ' && c != '\t') {
       scan.started = true;
       statement_line_ = line_number_;
@@ -272,8 +277,9 @@ std::string SourceReader::ReadStatementText() {
     if (paren_depth_ != 0 || string_flag_) continue;
     if (c == ';') break;
     // Every cutting keyword ends in a lower-case letter; words inside a
-    // string literal are its text.
-    if (c >= 'a' && c <= 'z' && !string_flag_ && EndsAtKeyword(scan)) break;
+    // string literal are its text. Only the last letter of a word can end
+    // one.
+    if (c >= 'a' && c <= 'z' && !string_flag_ && AtWordEnd() && EndsAtKeyword(scan)) break;
   }
   return FinishStatement(scan);
 }
@@ -328,26 +334,32 @@ bool SourceReader::SkipsAsComment(char c, StatementScan& scan) {
 
 char SourceReader::AppendChar(char c, StatementScan& scan) {
   std::string& statement = scan.text;
-  if (c == '(' && paren_depth_ == 0 && !string_flag_ && EndsWithWord(statement, scan.word_floor, "if")) {
-    // "if(a > b)then" is "if (a > b)then".
-    statement += ' ';
-  }
-  // Brackets and ";" in a string literal are its text ('a;b', ':-)').
-  if (c == '(' && !string_flag_ && paren_depth_++ == 0) bracket_line_ = line_number_;
-  if (c == ')' && !string_flag_) --paren_depth_;
   if (c == '\'') {
     string_flag_ = !string_flag_;
     literal_line_ = line_number_;
+  } else if (string_flag_) {
+    // Brackets and ";" in a string literal are its text ('a;b', ':-)').
+    statement += c;
+    return c;
+  } else if (c == '(') {
+    // "if(a > b)then" is "if (a > b)then".
+    if (paren_depth_ == 0 && EndsWithWord(statement, scan.word_floor, "if")) statement += ' ';
+    if (paren_depth_++ == 0) bracket_line_ = line_number_;
+  } else if (c == ')') {
+    --paren_depth_;
   }
   if (!string_flag_) {
     if (c == '\t') c = ' ';
-    const bool word_starts = statement.size() == scan.word_floor || !IsNameChar(statement[statement.size() - 1]);
-    if (c == '$' || (c >= '0' && c <= '9' && word_starts)) {
+    if (c >= 'a' && c <= 'z') {
+      // A letter changes nothing of a number literal's state.
+    } else if (c == '$' || (c >= '0' && c <= '9' &&
+                            (statement.size() == scan.word_floor || !IsNameChar(statement[statement.size() - 1])))) {
       scan.in_number = true;
     } else if (!IsNameChar(c)) {
       scan.in_number = false;
+    } else if (c >= 'A' && c <= 'Z' && !(scan.in_number && paren_depth_ != 0)) {
+      c = static_cast<char>(c - 'A' + 'a');
     }
-    if (c >= 'A' && c <= 'Z' && !(scan.in_number && paren_depth_ != 0)) c = static_cast<char>(c - 'A' + 'a');
   }
   statement += c;
   return c;
@@ -362,7 +374,6 @@ bool SourceReader::EndsAtKeyword(StatementScan& scan) {
   // "end_macro_file" no "end", "1then" no "then".
   const bool until = w == "until";
   if (!until && !IsCuttingKeyword(w)) return false;
-  if (!AtWordEnd()) return false;
   const bool text_before = text.find_first_not_of(' ') < start;
   // "until" ends nothing; it only begins the until statement.
   if (until && !text_before) return false;

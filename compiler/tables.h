@@ -55,6 +55,10 @@ struct VarRecord {
   // Declared boolean (stored as an integer, 1 or 0): "not" of it is the
   // logical one, not the complement of its bits.
   bool boolean = false;
+  // A pointer declared to a type (^integer, a type named so): the type of
+  // its target; kTypeUnknown for an untyped pointer, whose target takes
+  // the size of the other side of a move.
+  uint8_t target = kTypeUnknown;
   // Parameters: the argument's address is passed (var parameters, and
   // arrays of every kind), at offset(a5) - for an open array at
   // offset + 2, with its high bound in the word at offset. A read-only one

@@ -1,6 +1,7 @@
 // docview: compiles a help source and shows compiled help files.
 //
 //   docview                 the usage text
+//   docview --help          the same on standard output, exit code 0
 //   docview <source> -c     compile the source, then show the result
 //   docview <name>          show <name>, or <name>.HLP when it has no
 //                           extension
@@ -19,6 +20,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/terminal.h"
+#include "platform/version.h"
 #include "textui/font.h"
 #include "textui/window.h"
 
@@ -38,6 +40,59 @@ void Usage(crt::Console& out) {
   out.WriteLn("Don't call it without the extension");
   out.WriteLn("Example:   \\docview libs.hlp");
   out.WriteLn();
+}
+
+void HelpText(crt::Console& out) {
+  Banner(out);
+  out.WriteLn("Calling: docview {helpfile}[.HLP]      show a compiled help file");
+  out.WriteLn("         docview {source} -c           compile a help source, then show it");
+  out.WriteLn("         docview --help | --version    this text; the kit's version");
+  out.WriteLn("Keys: Tab and Shift+Tab choose a link, Enter follows it, Backspace or");
+  out.WriteLn("Alt+F1 goes back, Right reaches the buttons, Esc leaves.");
+  out.WriteLn();
+}
+
+// What the command line asks for: a file and whether to compile it; or
+// the exit code when it was answered (--help, --version) or refused.
+struct Request {
+  std::string file;
+  bool compile = false;
+  int code = -1;
+};
+
+Request ReadArguments(int argc, char** argv, crt::Console& out) {
+  Request request;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      HelpText(out);
+      request.code = 0;
+      return request;
+    }
+    if (arg == "--version") {
+      out.Write(kit::VersionText("docview"));
+      request.code = 0;
+      return request;
+    }
+    if (arg == "-c" && !request.file.empty()) {
+      request.compile = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      std::fprintf(stderr, "docview: unknown option %s (docview --help shows how to call it)\n", arg.c_str());
+      request.code = 1;
+      return request;
+    } else if (!request.file.empty()) {
+      std::fprintf(stderr, "docview: one file at a time: %s and %s\n", request.file.c_str(), arg.c_str());
+      request.code = 1;
+      return request;
+    } else {
+      request.file = arg;
+    }
+  }
+  if (request.file.empty()) {
+    Usage(out);
+    request.code = 1;
+  }
+  return request;
 }
 
 // ".HLP" is added only to a name without an extension.
@@ -108,23 +163,21 @@ int Show(const std::string& name, crt::Console& out) {
 
 static int RunDocview(int argc, char** argv) {
   crt::Console& out = crt::Console::Standard();
-  if (argc < 2) {
-    Usage(out);
-    return 1;
-  }
+  const Request request = ReadArguments(argc, argv, out);
+  if (request.code >= 0) return request.code;
   try {
     std::string name;
-    if (argc == 3 && std::string(argv[2]) == "-c") {
-      name = help::CompileHelp(argv[1], help::KeysFromEnvironment(), out);
+    if (request.compile) {
+      name = help::CompileHelp(request.file, help::KeysFromEnvironment(), out);
       if (!dos::GetEnv("VEXEL_HELP_COMPILE_ONLY").empty() || !::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
         out.WriteLn("Wrote " + name + ".");
         return 0;
       }
     } else {
-      name = ShownFileName(argv[1]);
+      name = ShownFileName(request.file);
       if (LooksLikeSource(name)) {
         out.WriteLn("Error: " + name + " is not a compiled help file.");
-        out.WriteLn("A help source is compiled and shown with: docview " + std::string(argv[1]) + " -c");
+        out.WriteLn("A help source is compiled and shown with: docview " + request.file + " -c");
         return 1;
       }
     }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/dos.h"
 #include "platform/process.h"
@@ -65,6 +66,26 @@ std::string ToolChainProgram(const BuildSettings& settings, const char* name, Do
     return {};
   }
   return path;
+}
+
+// The tool chain that compile.bat names is the kit's own, beside vexelrun.
+bool KitToolChain(const BuildSettings& settings) {
+  std::error_code ignored;
+  return std::filesystem::equivalent(dos::HostPath(settings.vexel + "/bin"), settings.kit_bin, ignored);
+}
+
+// Runs the program with vexelrun: on the lent terminal, whose own pause
+// then ends the build (true), or on the build screen.
+bool RunOnCalculator(const BuildSettings& settings, const std::string& base, const std::vector<std::string>& env,
+                     DosScreen& screen, const BuildHost& host) {
+  const std::string vexelrun = settings.kit_bin + "/vexelrun";
+  if (host.run_in_terminal) {
+    host.run_in_terminal(vexelrun, {base}, env);
+    return true;
+  }
+  // The build screen's code page has no braille for the calculator's screen.
+  RunProgram(vexelrun, {base, "--no-picture"}, env, screen, host);
+  return false;
 }
 
 }  // namespace
@@ -140,16 +161,10 @@ BuildOutcome RunBuild(const BuildSettings& settings, DosScreen& screen, const Bu
   } else if (!tool_chain) {
     screen.WriteLn(kNoToolChain);
     host.show(screen);
-    const std::string vexelrun = settings.kit_bin + "/vexelrun";
     outcome = BuildOutcome::kRanOnCalculator;
-    if (host.run_in_terminal) {
-      // The run's own pause keeps its output and report in view; the key
-      // that ends it goes back to the editor.
-      host.run_in_terminal(vexelrun, {b}, env);
-      return outcome;
-    }
-    // The build screen's code page has no braille for the calculator's screen.
-    RunProgram(vexelrun, {b, "--no-picture"}, env, screen, host);
+    // The run's own pause keeps its output and report in view; the key
+    // that ends it goes back to the editor.
+    if (RunOnCalculator(settings, b, env, screen, host)) return outcome;
   } else {
     if (settings.run) RunProgram(settings.kit_bin + "/vexelrun", {b, "--no-picture"}, env, screen, host);
     const std::string object = b + ".o";
@@ -159,12 +174,20 @@ BuildOutcome RunBuild(const BuildSettings& settings, DosScreen& screen, const Bu
       outcome = BuildOutcome::kAssemblerError;
     } else {
       std::string vlinker = ToolChainProgram(settings, "vlinker", screen);
+      int linked = -1;
       if (vlinker.empty()) {
         outcome = BuildOutcome::kAssemblerError;
       } else {
-        RunProgram(vlinker, {"-vo", dos::HostPath(b + ".92p"), dos::HostPath(object)}, {}, screen, host);
+        linked = RunProgram(vlinker, {"-vo", dos::HostPath(b + ".92p"), dos::HostPath(object)}, {}, screen, host);
       }
       ::unlink(dos::HostPath(object).c_str());
+      // The kit's own tool chain has the simulated calculator beside it:
+      // the program runs there as well, as it does without a tool chain.
+      if (linked == 0 && !settings.run && KitToolChain(settings)) {
+        screen.WriteLn(kRunAfterLink);
+        host.show(screen);
+        if (RunOnCalculator(settings, b, env, screen, host)) return outcome;
+      }
     }
     if (outcome == BuildOutcome::kAssemblerError) {
       screen.WriteLn("There was an error during assemblercompiling");

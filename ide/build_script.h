@@ -38,8 +38,9 @@ struct BuildSettings {
   // Folder of the kit's programs (vexelpas, vexelrun); the BIN folder
   // beside the running environment.
   std::string kit_bin;
-  // The tool-chain folder that compile.bat names as %vexel%; empty when
-  // the variable is unset.
+  // The tool-chain folder that compile.bat names as %vexel%: the user's
+  // own, or the kit root when the variable is unset (the kit's a68k and
+  // vlinker); empty for no tool chain at all.
   std::string vexel;
   // Run the program with vexelrun after a successful compilation.
   bool run = false;
@@ -67,13 +68,18 @@ struct BuildHost {
 inline constexpr char kNoToolChain[] =
     "No %vexel%\\bin\\a68k: the program runs on the simulated calculator, F12 ends it";
 
+// The line before the kit's own tool chain's program runs on the
+// simulated calculator.
+inline constexpr char kRunAfterLink[] = "Linked: the program runs on the simulated calculator, F12 ends it";
+
 enum class BuildOutcome { kBuilt, kCompileError, kAssemblerError, kRanOnCalculator };
 
 // Carries out compile.bat's steps on `screen`, which already shows what was
 // there before (the environment's closing lines). Without the tool chain's
 // assembler the program, once compiled, runs on the simulated calculator
-// (vexelrun) instead of being assembled and linked. Ends after the pause
-// (with a lent terminal, the terminal's own).
+// (vexelrun) instead of being assembled and linked; with the kit's own tool
+// chain it runs there once linked. Ends after the pause (with a lent
+// terminal, the terminal's own).
 BuildOutcome RunBuild(const BuildSettings& settings, DosScreen& screen, const BuildHost& host);
 
 // Runs `program` on the terminal as it stands (lent by the environment),

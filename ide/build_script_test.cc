@@ -161,6 +161,30 @@ TEST_F(BuildTest, CorrectProgramIsAssembledAndLinked) {
   EXPECT_EQ(Rows(), (std::vector<std::string>{"compiled", "Press any key to continue . . ."}));
 }
 
+// The kit's own tool chain (vexel names the kit root) links the program
+// and then runs it on the simulated calculator beside it.
+TEST_F(BuildTest, TheKitsOwnToolChainRunsTheLinkedProgram) {
+  Program("bin/vexelpas", "exit 0\n");
+  Program("bin/a68k", "echo \"a68k $*\" >> log\ntouch HELLO.o\n");
+  Program("bin/vlinker", "echo \"vlinker $*\" >> log\necho linked\n");
+  Program("bin/vexelrun", "echo \"vexelrun $*\" >> log\n");
+  BuildSettings settings;
+  settings.base = "HELLO";
+  settings.kit_bin = dir_ + "/bin";
+  settings.vexel = dir_;
+  BuildHost host;
+  host.show = [](const DosScreen&) {};
+  host.wait_key = [] {};
+  EXPECT_EQ(RunBuild(settings, screen_, host), BuildOutcome::kBuilt);
+  EXPECT_EQ(Log(), "a68k HELLO.asm\nvlinker -vo HELLO.92p HELLO.o\nvexelrun HELLO --no-picture\n");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"linked", kRunAfterLink, "Press any key to continue . . ."}));
+  // A link that fails runs nothing.
+  Program("bin/vlinker", "echo \"vlinker $*\" >> log\nexit 1\n");
+  std::remove((dir_ + "/work/log").c_str());
+  RunBuild(settings, screen_, host);
+  EXPECT_EQ(Log(), "a68k HELLO.asm\nvlinker -vo HELLO.92p HELLO.o\n");
+}
+
 TEST_F(BuildTest, NoObjectFileIsAnAssemblerError) {
   Program("bin/vexelpas", "exit 0\n");
   Program("chain/bin/a68k", "echo 'line 3: bad'\nexit 0\n");

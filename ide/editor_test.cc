@@ -46,19 +46,43 @@ const Key kHome = keys::Extended(keys::kHome), kUp = keys::Extended(keys::kUp), 
           kEnterKey = keys::Char(keys::kEnter), kBack = keys::Char(keys::kBackspace), kTab = keys::Char(keys::kTab),
           kCtrlHome = keys::Extended(keys::kCtrlHome), kCtrlEnd = keys::Extended(keys::kCtrlEnd),
           kUndo = keys::Char(kCtrlZ), kRedo = keys::Char(kCtrlY);
+const Key kShiftRight = keys::Extended(keys::kShiftRight), kShiftDown = keys::Extended(keys::kShiftDown),
+          kShiftEnd = keys::Extended(keys::kShiftEnd), kShiftLeft = keys::Extended(keys::kShiftLeft),
+          kCopy = keys::Char(kCtrlC), kCut = keys::Char(kCtrlX), kPaste = keys::Char(kCtrlV),
+          kDeleteLine = keys::Char(kCtrlD), kPasteStart = keys::Extended(keys::kPasteStart),
+          kPasteEnd = keys::Extended(keys::kPasteEnd);
+
+std::vector<Key> Type(const std::string& text) {
+  std::vector<Key> k;
+  for (char c : text) k.push_back(keys::Char(static_cast<std::uint8_t>(c)));
+  return k;
+}
+
+std::vector<Key> Join(std::vector<Key> a, const std::vector<Key>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::vector<Key> Pasted(const std::string& text) { return Join(Join({kPasteStart}, Type(text)), {kPasteEnd}); }
 
 TEST(Editor, EditingKeys) {
   const std::string l78(78, 'm');
   const std::string l80(80, 'w');
+  const std::string full(kLineLength, 'f');
   const Lines n30 = Numbered(30);
   Lines n30_del = n30;
   const KeyCase kCases[] = {
       {"typing at column 5 pads with blanks", {""}, {0, 0, 5}, {keys::Char('x')}, {"    x"}, {0, 0, 6}},
       {"typing inside a line moves the rest right", {"abc"}, {0, 0, 2}, {keys::Char('Z')}, {"aZbc"}, {0, 0, 3}},
-      {"typing at column 78 keeps the cursor there", {""}, {0, 0, 78}, {keys::Char('q')},
-       {std::string(77, ' ') + "q"}, {0, 0, 78}},
-      {"a line of 78 takes no character", {l78}, {0, 0, 10}, {keys::Char('a')}, {l78}, {0, 0, 10}},
-      {"a line of 78 takes none at its end either", {l78}, {0, 0, 78}, {keys::Char('a')}, {l78}, {0, 0, 78}},
+      {"typing at column 78 goes on past the view", {""}, {0, 0, 78}, {keys::Char('q')},
+       {std::string(77, ' ') + "q"}, {0, 0, 79}},
+      {"a line of 78 takes more characters", {l78}, {0, 0, 10}, {keys::Char('a')},
+       {l78.substr(0, 9) + "a" + l78.substr(9)}, {0, 0, 11}},
+      {"78 characters, Enter and next give exactly those lines", {""}, {0, 0, 1},
+       Join(Join(Type(std::string(78, 'a')), {kEnterKey}), Type("next")), {std::string(78, 'a'), "next"}, {0, 1, 5}},
+      {"a full line takes no character", {full}, {0, 0, 10}, {keys::Char('a')}, {full}, {0, 0, 10}},
+      {"Enter splits a long line where the cursor is", {l80 + "tail"}, {0, 0, 81}, {kEnterKey}, {l80, "tail"},
+       {0, 1, 1}},
       {"space and z are typed", {""}, {0, 0, 1}, {keys::Char(' '), keys::Char('z')}, {" z"}, {0, 0, 3}},
       {"braces, bar and tilde are typed: comments can be written", {"ab"}, {0, 0, 2},
        {keys::Char('{'), keys::Char('|'), keys::Char('}'), keys::Char('~')}, {"a{|}~b"}, {0, 0, 6}},
@@ -68,9 +92,10 @@ TEST(Editor, EditingKeys) {
       {"Tab on a stop goes to the next one", {"ab"}, {0, 0, 9}, {kTab}, {"ab"}, {0, 0, 17}},
       {"Tab inside a line from column 9", {"12345678abc"}, {0, 0, 9}, {kTab}, {"12345678        abc"}, {0, 0, 17}},
       {"Tab past the end moves the cursor only", {"ab"}, {0, 0, 4}, {kTab}, {"ab"}, {0, 0, 9}},
-      {"Tab that would pass 78 characters is refused", {std::string(75, 'k')}, {0, 0, 3}, {kTab},
-       {std::string(75, 'k')}, {0, 0, 3}},
-      {"Tab near the right edge stops at column 78", {""}, {0, 0, 75}, {kTab}, {""}, {0, 0, 78}},
+      {"Tab inside a long line", {std::string(75, 'k')}, {0, 0, 3}, {kTab}, {"kk      " + std::string(73, 'k')},
+       {0, 0, 9}},
+      {"Tab that would pass a full line is refused", {full}, {0, 0, 3}, {kTab}, {full}, {0, 0, 3}},
+      {"Tab past the end goes on past the view", {""}, {0, 0, 75}, {kTab}, {""}, {0, 0, 81}},
       {"Enter splits begin end at column 7", {"x", "begin end", "y"}, {0, 1, 7}, {kEnterKey},
        {"x", "begin ", "end", "y"}, {0, 2, 1}},
       {"Enter on the last line appends a line", {"a", "b"}, {0, 1, 2}, {kEnterKey}, {"a", "b", ""}, {0, 2, 1}},
@@ -86,16 +111,20 @@ TEST(Editor, EditingKeys) {
       {"Backspace at column 1 of the first line does nothing", {"a", "b"}, {0, 0, 1}, {kBack}, {"a", "b"}, {0, 0, 1}},
       {"Backspace at column 1 up to 80 characters joins", {std::string(40, 'a'), std::string(40, 'b')}, {0, 1, 1},
        {kBack}, {std::string(40, 'a') + std::string(40, 'b')}, {0, 0, 41}},
-      {"Backspace at column 1 beyond 80 characters is refused", {std::string(41, 'a'), std::string(40, 'b')},
-       {0, 1, 1}, {kBack}, {std::string(41, 'a'), std::string(40, 'b')}, {0, 1, 1}},
+      {"Backspace at column 1 beyond a full line is refused", {std::string(41, 'a'), full.substr(40)}, {0, 1, 1},
+       {kBack}, {std::string(41, 'a'), full.substr(40)}, {0, 1, 1}},
+      {"Backspace over typed padding leaves no blanks", {"ab"}, {0, 0, 6}, {keys::Char('x'), kBack}, {"ab"},
+       {0, 0, 6}},
+      {"Backspace drops the blanks it leaves at the end", {"ab  x"}, {0, 0, 6}, {kBack}, {"ab"}, {0, 0, 5}},
       {"Backspace joining on the top row scrolls up", n30, {5, 0, 1}, {kBack},
        [&] { Lines l = n30; l[4] += l[5]; l.erase(l.begin() + 5); return l; }(), {4, 0, 7}},
       {"Del removes the character under the cursor", {"abc"}, {0, 0, 2}, {kDel}, {"ac"}, {0, 0, 2}},
       {"Del on the last character", {"abc"}, {0, 0, 3}, {kDel}, {"ab"}, {0, 0, 3}},
       {"Del at the end of a line joins the next one", {"abc", "d"}, {0, 0, 4}, {kDel}, {"abcd"}, {0, 0, 4}},
       {"Del far past the end joins at the end", {"abc", "d"}, {0, 0, 9}, {kDel}, {"abcd"}, {0, 0, 4}},
-      {"Del at the end beyond 80 characters is refused", {std::string(77, 'm'), "wxyz"}, {0, 0, 78}, {kDel},
-       {std::string(77, 'm'), "wxyz"}, {0, 0, 78}},
+      {"Del at the end beyond a full line is refused", {full.substr(3), "wxyz"}, {0, 0, kLineLength - 2}, {kDel},
+       {full.substr(3), "wxyz"}, {0, 0, kLineLength - 2}},
+      {"Del leaves the blanks a loaded line ended with", {"ab  "}, {0, 0, 2}, {kDel}, {"a  "}, {0, 0, 2}},
       {"Del at the end of the last line does nothing", {"a", "bc"}, {0, 1, 3}, {kDel}, {"a", "bc"}, {0, 1, 3}},
       {"Del on an empty middle line removes it", {"a", "", "b"}, {0, 1, 1}, {kDel}, {"a", "b"}, {0, 1, 1}},
       {"Del on an empty last line does nothing", {"a", ""}, {0, 1, 1}, {kDel}, {"a", ""}, {0, 1, 1}},
@@ -104,10 +133,42 @@ TEST(Editor, EditingKeys) {
       {"Ctrl+End goes past the end of the last line", n30, {0, 3, 1}, {kCtrlEnd}, n30, {22, 7, 8}},
       {"Ctrl+End in view moves the cursor only", {"a", "bc"}, {0, 0, 1}, {kCtrlEnd}, {"a", "bc"}, {0, 1, 3}},
       {"End goes past the line's end", {"abc"}, {0, 0, 1}, {kEnd}, {"abc"}, {0, 0, 4}},
-      {"End on an 80-character line stays in the view", {l80}, {0, 0, 1}, {kEnd}, {l80}, {0, 0, 78}},
-      {"End on a 78-character line", {l78}, {0, 0, 1}, {kEnd}, {l78}, {0, 0, 78}},
+      {"End on an 80-character line reaches past its end", {l80}, {0, 0, 1}, {kEnd}, {l80}, {0, 0, 81}},
+      {"End on a 78-character line", {l78}, {0, 0, 1}, {kEnd}, {l78}, {0, 0, 79}},
       {"Left stops at column 1", {"ab"}, {0, 0, 2}, {kLeft, kLeft}, {"ab"}, {0, 0, 1}},
-      {"Right stops at column 78", {"ab"}, {0, 0, 77}, {kRight, kRight}, {"ab"}, {0, 0, 78}},
+      {"Right goes on past the view", {"ab"}, {0, 0, 77}, {kRight, kRight}, {"ab"}, {0, 0, 79}},
+      // UTF-8: a character of two or three bytes is one column.
+      {"a typed e acute and Backspace leave nothing", {""}, {0, 0, 1}, {keys::Char(0xC3), keys::Char(0xA9), kBack},
+       {""}, {0, 0, 1}},
+      {"typing after a UTF-8 character", {"caf\xc3\xa9"}, {0, 0, 5}, {keys::Char('s')}, {"caf\xc3\xa9s"}, {0, 0, 6}},
+      {"Del takes a whole UTF-8 character", {"a\xe2\x82\xac" "b"}, {0, 0, 2}, {kDel}, {"ab"}, {0, 0, 2}},
+      {"End counts characters, not bytes", {"\xc3\xa9t\xc3\xa9"}, {0, 0, 1}, {kEnd}, {"\xc3\xa9t\xc3\xa9"},
+       {0, 0, 4}},
+      {"Enter never splits a character", {"\xc3\xa9\xc3\xa9"}, {0, 0, 2}, {kEnterKey}, {"\xc3\xa9", "\xc3\xa9"},
+       {0, 1, 1}},
+      {"a byte that starts no character is a code page 437 one", {""}, {0, 0, 1}, {keys::Char(0x82)},
+       {"\xc3\xa9"}, {0, 0, 2}},
+      // Blocks.
+      {"Shift+Right marks, Ctrl+X cuts, Ctrl+V pastes", {"abcdef"}, {0, 0, 2},
+       {kShiftRight, kShiftRight, kCut, kEnd, kPaste}, {"adefbc"}, {0, 0, 7}},
+      {"a block over lines copied to the end", {"one", "two", "three"}, {0, 0, 2},
+       {kShiftDown, kShiftRight, kCopy, kCtrlEnd, kPaste}, {"one", "two", "threene", "tw"}, {0, 3, 3}},
+      {"marking backwards", {"abcdef"}, {0, 0, 5}, {kShiftLeft, kShiftLeft, kCut}, {"abef"}, {0, 0, 3}},
+      {"typing takes the place of the block", {"abc", "d"}, {0, 0, 1}, {kShiftEnd, keys::Char('x')}, {"x", "d"},
+       {0, 0, 2}},
+      {"Backspace removes the block only", {"abc"}, {0, 0, 1}, {kShiftRight, kBack}, {"bc"}, {0, 0, 1}},
+      {"a plain cursor key ends the marking", {"abc"}, {0, 0, 1}, {kShiftRight, kRight, kDel}, {"ab"}, {0, 0, 3}},
+      {"Ctrl+V with nothing copied", {"abc"}, {0, 0, 1}, {kPaste}, {"abc"}, {0, 0, 1}},
+      {"Ctrl+D removes the line", {"a", "b", "c"}, {0, 1, 1}, {kDeleteLine}, {"a", "c"}, {0, 1, 1}},
+      {"Ctrl+D on the last line", {"a", "b"}, {0, 1, 1}, {kDeleteLine}, {"a"}, {0, 0, 1}},
+      {"Ctrl+D on the only line empties it", {"abc"}, {0, 0, 2}, {kDeleteLine}, {""}, {0, 0, 2}},
+      // A bracketed paste is text: line breaks of any kind, no key acts.
+      {"a paste of lines", {"[]"}, {0, 0, 2}, Pasted("x := 1;\r\n  y\nz\rw"), {"[x := 1;", "  y", "z", "w]"},
+       {0, 3, 2}},
+      {"a pasted 102-character line stays one line", {""}, {0, 0, 1}, Pasted(std::string(102, 'p')),
+       {std::string(102, 'p')}, {0, 0, 103}},
+      {"control keys in a paste do nothing", {""}, {0, 0, 1}, Pasted("a\x1a\x06" "b\x1b[A"), {"ab[A"}, {0, 0, 5}},
+      {"a pasted Tab is blanks", {""}, {0, 0, 1}, Pasted("a\tb"), {"a       b"}, {0, 0, 10}},
       {"Up moves the cursor", n30, {5, 3, 1}, {kUp}, n30, {5, 2, 1}},
       {"Up on the top row scrolls", n30, {5, 0, 1}, {kUp}, n30, {4, 0, 1}},
       {"Up at the top of the text stays", n30, {0, 0, 1}, {kUp}, n30, {0, 0, 1}},
@@ -381,6 +442,74 @@ TEST(Editor, MovesNearTheEndOfAFullStoreStayInside) {
   e.HandleKey(kPgDn);
   EXPECT_EQ(e.current_line(), kMaxLines - 1);
   EXPECT_EQ(e.top_line(), kMaxLines - 1);
+}
+
+// A file that is not UTF-8 is code page 437: a typed character goes in as
+// its byte there, and one that code page has not is refused, not dropped
+// unseen.
+TEST(Editor, CodePage437TextTakesItsOwnBytes) {
+  Editor e;
+  e.set_utf8(false);
+  e.store().Assign({"caf\x82"});
+  e.MoveTo(0, 0, 5);
+  e.HandleKey(keys::Char(0xC3));
+  e.HandleKey(keys::Char(0xA9));  // e acute
+  EXPECT_EQ(e.store().Line(0), "caf\x82\x82");
+  EXPECT_EQ(e.cursor_col(), 6);
+  e.HandleKey(kBack);
+  e.HandleKey(kBack);
+  EXPECT_EQ(e.store().Line(0), "caf");
+  for (std::uint8_t b : {0xE2, 0x82, 0xAC}) e.HandleKey(keys::Char(b));  // the euro sign
+  EXPECT_EQ(e.store().Line(0), "caf");
+  EXPECT_NE(e.TakeMessage().find("U+20AC cannot be written here"), std::string::npos);
+}
+
+TEST(Editor, APasteIsOneUndoStep) {
+  Editor e;
+  e.store().Assign({"ab"});
+  e.MoveTo(0, 0, 2);
+  for (const Key& k : Pasted("1\r\n2\r\n3")) e.HandleKey(k);
+  EXPECT_EQ(Text(e), (Lines{"a1", "2", "3b"}));
+  EXPECT_EQ(e.undo_steps(), 1u);
+  e.HandleKey(kUndo);
+  EXPECT_EQ(Text(e), Lines{"ab"});
+  EXPECT_EQ(e.cursor_col(), 2);
+}
+
+TEST(Editor, ReplaceWhereFindStopped) {
+  Editor e;
+  e.store().Assign({"caf\xc3\xa9 greet", "GREET greet"});
+  EXPECT_EQ(e.CountHits("greet"), 3);
+  bool wrapped = false;
+  ASSERT_TRUE(e.FindHere("greet", &wrapped));
+  EXPECT_EQ(e.cursor_col(), 6);  // columns, not bytes: the e acute is one
+  EXPECT_TRUE(e.ReplaceHere("greet", "hello"));
+  EXPECT_EQ(e.store().Line(0), "caf\xc3\xa9 hello");
+  EXPECT_EQ(e.cursor_col(), 11);
+  ASSERT_TRUE(e.FindHere("greet", &wrapped));
+  EXPECT_EQ(e.current_line(), 1);
+  EXPECT_EQ(e.cursor_col(), 1);
+  EXPECT_FALSE(e.ReplaceHere("other", "x"));  // not what stands at the cursor
+  EXPECT_TRUE(e.ReplaceHere("greet", "greet greet"));
+  ASSERT_TRUE(e.FindHere("greet", &wrapped));  // not one of those put in
+  EXPECT_EQ(e.cursor_col(), 13);               // the one that stood after it
+  EXPECT_EQ(e.store().Line(1), "greet greet greet");
+}
+
+TEST(Editor, TheViewFollowsTheCursorAcross) {
+  Editor e;
+  e.store().Assign({std::string(200, 'x')});
+  e.set_view_columns(78);
+  e.MoveTo(0, 0, 78);
+  EXPECT_EQ(e.left_column(), 0);
+  e.HandleKey(kRight);  // column 79: a quarter of the view further
+  EXPECT_EQ(e.left_column(), 20);
+  e.HandleKey(kEnd);
+  EXPECT_EQ(e.cursor_col(), 201);
+  EXPECT_GT(e.cursor_col(), e.left_column());
+  EXPECT_LE(e.cursor_col(), e.left_column() + 78);
+  e.HandleKey(kHome);
+  EXPECT_EQ(e.left_column(), 0);
 }
 
 }  // namespace

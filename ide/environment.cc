@@ -31,11 +31,16 @@ constexpr std::uint8_t kLabel = 0xF1;
 constexpr std::uint8_t kStatus = 0x9F;
 constexpr std::uint8_t kDialog = 0x2F;
 
-// Column of the line label on row 2; the file label ends before it.
-constexpr int kLineLabelColumn = 60;
 // The marker of unsaved changes on row 2, before the line label.
-constexpr int kChangedColumn = 50;
 constexpr std::uint8_t kChanged = 0xF4;
+// Syntax colours on the text's blue, and the marked block.
+constexpr std::uint8_t kKeywordText = 0x1E;
+constexpr std::uint8_t kCommentText = 0x17;
+constexpr std::uint8_t kStringText = 0x1B;
+constexpr std::uint8_t kBlockText = 0x71;
+// On the frame's edge of a text row: the line goes on to the left or right.
+constexpr std::uint8_t kMoreLeft = 0x11;
+constexpr std::uint8_t kMoreRight = 0x10;
 
 MenuEntry AddMenuEntry(std::string label, std::string hint) {
   if (label.size() < 30) label.resize(30, ' ');
@@ -46,6 +51,8 @@ bool HasDot(const std::string& name) { return name.find('.') != std::string::npo
 
 // The status line while nothing else is said there.
 constexpr char kKeyHints[] = " F1 Help F2 Save F5 Save as F9 Build F10 Quit ^Z Undo ^Y Redo ^F Find ^G Line";
+// On a wider screen there is room for the block keys too.
+constexpr char kMoreHints[] = "  Shift+arrows mark ^C Copy ^X Cut ^V Paste ^D Del line ^R Replace";
 
 // Attributes of build-screen lines that report a fault, and a warning.
 constexpr std::uint8_t kErrorLine = 0x0C;
@@ -198,6 +205,7 @@ bool Environment::Start(const std::vector<std::string>& args) {
       return true;
     }
     farewell_ = last_load_error_ == dos::kFileNotFound ? " File not found "
+                : !too_long_.empty()                   ? too_long_
                                                        : " " + IoErrorText(last_load_error_) + ": " + file_name_;
     farewell_code_ = last_load_error_;
     return false;
@@ -253,6 +261,7 @@ void Environment::OfferRecovery() {
     return;
   }
   editor_.store() = recovered;
+  editor_.set_utf8(r.utf8);
   editor_.NewText();
   editor_.CursorHome();
   editor_.set_modified(true);
@@ -314,6 +323,9 @@ bool Environment::EditorLoop() {
       case Command::kGoToLine:
         GoToLine();
         break;
+      case Command::kReplace:
+        Replace();
+        break;
       case Command::kLoad: {
         if (!OfferSave("loading another file")) break;
         std::string answer;
@@ -346,9 +358,21 @@ bool Environment::EditorLoop() {
   }
 }
 
+void Environment::LayoutSize(int* columns, int* rows) const {
+  const int terminal_columns = screen_.TerminalColumns(), terminal_rows = screen_.TerminalRows();
+  if (terminal_columns <= screen::kColumns && terminal_rows <= screen::kRows) {
+    *columns = screen::kColumns;
+    *rows = screen_.ShownRows() < screen::kRows ? screen::kRows - 1 : screen::kRows;
+    return;
+  }
+  *columns = std::max(terminal_columns, screen::kColumns);
+  *rows = std::max(terminal_rows, screen::kRows - 1);
+}
+
 void Environment::CheckRows() {
-  const int rows = screen_.ShownRows() < screen::kRows ? screen::kRows - 1 : screen::kRows;
-  if (rows == rows_) return;
+  int columns = 0, rows = 0;
+  LayoutSize(&columns, &rows);
+  if (rows == rows_ && columns == columns_) return;
   DrawIdeScreen();
 }
 
@@ -369,6 +393,57 @@ void Environment::Find(bool ask) {
     Message(" Found from the top: " + find_text_ + " (F6 finds the next)");
   } else {
     Message(" Found: " + find_text_ + " (F6 finds the next)");
+  }
+}
+
+void Environment::Replace() {
+  DialogBox(" Replace...");
+  PutText(21, 6, kDialog, " Replace what? (letters in either case)", 38);
+  std::string what = find_text_;
+  if (!InputLine(21, 8, 38, kDialog, what, /*keep=*/true) || what.empty()) {
+    DrawIdeScreen();
+    return;
+  }
+  find_text_ = what;
+  DialogBox(" Replace...");
+  PutText(21, 6, kDialog, " Replace it with?", 38);
+  std::string with;
+  const bool ok = InputLine(21, 8, 38, kDialog, with);
+  DrawIdeScreen();
+  if (!ok) return;
+  // Each place is offered once: a replacement that holds the text searched
+  // for is not searched again.
+  const int hits = editor_.CountHits(what);
+  int replaced = 0;
+  bool all = false;
+  for (int i = 0; i < hits; ++i) {
+    bool wrapped = false;
+    if (!editor_.FindHere(what, &wrapped)) break;
+    char answer = 'Y';
+    if (!all) {
+      StatusLine(" Replace this one? Y yes, N no, A all the rest, Esc stop");
+      status_pending_ = true;
+      RedrawView();
+      const Key key = screen_.ReadWholeKey();
+      answer = key.extended() ? 0 : dos::UpperCase(std::string(1, static_cast<char>(key.ch)))[0];
+      if (answer == 'A') all = true;
+    }
+    if (answer == 'Y' || answer == 'A') {
+      if (!editor_.ReplaceHere(what, with)) break;
+      ++replaced;
+    } else if (answer == 'N') {
+      editor_.GoTo(editor_.current_line(), editor_.cursor_col() + 1);
+    } else {
+      break;
+    }
+  }
+  status_pending_ = false;
+  const std::string message = editor_.TakeMessage();
+  if (hits == 0) {
+    Message(" Not found: " + what);
+  } else {
+    Message(" Replaced " + std::to_string(replaced) + " of " + std::to_string(hits) + (message.empty() ? "" : ";") +
+            message);
   }
 }
 
@@ -403,11 +478,16 @@ void Environment::PutText(int x, int y, std::uint8_t attr, const std::string& te
 }
 
 void Environment::DrawIdeScreen() {
+  int columns = 0, rows = 0;
+  LayoutSize(&columns, &rows);
   // A terminal of 24 rows gets the same screen with one text row fewer.
-  rows_ = screen_.ShownRows() < screen::kRows ? screen::kRows - 1 : screen::kRows;
+  screen_.Resize(columns, rows == screen::kRows - 1 ? screen::kRows : rows);
+  rows_ = rows;
+  columns_ = columns;
   editor_.set_view_rows(kViewRows - (screen::kRows - rows_));
+  editor_.set_view_columns(columns_ - 2);
   screen_.set_first_shown_row(1);
-  screen_.Window(1, 1, screen::kColumns, screen::kRows);
+  screen_.Window(1, 1, screen_.Columns(), screen_.Rows());
   textui::SetBlink(screen_, 0);
   textui::LoadFont(screen_);
   screen_.SetTextAttr(kBackground);
@@ -418,7 +498,9 @@ void Environment::DrawIdeScreen() {
   screen_.Write(" Vexel Pascal IDE 0.2  by ZOV Projects");
   screen_.SetTextAttr(kText);
   screen_.GotoXY(1, 2);
-  textui::DrawFrame(screen_, 80, rows_ - 2);
+  textui::DrawFrame(screen_, columns_, rows_ - 2);
+  left_edge_ = screen_.buffer().Char(1, 3);
+  right_edge_ = screen_.buffer().Char(columns_, 3);
   DrawFileLabel();
   DrawLineLabel();
   StatusLine(kKeyHints);
@@ -427,26 +509,26 @@ void Environment::DrawIdeScreen() {
 void Environment::DrawFileLabel() {
   // The whole field goes back to the bar first, so a shorter name leaves
   // nothing of a longer one behind.
-  screen_.buffer().Fill(2, 2, kLineLabelColumn - 1, 2, kBar, kText);
-  std::string label = " File: " + shown_name_ + "        ";
-  label.resize(std::min<std::size_t>(label.size(), kChangedColumn - 3));
+  screen_.buffer().Fill(2, 2, LineLabelColumn() - 1, 2, kBar, kText);
+  std::string label = " File: " + shown_name_ + (read_only_ ? " (read-only)" : "") + "        ";
+  label.resize(std::min<std::size_t>(label.size(), ChangedColumn() - 3));
   PutText(2, 2, kLabel, label, static_cast<int>(label.size()));
   DrawChangedMarker();
 }
 
 void Environment::DrawChangedMarker() {
   if (editor_.modified()) {
-    PutText(kChangedColumn, 2, kChanged, " Changed ", 9);
+    PutText(ChangedColumn(), 2, kChanged, " Changed ", 9);
   } else {
-    screen_.buffer().Fill(kChangedColumn, 2, kChangedColumn + 8, 2, kBar, kText);
+    screen_.buffer().Fill(ChangedColumn(), 2, ChangedColumn() + 8, 2, kBar, kText);
   }
 }
 
 void Environment::DrawLineLabel() {
-  screen_.buffer().Fill(kLineLabelColumn, 2, 79, 2, kBar, kText);
+  screen_.buffer().Fill(LineLabelColumn(), 2, columns_ - 1, 2, kBar, kText);
   const std::string label =
       " Line: " + std::to_string(editor_.current_line() + 1) + ":" + std::to_string(editor_.cursor_col()) + " ";
-  PutText(kLineLabelColumn, 2, kLabel, label, static_cast<int>(label.size()));
+  PutText(LineLabelColumn(), 2, kLabel, label, static_cast<int>(label.size()));
 }
 
 void Environment::RedrawView() {
@@ -454,19 +536,71 @@ void Environment::RedrawView() {
   DrawLineLabel();
   DrawChangedMarker();
   if (!status_pending_) StatusLine(kKeyHints);
+  const LineStore& store = editor_.store();
+  // A comment left open above the view colours its first rows.
+  OpenComment open = OpenComment::kNone;
+  if (options_.syntax_colours) {
+    for (int i = 0; i < editor_.top_line(); ++i) open = CommentAfter(store.Line(i), open);
+  }
+  std::vector<Syntax> syntax;
   for (int row = 0; row < editor_.view_rows(); ++row) {
-    // Characters are put into the cells as they are: a control character in
-    // a loaded line shows as its glyph and moves nothing.
-    PutText(2, row + 3, kText, editor_.store().Line(editor_.top_line() + row), kTypedLength);
+    const int index = editor_.top_line() + row;
+    if (options_.syntax_colours) syntax = Highlight(store.Line(index), editor_.utf8(), open);
+    DrawTextRow(row + 3, store.Line(index), syntax, index);
   }
   textui::CursorOn(screen_);
-  screen_.GotoXY(editor_.cursor_col() + 1, editor_.cursor_row() + 3);
+  screen_.GotoXY(editor_.cursor_col() - editor_.left_column() + 1, editor_.cursor_row() + 3);
+}
+
+void Environment::DrawTextRow(int y, const std::string& line, const std::vector<Syntax>& syntax, int index) {
+  const bool utf8 = editor_.utf8();
+  const int left = editor_.left_column();
+  const int width = editor_.view_columns();
+  TextPlace from, to;
+  const bool block = editor_.Selection(&from, &to);
+  auto& cells = screen_.buffer();
+  std::size_t at = ByteOffset(line, left, utf8);
+  for (int i = 0; i < width; ++i) {
+    const int col = left + i + 1;
+    std::uint8_t attr = kText;
+    if (block && TextPlace{index, col} >= from && TextPlace{index, col} < to) {
+      attr = kBlockText;
+    } else if (static_cast<std::size_t>(col - 1) < syntax.size()) {
+      const Syntax s = syntax[col - 1];
+      attr = s == Syntax::kKeyword   ? kKeywordText
+             : s == Syntax::kComment ? kCommentText
+             : s == Syntax::kString  ? kStringText
+                                     : kText;
+    }
+    if (at >= line.size()) {
+      cells.Set(2 + i, y, ' ', attr);
+      continue;
+    }
+    // Characters are put into the cells as they are: a control character in
+    // a loaded line shows as its glyph and moves nothing.
+    const auto byte = static_cast<std::uint8_t>(line[at]);
+    if (!utf8 || byte < 0x80) {
+      cells.Set(2 + i, y, byte, attr);
+      ++at;
+      continue;
+    }
+    const char32_t code = CodePoint(line, at);
+    const int stand_in = Cp437Code(code);
+    cells.SetUnicode(2 + i, y, code, stand_in < 0 ? '?' : static_cast<std::uint8_t>(stand_in), attr);
+    at += CharBytes(line, at, true);
+  }
+  // The frame's edges tell of characters out of view.
+  cells.Set(1, y, left_edge_, kText);
+  cells.Set(columns_, y, right_edge_, kText);
+  if (left > 0 && !line.empty()) cells.Set(1, y, kMoreLeft, kText);
+  if (at < line.size()) cells.Set(columns_, y, kMoreRight, kText);
 }
 
 void Environment::StatusLine(const std::string& text) {
   // Row 25 is filled cell by cell: writing its last column through the
   // console would scroll the screen.
-  PutText(1, StatusRow(), kStatus, text, screen::kColumns);
+  const std::string shown = text == kKeyHints && columns_ >= 160 ? text + kMoreHints : text;
+  PutText(1, StatusRow(), kStatus, shown, columns_);
   screen_.SetTextAttr(kStatus);
 }
 
@@ -479,6 +613,8 @@ void Environment::Message(const std::string& text) {
 
 bool Environment::InputLine(int x, int y, int width, std::uint8_t attr, std::string& text, bool keep) {
   if (!keep) text.clear();
+  // An offered text stands until a key says what to do with it.
+  bool offered = keep && !text.empty();
   for (;;) {
     // The end of a long name stays in view, with room for the cursor.
     const std::size_t shown = std::min<std::size_t>(text.size(), width - 1);
@@ -489,10 +625,15 @@ bool Environment::InputLine(int x, int y, int width, std::uint8_t attr, std::str
     if (key.extended()) continue;
     if (key.ch == keys::kEnter) return true;
     if (key.ch == keys::kEsc) return false;
+    const bool replaces = offered;
+    offered = false;
     if (key.ch == keys::kBackspace) {
+      // A whole character goes, however many bytes it has.
+      while (!text.empty() && (static_cast<std::uint8_t>(text.back()) & 0xC0) == 0x80) text.pop_back();
       if (!text.empty()) text.pop_back();
-    } else if (key.ch >= ' ' && key.ch != 127 && text.size() < 255) {
-      text += static_cast<char>(key.ch);
+    } else if (key.ch >= ' ' && key.ch != 127) {
+      if (replaces) text.clear();
+      if (text.size() < 255) text += static_cast<char>(key.ch);
     }
   }
 }
@@ -571,12 +712,26 @@ int Environment::PopupMenu(int x, int y, std::uint8_t normal, std::uint8_t selec
 // --- Files ---
 
 bool Environment::LoadFile(const std::string& name, const std::string& as) {
+  too_long_.clear();
   const LoadResult r = LoadText(name, editor_.store());
+  if (!r.ok && r.long_line > 0) {
+    // Opened, the line could only be cut, and saving would lose the rest.
+    last_load_error_ = dos::kFileAccessDenied;
+    too_long_ = " " + name + " is not opened: its line " + std::to_string(r.long_line) + " is longer than " +
+                std::to_string(kLineLength) + " characters";
+    Message(" " + name + " is not opened: its line " + std::to_string(r.long_line) + " is longer than " +
+            std::to_string(kLineLength) + " characters");
+    return false;
+  }
   if (!r.ok) {
     last_load_error_ = r.error;
     Message(r.error == dos::kFileNotFound ? " File not found: " + name : " " + IoErrorText(r.error) + ": " + name);
     return false;
   }
+  editor_.set_utf8(r.utf8);
+  // The kit's template is read, never saved over: it is no read-only file
+  // of the user's.
+  read_only_ = r.read_only && (as.empty() || as == name);
   const std::string shown = as.empty() ? name : as;
   file_name_ = dos::UpperCase(shown);
   shown_name_ = shown;
@@ -589,9 +744,7 @@ bool Environment::LoadFile(const std::string& name, const std::string& as) {
   line_end_ = r.line_end;
   disk_stamp_ = r.stamp;
   std::string what;
-  if (r.long_lines > 0) {
-    what = std::to_string(r.long_lines) + (r.long_lines == 1 ? " line was" : " lines were") + " cut to 80 characters";
-  }
+  if (read_only_) what = "read-only; F5 saves the text under another name";
   if (r.too_many_lines) {
     what += (what.empty() ? "" : "; ") + std::string("only the first 4001 lines were loaded");
   }
@@ -605,6 +758,7 @@ bool Environment::LoadFile(const std::string& name, const std::string& as) {
 bool Environment::SaveFile(const std::string& name) {
   // The template is not overwritten silently.
   if (dos::UpperCase(name) == kTemplate) return SaveAs();
+  if (name == file_name_ && (read_only_ || ReadOnly(name))) return SaveReadOnly(name);
   if (name == file_name_) {
     if (text_cut_ &&
         Ask(" Save...", "The text was cut when it was loaded. Save it over " + name + "? (Y/N)", "YN") != 'Y') {
@@ -625,6 +779,16 @@ bool Environment::SaveFile(const std::string& name) {
     }
   }
   return WriteText(name);
+}
+
+bool Environment::SaveReadOnly(const std::string& name) {
+  read_only_ = true;
+  DrawFileLabel();
+  if (Ask(" Read-only", name + " is read-only: it is not saved over. Save under another name? (Y/N)", "YN") == 'Y') {
+    return SaveAs();
+  }
+  Message(" Not saved: " + name + " is read-only; F5 saves under another name");
+  return false;
 }
 
 bool Environment::SaveAs() {
@@ -663,6 +827,7 @@ bool Environment::WriteText(const std::string& target) {
     file_name_ = target;
     shown_name_ = target;
   }
+  read_only_ = false;
   editor_.set_modified(false);
   DrawFileLabel();
   text_cut_ = false;
@@ -688,6 +853,8 @@ void Environment::Help() {
     return;
   }
   StatusLine("");  // the editor's key hints do not hold in the help window
+  // The help is drawn on a screen of the PC's size.
+  screen_.Resize(screen::kColumns, screen::kRows);
   try {
     help::ShowHelp(screen_, options_.help_file, 1);
   } catch (const dos::IoError& error) {
@@ -747,6 +914,7 @@ void Environment::ReceiveText() {
   DrawIdeScreen();
   if (ok) {
     editor_.store().Assign(lines);
+    editor_.set_utf8(std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return IsUtf8(l); }));
     // A received text starts at its top, as a loaded one does; it exists
     // only here until it is saved.
     editor_.NewText();
@@ -770,6 +938,7 @@ bool Environment::ShowOldScreen() {
   // The build's output was written in the standard characters: box
   // characters of the compiler must not come out as frame glyphs.
   textui::RestoreFont(screen_);
+  screen_.Resize(screen::kColumns, screen::kRows);
   screen::ScreenBuffer old;
   std::copy(bytes.begin(), bytes.begin() + got, old.bytes().begin());
   screen_.buffer() = old;

@@ -13,6 +13,7 @@
 
 #include "ide/dos_screen.h"
 #include "ide/editor.h"
+#include "ide/editor_text.h"
 #include "ide/text_file.h"
 #include "platform/crt.h"
 
@@ -32,6 +33,9 @@ struct Options {
   // Where a recovery file goes when the source's own folder cannot take
   // it (read-only); empty for nowhere else.
   std::string recovery_folder;
+  // Keywords, comments and strings in colours of their own (off for a user
+  // who asks for no colours).
+  bool syntax_colours = true;
 };
 
 // The kit's root: VEXELPAS, or else the folder above `kit_bin` (the
@@ -110,7 +114,17 @@ class Environment {
   void AfterBuild();
   // The screen's layout for the rows the terminal shows.
   int StatusRow() const { return rows_; }
+  // The size of the screen for the terminal: 80 x 25, or the whole
+  // terminal when it is larger.
+  void LayoutSize(int* columns, int* rows) const;
+  int LineLabelColumn() const { return columns_ - 20; }
+  int ChangedColumn() const { return columns_ - 30; }
   void CheckRows();
+  void DrawTextRow(int row, const std::string& line, const std::vector<Syntax>& syntax, int index);
+  void Replace();
+  // The name of the edited file may not be written: says so and offers
+  // another name; returns whether the text was saved under it.
+  bool SaveReadOnly(const std::string& name);
   void OfferRecovery();
   // The places of the recovery file of `file_name`: beside it, then in the
   // recovery folder.
@@ -152,7 +166,8 @@ class Environment {
   bool Build();
   void ShowDosScreen(const DosScreen& dos);
   // Line input in a field of `width` columns at (x, y); false after Esc.
-  // keep: start from `text` (a search the user repeats) instead of empty.
+  // keep: offer `text` (a search the user repeats): Enter takes it, the
+  // first character typed replaces it, Backspace edits it.
   bool InputLine(int x, int y, int width, std::uint8_t attr, std::string& text, bool keep = false);
 
   crt::TextScreen& screen_;
@@ -170,8 +185,14 @@ class Environment {
   // The file as it was when loaded or saved, to see another program's
   // change before saving over it.
   FileStamp disk_stamp_;
-  // Rows the screen shows: 25, or 24 with one text row fewer.
+  // Rows the screen shows: 25, or 24 with one text row fewer, or more on a
+  // larger terminal; and its columns.
   int rows_ = 25;
+  int columns_ = 80;
+  // The frame's characters at the ends of a text row.
+  std::uint8_t left_edge_ = ' ', right_edge_ = ' ';
+  // The file on disk may not be written by the user.
+  bool read_only_ = false;
   std::string find_text_;
   // The first line of the build's compiler error, or empty.
   std::string build_error_;
@@ -181,6 +202,8 @@ class Environment {
   std::string farewell_;
   int farewell_code_ = 0;
   int last_load_error_ = 0;
+  // Why the last load refused a file whose line was too long, or empty.
+  std::string too_long_;
   // A message for the status line once the restarted screen stands.
   std::string pending_message_;
 };

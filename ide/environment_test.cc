@@ -92,6 +92,7 @@ class EnvironmentTest : public ::testing::Test {
 
 TEST_F(EnvironmentTest, StartsOnTheTemplateWithTheLayout) {
   Put("PREDEF.PAS", "program 'x';\r\nbegin\r\nend.\r\n");
+  options_.syntax_colours = false;  // the screen exactly as laid out, in the text's one colour
   Keys({kF10});
   EXPECT_EQ(Run(), 0);
   const auto& s = Shown();
@@ -137,7 +138,7 @@ TEST_F(EnvironmentTest, KeyTableThroughTheTerminalDecoder) {
   const Case kCases[] = {
       {"characters", "ab", {"abbegin end", "x", "", "last", ""}, " Line: 1:3 "},
       {"Right", times(kRight, 4) + "Z", {"begiZn end", "x"}, " Line: 1:6 "},
-      {"Right stops at 78", times(kRight, 80), {"begin end"}, " Line: 1:78 "},
+      {"Right goes on past the view, which follows", times(kRight, 80), {""}, " Line: 1:81 "},
       {"Left", kRight + kRight + kLeft, {"begin end"}, " Line: 1:2 "},
       {"Left stops at 1", kLeft, {"begin end"}, " Line: 1:1 "},
       {"End", kEnd, {"begin end"}, " Line: 1:10 "},
@@ -434,16 +435,47 @@ TEST_F(EnvironmentTest, LineLabelIsClearedToItsWidth) {
   EXPECT_EQ(Shown().Attr(71, 2), 0x1F);
 }
 
-TEST_F(EnvironmentTest, LongLinesShowInTheViewOnly) {
-  Put("t.pas", std::string(80, 'w') + "\r\n" + std::string(90, 'v') + "\r\n");
-  screen::ScreenBuffer start;
+// Lines longer than the view are shown from where the cursor is, and kept
+// whole: the frame's edge tells of more to the right.
+TEST_F(EnvironmentTest, LongLinesAreShownWholeAndSavedWhole) {
+  const std::string text = std::string(78, 'w') + "XY\r\n" + std::string(90, 'v') + "\r\n";
+  Put("t.pas", text);
+  screen::ScreenBuffer start, end;
   SnapHere(&start);
-  Keys({kF10});
+  Keys({Extended(0x4F)});  // End
+  SnapHere(&end);
+  Keys({kF2, kF10});
   EXPECT_EQ(Run({"t"}), 0);
   EXPECT_EQ(Cells(start, 2, 3, 78), std::string(78, 'w'));
-  EXPECT_EQ(start.Char(80, 3), 0xC2);  // the frame stands
-  EXPECT_EQ(start.Char(80, 4), 0xC2);
-  EXPECT_NE(screen::RowText(start, 25).find("1 line was cut to 80 characters"), std::string::npos);
+  EXPECT_EQ(start.Char(80, 3), 0x10);  // more to the right
+  EXPECT_EQ(start.Char(80, 4), 0x10);
+  EXPECT_EQ(start.Char(1, 3), 0xC4);  // nothing to the left
+  EXPECT_EQ(Cells(end, 60, 2, 12), " Line: 1:81 ");
+  const std::string row = screen::RowText(end, 3);
+  EXPECT_NE(row.find("wwXY"), std::string::npos);
+  EXPECT_EQ(end.Char(1, 3), 0x11);  // more to the left
+  EXPECT_EQ(keys_.shown_cursor_x(), static_cast<int>(row.find("XY")) + 3);
+  EXPECT_EQ(ReadText("t.pas"), text);
+}
+
+TEST_F(EnvironmentTest, FileWithALineTooLongToHoldIsNotOpened) {
+  Put("t.pas", "program 'x';\r\n");
+  Put("long.pas", std::string(kLineLength + 1, 'v') + "\r\n");
+  screen::ScreenBuffer after;
+  Keys({kF3});
+  Type("long");
+  Keys({kEnterKey});
+  SnapHere(&after);
+  Keys({kF10});
+  EXPECT_EQ(Run({"t"}), 0);
+  EXPECT_NE(screen::RowText(after, 25).find("long.PAS is not opened: its line 1 is longer than 4096 characters"),
+            std::string::npos)
+      << screen::RowText(after, 25);
+  EXPECT_EQ(Cells(after, 2, 3, 12), "program 'x';");
+  // Named at the start, it ends the editor with the reason.
+  EXPECT_NE(Run({"long"}), 0);
+  EXPECT_NE(env_->farewell().find("is longer than 4096 characters"), std::string::npos);
+  EXPECT_EQ(ReadText("long.pas"), std::string(kLineLength + 1, 'v') + "\r\n");
 }
 
 TEST_F(EnvironmentTest, TooManyLinesAreToldOf) {
@@ -456,17 +488,6 @@ TEST_F(EnvironmentTest, TooManyLinesAreToldOf) {
   EXPECT_EQ(Run({"t"}), 0);
   EXPECT_EQ(screen::RowText(start, 25).substr(0, 46), " T.PAS: only the first 4001 lines were loaded ");
   EXPECT_EQ(ReadText("t.pas"), text);  // F2 asked, and N kept the file whole
-}
-
-TEST_F(EnvironmentTest, CutTextIsNotSavedOverTheOriginalWithoutAsking) {
-  const std::string original = std::string(90, 'v') + "\r\n";
-  Put("t.pas", original);
-  Keys({kF2, Char('N'), kF10});
-  EXPECT_EQ(Run({"t"}), 0);
-  EXPECT_EQ(ReadText("t.pas"), original);
-  Keys({kF2, Char('Y'), kF10});
-  EXPECT_EQ(Run({"t"}), 0);
-  EXPECT_EQ(ReadText("t.pas"), std::string(80, 'v') + "\r\n");
 }
 
 TEST_F(EnvironmentTest, FailedSaveKeepsTheTextAndSays) {
@@ -1096,6 +1117,144 @@ TEST_F(EnvironmentTest, FindAndGoToLineDialogs) {
   EXPECT_EQ(Cells(line5, 60, 2, 10), " Line: 5:1");
   EXPECT_EQ(screen::RowText(bad, 25).substr(0, 28), " The text has lines 1 to 6  ");
   EXPECT_EQ(Cells(bad, 60, 2, 10), " Line: 5:1");
+}
+
+// A search offered again is taken by Enter and replaced, not added to, by
+// what is typed.
+TEST_F(EnvironmentTest, FindOffersTheLastSearchWithoutAddingToIt) {
+  Put("t.pas", "greet\r\nzzz\r\ngreet\r\n");
+  screen::ScreenBuffer typed, again;
+  Keys({Char(kCtrlF)});
+  Type("greet");
+  Keys({kEnterKey, Char(kCtrlF)});
+  Type("zzz");
+  Keys({kEnterKey});
+  SnapHere(&typed);
+  Keys({Char(kCtrlF), Char(kCtrlF)});  // none typed the second time: the same search
+  Keys({kEnterKey});
+  SnapHere(&again);
+  Keys({kF10});
+  EXPECT_EQ(Run({"t"}), 0);
+  EXPECT_NE(screen::RowText(typed, 25).find(": zzz (F6"), std::string::npos) << screen::RowText(typed, 25);
+  EXPECT_EQ(Cells(typed, 60, 2, 10), " Line: 2:1");
+  EXPECT_NE(screen::RowText(again, 25).find(": zzz (F6"), std::string::npos);
+}
+
+TEST_F(EnvironmentTest, ReplaceAsksAtEachPlace) {
+  Put("t.pas", "x := x + 1;\r\nwriteln(x);\r\n");
+  screen::ScreenBuffer asked, done;
+  Keys({Char(kCtrlR)});
+  Type("x");
+  Keys({kEnterKey});
+  Type("count");
+  Keys({kEnterKey});
+  SnapHere(&asked);
+  Keys({Char('y'), Char('n'), Char('a')});
+  SnapHere(&done);
+  Keys({kF2, kF10});
+  EXPECT_EQ(Run({"t"}), 0);
+  EXPECT_NE(screen::RowText(asked, 25).find("Replace this one?"), std::string::npos);
+  EXPECT_EQ(screen::RowText(done, 25).substr(0, 16), " Replaced 2 of 3");
+  EXPECT_EQ(ReadText("t.pas"), "count := x + 1;\r\nwriteln(count);\r\n");
+}
+
+// A file the user may not write is shown so; F2 does not save over it but
+// offers another name.
+TEST_F(EnvironmentTest, ReadOnlyFileIsNotSavedOver) {
+  Put("t.pas", "begin\r\n");
+  ::chmod((dir_ + "/WORK/t.pas").c_str(), 0444);
+  screen::ScreenBuffer start, asked, after;
+  SnapHere(&start);
+  Type("x");
+  Keys({kF2});
+  SnapHere(&asked);
+  Keys({Char('N')});
+  SnapHere(&after);
+  Keys({kF2, Char('Y')});
+  Type("copy");
+  Keys({kEnterKey, kF10});
+  EXPECT_EQ(Run({"t"}), 0);
+  EXPECT_NE(Cells(start, 2, 2, 40).find("T.PAS (read-only)"), std::string::npos);
+  EXPECT_NE(screen::RowText(start, 25).find("read-only"), std::string::npos);
+  EXPECT_EQ(Cells(asked, 21, 5, 10), " Read-only");
+  EXPECT_NE(screen::RowText(after, 25).find("Not saved: T.PAS is read-only"), std::string::npos);
+  EXPECT_EQ(ReadText("t.pas"), "begin\r\n");
+  EXPECT_EQ(ReadText("copy.PAS"), "xbegin\r\n");
+  EXPECT_EQ(env_->file_name(), "copy.PAS");
+}
+
+// UTF-8 text shows a character a cell and is saved as it came; a code page
+// 437 file likewise, in its own bytes.
+TEST_F(EnvironmentTest, Utf8AndCodePage437TextsRoundTrip) {
+  Put("u.pas", "{ caf\xc3\xa9 \xe2\x82\xac }\r\n");
+  Put("c.pas", "{ caf\x82 }\r\n");
+  screen::ScreenBuffer utf8, cp437;
+  SnapHere(&utf8);
+  Keys({Extended(0x4F), Char(0xC3), Char(0xA9), kF2, kF10});
+  EXPECT_EQ(Run({"u"}), 0);
+  EXPECT_EQ(Cells(utf8, 2, 3, 10), "{ caf\x82 ? }");  // the stand-ins of the cells
+  EXPECT_EQ(utf8.Unicode(7, 3), U'\u00e9');
+  EXPECT_EQ(utf8.Unicode(9, 3), U'\u20ac');
+  EXPECT_EQ(utf8.Unicode(10, 3), 0);
+  EXPECT_EQ(ReadText("u.pas"), "{ caf\xc3\xa9 \xe2\x82\xac }\xc3\xa9\r\n");
+  SnapHere(&cp437);
+  Keys({Extended(0x4F), Char(0xC3), Char(0xA9), kF2, kF10});
+  EXPECT_EQ(Run({"c"}), 0);
+  EXPECT_EQ(Cells(cp437, 2, 3, 8), "{ caf\x82 }");
+  EXPECT_EQ(ReadText("c.pas"), "{ caf\x82 }\x82\r\n");
+}
+
+// Keywords, comments and strings in colours of their own, unless colours
+// are switched off.
+TEST_F(EnvironmentTest, SyntaxColours) {
+  Put("t.pas", "begin { note\r\n  more } s := 'end';\r\n");
+  screen::ScreenBuffer coloured, plain;
+  SnapHere(&coloured);
+  Keys({kF10});
+  EXPECT_EQ(Run({"t"}), 0);
+  EXPECT_EQ(screen::RowAttrs(coloured, 3).substr(2, 28), "1E1E1E1E1E1F1717171717171F1F");
+  EXPECT_EQ(coloured.Attr(8, 4), 0x17);   // the comment goes on
+  EXPECT_EQ(coloured.Attr(16, 4), 0x1B);  // 'end' is a string
+  EXPECT_EQ(coloured.Attr(11, 4), 0x1F);  // s
+  options_.syntax_colours = false;
+  SnapHere(&plain);
+  Keys({kF10});
+  EXPECT_EQ(Run({"t"}), 0);
+  std::string text_colour;
+  for (int i = 0; i < 14; ++i) text_colour += "1F";
+  EXPECT_EQ(screen::RowAttrs(plain, 3).substr(2, 28), text_colour);
+}
+
+// A terminal larger than 80 x 25 is used whole: more rows and columns of
+// text, the labels at its right edge.
+TEST_F(EnvironmentTest, LargerTerminalGetsALargerView) {
+  keys_.set_size(130, 40);
+  std::string text;
+  for (int i = 1; i <= 50; ++i) text += "line " + std::to_string(i) + " " + std::string(100, '-') + "|\r\n";
+  Put("t.pas", text);
+  screen::ScreenBuffer start;
+  SnapHere(&start);
+  Keys({kF10});
+  EXPECT_EQ(Run({"t"}), 0);
+  EXPECT_EQ(start.columns(), 130);
+  EXPECT_EQ(start.rows(), 40);
+  EXPECT_EQ(Cells(start, 2, 3, 8), "line 1 -");
+  EXPECT_EQ(start.Char(109, 3), '|');             // 108 characters, all in view
+  EXPECT_EQ(Cells(start, 2, 38, 8), "line 36 ");  // rows 3 to 38
+  EXPECT_EQ(Cells(start, 110, 2, 11), " Line: 1:1 ");
+  EXPECT_EQ(start.Attr(1, 40), 0x9F);
+  EXPECT_EQ(start.Attr(130, 40), 0x9F);
+  EXPECT_EQ(start.Char(130, 3), 0xC2);  // the frame's right edge
+}
+
+// A bracketed paste from the terminal is taken as text: no key acts, and a
+// long line stays one line.
+TEST_F(EnvironmentTest, BracketedPasteIsTakenAsText) {
+  Put("t.pas", "\r\n");
+  Input("\x1b[200~" + std::string(102, 'p') + "\r\n\x06\x1b[21~end.\x1b[201~");
+  Keys({kF2, kF10});
+  EXPECT_EQ(Run({"t"}), 0);
+  EXPECT_EQ(ReadText("t.pas"), std::string(102, 'p') + "\r\n[21~end.\r\n");
 }
 
 // F5 saves under another name at any time; the text then has that name.

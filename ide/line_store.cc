@@ -12,9 +12,7 @@ const std::string& EmptyLine() {
 
 }  // namespace
 
-LineStore::LineStore() : lines_(kMaxLines) {
-  for (auto& line : lines_) line.reserve(kLineLength);
-}
+LineStore::LineStore() : lines_(kMaxLines) {}
 
 const std::string& LineStore::Line(int index) const {
   if (index < 0 || index >= kMaxLines) return EmptyLine();

@@ -14,10 +14,9 @@
 namespace ide {
 
 inline constexpr int kMaxLines = 4001;
-// Characters a stored line holds.
-inline constexpr int kLineLength = 80;
-// Typing stops a line at this length; it is also the width of the view.
-inline constexpr int kTypedLength = 78;
+// Bytes a stored line holds. Far more than a screen shows: a line is never
+// cut to the view, and a file with longer lines is not opened.
+inline constexpr int kLineLength = 4096;
 // Tab stops are every this many columns (1, 9, 17, ...), for Tab and for
 // the Tabs of a loaded file.
 inline constexpr int kTabWidth = 8;

@@ -19,6 +19,7 @@
 #include "platform/dos.h"
 #include "platform/terminal.h"
 #include "platform/timer.h"
+#include "platform/version.h"
 
 namespace {
 
@@ -47,26 +48,50 @@ ide::Options KitOptions() {
   // A source in a folder that cannot take its recovery file has it kept here.
   if (const std::string home = dos::GetEnv("HOME"); !home.empty()) options.recovery_folder = home + "/.vexelide";
   // DOS names its variables in any case; the batch file says %vexel%.
+  // https://no-color.org: a set, non-empty NO_COLOR asks for no colours.
+  options.syntax_colours = dos::GetEnv("NO_COLOR").empty();
   options.vexel = dos::GetEnv("vexel");
   if (options.vexel.empty()) options.vexel = dos::GetEnv("VEXEL");
+  // Without a tool chain of the user's own, the kit's (a68k and vlinker in
+  // its BIN) carries out compile.bat's lines.
+  if (options.vexel.empty()) options.vexel = ide::KitRoot("", options.kit_bin);
   return options;
 }
 
-// The command line into `options` and the file names into `args`; false
-// when it asked for the usage only, which is then shown.
-bool ReadArguments(int argc, char** argv, ide::Options& options, std::vector<std::string>& args) {
+const char kUsage[] =
+    "Usage: vexelide [--run] [<file>]\n"
+    "  Edits <file> (\".PAS\" added to a name without an extension), or a new\n"
+    "  program from the template PREDEF.PAS. F1 shows the keys, F9 builds and\n"
+    "  runs the program, F10 leaves.\n"
+    "  --run              also run a program that compiled with vexelrun, when\n"
+    "                     the calculator tool chain builds it\n"
+    "  --help, --version  this text; the kit's version\n";
+
+// The command line into `options` and the file name into `args`; -1 to go
+// on, else the exit code (after the usage or the version, or a refusal).
+int ReadArguments(int argc, char** argv, ide::Options& options, std::vector<std::string>& args) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--run") {
       options.run = true;
     } else if (arg == "--help" || arg == "-h") {
-      std::printf("Usage: vexelide [--run] [<file>]\n");
-      return false;
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (arg == "--version") {
+      std::fputs(kit::VersionText("vexelide").c_str(), stdout);
+      return 0;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      // Taken as a file name it would become a new program "--BOGUS.PAS".
+      std::fprintf(stderr, "vexelide: unknown option %s (vexelide --help shows the options)\n", arg.c_str());
+      return 1;
+    } else if (!args.empty()) {
+      std::fprintf(stderr, "vexelide: one file at a time: %s and %s\n", args[0].c_str(), arg.c_str());
+      return 1;
     } else {
       args.push_back(arg);
     }
   }
-  return true;
+  return -1;
 }
 
 // What the environment reaches beyond its screen: the port, the terminal it
@@ -93,7 +118,7 @@ void ConnectEnvironment(ide::Environment& environment, calclink::CalculatorLink&
 static int RunIde(int argc, char** argv) {
   ide::Options options = KitOptions();
   std::vector<std::string> args;
-  if (!ReadArguments(argc, argv, options, args)) return 0;
+  if (const int code = ReadArguments(argc, argv, options, args); code >= 0) return code;
 
   timer::MsTimer timer;
   timer.Start();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "ide/editor_text.h"
 #include "platform/dos.h"
 
 namespace ide {
@@ -105,13 +106,18 @@ LoadResult LoadText(std::string_view dos_name, LineStore& store) {
       line = ExpandTabs(line, kTabWidth);
       ++result.tab_lines;
     }
-    if (line.size() > kLineLength) ++result.long_lines;
+    if (line.size() > kLineLength) {
+      result.long_line = static_cast<int>(lines.size()) + 1;
+      return result;
+    }
     lines.push_back(std::move(line));
     start = stop + 1;
   }
   result.line_end = lf && !crlf ? LineEnd::kLf : LineEnd::kCrLf;
+  result.utf8 = IsUtf8(bytes);
   store.Assign(lines);
   result.stamp = StampOf(dos_name);
+  result.read_only = ReadOnly(dos_name);
   result.ok = true;
   return result;
 }
@@ -126,6 +132,13 @@ std::string ExpandTabs(std::string_view line, int width) {
     }
   }
   return out;
+}
+
+bool ReadOnly(std::string_view dos_name) {
+  const std::string host = dos::HostPath(dos_name);
+  struct stat st;
+  if (::stat(host.c_str(), &st) != 0) return false;
+  return (st.st_mode & 0222) == 0 || ::access(host.c_str(), W_OK) != 0;
 }
 
 FileStamp StampOf(std::string_view dos_name) {

@@ -32,8 +32,9 @@ struct LoadResult {
   bool ok = false;
   // Numbered input/output error when !ok (2: file not found, ...).
   int error = 0;
-  // Lines that were longer than a stored line holds, and so were cut.
-  int long_lines = 0;
+  // The first line (1-based) longer than a stored line holds; the file is
+  // then not loaded (ok false, error 0), since saving it would cut it.
+  int long_line = 0;
   // The file held more lines than the store; the rest was left out.
   bool too_many_lines = false;
   // Lines whose Tabs became blanks up to the next tab stop.
@@ -41,12 +42,18 @@ struct LoadResult {
   // Every line break of the file was a lone LF (CR LF, or no break at all,
   // gives kCrLf).
   LineEnd line_end = LineEnd::kCrLf;
+  // The file is valid UTF-8 (plain ASCII is): edited a character a
+  // column. Otherwise its bytes are code page 437 characters.
+  bool utf8 = true;
+  // The user may not write the file (or nobody may: no write permission at
+  // all, which even the superuser is held to here).
+  bool read_only = false;
   FileStamp stamp;
-  bool cut() const { return long_lines > 0 || too_many_lines; }
+  bool cut() const { return too_many_lines; }
 };
 
 // Reads the text file `dos_name` into `store`, replacing its text only when
-// the file could be read. Lines end with CR LF or LF. Every byte is text:
+// the file could be read and every line fits. Lines end with CR LF or LF. Every byte is text:
 // a ^Z (the old end-of-file mark) and anything after it are kept, so a save
 // gives back all that was loaded.
 LoadResult LoadText(std::string_view dos_name, LineStore& store);
@@ -63,6 +70,10 @@ SaveResult SaveText(std::string_view dos_name, const LineStore& store, LineEnd e
 // Writes `size` bytes to `dos_name` the safe way (temporary file, then
 // rename). Shared by every file the environment replaces.
 SaveResult ReplaceFile(std::string_view dos_name, const void* data, std::size_t size);
+
+// Whether the user may not write `dos_name` (see LoadResult::read_only);
+// false for a file that does not exist.
+bool ReadOnly(std::string_view dos_name);
 
 // The text of the store as it is saved.
 std::string SavedBytes(const LineStore& store, LineEnd end = LineEnd::kCrLf);

@@ -55,41 +55,44 @@ TEST_F(TextFileTest, LoadsLines) {
     const char* name;
     std::string bytes;
     Lines lines;
-    int long_lines;
+    bool utf8;
     LineEnd end = LineEnd::kCrLf;
     int tab_lines = 0;
   };
   const Case kCases[] = {
-      {"CR LF", "a\r\nbc\r\n", {"a", "bc"}, 0},
-      {"no line break at the end", "a\r\nbc", {"a", "bc"}, 0},
-      {"bare line feeds", "a\nbc\n", {"a", "bc"}, 0, LineEnd::kLf},
-      {"one CR LF among line feeds keeps CR LF", "a\nb\r\nc\n", {"a", "b", "c"}, 0},
-      {"empty lines kept", "\r\n\r\nx\r\n", {"", "", "x"}, 0},
+      {"CR LF", "a\r\nbc\r\n", {"a", "bc"}, true},
+      {"no line break at the end", "a\r\nbc", {"a", "bc"}, true},
+      {"bare line feeds", "a\nbc\n", {"a", "bc"}, true, LineEnd::kLf},
+      {"one CR LF among line feeds keeps CR LF", "a\nb\r\nc\n", {"a", "b", "c"}, true},
+      {"empty lines kept", "\r\n\r\nx\r\n", {"", "", "x"}, true},
       {"^Z and what follows it are text",
        "a\r\n\x1a"
        "junk\r\n",
        {"a", "\x1ajunk"},
-       0},
+       true},
       {"a ^Z inside a line",
        "a\x1a"
        "b\n",
        {"a\x1a"
         "b"},
-       0,
+       true,
        LineEnd::kLf},
-      {"an empty file is one empty line", "", {""}, 0},
-      {"a line of 90 keeps its first 80", std::string(90, 'q') + "\r\nz\r\n", {std::string(80, 'q'), "z"}, 1},
-      {"80 characters are held whole", std::string(80, 'r') + "\r\n", {std::string(80, 'r')}, 0},
+      {"an empty file is one empty line", "", {""}, true},
+      {"a line of 102 is held whole", std::string(102, 'q') + "\r\nz\r\n", {std::string(102, 'q'), "z"}, true},
+      {"a line as long as a line holds", std::string(kLineLength, 'r') + "\r\n", {std::string(kLineLength, 'r')}, true},
+      {"UTF-8 text", "caf\xc3\xa9\r\n", {"caf\xc3\xa9"}, true},
+      {"code page 437 bytes that are no UTF-8", "caf\x82\r\n", {"caf\x82"}, false},
+      {"a cut UTF-8 character is no UTF-8", "caf\xc3\r\n", {"caf\xc3"}, false},
       {"Tabs become blanks up to the stops",
        "\tx\r\nab\tc\r\n12345678\t;\r\n",
        {"        x", "ab      c", "12345678        ;"},
-       0,
+       true,
        LineEnd::kCrLf,
        3},
-      {"Tabs that pass 80 characters cut the line",
+      {"Tabs that reach past 80 characters",
        std::string(10, '\t') + "z\n",
-       {std::string(80, ' ')},
-       1,
+       {std::string(80, ' ') + "z"},
+       true,
        LineEnd::kLf,
        1},
   };
@@ -100,11 +103,35 @@ TEST_F(TextFileTest, LoadsLines) {
     const LoadResult r = LoadText(Path("t.pas"), store);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(Text(store), c.lines);
-    EXPECT_EQ(r.long_lines, c.long_lines);
+    EXPECT_EQ(r.utf8, c.utf8);
     EXPECT_FALSE(r.too_many_lines);
     EXPECT_EQ(r.line_end, c.end);
     EXPECT_EQ(r.tab_lines, c.tab_lines);
   }
+}
+
+// A line longer than the store holds is never cut: the file is not
+// opened, and the text there stays as it was.
+TEST_F(TextFileTest, RefusesAFileWithALineTooLongToHold) {
+  Put("t.pas", "a\r\n" + std::string(kLineLength + 1, 'x') + "\r\nb\r\n");
+  LineStore store;
+  store.Assign({"kept"});
+  const LoadResult r = LoadText(Path("t.pas"), store);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, 0);
+  EXPECT_EQ(r.long_line, 2);
+  EXPECT_EQ(Text(store), Lines{"kept"});
+}
+
+// Read-only is the file's permission, whoever runs the editor.
+TEST_F(TextFileTest, SeesAReadOnlyFile) {
+  Put("t.pas", "a\r\n");
+  LineStore store;
+  EXPECT_FALSE(LoadText(Path("t.pas"), store).read_only);
+  ::chmod(Path("t.pas").c_str(), 0444);
+  EXPECT_TRUE(LoadText(Path("t.pas"), store).read_only);
+  EXPECT_TRUE(ReadOnly(Path("t.pas")));
+  EXPECT_FALSE(ReadOnly(Path("none.pas")));
 }
 
 // A file loaded and saved unchanged comes back byte for byte, in either
@@ -116,6 +143,8 @@ TEST_F(TextFileTest, LoadAndSaveGiveBackTheBytes) {
       "program 'a';\r\nend.\r\n\x1a",
       "x\r\n\x1a"
       "after the mark\r\n",
+      "caf\xc3\xa9 \x82 \xe2\x94\x80\r\n",
+      std::string(300, 'L') + "\n",
   };
   for (const auto& bytes : kFiles) {
     SCOPED_TRACE(bytes);

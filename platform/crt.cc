@@ -18,6 +18,17 @@ void TextScreen::SetTextMode() {
   LoadRomFont();
 }
 
+void TextScreen::Resize(int columns, int rows) {
+  if (columns == buffer_.columns() && rows == buffer_.rows()) return;
+  buffer_ = screen::ScreenBuffer(columns, rows);
+  win_x1_ = 1;
+  win_y1_ = 1;
+  win_x2_ = buffer_.columns();
+  win_y2_ = buffer_.rows();
+  cursor_x_ = 1;
+  cursor_y_ = 1;
+}
+
 void TextScreen::GotoXY(int x, int y) {
   const int ax = win_x1_ + x - 1;
   const int ay = win_y1_ + y - 1;
@@ -27,7 +38,7 @@ void TextScreen::GotoXY(int x, int y) {
 }
 
 void TextScreen::Window(int x1, int y1, int x2, int y2) {
-  if (x1 < 1 || y1 < 1 || x2 > screen::kColumns || y2 > screen::kRows || x1 > x2 || y1 > y2) return;
+  if (x1 < 1 || y1 < 1 || x2 > buffer_.columns() || y2 > buffer_.rows() || x1 > x2 || y1 > y2) return;
   win_x1_ = x1;
   win_y1_ = y1;
   win_x2_ = x2;

@@ -40,6 +40,10 @@ class Backend {
   // height (the program then lays out its screen for 24 rows, or says with
   // TextScreen::set_first_shown_row which 24 rows of the 25 matter).
   virtual int Rows() const { return screen::kRows; }
+  // The whole size of the terminal, for a program that can use more than
+  // 80 x 25 (TextScreen::Resize).
+  virtual int TerminalColumns() const { return screen::kColumns; }
+  virtual int TerminalRows() const { return Rows(); }
 };
 
 // Cursor shapes as start and end scan line (start in the high byte). Bit 5
@@ -65,9 +69,18 @@ class TextScreen {
   screen::ScreenBuffer& buffer() { return buffer_; }
   const screen::ScreenBuffer& buffer() const { return buffer_; }
 
-  // Text mode 3: blank screen in attribute 07h, full window, cursor home,
-  // underline cursor, blinking on, the ROM font.
+  // Text mode 3: an 80x25 blank screen in attribute 07h, full window,
+  // cursor home, underline cursor, blinking on, the ROM font.
   void SetTextMode();
+
+  // A screen of another size (a terminal larger than 80 x 25), blank, with
+  // the window the whole of it; the rest of the state stays.
+  void Resize(int columns, int rows);
+  int Columns() const { return buffer_.columns(); }
+  int Rows() const { return buffer_.rows(); }
+  // The terminal's whole size (80 x 25 without a backend).
+  int TerminalColumns() const { return backend_ ? backend_->TerminalColumns() : screen::kColumns; }
+  int TerminalRows() const { return backend_ ? backend_->TerminalRows() : screen::kRows; }
 
   // --- Console output ---
   // Moves the cursor inside the window; a position outside it is ignored.

@@ -108,6 +108,12 @@ bool PathExists(std::string_view dos_path) {
   return ::stat(HostPath(dos_path).c_str(), &st) == 0;
 }
 
+bool ChangedAfter(std::string_view newer, std::string_view older, int margin_seconds) {
+  struct stat a, b;
+  if (::stat(HostPath(newer).c_str(), &a) != 0 || ::stat(HostPath(older).c_str(), &b) != 0) return false;
+  return a.st_mtim.tv_sec > b.st_mtim.tv_sec + margin_seconds;
+}
+
 std::string ResolvedPath(const std::string& host_path) {
   char* resolved = ::realpath(host_path.c_str(), nullptr);
   if (resolved == nullptr) return "";

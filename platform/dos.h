@@ -35,6 +35,10 @@ bool FileExists(std::string_view dos_path);
 // True when anything (a file of any kind, readable or not, or a folder) is
 // at the path.
 bool PathExists(std::string_view dos_path);
+// True when both files exist and `newer` was last changed more than
+// `margin_seconds` after `older` (files written in one go, a checkout,
+// differ by less).
+bool ChangedAfter(std::string_view newer, std::string_view older, int margin_seconds);
 
 // The host path with every symbolic link followed and "." and ".." taken
 // out; empty when nothing is there.

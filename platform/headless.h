@@ -42,6 +42,14 @@ class HeadlessBackend : public Backend {
   int Rows() const override { return rows_; }
   // A terminal of 24 rows, or of 25.
   void set_rows(int rows) { rows_ = rows; }
+  // A terminal of any size (at least 80 x 24).
+  void set_size(int columns, int rows) {
+    columns_ = columns;
+    terminal_rows_ = rows;
+    rows_ = rows >= screen::kRows ? screen::kRows : rows;
+  }
+  int TerminalColumns() const override { return columns_; }
+  int TerminalRows() const override { return terminal_rows_ ? terminal_rows_ : rows_; }
 
  private:
   std::deque<keys::Key> keys_;
@@ -49,6 +57,8 @@ class HeadlessBackend : public Backend {
   int shown_x_ = 1, shown_y_ = 1;
   std::size_t presents_ = 0;
   int rows_ = screen::kRows;
+  int columns_ = screen::kColumns;
+  int terminal_rows_ = 0;  // 0: as rows_
   const TextScreen* last_screen_ = nullptr;
 };
 

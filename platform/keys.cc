@@ -18,14 +18,14 @@ struct ModifiedKey {
   std::uint8_t plain, shift, ctrl, alt;
 };
 
-constexpr ModifiedKey kHomeKeys = {kHome, 0, kCtrlHome, 0x97};
-constexpr ModifiedKey kUpKeys = {kUp, 0, 0x8D, 0x98};
-constexpr ModifiedKey kPgUpKeys = {kPgUp, 0, kCtrlPgUp, 0x99};
-constexpr ModifiedKey kLeftKeys = {kLeft, 0, kCtrlLeft, 0x9B};
-constexpr ModifiedKey kRightKeys = {kRight, 0, kCtrlRight, 0x9D};
-constexpr ModifiedKey kEndKeys = {kEnd, 0, kCtrlEnd, 0x9F};
-constexpr ModifiedKey kDownKeys = {kDown, 0, 0x91, 0xA0};
-constexpr ModifiedKey kPgDnKeys = {kPgDn, 0, kCtrlPgDn, 0xA1};
+constexpr ModifiedKey kHomeKeys = {kHome, kShiftHome, kCtrlHome, 0x97};
+constexpr ModifiedKey kUpKeys = {kUp, kShiftUp, 0x8D, 0x98};
+constexpr ModifiedKey kPgUpKeys = {kPgUp, kShiftPgUp, kCtrlPgUp, 0x99};
+constexpr ModifiedKey kLeftKeys = {kLeft, kShiftLeft, kCtrlLeft, 0x9B};
+constexpr ModifiedKey kRightKeys = {kRight, kShiftRight, kCtrlRight, 0x9D};
+constexpr ModifiedKey kEndKeys = {kEnd, kShiftEnd, kCtrlEnd, 0x9F};
+constexpr ModifiedKey kDownKeys = {kDown, kShiftDown, 0x91, 0xA0};
+constexpr ModifiedKey kPgDnKeys = {kPgDn, kShiftPgDn, kCtrlPgDn, 0xA1};
 constexpr ModifiedKey kInsKeys = {kIns, 0, 0x92, 0xA2};
 constexpr ModifiedKey kDelKeys = {kDel, 0, 0x93, 0xA3};
 constexpr ModifiedKey kF11Keys = {kF11, 0x87, 0x89, 0x8B};
@@ -89,6 +89,14 @@ std::vector<Sequence> BuildTable() {
   }
 
   add(csi + "Z", kShiftTab);
+  add(csi + "200~", kPasteStart);
+  add(csi + "201~", kPasteEnd);
+  // Shift with a cursor key as rxvt sends it.
+  const struct {
+    char final;
+    std::uint8_t scan;
+  } rxvt[] = {{'a', kShiftUp}, {'b', kShiftDown}, {'c', kShiftRight}, {'d', kShiftLeft}};
+  for (const auto& r : rxvt) add(csi + r.final, r.scan);
   // The Linux console's F1 to F5.
   for (int n = 1; n <= 5; ++n) add(csi + "[" + static_cast<char>('A' + n - 1), FunctionKey(n).plain);
   return table;
@@ -114,6 +122,21 @@ std::size_t ControlSequenceLength(std::string_view input) {
 }
 
 }  // namespace
+
+std::uint8_t UnshiftedScan(std::uint8_t scan) {
+  switch (scan) {
+    case kShiftHome:
+    case kShiftUp:
+    case kShiftPgUp:
+    case kShiftLeft:
+    case kShiftRight:
+    case kShiftEnd:
+    case kShiftDown:
+    case kShiftPgDn:
+      return static_cast<std::uint8_t>(scan - kShiftOffset);
+  }
+  return 0;
+}
 
 std::uint8_t AltScan(std::uint8_t ch) {
   // Scan codes of the letter keys, a to z.
@@ -198,12 +221,32 @@ Decoder::Status Decoder::Decode(std::string_view input, bool final, Key* key, st
   return Status::kKey;
 }
 
+Decoder::Status Decoder::DecodePasted(std::string_view input, bool final, Key* key, std::size_t* used) {
+  static constexpr std::string_view kEnd = "\x1b[201~";
+  if (input.starts_with(kEnd)) {
+    *key = Extended(kPasteEnd);
+    *used = kEnd.size();
+    return Status::kKey;
+  }
+  if (input[0] == kEscChar && kEnd.starts_with(input) && !final) return Status::kNeedMore;
+  *key = Char(static_cast<std::uint8_t>(input[0]));
+  *used = 1;
+  return input[0] == 0 ? Status::kSkip : Status::kKey;
+}
+
 std::vector<Key> Decoder::DecodeAll(std::string_view input) {
   std::vector<Key> out;
+  bool pasting = false;
   while (!input.empty()) {
     Key key;
     std::size_t used = 1;
-    if (Decode(input, /*final=*/true, &key, &used) == Status::kKey) out.push_back(key);
+    const Status status =
+        pasting ? DecodePasted(input, /*final=*/true, &key, &used) : Decode(input, /*final=*/true, &key, &used);
+    if (status == Status::kKey) {
+      out.push_back(key);
+      if (key == Extended(kPasteStart)) pasting = true;
+      if (key == Extended(kPasteEnd)) pasting = false;
+    }
     input.remove_prefix(used);
   }
   return out;

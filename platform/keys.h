@@ -56,6 +56,27 @@ constexpr std::uint8_t kCtrlPgUp = 0x84;
 constexpr std::uint8_t kF11 = 0x85;
 constexpr std::uint8_t kF12 = 0x86;
 
+// The BIOS gives the cursor keys with Shift their plain codes and keeps
+// Shift in its flags; a key here carries no flags, so Shift with Home, Up,
+// PgUp, Left, Right, End, Down and PgDn gets a code of its own: the plain
+// one plus 70h (B7h to C1h, which no BIOS key uses).
+constexpr std::uint8_t kShiftOffset = 0x70;
+constexpr std::uint8_t kShiftHome = kHome + kShiftOffset;
+constexpr std::uint8_t kShiftUp = kUp + kShiftOffset;
+constexpr std::uint8_t kShiftPgUp = kPgUp + kShiftOffset;
+constexpr std::uint8_t kShiftLeft = kLeft + kShiftOffset;
+constexpr std::uint8_t kShiftRight = kRight + kShiftOffset;
+constexpr std::uint8_t kShiftEnd = kEnd + kShiftOffset;
+constexpr std::uint8_t kShiftDown = kDown + kShiftOffset;
+constexpr std::uint8_t kShiftPgDn = kPgDn + kShiftOffset;
+// The plain code of a Shift code above, or 0 for any other.
+std::uint8_t UnshiftedScan(std::uint8_t scan);
+
+// A terminal's bracketed paste: the text between these two is pasted, not
+// typed (no BIOS key uses the codes).
+constexpr std::uint8_t kPasteStart = 0xF0;
+constexpr std::uint8_t kPasteEnd = 0xF1;
+
 // Scan code of Alt with a letter, digit or other key; 0 when the BIOS has no
 // Alt code for it.
 std::uint8_t AltScan(std::uint8_t ch);
@@ -76,8 +97,14 @@ class Decoder {
   // lone ESC is then Esc, a cut sequence is taken apart as it stands.
   static Status Decode(std::string_view input, bool final, Key* key, std::size_t* used);
 
-  // All of `input` decoded as if typed at once and then waited for; for
-  // scripted input in tests and headless runs.
+  // Decodes the front of `input` inside a bracketed paste: every byte is a
+  // character as it stands (CR 13, LF 10, DEL 127, ESC 27), only the end
+  // of the paste is a key (kPasteEnd).
+  static Status DecodePasted(std::string_view input, bool final, Key* key, std::size_t* used);
+
+  // All of `input` decoded as if typed at once and then waited for (a
+  // paste inside it as DecodePasted takes it); for scripted input in tests
+  // and headless runs.
   static std::vector<Key> DecodeAll(std::string_view input);
 };
 

@@ -41,7 +41,15 @@ TEST(KeyDecoder, TurnsTerminalSequencesIntoBiosKeys) {
       {"ctrl home end page",
        "\x1b[1;5H\x1b[1;5F\x1b[5;5~\x1b[6;5~",
        {Extended(0x77), Extended(0x75), Extended(0x84), Extended(0x76)}},
-      {"shift arrow is the arrow", "\x1b[1;2A", {Extended(0x48)}},
+      {"shift with the cursor keys",
+       "\x1b[1;2A\x1b[1;2B\x1b[1;2C\x1b[1;2D\x1b[1;2H\x1b[1;2F\x1b[5;2~\x1b[6;2~",
+       {Extended(kShiftUp), Extended(kShiftDown), Extended(kShiftRight), Extended(kShiftLeft), Extended(kShiftHome),
+        Extended(kShiftEnd), Extended(kShiftPgUp), Extended(kShiftPgDn)}},
+      {"shift arrows as rxvt sends them", "\x1b[a\x1b[d", {Extended(kShiftUp), Extended(kShiftLeft)}},
+      {"a bracketed paste is text: line breaks, Esc and control keys as they are",
+       "\x1b[200~a\r\n\x1b[A\x1a\x7f\x1b[201~\r",
+       {Extended(kPasteStart), Char('a'), Char('\r'), Char('\n'), Char(27), Char('['), Char('A'), Char(26), Char(127),
+        Extended(kPasteEnd), Char(13)}},
       {"shift, ctrl, alt F1", "\x1b[1;2P\x1b[1;5P\x1b[1;3P", {Extended(0x54), Extended(0x5E), Extended(0x68)}},
       {"shift F10 and alt F10", "\x1b[21;2~\x1b[21;3~", {Extended(0x5D), Extended(0x71)}},
       {"alt letters",
@@ -54,7 +62,7 @@ TEST(KeyDecoder, TurnsTerminalSequencesIntoBiosKeys) {
        "0",
        {Extended(0x78), Extended(0x81)}},
       {"escape twice", "\x1b\x1b", {Char(27), Char(27)}},
-      {"unknown sequence is dropped whole", "\x1b[200~x", {Char('x')}},
+      {"unknown sequence is dropped whole", "\x1b[299~x", {Char('x')}},
       {"ctrl letters stay characters", "\x01\x1a", {Char(1), Char(26)}},
       {"NUL is no key", std::string("\0a", 2), {Char('a')}},
   };
@@ -62,6 +70,31 @@ TEST(KeyDecoder, TurnsTerminalSequencesIntoBiosKeys) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.keys, Decoder::DecodeAll(c.input));
   }
+}
+
+TEST(KeyDecoder, ShiftCodesGiveBackTheirPlainKeys) {
+  EXPECT_EQ(UnshiftedScan(kShiftUp), kUp);
+  EXPECT_EQ(UnshiftedScan(kShiftPgDn), kPgDn);
+  EXPECT_EQ(UnshiftedScan(kUp), 0);
+  EXPECT_EQ(UnshiftedScan(kPasteStart), 0);
+}
+
+// The end of a paste cut between two reads is waited for; an Esc in the
+// pasted text is not.
+TEST(KeyDecoder, PasteWaitsOnlyForItsEnd) {
+  Key key;
+  std::size_t used = 0;
+  for (const char* part : {"\x1b", "\x1b[", "\x1b[20", "\x1b[201"}) {
+    SCOPED_TRACE(part);
+    EXPECT_EQ(Decoder::DecodePasted(part, false, &key, &used), Decoder::Status::kNeedMore);
+  }
+  EXPECT_EQ(Decoder::DecodePasted("\x1b[201~z", false, &key, &used), Decoder::Status::kKey);
+  EXPECT_EQ(key, Extended(kPasteEnd));
+  EXPECT_EQ(used, 6u);
+  EXPECT_EQ(Decoder::DecodePasted("\x1bx", false, &key, &used), Decoder::Status::kKey);
+  EXPECT_EQ(key, Char(27));
+  EXPECT_EQ(Decoder::DecodePasted("\x1b", true, &key, &used), Decoder::Status::kKey);
+  EXPECT_EQ(key, Char(27));
 }
 
 TEST(KeyDecoder, WaitsForTheRestOfASequence) {

@@ -409,4 +409,13 @@ RunOutcome Run(const std::string& program, const std::vector<std::string>& args,
   return outcome;
 }
 
+std::string ProgramFolder() {
+  char path[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return ".";
+  const std::string program(path, static_cast<std::size_t>(n));
+  const std::size_t slash = program.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : program.substr(0, slash);
+}
+
 }  // namespace process

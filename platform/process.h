@@ -153,6 +153,10 @@ struct RunOutcome {
 RunOutcome Run(const std::string& program, const std::vector<std::string>& args, const RunLimits& limits = {},
                const StartOptions& options = {});
 
+// The folder that holds the running program, without a trailing separator
+// ("." when the system cannot tell).
+std::string ProgramFolder();
+
 }  // namespace process
 
 #endif

@@ -30,8 +30,11 @@ constexpr std::uint8_t kBlankAttr = 0x07;
 
 }  // namespace
 
-ScreenBuffer::ScreenBuffer() {
-  for (int i = 0; i < kBytes; i += 2) {
+ScreenBuffer::ScreenBuffer(int columns, int rows)
+    : columns_(columns < 1 ? 1 : columns),
+      rows_(rows < 1 ? 1 : rows),
+      bytes_(static_cast<std::size_t>(columns_) * rows_ * 2) {
+  for (std::size_t i = 0; i < bytes_.size(); i += 2) {
     bytes_[i] = ' ';
     bytes_[i + 1] = kBlankAttr;
   }
@@ -45,6 +48,28 @@ void ScreenBuffer::Set(int x, int y, std::uint8_t ch, std::uint8_t attr) {
   if (!Inside(x, y)) return;
   bytes_[Offset(x, y)] = ch;
   bytes_[Offset(x, y) + 1] = attr;
+  if (!unicode_.empty()) unicode_[Cell(x, y)] = 0;
+}
+
+void ScreenBuffer::SetUnicode(int x, int y, char32_t unicode, std::uint8_t ch, std::uint8_t attr) {
+  if (!Inside(x, y)) return;
+  Set(x, y, ch, attr);
+  if (unicode_.empty()) unicode_.assign(static_cast<std::size_t>(columns_) * rows_, 0);
+  unicode_[Cell(x, y)] = unicode;
+}
+
+bool ScreenBuffer::operator==(const ScreenBuffer& other) const {
+  if (columns_ != other.columns_ || rows_ != other.rows_ || bytes_ != other.bytes_) return false;
+  for (int y = 1; y <= rows_; ++y) {
+    for (int x = 1; x <= columns_; ++x) {
+      if (Unicode(x, y) != other.Unicode(x, y)) return false;
+    }
+  }
+  return true;
+}
+
+char32_t ScreenBuffer::Unicode(int x, int y) const {
+  return Inside(x, y) && !unicode_.empty() ? unicode_[Cell(x, y)] : 0;
 }
 
 void ScreenBuffer::SetAttr(int x, int y, std::uint8_t attr) {
@@ -80,14 +105,14 @@ std::string Utf8(char32_t c) {
 
 std::string RowText(const ScreenBuffer& buffer, int y) {
   std::string row;
-  for (int x = 1; x <= kColumns; ++x) row += static_cast<char>(buffer.Char(x, y));
+  for (int x = 1; x <= buffer.columns(); ++x) row += static_cast<char>(buffer.Char(x, y));
   return row;
 }
 
 std::string RowAttrs(const ScreenBuffer& buffer, int y) {
   std::string row;
   char hex[3];
-  for (int x = 1; x <= kColumns; ++x) {
+  for (int x = 1; x <= buffer.columns(); ++x) {
     std::snprintf(hex, sizeof hex, "%02X", buffer.Attr(x, y));
     row += hex;
   }
@@ -96,8 +121,11 @@ std::string RowAttrs(const ScreenBuffer& buffer, int y) {
 
 std::string DumpText(const ScreenBuffer& buffer) {
   std::string out;
-  for (int y = 1; y <= kRows; ++y) {
-    for (int x = 1; x <= kColumns; ++x) out += Utf8(Cp437ToUnicode(buffer.Char(x, y)));
+  for (int y = 1; y <= buffer.rows(); ++y) {
+    for (int x = 1; x <= buffer.columns(); ++x) {
+      const char32_t shown = buffer.Unicode(x, y);
+      out += Utf8(shown != 0 ? shown : Cp437ToUnicode(buffer.Char(x, y)));
+    }
     out += '\n';
   }
   return out;
@@ -105,7 +133,7 @@ std::string DumpText(const ScreenBuffer& buffer) {
 
 std::string DumpAttributes(const ScreenBuffer& buffer) {
   std::string out;
-  for (int y = 1; y <= kRows; ++y) out += RowAttrs(buffer, y) + '\n';
+  for (int y = 1; y <= buffer.rows(); ++y) out += RowAttrs(buffer, y) + '\n';
   return out;
 }
 

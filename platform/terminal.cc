@@ -14,6 +14,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <clocale>
@@ -75,13 +76,22 @@ void OnFatalSignal(int sig) {
 
 void OnResize(int) { g_resized = 1; }
 
-void AppendCapability(const char* name) {
-  const char* cap = tigetstr(const_cast<char*>(name));
-  if (cap == nullptr || cap == reinterpret_cast<const char*>(-1)) return;
+// Bracketed paste: the terminal marks a pasted text, so that a program
+// takes it as text and not as keys.
+constexpr char kPasteOn[] = "\x1b[?2004h";
+constexpr char kPasteOff[] = "\x1b[?2004l";
+
+void AppendRestore(const char* cap) {
   const std::size_t n = std::strlen(cap);
   if (g_saved.restore_length + n > sizeof g_saved.restore) return;
   std::memcpy(g_saved.restore + g_saved.restore_length, cap, n);
   g_saved.restore_length += n;
+}
+
+void AppendCapability(const char* name) {
+  const char* cap = tigetstr(const_cast<char*>(name));
+  if (cap == nullptr || cap == reinterpret_cast<const char*>(-1)) return;
+  AppendRestore(cap);
 }
 
 // PC colour numbers (blue 1, green 2, red 4) to the terminal's (red 1,
@@ -109,11 +119,12 @@ struct TerminalBackend::State {
   bool too_small = false;
   int offset = 0;  // buffer rows above the terminal's top row
 
-  std::string input;  // bytes read but not yet decoded
+  std::string input;     // bytes read but not yet decoded
+  bool pasting = false;  // inside a bracketed paste
 
   short PairFor(std::uint8_t attr);
   attr_t AttrsFor(std::uint8_t attr) const;
-  void DrawCell(int x, int y, std::uint8_t ch, std::uint8_t attr);
+  void DrawCell(int x, int y, std::uint8_t ch, std::uint8_t attr, char32_t unicode);
   void Redraw(const TextScreen* screen);
   void CheckResize();
   bool ReadBytes(int timeout_ms);
@@ -141,8 +152,8 @@ attr_t TerminalBackend::State::AttrsFor(std::uint8_t attr) const {
   return a;
 }
 
-void TerminalBackend::State::DrawCell(int x, int y, std::uint8_t ch, std::uint8_t attr) {
-  wchar_t text[2] = {static_cast<wchar_t>(shown_as[ch]), 0};
+void TerminalBackend::State::DrawCell(int x, int y, std::uint8_t ch, std::uint8_t attr, char32_t unicode) {
+  wchar_t text[2] = {static_cast<wchar_t>(unicode != 0 ? unicode : shown_as[ch]), 0};
   if (text[0] < 0x20) text[0] = L' ';
   cchar_t cell;
   setcchar(&cell, text, AttrsFor(attr), PairFor(attr), nullptr);
@@ -179,9 +190,18 @@ void TerminalBackend::State::Redraw(const TextScreen* screen) {
       }
     }
   }
-  // A 24-row terminal shows the rows the program says matter.
-  const int shown = rows >= screen::kRows ? screen::kRows : screen::kRows - 1;
-  const int offset_now = shown == screen::kRows ? 0 : (screen ? screen->first_shown_row() - 1 : offset);
+  const screen::ScreenBuffer& now = screen ? screen->buffer() : frame;
+  if (frame.columns() != now.columns() || frame.rows() != now.rows()) {
+    frame = screen::ScreenBuffer(now.columns(), now.rows());
+    full_redraw = true;
+  }
+  // A 24-row terminal shows the rows of an 80 x 25 screen the program says
+  // matter; a larger screen is shown as far as the terminal reaches.
+  const int shown = now.rows() > screen::kRows ? std::min(rows, now.rows())
+                    : rows >= screen::kRows    ? screen::kRows
+                                               : screen::kRows - 1;
+  const int offset_now =
+      shown >= now.rows() || now.rows() > screen::kRows ? 0 : (screen ? screen->first_shown_row() - 1 : offset);
   if (offset_now != offset) {
     offset = offset_now;
     full_redraw = true;
@@ -190,13 +210,24 @@ void TerminalBackend::State::Redraw(const TextScreen* screen) {
     attrset(A_NORMAL);
     erase();
   }
+  const int columns = std::min(cols, now.columns());
   for (int y = offset + 1; y <= offset + shown; ++y) {
-    for (int x = 1; x <= screen::kColumns; ++x) {
-      const std::uint8_t ch = screen ? screen->buffer().Char(x, y) : frame.Char(x, y);
-      const std::uint8_t attr = screen ? screen->buffer().Attr(x, y) : frame.Attr(x, y);
-      if (!full_redraw && have_frame && frame.Char(x, y) == ch && frame.Attr(x, y) == attr) continue;
-      frame.Set(x, y, ch, attr);
-      DrawCell(x, y - offset, ch, attr);
+    for (int x = 1; x <= columns; ++x) {
+      const std::uint8_t ch = now.Char(x, y);
+      const std::uint8_t attr = now.Attr(x, y);
+      const char32_t unicode = now.Unicode(x, y);
+      if (!full_redraw && have_frame && frame.Char(x, y) == ch && frame.Attr(x, y) == attr &&
+          frame.Unicode(x, y) == unicode) {
+        continue;
+      }
+      if (&now != &frame) {
+        if (unicode != 0) {
+          frame.SetUnicode(x, y, unicode, ch, attr);
+        } else {
+          frame.Set(x, y, ch, attr);
+        }
+      }
+      DrawCell(x, y - offset, ch, attr, unicode);
     }
   }
   have_frame = true;
@@ -309,6 +340,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
   AppendCapability("sgr0");
   AppendCapability("cnorm");
   AppendCapability("rmcup");
+  AppendRestore(kPasteOff);
   g_saved.active = 1;
   g_open = backend.get();
   static bool at_exit_registered = false;
@@ -328,6 +360,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
     st.colours16 = COLORS >= 16;
   }
   st.shown_as.fill(0);
+  putp(kPasteOn);
   return backend;
 }
 
@@ -337,6 +370,7 @@ void TerminalBackend::Close() {
   if (!state_ || state_->term == nullptr) return;
   if (state_->cursor_style != 0)
     if (const char* se = Capability("Se")) putp(se);
+  putp(kPasteOff);
   endwin();
   delscreen(state_->term);
   state_->term = nullptr;
@@ -350,6 +384,7 @@ void TerminalBackend::Close() {
 void TerminalBackend::Suspend() {
   if (!state_ || state_->term == nullptr) return;
   def_prog_mode();
+  putp(kPasteOff);
   endwin();
   std::fflush(stdout);
 }
@@ -357,6 +392,7 @@ void TerminalBackend::Suspend() {
 void TerminalBackend::Resume() {
   if (!state_ || state_->term == nullptr) return;
   reset_prog_mode();
+  putp(kPasteOn);
   state_->full_redraw = true;
   clearok(curscr, TRUE);
   refresh();
@@ -393,19 +429,33 @@ keys::Key TerminalBackend::ReadKey() {
     if (st.input.empty()) st.ReadBytes(-1);
     keys::Key key;
     std::size_t used = 1;
-    auto status = keys::Decoder::Decode(st.input, /*final=*/false, &key, &used);
+    const auto decode = st.pasting ? keys::Decoder::DecodePasted : keys::Decoder::Decode;
+    auto status = decode(st.input, /*final=*/false, &key, &used);
     while (status == keys::Decoder::Status::kNeedMore) {
       const bool more = st.ReadBytes(kEscapeWaitMs);
-      status = keys::Decoder::Decode(st.input, /*final=*/!more, &key, &used);
+      status = decode(st.input, /*final=*/!more, &key, &used);
     }
     st.input.erase(0, used);
-    if (status == keys::Decoder::Status::kKey) return key;
+    if (status != keys::Decoder::Status::kKey) continue;
+    if (key == keys::Extended(keys::kPasteStart)) st.pasting = true;
+    if (key == keys::Extended(keys::kPasteEnd)) st.pasting = false;
+    return key;
   }
 }
 
 int TerminalBackend::Rows() const {
   if (!state_ || state_->term == nullptr) return screen::kRows;
   return LINES >= screen::kRows ? screen::kRows : screen::kRows - 1;
+}
+
+int TerminalBackend::TerminalColumns() const {
+  if (!state_ || state_->term == nullptr) return screen::kColumns;
+  return COLS;
+}
+
+int TerminalBackend::TerminalRows() const {
+  if (!state_ || state_->term == nullptr) return screen::kRows;
+  return LINES;
 }
 
 void DeferTermination() { g_defer_termination = 1; }

@@ -39,6 +39,8 @@ class TerminalBackend : public Backend {
   keys::Key ReadKey() override;
   bool KeyPressed() override;
   int Rows() const override;
+  int TerminalColumns() const override;
+  int TerminalRows() const override;
 
   struct State;
 

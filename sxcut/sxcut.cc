@@ -9,6 +9,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos_find.h"
+#include "platform/version.h"
 
 namespace sxcut {
 namespace {
@@ -247,7 +248,24 @@ int Cutter::ProcessPicture(const std::string& name, const std::string& host_path
 }  // namespace
 
 int CutHeaders(const std::vector<std::string>& args, crt::Console& console) {
+  if (args.size() == 1 && args[0] == "--version") {
+    console.Write(kit::VersionText("sxcut"));
+    return kFinished;
+  }
   console.WriteLn("Shadixheadercutter");
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    console.WriteLn("Calling: SXCUT Listfile");
+    console.WriteLn("  Line 1 of the list file names the output file; every further line a");
+    console.WriteLn("  picture (or a DOS wildcard pattern); a line END ends the list. The");
+    console.WriteLn("  pictures' bodies, without their 9-byte headers, go into the output.");
+    console.WriteLn("  sxcut --help shows this text, sxcut --version the kit's version.");
+    console.WriteLn();
+    return kFinished;
+  }
+  if (args.size() == 1 && args[0].size() > 1 && args[0][0] == '-') {
+    console.WriteLn("Unknown option " + args[0] + " (sxcut --help shows how to call it)");
+    return kUsage;
+  }
   if (args.size() != 1) {
     console.WriteLn("Calling: SXCUT Listfile");
     console.WriteLn();

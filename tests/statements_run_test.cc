@@ -1585,6 +1585,35 @@ const RunCase kWrongCode[] = {
      "  writeln(calls);\nend.\n",
      {{"n", "5"}, {"calls", "1"}},
      "5 5 5 9 9 \n0\n5\n0 1 0\n1 1\n1 2\n10\nnot\n1\n"},
+    // A pointer declared to a type reads and writes its target in that
+    // type's size: p^ of a ^longint read a word (0), a ^char's target was
+    // written as its code.
+    {"PointersToTypes",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\n"
+     "type pLongint = ^longint; pInt = ^integer; pChar = ^char; pReal = ^real; pw = ^word;\n"
+     "var a: array[1..3] of longint; p: pLongint; q: pInt; b: array[1..2] of integer; i: integer;\n"
+     "  c: char; pc: pChar; x: real; pr: pReal; w: word; pww: pw; v: pointer;\nbegin\n"
+     "  a[1] := 7; a[2] := 70000;\n  p := @a[1];\n  writeln(p^);\n  p := @a[2];\n  writeln(p^ + 1);\n"
+     "  p^ := 123456;\n  writeln(a[2]);\n  b[2] := -5;\n  q := @b[2];\n  writeln(q^);\n  q^ := q^ * 2;\n"
+     "  writeln(b[2]);\n  i := 9; q := @i; inc(q^); writeln(i);\n  c := 'z'; pc := @c; writeln(pc^);\n"
+     "  x := 2.5; pr := @x; writeln(pr^ * 2:0:1);\n  w := 40000; pww := @w; writeln(pww^);\n  v := @i;\n"
+     "  writeln(ord(v = @i));\nend.\n",
+     {{"i", "10"}, {"w", "40000"}},
+     "7\n70001\n123456\n-5\n-10\n10\nz\n5.0\n40000\n1\n"},
+    {"PointersToTypesAsValuesAndParameters",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\n"
+     "type pInt = ^integer; pLong = ^longint; pChar = ^char; pBool = ^boolean; myint = integer; pMy = ^myint;\n"
+     "var i, j: integer; l: longint; c, d: char; pc: pChar; q: pInt; p: pLong; f: boolean; pb: pBool; m: pMy;\n"
+     "  r: ^integer;\nprocedure twice(z: pInt);\nvar k: pInt;\nbegin\n  k := z;\n  k^ := k^ * 2;\nend;\n"
+     "begin\n  i := 21; q := @i;\n  twice(q);\n  writeln(i);\n  l := 100000; p := @l;\n  j := 3;\n"
+     "  l := p^ * 2 + q^ + j;\n  writeln(l);\n  c := 'k'; pc := @c;\n  d := pc^;\n  pc^ := 'm';\n"
+     "  writeln(c, d);\n  if pc^ = 'm' then writeln('is m');\n  f := true; pb := @f;\n"
+     "  if pb^ then writeln('true');\n  pb^ := false;\n  writeln(ord(f));\n"
+     "  m := @j; m^ := m^ + 4; writeln(j);\n  r := @j; writeln(r^ + 1);\n  inc(q^);\n  writeln(i);\nend.\n",
+     {{"i", "43"}, {"l", "200045"}},
+     "42\n200045\nmk\nis m\ntrue\n0\n7\n8\n43\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Loops, StatementRun, ::testing::ValuesIn(kLoops), CaseName);
@@ -1712,7 +1741,9 @@ const RefusedSource kRefusedSources[] = {
     {"Int64Parameter", "var i: integer;\nprocedure p(a: int64);\nbegin\nend;\nbegin\nend.\n", 69},
     {"Double", "var i: integer;\n  d: double;\nbegin\nend.\n", 70},
     {"RoutinePointer", "var i: integer;\n  f: function: integer;\nbegin\nend.\n", 68},
-    {"TypedPointer", "var i: integer;\n  p: ^integer;\nbegin\nend.\n", 75},
+    {"TypedPointer", "var i: integer;\n  p: ^rec;\nbegin\nend.\n", 75},
+    // Other compilers' pointer types, undeclared, were integers and longints.
+    {"OtherCompilersPointerType", "var i: integer;\n  p: PLongint;\nbegin\nend.\n", 9},
     {"ShortString", "var i: integer;\n  s: shortstring;\nbegin\nend.\n", 9},
     {"NestedProcedure",
      "var t: integer; procedure outer(n: integer); var k: integer;\n  procedure inner(m: integer);\n  begin\n"

@@ -15,7 +15,7 @@ packages=(
   linux-libc-dev
   libseccomp-dev
   tiemu xvfb xdotool imagemagick
-  libticalcs-dev libticables-dev libtifiles-dev libticonv-dev libusb-1.0-0-dev
+  libticalcs-dev libticables-dev libtifiles-dev libticonv-dev libusb-1.0-0-dev libglib2.0-dev
 )
 
 missing=()

@@ -949,7 +949,52 @@ TEST_F(VexelrunTest, FailedOutputIsNeverSuccess) {
 TEST_F(VexelrunTest, CommandLineErrors) {
   EXPECT_EQ(2, RunOn(dir_ / "absent", "").exit_code);  // file not found, as the kit numbers it
   EXPECT_EQ(1, RunOn(dir_ / "absent", "--timeout x").exit_code);
-  EXPECT_EQ(1, RunOn(dir_ / "absent", "--frobnicate").exit_code);
+  Outcome r = RunOn(dir_ / "absent", "--frobnicate");
+  EXPECT_EQ(1, r.exit_code);
+  EXPECT_EQ("vexelrun: unknown option --frobnicate (vexelrun --help shows the options)\n", r.err);
+  r = RunOn(dir_ / "absent", "other");
+  EXPECT_EQ(1, r.exit_code);
+  EXPECT_NE(r.err.find("one program at a time"), std::string::npos) << r.err;
+  EXPECT_EQ(1, RunOn(dir_ / "absent", "--keys").exit_code);
+  for (const char* ask : {"--help", "--version"}) {
+    r = RunOn(dir_ / "absent", ask);
+    EXPECT_EQ(0, r.exit_code) << ask;
+    EXPECT_EQ("", r.err);
+    EXPECT_NE(r.out.find(ask == std::string("--help") ? "usage: vexelrun" : "vexelrun (Vexel kit) "),
+              std::string::npos);
+  }
+}
+
+// A source changed after its assembly was written: the run says that what
+// runs is the older program.
+TEST_F(VexelrunTest, AStaleAssemblyIsNamed) {
+  fs::path source = fs::path(SourceDir()) / "vexelrun/testdata/basics";
+  fs::copy_file(source.string() + ".asm", dir_ / "basics.asm");
+  fs::copy_file(source.string() + ".pas", dir_ / "basics.pas");
+  Outcome r = RunOn(dir_ / "basics", "--quiet");
+  EXPECT_EQ("", r.err);
+  fs::last_write_time(dir_ / "basics.pas", fs::last_write_time(dir_ / "basics.asm") + std::chrono::seconds(30));
+  r = RunOn(dir_ / "basics", "--quiet");
+  EXPECT_EQ(0, r.exit_code);
+  EXPECT_EQ("7\nIt's ok\n", r.out);
+  EXPECT_NE(r.err.find("warning: " + (dir_ / "basics").string() + ".pas was changed after"), std::string::npos)
+      << r.err;
+}
+
+// Without a terminal, a screen the program drew is written as text after
+// its output, unless the run is quiet or the screen goes to a picture.
+TEST_F(VexelrunTest, TheScreenIsWrittenAsTextWithoutATerminal) {
+  Outcome r = RunProgram("dot", Program({"  move.b #$80,$4440"}, {}), "", "");
+  const std::string ascii = "env -u LC_ALL -u LC_CTYPE LANG=C ";
+  r = RunOn(dir_ / "dot", "", ascii);
+  EXPECT_EQ(0, r.exit_code) << r.err;
+  EXPECT_EQ(r.out.find("The calculator's screen as the run ended:\n+---"), 0u) << r.out;
+  EXPECT_NE(r.out.find("|.  "), std::string::npos) << "the top left pixel, in ASCII without a UTF-8 locale";
+  r = RunOn(dir_ / "dot", "", "env LC_ALL=C.UTF-8 ");
+  EXPECT_NE(r.out.find("\xe2\x94\x82\xe2\xa0\x81"), std::string::npos) << "braille: the frame, then U+2801";
+  for (const char* leave_out : {"--quiet", "--no-picture", "--screen dot.png"}) {
+    EXPECT_EQ(RunOn(dir_ / "dot", leave_out).out.find("The calculator's screen"), std::string::npos) << leave_out;
+  }
 }
 
 }  // namespace

@@ -402,7 +402,7 @@ class Translator {
   // that runs on into data (instructions written as dc.w) stays whole.
   void PageBoundaryBefore(bool data, const SourcePlace& place) {
     const PageKind kind = data ? PageKind::kData : PageKind::kCode;
-    if (t_.in_bss || page_kind_ == kind) return;
+    if (t_.in_bss || page_kind_ == kind || options_.for_calculator) return;
     const bool first = page_kind_ == PageKind::kNone;
     page_kind_ = kind;
     if (first || flows_) return;
@@ -445,7 +445,7 @@ class Translator {
       flows_ = false;
       Emit(label + " " + l.operation + (l.operands.empty() ? "" : " " + l.operands), place);
       // The stacks live here and are written all the time: never beside code.
-      if (t_.in_bss) EmitPageAlign(t_, place);
+      if (t_.in_bss && !options_.for_calculator) EmitPageAlign(t_, place);
       return;
     }
     // Conditional assembly, with which include files guard themselves
@@ -501,7 +501,7 @@ class Translator {
     // Guards around the two stacks of compiled programs make an overflow
     // a fault that vexelrun names, not a silent write over other data.
     std::string guard;
-    if (t_.in_bss && op == "ds.b" && (l.label == "stack" || l.label == "calc_stack")) {
+    if (t_.in_bss && op == "ds.b" && (l.label == "stack" || l.label == "calc_stack") && !options_.for_calculator) {
       guard = "__vexel_guard_" + l.label;
       Emit(guard + "_low$ ds.b " + std::to_string(kGuardSize), place);
     }

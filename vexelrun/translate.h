@@ -69,6 +69,11 @@ struct Translation {
 struct TranslateOptions {
   // Folders searched for include files, in order, after the source's own.
   std::vector<std::string> include_dirs;
+  // For the calculator's own program file (a68k): without the page
+  // boundaries between code and data and without the guards beside the
+  // stacks, which serve only vexelrun's run and would waste the
+  // calculator's memory.
+  bool for_calculator = false;
   // The translation stops with an error past this time, or when its text
   // grows past `max_text` bytes (an include file taken a million times).
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();

@@ -40,7 +40,8 @@ expect 0 "Programm compiled without any errors" ok
 expect 0 " Calling convention" -?
 expect 0 " Calling convention" /?
 expect 98 " File not found" missing
-expect 98 " File not found"
+expect 98 " Calling convention"
+expect 0 " Calling convention" --help
 expect 99 " Calling without any extension" ok.pas
 expect 10 "Error [4] 10: Unknown instruction" bad
 
@@ -54,9 +55,19 @@ if [ "$(tr -cd '\r' < ok.asm | wc -c)" != "$(tr -cd '\n' < ok.asm | wc -c)" ]; t
   failures=$((failures + 1))
 fi
 
-# A full disk ends with the numbered input/output error.
-ln -s /dev/full full.asm
+# A full disk ends with the numbered input/output error and leaves the
+# earlier output whole; a device in the output's place is refused.
 cp ok.pas full.pas
-expect 101 "I/O error 101: disk write error" full
+echo "earlier output" > full.asm
+compiler=$vexelpas
+full_disk() { (trap "" XFSZ; ulimit -f 0; exec "$compiler" "$@"); }
+vexelpas=full_disk expect 101 "I/O error 101: disk write error" full
+if [ "$(cat full.asm)" != "earlier output" ] || ls | grep -q '\.tmp$'; then
+  echo "FAIL: a full disk did not leave the earlier full.asm alone: $(ls)"
+  failures=$((failures + 1))
+fi
+rm full.asm
+ln -s /dev/full full.asm
+expect 5 "I/O error 5: file access denied" full
 
 exit $((failures > 0))

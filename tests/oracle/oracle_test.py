@@ -116,6 +116,10 @@ def main():
         if not os.access(tool(kit, needed), os.X_OK):
             print(f"skipped: the kit has no {needed} yet")
             return SKIP
+    usage = subprocess.run([tool(kit, "vlinker"), "--help"], capture_output=True, text=True).stdout
+    if "92plus" not in usage:
+        print("skipped: the kit's vlinker has no TI-92 Plus target (--target 92plus) yet")
+        return SKIP
     chosen = [c for c in CASES if len(sys.argv) == 2 or c[0] in sys.argv[2:]]
     results = [run_case(kit, case) for case in chosen]
     return 0 if all(results) else 1

@@ -4,8 +4,8 @@
 # program, showing them; the program's console output stays readable
 # under the picture and is written whole at the end; a program that never
 # uses the screen gets no view at all; a terminal too small gets a
-# message; F12 ends the run; and F9 in vexelide without a tool chain runs
-# the program there and one key comes back to the editor.
+# message; F12 ends the run; and F9 in vexelide with the kit's own tool
+# chain runs the program there and one key comes back to the editor.
 #
 #   live_tmux.sh <kit folder> <examples folder> <folder of mix.pas>
 set -euo pipefail
@@ -122,8 +122,8 @@ wait_for "exit=18"
 wait_for "vexelrun: ended at the keyboard"
 tm kill-session -t live
 
-# F9 without a tool chain: the program runs on the terminal, and one key
-# brings the editor back.
+# F9 with the kit's own tool chain (vexel unset): once linked, the program
+# runs on the terminal, and one key brings the editor back.
 tm new-session -d -s live -x 130 -y 40 -c "$work" \
   "env -u vexel LANG=C.UTF-8 '$kit/BIN/vexelide' keys.pas; echo \"exit=\$?\"; sleep 60"
 wait_for "File: KEYS.PAS"

@@ -1,0 +1,266 @@
+// a68k and vlinker as compile.bat runs them: the kit's examples become
+// program files that the reference library (libtifiles) reads and whose
+// tables, read back by the tests' own decoder, say what the object file's
+// relocations say; and every reference the file cannot hold is an error.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "tests/test_support.h"
+#include "toolchain/kernel_decoder_test.h"
+#include "toolchain/libraries.h"
+
+#ifdef VEXEL_HAVE_TIFILES
+extern "C" {
+#include <tifiles.h>
+}
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using vexel_test::KitDir;
+using vexel_test::ReadText;
+using vexel_test::SourceDir;
+using vexel_test::WriteText;
+
+struct Step {
+  int code = -1;
+  std::string output;
+};
+
+// Runs a shell command line in `folder`, its output (both streams) kept.
+Step Shell(const fs::path& folder, const std::string& command) {
+  const std::string out = (folder / "step.txt").string();
+  const int status = std::system(("cd '" + folder.string() + "' && " + command + " >'" + out + "' 2>&1").c_str());
+  Step s;
+  s.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  s.output = ReadText(out);
+  return s;
+}
+
+std::string Tool(const char* name) { return "'" + KitDir() + "/BIN/" + name + "'"; }
+
+// What the object file's relocations say the kernel's tables must hold,
+// read with the binutils' own objdump and nm.
+struct Expected {
+  std::set<uint32_t> relocations, bss;
+  decoder::ImportMap imports;
+};
+
+Expected FromObject(const fs::path& folder, const std::string& object) {
+  std::map<std::string, char> kinds;
+  std::istringstream nm(Shell(folder, "m68k-linux-gnu-nm " + object).output);
+  std::string line;
+  while (std::getline(nm, line)) {
+    std::istringstream fields(line);
+    std::string a, b, c;
+    fields >> a >> b >> c;
+    if (c.empty()) {
+      kinds[b] = a[0];  // "U name"
+    } else {
+      kinds[c] = b[0];
+    }
+  }
+  Expected e;
+  std::istringstream dump(Shell(folder, "m68k-linux-gnu-objdump -r " + object).output);
+  bool text = false;
+  while (std::getline(dump, line)) {
+    if (line.rfind("RELOCATION RECORDS FOR", 0) == 0) {
+      text = line.find("[.text]") != std::string::npos;
+      EXPECT_TRUE(text) << line;
+      continue;
+    }
+    std::istringstream fields(line);
+    std::string offset, type, value;
+    if (!(fields >> offset >> type >> value) || type.rfind("R_68K_", 0) != 0) continue;
+    EXPECT_EQ(type, "R_68K_32") << line;
+    const uint32_t at = 26 + static_cast<uint32_t>(std::stoul(offset, nullptr, 16));
+    const std::string symbol = value.substr(0, value.find('+'));
+    const char kind = symbol == ".text" ? 't' : symbol == ".bss" ? 'b' : kinds[symbol];
+    if (kind == 't' || kind == 'T' || kind == 'd' || kind == 'D') {
+      e.relocations.insert(at);
+    } else if (kind == 'b' || kind == 'B') {
+      e.bss.insert(at);
+    } else if (kind == 'U') {
+      const size_t sep = symbol.find('$');
+      auto r = toolchain::ResolveLibrarySymbol(symbol.substr(0, sep), symbol.substr(sep + 1));
+      EXPECT_TRUE(r) << symbol;
+      if (r && r->kind == toolchain::Resolved::kRoutine) e.imports[r->library][r->number].insert(at);
+    }
+  }
+  return e;
+}
+
+// The host file as the reference library reads it.
+void CheckWithTifiles(const std::string& path, const std::string& name, const std::string& variable) {
+#ifdef VEXEL_HAVE_TIFILES
+  tifiles_library_init();
+  FileContent* content = tifiles_content_create_regular(CALC_TI92);
+  ASSERT_NE(content, nullptr);
+  ASSERT_EQ(tifiles_file_read_regular(path.c_str(), content), 0) << path;
+  ASSERT_EQ(content->num_entries, 1u);
+  const VarEntry* entry = content->entries[0];
+  EXPECT_EQ(entry->type, 0x12);
+  EXPECT_STREQ(entry->name, name.c_str());
+  EXPECT_STREQ(entry->folder, "main");
+  EXPECT_EQ(content->checksum, content->stored_checksum) << path << ": checksum";
+  ASSERT_EQ(entry->size, variable.size());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(entry->data), entry->size), variable);
+  tifiles_content_delete_regular(content);
+#else
+  (void)path, (void)name, (void)variable;
+  GTEST_SKIP() << "libtifiles-dev is not installed: the program files are not checked with the reference library";
+#endif
+}
+
+// The variable inside a single-variable file, by the file's own offsets.
+std::string VariableOf(const std::string& file) {
+  const uint32_t offset = static_cast<unsigned char>(file[0x3c]) | static_cast<unsigned char>(file[0x3d]) << 8;
+  const size_t start = offset + 4;
+  const uint32_t size = decoder::Word(file, start);
+  return file.substr(start, size + 2);
+}
+
+TEST(ToolChain, ExamplesBecomeProgramFilesTheKernelCanRead) {
+  const vexel_test::ScratchFolder folder;
+  for (const auto& entry : fs::directory_iterator(SourceDir() + "/examples")) {
+    fs::copy(entry.path(), folder.path() / entry.path().filename());
+  }
+  const std::string env = "VEXELPAS='" + KitDir() + "' ";
+  ASSERT_EQ(Shell(folder.path(), Tool("sxcut") + " greylogo.lst").code, 0);  // the picture greylogo takes in
+  for (const char* name : {"hello", "draw", "greylogo", "keys", "library", "loop", "macros", "words"}) {
+    SCOPED_TRACE(name);
+    const std::string n = name;
+    ASSERT_EQ(Shell(folder.path(), env + Tool("vexelpas") + " " + n).code, 0);
+    const Step assembled = Shell(folder.path(), Tool("a68k") + " " + n + ".asm");
+    ASSERT_EQ(assembled.code, 0) << assembled.output;
+    const Step linked = Shell(folder.path(), Tool("vlinker") + " -vo " + n + ".92p " + n + ".o");
+    ASSERT_EQ(linked.code, 0) << linked.output;
+    const std::string file = ReadText(folder.path() / (n + ".92p"));
+    ASSERT_GT(file.size(), 0x60u);
+    const std::string variable = VariableOf(file);
+    CheckWithTifiles(folder / (n + ".92p"), n, variable);
+
+    const decoder::Tables t = decoder::Read(variable);
+    const Expected want = FromObject(folder.path(), n + ".o");
+    EXPECT_EQ(t.signature, "EXE APPL");
+    EXPECT_EQ(t.relocations, want.relocations);
+    EXPECT_EQ(t.bss, want.bss);
+    EXPECT_EQ(t.imports, want.imports);
+    EXPECT_TRUE(t.ends_with_empty_program);
+    ASSERT_EQ(t.exports.size(), 1u);
+    // _main and _comment where the object file has them.
+    std::istringstream nm(Shell(folder.path(), "m68k-linux-gnu-nm " + n + ".o").output);
+    std::string address, kind, symbol;
+    while (nm >> address) {
+      if (address == "U") {
+        nm >> symbol;
+        continue;
+      }
+      nm >> kind >> symbol;
+      const uint32_t offset = 26 + static_cast<uint32_t>(std::stoul(address, nullptr, 16));
+      if (symbol == "_main$") {
+        EXPECT_EQ(t.exports[0], offset);
+      } else if (symbol == "_comment$") {
+        EXPECT_EQ(t.name_offset, offset);
+      }
+    }
+    // Every long the kernel relocates holds an offset inside the program.
+    for (uint32_t at : t.relocations)
+      EXPECT_LT(decoder::Word(variable, at) << 16 | decoder::Word(variable, at + 2), 26 + t.code.size());
+  }
+}
+
+struct ErrorCase {
+  const char* what;
+  const char* output;  // the program file's name
+  std::string source;
+  const char* tool;     // which step fails
+  std::string message;  // a part of its message
+};
+
+std::string Program(const std::string& body, const std::string& after = "") {
+  return "  xdef _main\n  xdef _comment\n_main:\n" + body + "  rts\n_comment dc.b \"ok\",0\n" + after + "  END\n";
+}
+
+TEST(ToolChain, WhatTheProgramFileCannotHoldIsAnErrorNamingIt) {
+  const ErrorCase cases[] = {
+      {"a name too long", "toolongname", Program(""), "vlinker",
+       "toolongname.92p: the name \"toolongname\" has 11 characters; the calculator takes at most 8"},
+      {"a program too large", "big", Program("", "  ds.b 66000\n"), "vlinker",
+       "a variable of the calculator holds at most 65535 (64 KB)"},
+      {"an import no library offers", "imp", Program("  jsr vexcon::Nothing\n"), "vlinker",
+       "unresolved import vexcon::Nothing: no library of the kit or the kernel offers it"},
+      {"a label nowhere defined", "undef", Program("  jsr nowhere\n"), "vlinker",
+       "label nowhere is used but not defined"},
+      {"a 16-bit absolute reference", "short", Program("", "table dc.w _main\n"), "vlinker",
+       "a 16-bit absolute reference to _main: the kernel relocates only 32-bit references"},
+      {"(PC) into the BSS", "pcbss", Program("  lea buffer(PC),a0\n", "  BSS\nbuffer ds.b 10\n"), "vlinker",
+       "buffer(PC): a PC-relative reference reaches only the program's own code and data, not its BSS"},
+      {"(PC) past 32 KB", "pcfar", Program("  lea faraway(PC),a0\n", "  ds.b 40000\nfaraway dc.w 0\n"), "a68k",
+       "PCFAR.ASM:4: faraway(PC) is 40008 bytes away; (PC) reaches 32767"},
+      {"a comment too long", "longcom",
+       "  xdef _main\n  xdef _comment\n_main:\n  rts\n_comment dc.b \"a comment of thirty-five characters\",0\n"
+       "  END\n",
+       "vlinker", "_comment is 35 characters long; the kernel shows at most 30"},
+      {"no _main", "nomain", "  xdef _comment\n_comment dc.b \"ok\",0\n  END\n", "vlinker",
+       "the program has no _main in its code"},
+      {"an assembly error", "bad", Program("  muls.l d0,d1\n"), "a68k", "BAD.ASM:4: Error:"},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const vexel_test::ScratchFolder folder;
+    const std::string upper = [&] {
+      std::string u = c.output;
+      for (char& ch : u) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      return u;
+    }();
+    WriteText(folder / (upper + ".ASM"), c.source);
+    const Step assembled = Shell(folder.path(), Tool("a68k") + " " + upper + ".ASM");
+    if (std::string(c.tool) == "a68k") {
+      EXPECT_NE(assembled.code, 0);
+      EXPECT_NE(assembled.output.find(c.message), std::string::npos) << assembled.output;
+      EXPECT_FALSE(fs::exists(folder / (upper + ".o"))) << "an object file after an error";
+      continue;
+    }
+    ASSERT_EQ(assembled.code, 0) << assembled.output;
+    WriteText(folder / (std::string(c.output) + ".92p"), "an older file");
+    const Step linked = Shell(folder.path(), Tool("vlinker") + " -vo " + c.output + ".92p " + upper + ".o");
+    EXPECT_EQ(linked.code, 1);
+    EXPECT_NE(linked.output.find(c.message), std::string::npos) << linked.output;
+    EXPECT_FALSE(fs::exists(folder / (std::string(c.output) + ".92p"))) << "a program file after an error";
+  }
+}
+
+TEST(ToolChain, CommandLines) {
+  const vexel_test::ScratchFolder folder;
+  for (const char* tool : {"a68k", "vlinker"}) {
+    SCOPED_TRACE(tool);
+    const Step help = Shell(folder.path(), Tool(tool) + " --help");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.output.rfind(std::string("usage: ") + tool, 0), 0u) << help.output;
+    const Step version = Shell(folder.path(), Tool(tool) + " --version");
+    EXPECT_EQ(version.code, 0);
+    EXPECT_NE(version.output.find("(Vexel kit)"), std::string::npos);
+    const Step unknown = Shell(folder.path(), Tool(tool) + " --frobnicate x");
+    EXPECT_EQ(unknown.code, 1);
+    EXPECT_NE(unknown.output.find("unknown option --frobnicate"), std::string::npos) << unknown.output;
+  }
+  EXPECT_NE(Shell(folder.path(), Tool("a68k") + " MISSING.ASM").output.find("MISSING.ASM: file not found"),
+            std::string::npos);
+  const Step target = Shell(folder.path(), Tool("vlinker") + " --target 99 -o x.92p x.o");
+  EXPECT_EQ(target.code, 1);
+  EXPECT_NE(target.output.find("unknown target 99"), std::string::npos);
+}
+
+}  // namespace
