@@ -10,6 +10,7 @@
 
 #include "help/help_viewer.h"
 #include "ide/build_script.h"
+#include "ide/send_text.h"
 #include "ide/text_file.h"
 #include "platform/dos.h"
 #include "platform/terminal.h"
@@ -729,6 +730,7 @@ int Environment::PopupMenu(int x, int y, std::uint8_t normal, std::uint8_t selec
 // --- Files ---
 
 bool Environment::LoadFile(const std::string& name, const std::string& as) {
+  if (IsCalculatorText(name)) return LoadCalculatorText(name);
   too_long_.clear();
   const LoadResult r = LoadText(name, editor_.store());
   if (!r.ok && r.long_line > 0) {
@@ -895,8 +897,7 @@ void Environment::Tools() {
       ReceiveText();
       break;
     case 2:
-      // The link has no sending side; a silent menu entry would look broken.
-      Message(" Sending a text to the calculator is not offered");
+      SendToCalculator();
       break;
     case 3:
       PortMenu();
@@ -967,7 +968,16 @@ bool Environment::ShowOldScreen() {
 
 // --- Build ---
 
+bool Environment::NameNewProgram() {
+  // A new program (F4, or no file at the start) has no name yet: the
+  // template is never built, as it is never saved over.
+  if (dos::UpperCase(file_name_) != kTemplate) return true;
+  StatusLine(" A new program needs a name before the build");
+  return SaveAs();
+}
+
 bool Environment::Build() {
+  if (!NameNewProgram()) return false;
   if (editor_.modified()) {
     // The build compiles the file on disk: unsaved edits would not be in it.
     const char answer = Ask(" Build", "Save " + file_name_ + " before the build? (Y/N)", "YN");
