@@ -1398,7 +1398,8 @@ TEST_F(RealBuildTest, CorrectProgram) {
   EXPECT_NE(std::find(rows.begin(), rows.end(), "Programm compiled without any errors"), rows.end());
   // Without a tool chain the program runs on the simulated calculator and
   // vexelrun's report of its variables follows.
-  EXPECT_EQ(rows[rows.size() - 3], kNoToolChain);
+  EXPECT_EQ(rows[rows.size() - 4], kNoToolChain);
+  EXPECT_EQ(rows[rows.size() - 3], "--- vexelrun report of HELLO.asm: 1 variable ---");
   EXPECT_EQ(rows[rows.size() - 2], "i: integer = 1");
   EXPECT_EQ(rows.back(), "Press any key to continue . . .");
   EXPECT_TRUE(dos::FileExists("HELLO.asm"));
