@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include <algorithm>
+#include <array>
 
 #include "compiler/asm_writer.h"
 #include "compiler/diagnostics.h"
@@ -251,6 +252,7 @@ std::string SourceReader::ReadStatementText() {
   scan.line_seen = lines_started_;
   string_flag_ = false;
   for (;;) {
+    TakePlainRun(scan);
     char c = NextChar();
     if (lines_started_ != scan.line_seen) {
       // A literal ends on its line; one left open would take the rest of
@@ -278,6 +280,45 @@ std::string SourceReader::ReadStatementText() {
     if (c >= 'a' && c <= 'z' && !string_flag_ && AtWordEnd() && EndsAtKeyword(scan)) break;
   }
   return FinishStatement(scan);
+}
+
+namespace {
+
+// How TakePlainRun takes a character: not at all, as a lower-case letter,
+// as a mark (which ends a number literal) or as "_".
+enum PlainClass : uint8_t { kNotPlain, kPlainLetter, kPlainMark, kPlainUnderscore };
+
+constexpr std::array<uint8_t, 256> PlainClasses() {
+  std::array<uint8_t, 256> classes{};
+  for (int ch = 'a'; ch <= 'z'; ++ch) classes[static_cast<std::size_t>(ch)] = kPlainLetter;
+  for (char ch : std::string_view(" +-*=<>:,.[]^@")) classes[static_cast<unsigned char>(ch)] = kPlainMark;
+  classes['_'] = kPlainUnderscore;
+  return classes;
+}
+constexpr std::array<uint8_t, 256> kPlainClasses = PlainClasses();
+
+}  // namespace
+
+void SourceReader::TakePlainRun(StatementScan& scan) {
+  if (!pushed_chars_.empty() || string_flag_ || comment_depth_ != 0 || star_comment_ || !conditions_.empty() ||
+      lines_started_ != scan.line_seen || read_position_ > current_line_.size())
+    return;
+  const std::string& line = current_line_;
+  const std::size_t start = read_position_ - 1;
+  std::size_t end = start;
+  bool mark = false;
+  for (; end < line.size(); ++end) {
+    const uint8_t kind = kPlainClasses[static_cast<unsigned char>(line[end])];
+    if (kind == kNotPlain) break;
+    // The last letter of a word may end the statement at a keyword.
+    if (kind == kPlainLetter && paren_depth_ == 0 && (end + 1 == line.size() || !IsNameChar(line[end + 1]))) break;
+    mark = mark || kind == kPlainMark;
+  }
+  if (end == start) return;
+  // A mark ends any number literal, as AppendChar would have noted.
+  if (mark) scan.in_number = false;
+  scan.text.append(line, start, end - start);
+  read_position_ = end + 1;
 }
 
 bool SourceReader::SkipsAsComment(char c, StatementScan& scan) {

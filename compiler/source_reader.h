@@ -168,6 +168,10 @@ class SourceReader {
   bool EndsAtKeyword(StatementScan& scan);
   // The ";" after an end belongs to it, also after blanks ("end ;").
   void TakeSemicolonAfterEnd(StatementScan& scan, std::string& word);
+  // Takes the characters from the current line that need none of the
+  // tests of AppendChar and EndsAtKeyword (most of a statement: letters
+  // inside words, blanks, operators) at once, outside quotes and comments.
+  void TakePlainRun(StatementScan& scan);
   // The statement as ReadStatementText returns it.
   std::string FinishStatement(StatementScan& scan);
   // NextChar when characters were put back or the line is used up.

@@ -343,6 +343,12 @@ void Editor::InsertChar(const std::string& c) {
   if (!Encode(c, bytes)) return;
   Place from{current_line(), cursor_col_}, to = from;
   const bool block = Selection(&from, &to);
+  if (!block && bytes == " " && cursor_col_ > Width(from.line) + 1) {
+    // A blank past the end would only be padding at the end: the cursor
+    // moves, and a character typed there later brings the blanks it needs.
+    if (cursor_col_ <= kLineLength) ++cursor_col_;
+    return;
+  }
   ReplaceRange(from, to, {bytes}, /*typing=*/!block);
 }
 

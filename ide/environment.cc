@@ -477,6 +477,21 @@ void Environment::PutText(int x, int y, std::uint8_t attr, const std::string& te
   }
 }
 
+void Environment::PutTyped(int x, int y, std::uint8_t attr, const std::string& text, int width) {
+  auto& cells = screen_.buffer();
+  std::size_t at = 0;
+  for (int i = 0; i < width; ++i, at += CharBytes(text, at, true)) {
+    const auto byte = at < text.size() ? static_cast<std::uint8_t>(text[at]) : ' ';
+    if (byte < 0x80 || CharBytes(text, at, true) == 1) {
+      cells.Set(x + i, y, byte, attr);
+    } else {
+      const char32_t code = CodePoint(text, at);
+      const int stand_in = Cp437Code(code);
+      cells.SetUnicode(x + i, y, code, stand_in < 0 ? '?' : static_cast<std::uint8_t>(stand_in), attr);
+    }
+  }
+}
+
 void Environment::DrawIdeScreen() {
   int columns = 0, rows = 0;
   LayoutSize(&columns, &rows);
@@ -616,11 +631,13 @@ bool Environment::InputLine(int x, int y, int width, std::uint8_t attr, std::str
   // An offered text stands until a key says what to do with it.
   bool offered = keep && !text.empty();
   for (;;) {
-    // The end of a long name stays in view, with room for the cursor.
-    const std::size_t shown = std::min<std::size_t>(text.size(), width - 1);
-    PutText(x, y, attr, text.substr(text.size() - shown), width);
+    // The end of a long name stays in view, with room for the cursor; what
+    // is typed is UTF-8, a character a cell.
+    const int columns = Columns(text, true);
+    const int shown = std::min(columns, width - 1);
+    PutTyped(x, y, attr, std::string(ColumnRange(text, columns - shown, shown, true)), width);
     textui::CursorOn(screen_);
-    screen_.GotoXY(x + static_cast<int>(shown), y);
+    screen_.GotoXY(x + shown, y);
     const Key key = screen_.ReadWholeKey();
     if (key.extended()) continue;
     if (key.ch == keys::kEnter) return true;

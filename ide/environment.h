@@ -138,6 +138,8 @@ class Environment {
   // Puts `text` into the cells from (x, y) on, `width` cells, padded with
   // blanks: no character is taken as a control.
   void PutText(int x, int y, std::uint8_t attr, const std::string& text, int width);
+  // The same for a text typed in UTF-8: a character a cell.
+  void PutTyped(int x, int y, std::uint8_t attr, const std::string& text, int width);
   // A status-line message that stays until the next key.
   void Message(const std::string& text);
   void DialogBox(const std::string& title);

@@ -155,8 +155,9 @@ CalculatorLink::~CalculatorLink() { Close(); }
 
 void CalculatorLink::SelectPort(uint16_t base) {
   if (base != lpt::kPort378 && base != lpt::kPort3BC) return;
-  if (base != base_) Close();
+  if (base != base_ || !device_.empty()) Close();
   base_ = base;
+  device_.clear();
 }
 
 bool CalculatorLink::Open(std::string* error) {

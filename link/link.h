@@ -152,8 +152,13 @@ class CalculatorLink {
   // 378h or 3BCh; any other address keeps the current port.
   void SelectPort(uint16_t base);
   uint16_t port_base() const { return base_; }
-  // The device the selected port maps to.
-  std::string device() const { return lpt::DevicePath(base_); }
+  // The device the selected port maps to, or the one named by SelectDevice.
+  std::string device() const { return device_.empty() ? lpt::DevicePath(base_) : device_; }
+  // A ppdev device by name (/dev/parport2), in place of the port menu's.
+  void SelectDevice(const std::string& device) {
+    Close();
+    device_ = device;
+  }
 
   // Claims the selected port. False with a message for the user (no
   // device, no permission, port busy, timer not running).
@@ -169,6 +174,7 @@ class CalculatorLink {
   timer::MsTimer& timer_;
   bool registered_ = false;
   uint16_t base_ = lpt::kPort378;
+  std::string device_;
   // Shared with the timer thread, which holds a pointer to it.
   std::shared_ptr<std::atomic<uint16_t>> ms_counter_;
   lpt::ParallelPort port_;

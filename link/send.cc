@@ -126,6 +126,11 @@ bool CheckReady(ByteLink& link, std::string* error) {
 
 SendResult SendVariables(ByteLink& link, const std::vector<CalcVariable>& vars, ReceiveOutput& out,
                          const CancelCheck& cancel) {
+  return SendExchange(link, vars, out, cancel, true);
+}
+
+SendResult SendExchange(ByteLink& link, const std::vector<CalcVariable>& vars, ReceiveOutput& out,
+                        const CancelCheck& cancel, bool ready_check) {
   SendResult result;
   auto fail = [&](const std::string& message) {
     result.message = message;
@@ -141,9 +146,11 @@ SendResult SendVariables(ByteLink& link, const std::vector<CalcVariable>& vars, 
       return fail("\"" + Shown(v.name) + "\": a calculator name has 1 to " + std::to_string(kMaxNameLength) +
                   " characters");
   }
-  out.Write("Checking");
   std::string error;
-  if (!CheckReady(link, &error)) return fail(error);
+  if (ready_check) {
+    out.Write("Checking");
+    if (!CheckReady(link, &error)) return fail(error);
+  }
   Sending tx(link, cancel);
   for (const CalcVariable& v : vars) {
     out.CarriageReturn();

@@ -47,6 +47,11 @@ bool CheckReady(ByteLink& link, std::string* error);
 SendResult SendVariables(ByteLink& link, const std::vector<CalcVariable>& vars, ReceiveOutput& out,
                          const CancelCheck& cancel);
 
+// The same, with the ready check only when `ready_check` is set (a PC at
+// the other end, as in the conformance tests, does not answer one).
+SendResult SendExchange(ByteLink& link, const std::vector<CalcVariable>& vars, ReceiveOutput& out,
+                        const CancelCheck& cancel, bool ready_check);
+
 }  // namespace calclink
 
 #endif

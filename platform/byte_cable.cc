@@ -80,6 +80,8 @@ Io SocketCable::Receive(uint8_t* byte, int timeout_ms) {
   }
 }
 
+Io SocketCable::WaitForBytes(int timeout_ms) { return WaitFor(fd_, POLLIN, NowMs() + timeout_ms); }
+
 std::unique_ptr<ByteCable> ConnectSocket(const std::string& path, std::string* error) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -105,6 +107,39 @@ std::unique_ptr<ByteCable> ConnectSocket(const std::string& path, std::string* e
     return nullptr;
   }
   return std::make_unique<SocketCable>(fd);
+}
+
+SocketListener::~SocketListener() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  ::unlink(path_.c_str());
+}
+
+bool SocketListener::Listen(const std::string& path, std::string* error) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.empty() || path.size() >= sizeof address.sun_path) {
+    *error = "The socket path is too long";
+    return false;
+  }
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd_ < 0 || ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(fd_, 1) != 0) {
+    *error = "Cannot listen on " + path + ": " + std::strerror(errno);
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    return false;
+  }
+  path_ = path;
+  return true;
+}
+
+std::unique_ptr<ByteCable> SocketListener::Accept(int timeout_ms) {
+  if (fd_ < 0 || WaitFor(fd_, POLLIN, NowMs() + timeout_ms) != Io::kOk) return nullptr;
+  const int peer = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+  if (peer < 0) return nullptr;
+  return std::make_unique<SocketCable>(peer);
 }
 
 bool SocketPair(std::unique_ptr<ByteCable>* a, std::unique_ptr<ByteCable>* b) {

@@ -40,6 +40,8 @@ class SocketCable : public ByteCable {
   SocketCable& operator=(const SocketCable&) = delete;
   Io Send(const uint8_t* bytes, std::size_t count, int timeout_ms) override;
   Io Receive(uint8_t* byte, int timeout_ms) override;
+  // Waits at most `timeout_ms` until a byte can be read, reading none.
+  Io WaitForBytes(int timeout_ms);
 
  private:
   int fd_;
@@ -48,6 +50,24 @@ class SocketCable : public ByteCable {
 // Connects to the local stream socket at `path`; null with a message for
 // the user.
 std::unique_ptr<ByteCable> ConnectSocket(const std::string& path, std::string* error);
+
+// A local stream socket that a peer connects to (a test playing the
+// calculator, or a bridge to an emulator). Removes its socket file at the
+// end.
+class SocketListener {
+ public:
+  SocketListener() = default;
+  ~SocketListener();
+  SocketListener(const SocketListener&) = delete;
+  SocketListener& operator=(const SocketListener&) = delete;
+  bool Listen(const std::string& path, std::string* error);
+  // The next peer within `timeout_ms`, or null.
+  std::unique_ptr<ByteCable> Accept(int timeout_ms);
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
 
 // A pair of connected cables, for tests: what one sends the other receives.
 bool SocketPair(std::unique_ptr<ByteCable>* a, std::unique_ptr<ByteCable>* b);

@@ -107,15 +107,16 @@ std::unique_ptr<ByteCable> OpenLibraryCable(Kind kind, const std::string& device
     return nullptr;
   }
   if (kind != Kind::kSilverLink) ticables_cable_set_device(handle, device.c_str());
-  if (int e = ticables_cable_open(handle); e != 0) {
+  if (ticables_cable_open(handle) != 0) {
     ticables_handle_del(handle);
     if (kind == Kind::kSilverLink)
-      *error = "No SilverLink could be opened (" + LibraryMessage(e) +
-               "): plug it in; if it is plugged in, Debian's libticables2 package installs the udev rule that "
-               "gives the logged-in user the device (unplug and plug it in again after installing it)";
+      *error =
+          "No SilverLink could be opened: plug it in; if it is plugged in, the udev rule that Debian's "
+          "libticables2 package installs gives the logged-in user the device (unplug it and plug it in again "
+          "after installing the package)";
     else
-      *error = std::string("Cannot open the ") + name + " on " + device + " (" + LibraryMessage(e) +
-               "): is another program using the port?";
+      *error = std::string("Cannot open the ") + name + " on " + device +
+               ": is another program using the port? (a modem or terminal program, or a getty)";
     return nullptr;
   }
   return std::make_unique<LibraryCable>(handle);
