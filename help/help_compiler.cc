@@ -87,6 +87,9 @@ HelpSource ScanHelp(const std::vector<std::string>& lines, const std::string& so
         warnings->push_back("Warning in " + Where(source_name, n) + "only the first 60 characters are kept");
         text.resize(kLineLength);
       }
+      for (const std::string& code : UnknownCodes(text))
+        warnings->push_back("Warning in " + Where(source_name, n) + Quoted(code) +
+                            " is no help code and is dropped; a ^ itself is written ^^");
       int shown = 0;
       WalkLine(text, &shown);
       if (shown > kPaneWidth)

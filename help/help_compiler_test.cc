@@ -1,5 +1,7 @@
 #include "help/help_compiler.h"
 
+#include "help/help_line.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -104,6 +106,23 @@ TEST(HelpCompiler, ReportsEveryUnknownLinkWithTopicAndLine) {
   EXPECT_THAT(warnings[0], HasSubstr("unknown link target \"Bb\""));
   EXPECT_THAT(warnings[1], HasSubstr("line 4"));
   EXPECT_THAT(warnings[1], HasSubstr("\"Zz\""));
+}
+
+// "^^" writes a caret; any other code that means nothing is dropped from
+// the page, and the compiler names it with its line.
+TEST(HelpCompiler, CaretsAreWrittenTwiceAndUnknownCodesAreNamed) {
+  std::vector<std::string> warnings;
+  Compile(WithTopics({"^^Z undo  ^Y redo", "p^ := x; ^>4Ehi^~ ^*A^~", "half ^>4", "end^"}), &warnings);
+  ASSERT_EQ(4u, warnings.size());
+  EXPECT_THAT(warnings[0], HasSubstr("t.src, line 3: \"^Y\" is no help code and is dropped; a ^ itself is "
+                                     "written ^^"));
+  EXPECT_THAT(warnings[1], HasSubstr("line 4: \"^ \""));
+  EXPECT_THAT(warnings[2], HasSubstr("line 5: \"^>4\""));
+  EXPECT_THAT(warnings[3], HasSubstr("line 6: \"^\""));
+  std::string shown;
+  for (const LineToken& token : WalkLine("^^Z undo  ^Y redo"))
+    if (token.kind == LineToken::kChar) shown += static_cast<char>(token.value);
+  EXPECT_EQ("^Z undo   redo", shown);
 }
 
 TEST(HelpCompiler, CutsNamesAndTitles) {

@@ -62,6 +62,34 @@ std::vector<LineToken> WalkLine(std::string_view line, int* shown) {
   return tokens;
 }
 
+std::vector<std::string> UnknownCodes(std::string_view line) {
+  std::vector<std::string> codes;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != '^') continue;
+    if (i + 1 >= line.size()) {
+      codes.emplace_back("^");
+      break;
+    }
+    const auto code = static_cast<std::uint8_t>(line[++i]);
+    switch (code) {
+      case '*':
+      case '~':
+      case '#':
+      case 0xEF:
+      case '^':
+        break;
+      case '>':
+        if (i + 2 >= line.size()) codes.emplace_back(line.substr(i - 1));
+        i += 2;
+        break;
+      default:
+        codes.push_back(std::string("^") + static_cast<char>(code));
+        break;
+    }
+  }
+  return codes;
+}
+
 int CountLinks(std::string_view line) {
   int n = 0;
   for (const auto& t : WalkLine(line))

@@ -42,6 +42,11 @@ std::vector<LineToken> WalkLine(std::string_view line, int* shown = nullptr);
 // in base 16; the low byte counts.
 std::uint8_t HexValue(std::string_view text);
 
+// The codes of the line that mean nothing ("^Z", and "^" for one cut off by
+// the end of the line), in their order: the help compiler warns about each,
+// as they are dropped from the page.
+std::vector<std::string> UnknownCodes(std::string_view line);
+
 // Number of links the line shows, and the text of each: the characters
 // after its "^*" up to the next code.
 int CountLinks(std::string_view line);

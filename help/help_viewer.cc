@@ -21,8 +21,20 @@ constexpr int kLastLine = kPageLines - 1;
 
 void HelpViewer::RunHelp(std::uint8_t topic) {
   first_draw_ = true;
+  history_.clear();
   textui::CursorOff(s_);
-  while (PageView(topic) == kShowTarget) topic = target_;
+  for (;;) {
+    const std::uint8_t result = PageView(topic);
+    if (result == kShowTarget) {
+      history_.push_back(topic);
+      topic = target_;
+    } else if (result == kGoBack) {
+      topic = history_.back();
+      history_.pop_back();
+    } else {
+      break;
+    }
+  }
   textui::CursorOn(s_);
 }
 
@@ -130,9 +142,17 @@ HelpViewer::KeyOutcome HelpViewer::PlainKey(std::uint8_t ch) {
       return FollowSelectedLink();
     case keys::kEsc:
       return {.result = kLeave};
+    case keys::kBackspace:
+    case 127:
+      return GoBack();
     default:
       return {};
   }
+}
+
+HelpViewer::KeyOutcome HelpViewer::GoBack() {
+  if (history_.empty()) return {};
+  return {.result = kGoBack};
 }
 
 HelpViewer::KeyOutcome HelpViewer::ExtendedKey(std::uint8_t scan) {
@@ -143,6 +163,8 @@ HelpViewer::KeyOutcome HelpViewer::ExtendedKey(std::uint8_t scan) {
       return {.redraw = true};
     case keys::kRight:
       return MenuChoice(ButtonMenu());
+    case keys::kAltF1:
+      return GoBack();
     default:
       return {};
   }

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
 #include "help/help_file.h"
 #include "platform/crt.h"
 
@@ -21,6 +23,7 @@ namespace help {
 // PageView results.
 constexpr std::uint8_t kShowTarget = 0x9C;
 constexpr std::uint8_t kLeave = 0x9B;
+constexpr std::uint8_t kGoBack = 0x9D;  // Backspace or Alt+F1: the topic shown before
 // The target of a link to a topic that the file lacks (files hold at most
 // 201 topics): shown as the "Not available" page.
 constexpr std::uint8_t kNoTopic = 0xFF;
@@ -37,7 +40,8 @@ class HelpViewer {
   void RunHelp(std::uint8_t topic);
 
   // Shows one topic and handles keys until another topic is wanted
-  // (kShowTarget, with Target set) or the help is left (kLeave).
+  // (kShowTarget, with Target set; kGoBack for the one before) or the help
+  // is left (kLeave).
   std::uint8_t PageView(std::uint8_t topic);
 
   // The button column: 1 Index, 2 Goto, 3 Exit, kBackToText, kMenuEscape.
@@ -64,6 +68,7 @@ class HelpViewer {
   KeyOutcome ExtendedKey(std::uint8_t scan);
   KeyOutcome MenuChoice(std::uint8_t button);
   KeyOutcome FollowSelectedLink();
+  KeyOutcome GoBack();
 
   void DrawButtons(int selected, std::uint16_t selected_colours);
   void DrawWindow();
@@ -82,6 +87,7 @@ class HelpViewer {
   bool sel_drawn_ = false;
   std::uint8_t target_ = 1;
   bool first_draw_ = true;
+  std::vector<std::uint8_t> history_;  // the topics shown before, the latest last
 };
 
 // Opens the compiled help file `name` (a DOS path), shows it from `topic`

@@ -135,6 +135,18 @@ TEST_F(HelpViewerTest, EnterFollowsTheSelectedLink) {
   EXPECT_EQ("One Index link.", RowText(frames_.back(), 7).substr(3, 15));
 }
 
+// Backspace (or Alt+F1) goes back to the topic shown before, as far back
+// as the first; there it does nothing.
+TEST_F(HelpViewerTest, BackspaceAndAltF1GoBack) {
+  Build();
+  // Beta, its Index link, back to Beta, back to the Index, once more.
+  Run("\t\r\r\x7f\x1b[1;3P\x7f");
+  std::vector<std::string> titles;
+  for (const auto& f : frames_) titles.push_back(Title(f));
+  EXPECT_EQ(titles, (std::vector<std::string>{"Index        ", "Index        ", "Beta         ", "Index        ",
+                                              "Beta         ", "Index        ", "Index        "}));
+}
+
 TEST_F(HelpViewerTest, PageWithoutLinks) {
   Build();
   stamp_ = true;

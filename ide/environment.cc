@@ -967,7 +967,16 @@ bool Environment::ShowOldScreen() {
 
 // --- Build ---
 
+bool Environment::NameNewProgram() {
+  // A new program (F4, or no file at the start) has no name yet: the
+  // template is never built, as it is never saved over.
+  if (dos::UpperCase(file_name_) != kTemplate) return true;
+  StatusLine(" A new program needs a name before the build");
+  return SaveAs();
+}
+
 bool Environment::Build() {
+  if (!NameNewProgram()) return false;
   if (editor_.modified()) {
     // The build compiles the file on disk: unsaved edits would not be in it.
     const char answer = Ask(" Build", "Save " + file_name_ + " before the build? (Y/N)", "YN");

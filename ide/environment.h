@@ -165,6 +165,8 @@ class Environment {
   // false when there is no build screen to show (the status line says so).
   bool ShowOldScreen();
   // F9; returns true when the build ran (the loop then restarts).
+  // Before F9: a new program gets its name (saved as with F5); false when not.
+  bool NameNewProgram();
   bool Build();
   void ShowDosScreen(const DosScreen& dos);
   // Line input in a field of `width` columns at (x, y); false after Esc.

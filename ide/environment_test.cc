@@ -809,6 +809,27 @@ TEST_F(EnvironmentTest, KeysTypedDuringTheBuild) {
   EXPECT_EQ(Cells(Shown(), 2, 3, 2), "ax");  // typed after the restart
 }
 
+// F9 on a new program started from the template (F4) asks for its name,
+// saves it under that name and builds that; Esc at the question builds
+// nothing.
+TEST_F(EnvironmentTest, F9OnANewProgramAsksForItsName) {
+  Put("PREDEF.PAS", "program 'new';\r\n");
+  Program("vexelpas", "echo \"compiling $1\"\nexit 1\n");
+  screen::ScreenBuffer asked, pause;
+  Keys({kF4, kF9});
+  SnapHere(&asked);
+  Type("first");
+  Keys({kEnterKey});
+  SnapHere(&pause);
+  Keys({Char(' '), kF4, kF9, kEscKey, kF10});
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_NE(screen::DumpText(asked).find("Save as"), std::string::npos) << screen::DumpText(asked);
+  EXPECT_EQ(ReadText("first.PAS"), "program 'new';\r\n");
+  EXPECT_EQ(ReadText("PREDEF.PAS"), "program 'new';\r\n");
+  EXPECT_NE(screen::DumpText(pause).find("compiling first"), std::string::npos) << screen::DumpText(pause);
+  EXPECT_EQ(screen::DumpText(pause).find("File not found"), std::string::npos);
+}
+
 TEST_F(EnvironmentTest, BuildOffersToSaveFirst) {
   Put("hello.pas", "old\r\n");
   Program("vexelpas", "cat hello.pas\nexit 1\n");
@@ -1377,7 +1398,8 @@ TEST_F(RealBuildTest, CorrectProgram) {
   EXPECT_NE(std::find(rows.begin(), rows.end(), "Programm compiled without any errors"), rows.end());
   // Without a tool chain the program runs on the simulated calculator and
   // vexelrun's report of its variables follows.
-  EXPECT_EQ(rows[rows.size() - 3], kNoToolChain);
+  EXPECT_EQ(rows[rows.size() - 4], kNoToolChain);
+  EXPECT_EQ(rows[rows.size() - 3], "--- vexelrun report of HELLO.asm: 1 variable ---");
   EXPECT_EQ(rows[rows.size() - 2], "i: integer = 1");
   EXPECT_EQ(rows.back(), "Press any key to continue . . .");
   EXPECT_TRUE(dos::FileExists("HELLO.asm"));

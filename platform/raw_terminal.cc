@@ -18,6 +18,8 @@ struct RawMode::Saved {
 // shell's foreground.
 bool Interactive() { return isatty(0) == 1 && isatty(1) == 1 && tcgetpgrp(0) == getpgrp(); }
 
+bool IsTerminal(int fd) { return isatty(fd) == 1; }
+
 std::unique_ptr<RawMode> RawMode::Enter() {
   termios mode;
   if (tcgetattr(0, &mode) != 0) return nullptr;

@@ -13,6 +13,9 @@ namespace rawterm {
 // caller's group is its foreground.
 bool Interactive();
 
+// True when descriptor `fd` (1: standard output) is a terminal.
+bool IsTerminal(int fd);
+
 // Raw mode on standard input for as long as it lives: no echo, no line
 // editing, no signals from Ctrl+C (the program reads it as a byte). The
 // mode is given back when it is destroyed.

@@ -89,7 +89,8 @@ Outcome CompileAndRun(const RunCase& k) {
   const std::string cd = "cd '" + dir.string() + "' && VEXELPAS='" + root + "' ";
   o.compile_status = RunCommand(cd + "'" + bin + "vexelpas' prog", &o.compile_output);
   if (o.compile_status == 0) o.run_status = RunCommand(cd + "'" + bin + "vexelrun' prog", &o.run_output);
-  std::istringstream lines(o.run_output);
+  // Only the report: no line the program printed is taken for a value.
+  std::istringstream lines(vexel_test::VexelrunReport(o.run_output));
   for (std::string line; std::getline(lines, line);) {
     const std::size_t colon = line.find(": ");
     const std::size_t equals = line.find(" = ");

@@ -38,6 +38,42 @@ inline std::string ReadText(const std::filesystem::path& path) {
   return s.str();
 }
 
+// vexelrun's report of the variables in its output: the lines after the
+// last heading ("--- vexelrun report of p.asm: 2 variables ---"), which
+// must be as many as it says; "(no report)" otherwise. What the program
+// printed comes before it and is never taken for the report.
+// Where that heading starts in `output`, or npos when the report is not
+// there whole.
+inline size_t VexelrunReportHeading(std::string_view output) {
+  const std::string_view start = "--- vexelrun report of ";
+  size_t at = output.rfind(start);
+  while (at != std::string_view::npos && at != 0 && output[at - 1] != '\n') at = output.rfind(start, at - 1);
+  if (at == std::string_view::npos) return at;
+  const size_t end = output.find('\n', at);
+  if (end == std::string_view::npos) return end;
+  const std::string_view heading = output.substr(at, end - at);
+  const size_t colon = heading.rfind(": ");
+  const long count = colon == std::string_view::npos ? -1 : std::atol(std::string(heading.substr(colon + 2)).c_str());
+  const std::string_view rest = output.substr(end + 1);
+  long lines = 0;
+  for (char c : rest) lines += c == '\n';
+  if (count < 0 || lines != count || (!rest.empty() && rest.back() != '\n')) return std::string_view::npos;
+  return at;
+}
+
+inline std::string VexelrunReport(std::string_view output) {
+  const size_t at = VexelrunReportHeading(output);
+  return at == std::string_view::npos ? "(no report)" : std::string(output.substr(output.find('\n', at) + 1));
+}
+
+// The output with the heading taken out, once the report after it was
+// found whole: what the program printed, then its variables.
+inline std::string WithoutReportHeading(std::string_view output) {
+  const size_t at = VexelrunReportHeading(output);
+  if (at == std::string_view::npos) return "(no report)\n" + std::string(output);
+  return std::string(output.substr(0, at)) + std::string(output.substr(output.find('\n', at) + 1));
+}
+
 // Writes `bytes` as the whole file, creating or truncating it.
 inline void WriteText(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

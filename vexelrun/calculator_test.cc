@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 using vexel_test::KitDir;
 using vexel_test::ReadText;
 using vexel_test::SourceDir;
+using vexel_test::WithoutReportHeading;
 
 struct Picture {
   int width = 0, height = 0;
@@ -126,7 +127,7 @@ TEST_F(CalculatorRun, TextLinesAndPixelsThroughTios) {
       "  c := tios::PixelTest(-1, 5);\r\n"
       "end.\r\n");
   ASSERT_EQ(Run("draw", "--screen draw.png"), 0) << err_;
-  EXPECT_EQ(out_, "a: integer = 1\nb: integer = 0\nc: integer = 0\n");
+  EXPECT_EQ(WithoutReportHeading(out_), "a: integer = 1\nb: integer = 0\nc: integer = 0\n");
   Picture p = ReadPng(dir_ / "draw.png");
   ASSERT_EQ(p.width, 240);
   auto dark = [&](int x, int y) { return p.At(x, y) == 0; };
@@ -176,7 +177,7 @@ TEST_F(CalculatorRun, GreyPixelsAndPlanes) {
       "  grey::Plane(0);\r\n  tios::PixelOn(5, 0);\r\n"
       "end.\r\n");
   ASSERT_EQ(Run("levels", "--screen levels.png"), 0) << err_;
-  EXPECT_EQ(out_, "on: integer = 1\n");
+  EXPECT_EQ(WithoutReportHeading(out_), "on: integer = 1\n");
   Picture p = ReadPng(dir_ / "levels.png");
   // What was drawn before grey-scale stays, light grey.
   const int expected[] = {170, 170, 85, 0, 255, 0, 255};
@@ -205,7 +206,8 @@ TEST_F(CalculatorRun, KeysDriveTheProgram) {
       "  before := tios::KeyWaiting();\r\n  key := tios::ReadKey();\r\n  after := tios::KeyWaiting();\r\n"
       "  tios::Wait(30);\r\n  t := tios::Milliseconds();\r\n  if t >= 30 then t := 1;\r\nend.\r\n");
   ASSERT_EQ(Run("wait", "--keys '{{'"), 0) << err_;
-  EXPECT_EQ(out_, "before: integer = 1\nkey: integer = 123\nafter: integer = 0\nt: longint = 1\n");
+  EXPECT_EQ(WithoutReportHeading(out_),
+            "before: integer = 1\nkey: integer = 123\nafter: integer = 0\nt: longint = 1\n");
 }
 
 TEST_F(CalculatorRun, NoKeyLeftEndsTheRun) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "vexelrun/report.h"
 #include "vexelrun/services.h"
 
 namespace vexelrun {
@@ -39,6 +40,12 @@ void Machine::End(MachineEnd how, uint32_t code) {
 }
 
 bool Machine::WriteHost(int fd, const char* data, size_t size) {
+  std::string shown;
+  if (fd >= 0 && fd <= 2 && visible_controls[fd]) {
+    shown = VisibleControls(std::string_view(data, size));
+    data = shown.data();
+    size = shown.size();
+  }
   while (size > 0) {
     ssize_t n = write(fd, data, size);
     if (n < 0 && errno == EINTR) continue;
@@ -81,6 +88,16 @@ bool Machine::FlushConsole() {
 }
 
 bool Machine::WriteConsole(int fd, const uint8_t* data, uint32_t size) {
+  if (size > output_limit - written_) {
+    // As much as the bound lets through, then the end.
+    const uint32_t rest = static_cast<uint32_t>(output_limit - written_);
+    if (rest > 0 && !WriteConsole(fd, data, rest)) return false;
+    FlushConsole();
+    End(MachineEnd::kOutputLimit);
+    return false;
+  }
+  written_ += size;
+  if (fd == 1 && size > 0) last_output_ = static_cast<char>(data[size - 1]);
   if (fd == 1) {
     out_.append(reinterpret_cast<const char*>(data), size);
     return out_.size() < kConsoleBuffer || FlushConsole();

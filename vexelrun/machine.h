@@ -26,6 +26,7 @@ enum class MachineEnd {
   kOutputError,  // writing the program's output failed; see error_number
   kOutOfKeys,    // the program waits for a key and none can come
   kUserStopped,  // the user ended the run at the keyboard
+  kOutputLimit,  // the program's output reached Machine::output_limit
 };
 
 class Devices;
@@ -68,6 +69,15 @@ class Machine {
   // was held back, and what went to a terminal that the view has cleared.
   bool keep_output = false;
   bool hold_output = false;
+  // Set before the run. On the descriptors marked here (terminals, unless
+  // the user asked for the bytes raw) the program's control characters
+  // are shown, not acted on.
+  bool visible_controls[3] = {false, false, false};
+  // The bytes the program may write in all; the write that reaches the
+  // bound ends the run.
+  uint64_t output_limit = UINT64_MAX;
+  // The program's standard output stopped in the middle of a line.
+  bool output_line_open() const { return last_output_ != '\n'; }
   const std::string& kept_output() const { return kept_; }
   bool ReleaseOutput(bool cleared);
 
@@ -93,6 +103,8 @@ class Machine {
   std::string kept_;
   std::vector<OutputRun> runs_;
   size_t dropped_ = 0;  // bytes of the oldest output no longer kept
+  uint64_t written_ = 0;
+  char last_output_ = '\n';  // as if a line had just ended
 };
 
 }  // namespace vexelrun

@@ -22,7 +22,7 @@ namespace {
 const char kUsage[] =
     "usage: vexelrun <name>[.asm] [--quiet] [--timeout <seconds>] [--memory <MB>]\n"
     "                [--keep] [--translate] [--screen <file.png>] [--scale <n>]\n"
-    "                [--no-picture] [--keys <text>]\n"
+    "                [--no-picture] [--keys <text>] [--raw] [--output-limit <size>]\n"
     "  Assembles <name>.asm as vexelpas wrote it, runs it on a simulated calculator\n"
     "  with the kit's calculator-side libraries and shows every global variable\n"
     "  (types from <name>.pas when it is beside it).\n"
@@ -34,6 +34,8 @@ const char kUsage[] =
     "  --screen <file>    write the calculator's screen as the run ends as a PNG\n"
     "  --scale <n>        make that picture n times 240 x 128 pixels (1 to 8, default 1)\n"
     "  --no-picture       without a terminal, do not write the screen as text at the end\n"
+    "  --raw              let the program's control characters reach the terminal\n"
+    "  --output-limit <n> stop the program once it wrote n bytes (16M, 100K; default 16M)\n"
     "  --keys <text>      the keys the program reads: characters, {enter}, {esc},\n"
     "                     {backspace}, {clear}, {left}, {up}, {right}, {down}, {f1}..{f8},\n"
     "                     {space}, {<code>}, {{ for \"{\"\n"
@@ -72,6 +74,16 @@ bool ReadNumberOption(const std::string& arg, const std::string& value, vexelrun
       std::fprintf(stderr, "vexelrun: --timeout wants a number of seconds above 0\n");
       return false;
     }
+  } else if (arg == "--output-limit") {
+    // Bytes, or with K or M after the number kilobytes or megabytes.
+    unsigned long long amount = std::strtoull(value.c_str(), &end, 10);
+    const std::string unit = end;
+    const int shift = unit == "K" || unit == "KB" ? 10 : unit == "M" || unit == "MB" ? 20 : unit.empty() ? 0 : -1;
+    if (shift < 0 || value.empty() || value[0] == '-' || amount < 1 || amount > (1ull << 40) >> shift) {
+      std::fprintf(stderr, "vexelrun: --output-limit wants a number of bytes above 0, or of K or M (16M)\n");
+      return false;
+    }
+    options.output_limit = static_cast<uint64_t>(amount) << shift;
   } else if (arg == "--scale") {
     long scale = std::strtol(value.c_str(), &end, 10);
     if (*end != 0 || scale < 1 || scale > 8) {
@@ -105,7 +117,9 @@ Parsed ReadArguments(int argc, char** argv, vexelrun::RunOptions& options) {
       options.keep = true;
     } else if (arg == "--no-picture") {
       options.screen_text = false;
-    } else if (arg == "--timeout" || arg == "--scale" || arg == "--memory") {
+    } else if (arg == "--raw") {
+      options.raw = true;
+    } else if (arg == "--timeout" || arg == "--scale" || arg == "--memory" || arg == "--output-limit") {
       if (!TakeValue(argc, argv, i, arg, &value) || !ReadNumberOption(arg, value, options)) return Parsed::kRefused;
     } else if (arg == "--screen") {
       if (!TakeValue(argc, argv, i, arg, &options.screen_png)) return Parsed::kRefused;

@@ -23,14 +23,28 @@ std::string Hex(uint32_t value, int digits) {
   return text;
 }
 
+// A text as Pascal writes it: printable characters in quotes, every other
+// byte as #n, as a char is shown ('ab'#10'c'), so that no byte of the
+// program's reaches the terminal or starts a line of the report.
 std::string Quoted(std::string_view text) {
-  std::string out = "'";
-  for (char c : text) {
+  std::string out;
+  bool open = false;
+  for (char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
     if (c == 0) break;
-    if (c == '\'') out += '\'';
-    out += c;
+    if (c >= 0x20 && c < 0x7f) {
+      if (!open) out += '\'';
+      open = true;
+      if (c == '\'') out += '\'';
+      out += ch;
+    } else {
+      if (open) out += '\'';
+      open = false;
+      out += "#" + std::to_string(c);
+    }
   }
-  return out + "'";
+  if (open) out += '\'';
+  return out.empty() ? "''" : out;
 }
 
 size_t SizeOf(PascalKind kind) {
@@ -155,6 +169,26 @@ std::string FormatValue(const PascalType& type, const DataLabel& label, std::str
 PascalType FittingType(const PascalType& declared, const DataLabel& label) {
   const bool sized = declared.kind != PascalKind::kString && declared.kind != PascalKind::kExternal;
   return sized && StorageBytes(declared) != label.size ? PascalType{} : declared;
+}
+
+std::string VisibleControls(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char ch : bytes) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if ((c < 0x20 && c != '\r' && c != '\n' && c != '\t' && c != '\b') || c == 0x7f) {
+      out += '^';
+      out += c == 0x7f ? '?' : static_cast<char>(c + 0x40);
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+std::string ReportHeading(std::string_view program, size_t count) {
+  return "--- vexelrun report of " + VisibleControls(program) + ": " + std::to_string(count) +
+         (count == 1 ? " variable" : " variables") + " ---";
 }
 
 std::string FormatVariable(const PascalType& type, const DataLabel& label, std::string_view bytes) {

@@ -19,6 +19,15 @@ namespace vexelrun {
 // Reals show their decimal value and their bit pattern: "1.5 ($c0000041)".
 std::string FormatValue(const PascalType& type, const DataLabel& label, std::string_view bytes);
 
+// Bytes of a program's output for a terminal: the control characters it
+// would act on (all but CR, LF, Tab and BS) shown as ^[, ^G, ^? and so on.
+std::string VisibleControls(std::string_view bytes);
+
+// The line before the report: what follows it are `count` lines, one per
+// variable, and nothing of the program's own output, which all came
+// before. "--- vexelrun report of hello.asm: 3 variables ---".
+std::string ReportHeading(std::string_view program, size_t count);
+
 // "name: type = value", the type as declared.
 std::string FormatVariable(const PascalType& type, const DataLabel& label, std::string_view bytes);
 

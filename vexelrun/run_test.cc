@@ -32,6 +32,7 @@ namespace fs = std::filesystem;
 using vexel_test::KitDir;
 using vexel_test::ReadText;
 using vexel_test::SourceDir;
+using vexel_test::WithoutReportHeading;
 using vexel_test::WriteText;
 
 // Lines joined with CR LF, as the compiler ends them.
@@ -146,7 +147,7 @@ TEST_F(VexelrunTest, HandWrittenProgramPrintsItsVariables) {
       "greeting: string = 'It''s ok'\n"
       "u: word = 0\n"
       "a: array[1..3] of integer = (0, 0, 0)\n",
-      r.out);
+      WithoutReportHeading(r.out));
   EXPECT_EQ("", r.err);
 }
 
@@ -178,7 +179,7 @@ TEST_F(VexelrunTest, ConsoleLibraryWritesEachKind) {
   Outcome r = RunProgram("console", Program(body, {"text dc.b \"<ok>\",0", "same dc.w 0"}, {"saved ds.b 60"}),
                          "var same: integer;\r\n");
   EXPECT_EQ(0, r.exit_code) << r.err;
-  EXPECT_EQ("-3276865535A-2147483648$00c0ffee-2.5<ok>\nsame: integer = 1\n", r.out);
+  EXPECT_EQ("-3276865535A-2147483648$00c0ffee-2.5<ok>\nsame: integer = 1\n", WithoutReportHeading(r.out));
 }
 
 // deref turns handle 3 into the address of its entry in the handle table.
@@ -199,7 +200,7 @@ TEST_F(VexelrunTest, WithoutSourceTheStorageLinesGiveTheTypes) {
   Outcome r = RunProgram("nosource", Program({"  move.w #-2,w", "  move.l #-5,l", "  move.b #65,t+1"},
                                              {"w dc.w 0", "l dc.l 0", "t dc.b \"ab\",0"}, {"b ds.b 3"}));
   EXPECT_EQ(0, r.exit_code) << r.err;
-  EXPECT_EQ("w: integer = -2\nl: longint = -5\nt: string = 'aA'\nb: ds.b = $00 $00 $00\n", r.out);
+  EXPECT_EQ("w: integer = -2\nl: longint = -5\nt: string = 'aA'\nb: ds.b = $00 $00 $00\n", WithoutReportHeading(r.out));
 }
 
 // Variables of every kind, set by the program and read back in Pascal
@@ -234,7 +235,7 @@ TEST_F(VexelrunTest, ReportsEveryKindOfVariable) {
       "rec: record = (f: 0, g: -5)\n"
       // a has the room of a and b: b lies 4 bytes in, a record is 6 bytes.
       "recs: array[0..2] of record = ((a: 0, b: 0), (a: 0, b: 7), (a: 0, b: 0))\n",
-      r.out);
+      WithoutReportHeading(r.out));
 }
 
 // Real arithmetic inside the emulated program gives what the same routines
@@ -469,7 +470,7 @@ TEST_F(VexelrunTest, FaultInTrySectionRunsTheHandler) {
       "a6_moved: integer = 0\n"
       "a7_moved: integer = 0\n"
       "finished: integer = 1\n",
-      r.out);
+      WithoutReportHeading(r.out));
 }
 
 TEST_F(VexelrunTest, FaultInHandlerOrOutsideTryEndsTheProgram) {
@@ -521,7 +522,7 @@ TEST_F(VexelrunTest, FaultInHandlerOrOutsideTryEndsTheProgram) {
     EXPECT_EQ(11, r.exit_code);
     EXPECT_EQ(0u, r.err.rfind(c.message, 0)) << r.err;
     EXPECT_NE(std::string::npos, r.err.find(c.also)) << r.err;
-    EXPECT_EQ("reached: integer = 0\n", r.out);
+    EXPECT_EQ("reached: integer = 0\n", WithoutReportHeading(r.out));
   }
   EXPECT_FALSE(fs::exists(dir_ / "core"));
 }
@@ -543,7 +544,7 @@ TEST_F(VexelrunTest, DeepRecursionEndsAtTheProcedureStackGuard) {
     Outcome r = RunOn(dir_ / "deep", "--timeout 5");
     if (depth == 100) {
       EXPECT_EQ(0, r.exit_code) << r.err;
-      EXPECT_EQ("total: longint = 101\n", r.out);
+      EXPECT_EQ("total: longint = 101\n", WithoutReportHeading(r.out));
     } else {
       EXPECT_EQ(11, r.exit_code);
       EXPECT_EQ(0u, r.err.rfind("vexelrun: the procedure stack ran out (a6 went past its 1000 bytes); last program "
@@ -564,7 +565,7 @@ TEST_F(VexelrunTest, HaltInsideAProcedureEndsTheProgram) {
                "  bra __end_vexel_pascal_program", "  movem.l (a7)+,d0-d7/a0-a6", "  lea 2(a6),a6", "  rts", ""}),
       "var before, after: integer;\r\n");
   EXPECT_EQ(0, r.exit_code) << r.err;
-  EXPECT_EQ("before: integer = 1\nafter: integer = 0\n", r.out);
+  EXPECT_EQ("before: integer = 1\nafter: integer = 0\n", WithoutReportHeading(r.out));
 }
 
 // The program runs in user mode, as on the calculator: each privileged
@@ -582,7 +583,7 @@ TEST_F(VexelrunTest, PrivilegedInstructionsEndTheRun) {
       Outcome r = RunProgram("privileged", Program(body, {"reached dc.w 0"}), "var reached: integer;\r\n");
       EXPECT_EQ(13, r.exit_code);
       EXPECT_EQ(0u, r.err.rfind("vexelrun: privileged instruction in user mode; last program counter $", 0)) << r.err;
-      EXPECT_EQ("reached: integer = 0\n", r.out);
+      EXPECT_EQ("reached: integer = 0\n", WithoutReportHeading(r.out));
     }
   }
   for (const auto& entry : fs::directory_iterator(dir_)) {
@@ -730,7 +731,7 @@ TEST_F(VexelrunTest, IncbinInTheCodeKeepsEveryInstruction) {
                                    {"x dc.w 0", "y dc.w 0", "first dc.b 0"}),
                            "var x, y: integer; first: byte;\r\n");
     EXPECT_EQ(0, r.exit_code) << r.err;
-    EXPECT_EQ("x: integer = 65\ny: integer = 1\nfirst: dc.b = $2a\n", r.out);
+    EXPECT_EQ("x: integer = 65\ny: integer = 1\nfirst: dc.b = $2a\n", WithoutReportHeading(r.out));
   }
 }
 
@@ -832,7 +833,84 @@ TEST_F(VexelrunTest, ReportCannotBeForged) {
                          Program(body, {"reached dc.w 0", "result dc.w 0", "fake dc.b \"reached: integer = 99\",10,0"}),
                          "var reached, result: integer;\r\n");
   EXPECT_EQ(0, r.exit_code) << r.err;
-  EXPECT_EQ("reached: integer = 1\nresult: integer = -1\n", r.out);
+  EXPECT_EQ("reached: integer = 1\nresult: integer = -1\n", WithoutReportHeading(r.out));
+}
+
+// Nothing the program prints passes for the report: it stands after all
+// of the program's output, on a line of its own, under a heading that
+// counts its lines, and a text variable shows its control characters as
+// numbers.
+TEST_F(VexelrunTest, ProgramOutputCannotPassForTheReport) {
+  std::vector<std::string> body = {"  move.w #1,reached", "  moveq #4,d0",  "  moveq #1,d1",
+                                   "  move.l #fake,d2",   "  moveq #71,d3", "  trap #0"};
+  Outcome r = RunProgram("forged",
+                         Program(body, {"reached dc.w 0",
+                                        "fake dc.b \"--- vexelrun report of forged.asm: 1 variable ---\",10,"
+                                        "\"reached: integer = 99\"",
+                                        "s dc.b 10,\"x: 9\",27,\"]0;T\",7,\"'\",0"}),
+                         "var reached: integer; s: string;\r\n");
+  EXPECT_EQ(0, r.exit_code) << r.err;
+  EXPECT_EQ("reached: integer = 1\ns: string = #10'x: 9'#27']0;T'#7''''\n", vexel_test::VexelrunReport(r.out));
+  EXPECT_NE(std::string::npos, r.out.find("reached: integer = 99\n--- vexelrun report of ")) << r.out;
+}
+
+// On a terminal the program's control characters are shown, not acted on
+// (unless --raw); a file or pipe gets its bytes as they are.
+TEST_F(VexelrunTest, ControlCharactersReachATerminalOnlyAsText) {
+  WriteText(dir_ / "title.asm",
+            Program({"  moveq #4,d0", "  moveq #1,d1", "  move.l #seq,d2", "  moveq #15,d3", "  trap #0"},
+                    {"seq dc.b 27,\"]0;T\",7,27,\"c\",\"a\",9,\"b\",13,10,8,127"}));
+  Outcome plain = RunOn(dir_ / "title", "--quiet");
+  EXPECT_EQ(
+      "\x1b]0;T\x07\x1b"
+      "ca\tb\r\n\b\x7f",
+      plain.out);
+  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "script (bsdutils) is not installed";
+  const std::string vexelrun = KitDir() + "/BIN/vexelrun";
+  for (const bool raw : {false, true}) {
+    SCOPED_TRACE(raw ? "--raw" : "shown");
+    const fs::path typescript = dir_ / "terminal.txt";
+    const std::string command = "cd '" + dir_.string() + "' && script -qec \"'" + vexelrun +
+                                "' title --quiet --keys x" + (raw ? " --raw" : "") + "\" /dev/null >'" +
+                                typescript.string() + "' </dev/null";
+    ASSERT_EQ(0, std::system(command.c_str()));
+    const std::string seen = ReadText(typescript);
+    // The terminal's own line discipline turns LF into CR LF.
+    EXPECT_NE(std::string::npos, seen.find(raw ? "\x1b]0;T\x07\x1b"
+                                                 "ca\tb\r\r\n\b\x7f"
+                                               : "^[]0;T^G^[ca\tb\r\r\n\b^?"))
+        << seen;
+    EXPECT_EQ(raw, seen.find('\x1b') != std::string::npos) << seen;
+  }
+}
+
+// A program that writes without end is stopped at the output limit, with
+// as much of its output as the limit allows.
+TEST_F(VexelrunTest, OutputFloodStopsAtTheOutputLimit) {
+  WriteText(dir_ / "flood.asm", Program({"__label_flood:", "  moveq #4,d0", "  moveq #1,d1", "  move.l #buffer,d2",
+                                         "  move.l #4000,d3", "  trap #0", "  addq.l #1,rounds", "  bra __label_flood"},
+                                        {"rounds dc.l 0"}, {"buffer ds.b 4000"}));
+  const struct {
+    const char* option;
+    size_t limit;
+    const char* said;
+  } kCases[] = {
+      {"", 16u << 20, "16 MB"},
+      {" --output-limit 100K", 100u << 10, "100 KB"},
+      {" --output-limit 5000", 5000, "5000 bytes"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.said);
+    Outcome r = RunOn(dir_ / "flood", std::string("--timeout 20") + c.option);
+    EXPECT_EQ(19, r.exit_code);
+    EXPECT_EQ(0u, r.err.rfind(std::string("vexelrun: the program's output reached its limit of ") + c.said +
+                                  " (--output-limit); it was stopped; last program counter $",
+                              0))
+        << r.err;
+    EXPECT_EQ(c.limit, r.out.find("\n--- vexelrun report of ")) << r.out.size();
+    EXPECT_EQ("rounds: longint = " + std::to_string(c.limit / 4000),
+              Line(vexel_test::VexelrunReport(r.out), "rounds:"));
+  }
 }
 
 TEST_F(VexelrunTest, RealArithmeticLoopRunsAtFullSpeed) {
@@ -843,7 +921,7 @@ TEST_F(VexelrunTest, RealArithmeticLoopRunsAtFullSpeed) {
                                  {"r dc.l 0"}),
                          "var r: real;\r\n", "--timeout 5");
   EXPECT_EQ(0, r.exit_code) << r.err;
-  EXPECT_EQ(0u, r.out.rfind("r: real = 10000 ($", 0)) << r.out;
+  EXPECT_EQ(0u, vexel_test::VexelrunReport(r.out).rfind("r: real = 10000 ($", 0)) << r.out;
 }
 
 // vexelrun itself stopped: the run ends with it, leaving no folder and no

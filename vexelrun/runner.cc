@@ -17,6 +17,7 @@
 #include <new>
 #include <sstream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "compiler/safe_names.h"
@@ -281,7 +282,8 @@ struct RunRecord {
   m68k::GuardHit guard;
   uint32_t guard_kind = 0;
   uint32_t in_supervisor = 0;
-  uint32_t setup_failed = 0;  // the program could not be loaded
+  uint32_t setup_failed = 0;      // the program could not be loaded
+  uint32_t output_line_open = 0;  // its standard output ended in the middle of a line
   uint32_t variables_size = 0;
   uint32_t screen_size = 0;  // the screen as the run ends, after the variables
 };
@@ -384,6 +386,8 @@ struct Variable {
                                    : KeySource::kNone,
                   options.keys, ViewStyle{!crt::ColoursOff(), crt::Utf8Locale()});
   machine->devices = &devices;
+  machine->output_limit = options.output_limit;
+  for (int fd : {1, 2}) machine->visible_controls[fd] = !options.raw && rawterm::IsTerminal(fd);
   if (options.live) {
     machine->keep_output = true;
     devices.terminal_size = rawterm::Size;
@@ -414,6 +418,7 @@ struct Variable {
   record.a4 = cpu.a[4];
   record.a6 = cpu.a[6];
   record.in_supervisor = cpu.supervisor();
+  record.output_line_open = machine->output_line_open();
   record.exception = cpu.last_exception;
   record.guard = cpu.guard_hit;
   if (cpu.guard_hit.guard >= 0 && static_cast<size_t>(cpu.guard_hit.guard) < guard_kinds.size()) {
@@ -528,6 +533,13 @@ void ChooseVariables(const Translation& t, const std::string& base, std::vector<
     report.push_back(i);
     types.push_back(have_declarations ? FittingType(found->second, d) : TypeOfStorage(d));
   }
+}
+
+// "16 MB", "100 KB", "10 bytes".
+std::string Amount(uint64_t bytes) {
+  if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MB";
+  if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KB";
+  return std::to_string(bytes) + " bytes";
 }
 
 std::string Seconds(double timeout) {
@@ -707,6 +719,10 @@ int ReportEnding(const RunResult& run, const std::vector<Symbol>& symbols, const
     case MachineEnd::kUserStopped:
       std::fprintf(err, "vexelrun: ended at the keyboard%s\n", last.c_str());
       return kExitUserStopped;
+    case MachineEnd::kOutputLimit:
+      std::fprintf(err, "vexelrun: the program's output reached its limit of %s (--output-limit); it was stopped%s\n",
+                   Amount(options.output_limit).c_str(), last.c_str());
+      return kExitOutputLimit;
     case MachineEnd::kRunning:
       break;
   }
@@ -799,14 +815,18 @@ int RunProgram(const RunOptions& given, std::FILE* out, std::FILE* err) {
   if (run.kind == RunResult::kKilled && StopRequested()) return kExitEmulator;
   // Without the live view or a picture, what the program left on the
   // calculator's screen is seen only here.
+  // What vexelrun writes after the program starts on a line of its own.
+  const char* fresh_line = run.kind == RunResult::kRecord && run.record.output_line_open ? "\n" : "";
   if (!options.live && !options.quiet && options.screen_text && options.screen_png.empty() &&
       run.kind == RunResult::kRecord && ScreenDrawn(run.screen)) {
-    std::fprintf(out, "The calculator's screen as the run ended:\n%s",
+    std::fprintf(out, "%sThe calculator's screen as the run ended:\n%s", std::exchange(fresh_line, ""),
                  ScreenText(run.screen, crt::Utf8Locale()).c_str());
     std::fflush(out);
   }
   int code = ReportEnding(run, symbols, options, err);
   if (!options.quiet && run.kind == RunResult::kRecord && !run.record.setup_failed) {
+    // After all of the program's output, on a line of its own.
+    std::fprintf(out, "%s%s\n", fresh_line, ReportHeading(asm_path, report.size()).c_str());
     size_t at = 0;
     for (size_t i = 0; i < report.size(); i++) {
       const DataLabel& d = t.data[report[i]];

@@ -23,6 +23,7 @@ enum ExitCode : int {
   kExitSelf = 16,         // the program ended itself with an exit code of its own
   kExitNoKeys = 17,       // the program waited for a key when none could come
   kExitUserStopped = 18,  // the user ended the run at the keyboard (F12)
+  kExitOutputLimit = 19,  // the program's output reached --output-limit
 };
 
 struct RunOptions {
@@ -38,9 +39,11 @@ struct RunOptions {
   int screen_scale = 1;             // pixels of the PNG per pixel of the screen
   bool has_keys = false;            // --keys given: the keys, and no live view
   std::vector<uint16_t> keys;
-  bool timeout_given = false;  // --timeout given: it holds in the live view too
-  bool live = false;           // set by the run: the screen shown live on the terminal
-  bool screen_text = true;     // without the live view, the screen as text at the end
+  bool timeout_given = false;         // --timeout given: it holds in the live view too
+  bool live = false;                  // set by the run: the screen shown live on the terminal
+  bool screen_text = true;            // without the live view, the screen as text at the end
+  bool raw = false;                   // --raw: the program's bytes reach a terminal unchanged
+  uint64_t output_limit = 16u << 20;  // bytes the program may write
 };
 
 // Runs the program; its output goes to stdout, vexelrun's report of the

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Every program of the kit answers --help with its usage on standard output
-# and --version with the kit's version, both with exit code 0 and nothing on
+# and --version with its name and version, both with exit code 0 and nothing on
 # standard error; an unknown option is refused with its name and creates
 # nothing (vexelide once took "--bogus" for a new program --BOGUS.PAS).
 # Every executable in the kit's BIN folder is asked, so a new program is
@@ -29,7 +29,7 @@ for program in "$bin"/*; do
     [ ! -s err ] || fail "$name $ask writes on standard error: $(cat err)"
   done
   grep -qi "usage\|calling" <("$program" --help) || fail "$name --help shows no usage"
-  grep -q "(Vexel kit) " <("$program" --version) || fail "$name --version names no version"
+  grep -qE "^$name .*[0-9]+\.[0-9]+" <("$program" --version) || fail "$name --version names no version"
   code=0
   "$program" --bogus >out 2>err </dev/null || code=$?
   [ "$code" != 0 ] || fail "$name --bogus ends with 0"

@@ -95,7 +95,8 @@ std::map<std::string, std::string> Run(const std::string& name, const std::strin
   *log = ReadText(dir / "compile.txt") + ReadText(dir / "out.txt");
   std::map<std::string, std::string> values;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-    std::istringstream out(ReadText(dir / "out.txt"));
+    // Only the report: no line the program printed is taken for a value.
+    std::istringstream out(vexel_test::VexelrunReport(ReadText(dir / "out.txt")));
     for (std::string line; std::getline(out, line);) {
       std::size_t colon = line.find(':');
       std::size_t equals = line.find(" = ");
