@@ -100,7 +100,7 @@ void WriteValue(Compilation& c, const std::string& routine, const std::string& v
 void CompileWrite(Compilation& c, const std::vector<std::string>& arguments, bool line) {
   Console(c);
   for (const std::string& whole : arguments) {
-    if (whole.empty()) ReportError(c, kErrUnknownVariable);
+    if (whole.empty()) ReportError(c, kErrUnknownVariable, "an argument is missing");
     const Field field = SplitField(c, whole);
     const std::string& argument = field.value;
     if (argument.front() == '\'' && argument.back() == '\'' && argument.size() >= 2) {

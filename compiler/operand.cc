@@ -55,7 +55,12 @@ const VarRecord& FindField(Compilation& c, std::string_view record_name, std::st
 // `name` is no variable: a whole record is one, but of no type that a
 // calculation takes (error 17); anything else is unknown (error 16).
 [[noreturn]] void ReportNoVariable(Compilation& c, std::string_view name) {
-  ReportError(c, c.tables.FindRecord(TrimmedView(name)) >= 0 ? kErrWrongOperandType : kErrUnknownElement);
+  const std::string_view trimmed = TrimmedView(name);
+  if (c.tables.FindRecord(trimmed) >= 0) ReportError(c, kErrWrongOperandType, "record " + std::string(trimmed));
+  const std::string detail = DescribeUnknownOperand(c.calculation_text, trimmed);
+  // The ";" is missing where the statement's first line ends.
+  if (detail.find("';'") != std::string::npos) ReportErrorAt(c.reader.statement_line(), kErrUnknownElement, detail);
+  ReportError(c, kErrUnknownElement, detail);
 }
 
 void MarkRegister(Compilation& c, std::string_view reg, bool real) {
