@@ -97,6 +97,16 @@ void WriteValue(Compilation& c, const std::string& routine, const std::string& v
 
 // write and writeln: each argument through the console library, by its
 // type; a boolean as TRUE or FALSE.
+// A value that write takes for a char. Anything that is no value at all is
+// left to the calculation, which names what is wrong with it.
+bool WritesAsChar(Compilation& c, const std::string& argument) {
+  try {
+    return IsCharValue(c, argument);
+  } catch (const CompileError&) {
+    return false;
+  }
+}
+
 void CompileWrite(Compilation& c, const std::vector<std::string>& arguments, bool line) {
   Console(c);
   for (const std::string& whole : arguments) {
@@ -126,7 +136,7 @@ void CompileWrite(Compilation& c, const std::vector<std::string>& arguments, boo
     // Every char is written as the character it is: an element, a field and
     // chr(...) of integers as well.
     if ((variable != nullptr && variable->type == kTypeChar) || text_character || target == kTypeChar ||
-        IsCharValue(c, argument)) {
+        WritesAsChar(c, argument)) {
       WriteValue(c, "WriteChar", argument, field);
       continue;
     }
