@@ -10,6 +10,7 @@
 
 #include "help/help_viewer.h"
 #include "ide/build_script.h"
+#include "ide/send_text.h"
 #include "ide/text_file.h"
 #include "platform/dos.h"
 #include "platform/terminal.h"
@@ -729,6 +730,7 @@ int Environment::PopupMenu(int x, int y, std::uint8_t normal, std::uint8_t selec
 // --- Files ---
 
 bool Environment::LoadFile(const std::string& name, const std::string& as) {
+  if (IsCalculatorText(name)) return LoadCalculatorText(name);
   too_long_.clear();
   const LoadResult r = LoadText(name, editor_.store());
   if (!r.ok && r.long_line > 0) {
@@ -817,7 +819,9 @@ bool Environment::SaveAs() {
     Message(" The template is not overwritten; give another name");
     return false;
   }
-  if (dos::FileExists(answer) && Ask(" Save as...", answer + " exists. Replace it? (Y/N)", "YN") != 'Y') {
+  if (dos::FileExists(answer) &&
+      Ask(" Save as...", answer + (ReadOnly(answer) ? " exists and is read-only." : " exists.") + " Replace it? (Y/N)",
+          "YN") != 'Y') {
     return false;
   }
   return WriteText(answer);
@@ -895,8 +899,7 @@ void Environment::Tools() {
       ReceiveText();
       break;
     case 2:
-      // The link has no sending side; a silent menu entry would look broken.
-      Message(" Sending a text to the calculator is not offered");
+      SendToCalculator();
       break;
     case 3:
       PortMenu();
