@@ -1,6 +1,10 @@
 // vexelide: start-up, the editor loop and its screen, the dialogs and
 // menus, the build and its restart.
 //
+// One class in three files: environment.cc holds the start, the loop, the
+// screen, the menus and the build; environment_dialogs.cc the dialogs;
+// environment_document.cc loading, saving and the recovery file.
+//
 // The environment draws into a crt::TextScreen and reads its keys there,
 // so it runs the same in a terminal and headless in tests.
 #ifndef VEXEL_IDE_ENVIRONMENT_H
