@@ -819,7 +819,9 @@ bool Environment::SaveAs() {
     Message(" The template is not overwritten; give another name");
     return false;
   }
-  if (dos::FileExists(answer) && Ask(" Save as...", answer + " exists. Replace it? (Y/N)", "YN") != 'Y') {
+  if (dos::FileExists(answer) &&
+      Ask(" Save as...", answer + (ReadOnly(answer) ? " exists and is read-only." : " exists.") + " Replace it? (Y/N)",
+          "YN") != 'Y') {
     return false;
   }
   return WriteText(answer);
