@@ -15,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string error;
   toolchain::SingleVariable program;
   // The host file, or the variable itself when it is none.
-  const std::string variable =
-      toolchain::ReadSingleVariableFile(bytes, program, error) ? program.variable : bytes;
+  const std::string variable = toolchain::ReadSingleVariableFile(bytes, program, error) ? program.variable : bytes;
   toolchain::KernelFile k;
   if (!toolchain::ReadKernelVariable(variable, k, error)) return 0;
   vexelrun::KernelImage image;
@@ -25,8 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   };
   if (!vexelrun::PlaceKernelProgram(variable, k, vexelrun::kKernelProgramBase, resolve, image, error)) return 0;
-  if (image.bytes.size() < variable.size() || image.entry < image.base ||
-      image.entry >= image.base + variable.size()) {
+  if (image.bytes.size() < variable.size() || image.entry < image.base || image.entry >= image.base + variable.size()) {
     std::abort();
   }
   // What the writer makes of the tables it read must read back the same.
@@ -40,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   toolchain::KernelFile again;
   if (written.size() - 2 > toolchain::kMaxVariable) return 0;
   if (!toolchain::ReadKernelVariable(written, again, error)) std::abort();
-  if (again.relocations != k.relocations || again.bss_references != k.bss_references ||
-      again.exports != k.exports || again.libraries.size() != k.libraries.size()) {
+  if (again.relocations != k.relocations || again.bss_references != k.bss_references || again.exports != k.exports ||
+      again.libraries.size() != k.libraries.size()) {
     std::abort();
   }
   return 0;
