@@ -1648,6 +1648,19 @@ const RunCase kWrongCode[] = {
      "  m := @j; m^ := m^ + 4; writeln(j);\n  r := @j; writeln(r^ + 1);\n  inc(q^);\n  writeln(i);\nend.\n",
      {{"i", "43"}, {"l", "200045"}},
      "42\n200045\nmk\nis m\ntrue\n0\n7\n8\n43\n"},
+    // A char element, field or chr(...) of integers is written as the
+    // character it is; they were written as their codes (120 for x).
+    {"CharElementsWrittenAsChars",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\ntype rc = record c: char; n: integer; s: array[1..3] of char; end;\n"
+     "var a: array[1..3] of char; r: rc; i: integer; rs: array[0..2] of rc; c: char;\nbegin\n"
+     "  a[1] := 'x'; a[2] := 'y';\n  writeln(a[1]);\n  i := 2;\n  writeln(a[i], a[1], '!');\n"
+     "  r.c := 'q'; r.s[2] := 'w';\n  writeln(r.c, r.s[2]);\n  rs[1].c := 'k';\n  writeln(rs[1].c);\n"
+     "  writeln(chr(65), chr(i + 64));\n  c := 'm';\n  writeln(c, succ(a[1]), pred(c));\n"
+     "  writeln(a[1]:3, '|');\n  write(a[2]);\n  writeln;\n  writeln(ord(a[1]), ' ', ord(a[1]) + 1);\n"
+     "end.\n",
+     {{"i", "2"}},
+     "x\nyx!\nqw\nk\nAB\nmyl\n  x|\ny\n120 121\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Loops, StatementRun, ::testing::ValuesIn(kLoops), CaseName);
