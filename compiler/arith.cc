@@ -242,7 +242,7 @@ std::string IntegerCode(Compilation& c, const std::string& l, const std::string&
     if (instruction.op != op) continue;
     const std::string& from = instruction.into_left ? r : l;
     result = instruction.into_left ? l : r;
-    c.writer.EmitLine(Instr(instruction.mnemonic, size, from + "," + result));
+    c.writer.EmitLine({kInstrIndent, instruction.mnemonic, ".", std::string_view(&size, 1), " ", from, ",", result});
     SetHolds(c, result, false);
     return result;
   }

@@ -66,6 +66,23 @@ constexpr StatementKeyword kStatementKeywords[] = {
 
 void CloseSingleBodies(Compilation& c);
 
+// What an unknown instruction is: the construct, or its first word.
+std::string DescribeUnknownStatement(std::string_view statement) {
+  std::string s = Trim(statement);
+  if (!s.empty() && s.back() == ';') s.pop_back();
+  std::size_t end = 0;
+  while (end < s.size() && IsNameChar(s[end])) ++end;
+  const std::string word = s.substr(0, end);
+  if (word == "label" || word == "goto") return "label and goto are not supported";
+  if (word == "inline") return "inline is not supported";
+  if (word.empty()) return s;
+  const std::string rest = Trim(s.substr(end));
+  if (!rest.empty() && rest[0] == '=') return "use := to give " + word + " a value";
+  if (!rest.empty() && rest[0] != '(' && rest[0] != '[' && rest[0] != '.' && rest[0] != '^')
+    return word + " (an operator or ';' is missing after it?)";
+  return "no procedure " + word;
+}
+
 // A statement without any keyword: Pascal the compiler does not take is
 // named, everything else is an unknown instruction.
 [[noreturn]] void RefuseStatement(Compilation& c, const std::string& statement) {
@@ -78,8 +95,8 @@ void CloseSingleBodies(Compilation& c);
       {"unit", kErrUnit}, {"interface", kErrUnit},     {"implementation", kErrUnit}, {"forward", kErrForward},
   };
   for (const Refused& r : kRefused)
-    if (FindKeyword(statement, r.word) == 1) ReportError(c, r.error);
-  ReportError(c, kErrUnknownInstruction);
+    if (FindKeyword(statement, r.word) == 1) ReportError(c, r.error, r.word);
+  ReportError(c, kErrUnknownInstruction, DescribeUnknownStatement(statement));
 }
 
 // Writes the false label of a finished if that waits for a possible else.

@@ -97,10 +97,20 @@ void WriteValue(Compilation& c, const std::string& routine, const std::string& v
 
 // write and writeln: each argument through the console library, by its
 // type; a boolean as TRUE or FALSE.
+// A value that write takes for a char. Anything that is no value at all is
+// left to the calculation, which names what is wrong with it.
+bool WritesAsChar(Compilation& c, const std::string& argument) {
+  try {
+    return IsCharValue(c, argument);
+  } catch (const CompileError&) {
+    return false;
+  }
+}
+
 void CompileWrite(Compilation& c, const std::vector<std::string>& arguments, bool line) {
   Console(c);
   for (const std::string& whole : arguments) {
-    if (whole.empty()) ReportError(c, kErrUnknownVariable);
+    if (whole.empty()) ReportError(c, kErrUnknownVariable, "an argument is missing");
     const Field field = SplitField(c, whole);
     const std::string& argument = field.value;
     if (argument.front() == '\'' && argument.back() == '\'' && argument.size() >= 2) {
@@ -112,8 +122,7 @@ void CompileWrite(Compilation& c, const std::vector<std::string>& arguments, boo
       WriteValue(c, "WriteStr", argument, field);
       continue;
     }
-    // A string's character (s[i]) is written as the character it is; a
-    // char array's element stays a number, as it always was.
+    // A string's character (s[i]) is written as the character it is.
     const std::size_t open = argument.find('[');
     const VarRecord* text = open == std::string::npos ? nullptr : c.tables.FindVariable(Trim(argument.substr(0, open)));
     const bool text_character =
@@ -124,8 +133,10 @@ void CompileWrite(Compilation& c, const std::vector<std::string>& arguments, boo
                                    ? c.tables.FindVariable(Trim(argument.substr(0, argument.size() - 1)))
                                    : nullptr;
     const uint8_t target = pointer != nullptr ? pointer->target : uint8_t{kTypeUnknown};
+    // Every char is written as the character it is: an element, a field and
+    // chr(...) of integers as well.
     if ((variable != nullptr && variable->type == kTypeChar) || text_character || target == kTypeChar ||
-        IsCharExpression(c, argument)) {
+        WritesAsChar(c, argument)) {
       WriteValue(c, "WriteChar", argument, field);
       continue;
     }

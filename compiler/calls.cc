@@ -49,7 +49,7 @@ void PushNumber(Compilation& c, const std::string& literal, uint8_t parameter) {
     const long long value = std::atoll(literal.c_str());
     fits = (value >= -32767 && value <= 32767) || (parameter == kTypeWord && value >= 0 && value <= 65535);
   }
-  if (!fits) ReportError(c, kErrNoLibraryDefinition);
+  if (!fits) ReportError(c, kErrNoLibraryDefinition, literal + " does not fit the word parameter");
   Push(c, 'w', "#" + literal);
 }
 
@@ -304,7 +304,7 @@ void CompileOwnCall(Compilation& c, std::string_view statement) {
   c.writer.EmitLine("; Arguments are pushed to the stack");
   const std::string name = Trim(Before(statement, "("));
   const int index = c.tables.FindProcedure(name);
-  if (index < 0) ReportError(c, kErrProcedureNotFound);
+  if (index < 0) ReportError(c, kErrProcedureNotFound, name);
   const ProcedureEntry& entry = c.tables.procedures[static_cast<std::size_t>(index)];
   // A function called as a statement: its value is dropped.
   if (entry.IsFunction()) c.writer.EmitLine(Instr("subq.l", ResultSlot(entry)));

@@ -139,6 +139,10 @@ struct Compilation {
   // Routines that call themselves (found in pass 1).
   std::vector<std::string> recursive_procedures;
 
+  // The right side of the latest calculation as written, for the errors
+  // that tell what is wrong with it.
+  std::string calculation_text;
+
   // Serial of the next hidden string constant "_apv_<n>"; starts at 0.
   uint16_t hidden_constants = 0;
 

@@ -49,10 +49,13 @@ void CompileCondition(Compilation& c, const std::string& condition, std::string_
 }  // namespace
 
 void CompileIf(Compilation& c, std::string_view statement) {
+  // Without its then the if ran on into the next statement: the error is
+  // on the if's own line.
+  if (LastWordAt(statement, "then") == std::string_view::npos)
+    ReportErrorAt(c.reader.statement_line(), kErrIfWithoutThen, "then expected after the condition");
   PushStackItem(c, IfEntry{IfWait::kThenPart, {}});
   OpenBody(c, Construct::kIf);
   c.writer.EmitLine("; if part");
-  if (LastWordAt(statement, "then") == std::string_view::npos) ReportError(c, kErrIfWithoutThen);
   const std::string condition = Condition(statement, 2, "then");
   NewLabel(c, "", Construct::kIf);
   CompileCondition(c, condition, "if");

@@ -1,5 +1,8 @@
 #include "compiler/diagnostics.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "compiler/compilation.h"
 #include "compiler/text.h"
 
@@ -107,17 +110,99 @@ const char* const kWarnings[kLastWarning] = {
     "Unknown compiler directive ignored",
 };
 
+// Standard Pascal functions that the compiler does not compile.
+constexpr std::string_view kUnsupportedFunctions[] = {
+    "exp", "ln", "arctan", "tan", "frac", "int", "pi", "sizeof", "hi", "lo", "swap", "str", "val", "inttostr",
+};
+
+bool IsBinaryOperator(std::string_view token) {
+  return token == "+" || token == "-" || token == "*" || token == "/" || token == "div" || token == "mod" ||
+         token == "and" || token == "or" || token == "xor" || token == "shl" || token == "shr" || token == "=" ||
+         token == "<" || token == ">" || token == "<=" || token == ">=" || token == "<>" || token == "in";
+}
+
+// The words and signs of a calculation; a quoted text is one token.
+std::vector<std::string> Tokens(std::string_view t) {
+  std::vector<std::string> tokens;
+  for (std::size_t i = 0; i < t.size();) {
+    const char ch = t[i];
+    std::size_t end = i + 1;
+    if (ch == ' ') {
+      ++i;
+      continue;
+    }
+    if (ch == '\'') {
+      while (end < t.size() && t[end] != '\'') ++end;
+      end = std::min(end + 1, t.size());
+    } else if (IsNameChar(ch) || ch == '$') {
+      while (end < t.size() && (IsNameChar(t[end]) || t[end] == '.')) ++end;
+    } else if ((ch == '<' || ch == '>' || ch == ':') && end < t.size() && (t[end] == '=' || t[end] == '>')) {
+      ++end;
+    }
+    tokens.emplace_back(t.substr(i, end - i));
+    i = end;
+  }
+  return tokens;
+}
+
+// Where an operand is missing in `calculation`.
+std::string MissingOperand(std::string_view calculation) {
+  const std::vector<std::string> tokens = Tokens(calculation);
+  if (tokens.empty()) return "a value is missing after :=";
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    const std::string& token = tokens[k];
+    const bool last = k + 1 == tokens.size();
+    const std::string next = last ? std::string() : tokens[k + 1];
+    const bool opens = token == "(" || token == "[" || token == ",";
+    if (IsBinaryOperator(token) && last) return "an operand is missing after " + token;
+    if ((IsBinaryOperator(token) || opens) && (next == ")" || next == "]" || next == ","))
+      return "an operand is missing before " + next;
+    // A sign may stand first ("- 2", "(-x)"), "not" before any operand.
+    const bool sign = next == "-" || next == "+";
+    if (IsBinaryOperator(token) && IsBinaryOperator(next) && !sign)
+      return "an operand is missing between " + token + " and " + next;
+    if (opens && IsBinaryOperator(next) && !sign) return "an operand is missing before " + next;
+  }
+  if (IsBinaryOperator(tokens.front()) && tokens.front() != "-" && tokens.front() != "+")
+    return "an operand is missing before " + tokens.front();
+  return "an operand is missing";
+}
+
 }  // namespace
+
+std::string DescribeUnknownOperand(std::string_view calculation, std::string_view name) {
+  if (name.empty()) return MissingOperand(calculation);
+  // "a := 1 <line break> b := 2;" is one statement with two ":=".
+  const std::vector<std::string> tokens = Tokens(calculation);
+  if (name.find(':') != std::string_view::npos || std::find(tokens.begin(), tokens.end(), ":=") != tokens.end())
+    return "a ';' is missing before the second :=";
+  const std::size_t open = name.find_first_of("([");
+  const std::string_view called = TrimmedView(name.substr(0, open));
+  for (std::string_view f : kUnsupportedFunctions)
+    if (called == f) return std::string(f) + " is not supported";
+  if (open != std::string_view::npos && name[open] == '(') return "no function or array " + std::string(called);
+  if (name.find(' ') != std::string_view::npos) return std::string(name) + " (an operator is missing)";
+  return std::string(called);
+}
 
 const char* ErrorMessage(int n) { return n >= 1 && n <= kLastError ? kErrors[n - 1] : ""; }
 
 const char* WarningMessage(int n) { return n >= 1 && n <= kLastWarning ? kWarnings[n - 1] : ""; }
 
 std::string ErrorText(const CompileError& error) {
-  return "Error [" + IntToStr(error.line) + "] " + IntToStr(error.number) + ": " + ErrorMessage(error.number);
+  std::string text =
+      "Error [" + IntToStr(error.line) + "] " + IntToStr(error.number) + ": " + ErrorMessage(error.number);
+  if (!error.detail.empty()) text += ": " + error.detail;
+  return text;
 }
 
 void ReportError(Compilation& c, ErrorNumber n) { throw CompileError{n, c.reader.line_number()}; }
+
+void ReportError(Compilation& c, ErrorNumber n, std::string detail) {
+  throw CompileError{n, c.reader.line_number(), std::move(detail)};
+}
+
+void ReportErrorAt(uint32_t line, ErrorNumber n, std::string detail) { throw CompileError{n, line, std::move(detail)}; }
 
 void ReportWarning(Compilation& c, WarningNumber n) {
   c.console.EndProgress();

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vexelpas {
 
@@ -129,13 +130,28 @@ const char* WarningMessage(int n);
 struct CompileError {
   int number;
   uint32_t line;
+  // What the error is about: the name, the construct, what was expected.
+  std::string detail = {};
 };
 
-// The line the console shows for an error: "Error [12] 4: Unknown variable".
+// The line the console shows for an error: "Error [12] 4: Unknown variable",
+// with its detail after the message ("Error [5] 16: Unknown variable:
+// tota"). Whatever reads these lines takes the line number and the error's
+// number, which stay where they always were.
 std::string ErrorText(const CompileError& error);
+
+// What an error 16 says about an operand `name` of the calculation
+// `calculation` (its right side as written) that is no variable: the name,
+// the standard function that is not supported, the operand missing next to
+// an operator, or the ";" missing before a second ":=".
+std::string DescribeUnknownOperand(std::string_view calculation, std::string_view name);
 
 // Stops the compilation with error n at the reader's current source line.
 [[noreturn]] void ReportError(Compilation& c, ErrorNumber n);
+// The same, saying what the error is about.
+[[noreturn]] void ReportError(Compilation& c, ErrorNumber n, std::string detail);
+// The same, at a line of its own: the line where the statement began.
+[[noreturn]] void ReportErrorAt(uint32_t line, ErrorNumber n, std::string detail);
 
 // Writes warning n with the current source line and returns.
 void ReportWarning(Compilation& c, WarningNumber n);

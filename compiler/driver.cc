@@ -288,7 +288,10 @@ int Compile(const std::string& name, const std::string& root, const Options& opt
   const std::size_t progress_prefix = progress.size();
   while (!c.block.end_of_program) {
     statement = c.reader.ReadStatement();
-    // The program's final "end." never came.
+    // The program's final "end." never came: a bracket left open may have
+    // taken the rest of the source.
+    if (statement == kEndOfInput && c.reader.open_bracket_line() != 0)
+      ReportErrorAt(c.reader.open_bracket_line(), kErrEndNotFound, "a '(' is not closed");
     if (statement == kEndOfInput) ReportError(c, kErrEndNotFound);
     CompileStatement(c, statement);
     progress.resize(progress_prefix);

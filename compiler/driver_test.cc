@@ -149,6 +149,7 @@ struct ErrorCase {
   std::string source;
   int error;
   int line;
+  const char* detail = "";
 };
 
 TEST_F(DriverTest, ErrorsStopWithTheirNumber) {
@@ -159,8 +160,14 @@ TEST_F(DriverTest, ErrorsStopWithTheirNumber) {
       {"no uses", "program 'p';\nvar i: integer;", kErrUsesNotFound, 2},
       {"uses at a line end", "program 'p';\nuses\nx;\nbegin\nend.", kErrUsesNotFound, 3},
       {"no final end", "program 'p';\nuses x;\nbegin\n", kErrEndNotFound, 3},
-      {"unknown statement", "program 'p';\nuses x;\nbegin\nstop;\nend.", kErrUnknownInstruction, 4},
-      {"identifier holding a keyword", "program 'p';\nuses x;\nbegin\nentry;\nend.", kErrUnknownInstruction, 4},
+      {"unknown statement", "program 'p';\nuses x;\nbegin\nstop;\nend.", kErrUnknownInstruction, 4,
+       "no procedure stop"},
+      {"identifier holding a keyword", "program 'p';\nuses x;\nbegin\nentry;\nend.", kErrUnknownInstruction, 4,
+       "no procedure entry"},
+      {"bracket never closed", "program 'p';\nuses x;\nbegin\nstop(1;\nend.", kErrEndNotFound, 4,
+       "a '(' is not closed"},
+      {"if without then", "program 'p';\nuses x;\nvar i: integer;\nbegin\nif i > 0\ni := 1;\nend.", kErrIfWithoutThen,
+       5, "then expected after the condition"},
       {"wrong end", "program 'p';\nuses x;\nend;", kErrWrongEnd, 3},
       {"no macro file", "program 'p';\nuses x;\nimport tools;\nbegin\nend.", 34, 0},
       {"import without ;", "program 'p';\nuses x;\nimport tools begin\nend.", 33, 0},
@@ -170,13 +177,13 @@ TEST_F(DriverTest, ErrorsStopWithTheirNumber) {
       {"bad declaration", "program 'p';\nuses x;\nvar 1x: integer;\nbegin\nend.", 22, 3},
       // Lines are counted past 65535.
       {"error on line 70004", "program 'p';\nuses x;\nbegin\n" + std::string(70000, '\n') + "stop;\nend.",
-       kErrUnknownInstruction, 70004},
+       kErrUnknownInstruction, 70004, "no procedure stop"},
   };
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.name);
     Write("p.pas", k.source);
     EXPECT_EQ(k.error, Run({"p"}));
-    EXPECT_TRUE(ConsoleHas(ErrorText({k.error, static_cast<uint32_t>(k.line)}))) << console_.substr(0, 2000);
+    EXPECT_TRUE(ConsoleHas(ErrorText({k.error, static_cast<uint32_t>(k.line), k.detail}))) << console_.substr(0, 2000);
   }
 }
 
@@ -311,7 +318,7 @@ TEST_F(DriverTest, ErrorInTheMacroFileShowsItsLine) {
   Write("kit/MACROS/TOOLS.FPM", "procedure beep();\nbegin\n\nstop;\nend;\n");
   Write("p.pas", "program 'p';\nuses x;\nimport tools;\nbegin\nbeep();\nend.");
   EXPECT_EQ(kErrUnknownInstruction, Run({"p"}));
-  EXPECT_TRUE(ConsoleHas("Error [4] 10: Unknown instruction")) << console_;
+  EXPECT_TRUE(ConsoleHas("Error [4] 10: Unknown instruction: no procedure stop")) << console_;
 }
 
 TEST_F(DriverTest, MacroTableCapacity) {

@@ -1259,6 +1259,7 @@ Assignment ReadAssignment(Compilation& c, std::string_view statement) {
   if (!expr.empty() && expr.back() == ';') expr.pop_back();
   expr = Trim(expr);
   a.written = expr;
+  c.calculation_text = expr;
   // A set test is a relation that not and the booleans see as one.
   if (Contains(expr, "in")) expr = RewriteSetMembership(c, expr);
   if (Contains(expr, "true") || Contains(expr, "false") || Contains(expr, "not")) expr = RewriteBooleans(c, expr);

@@ -55,7 +55,12 @@ const VarRecord& FindField(Compilation& c, std::string_view record_name, std::st
 // `name` is no variable: a whole record is one, but of no type that a
 // calculation takes (error 17); anything else is unknown (error 16).
 [[noreturn]] void ReportNoVariable(Compilation& c, std::string_view name) {
-  ReportError(c, c.tables.FindRecord(TrimmedView(name)) >= 0 ? kErrWrongOperandType : kErrUnknownElement);
+  const std::string_view trimmed = TrimmedView(name);
+  if (c.tables.FindRecord(trimmed) >= 0) ReportError(c, kErrWrongOperandType, "record " + std::string(trimmed));
+  const std::string detail = DescribeUnknownOperand(c.calculation_text, trimmed);
+  // The ";" is missing where the statement's first line ends.
+  if (detail.find("';'") != std::string::npos) ReportErrorAt(c.reader.statement_line(), kErrUnknownElement, detail);
+  ReportError(c, kErrUnknownElement, detail);
 }
 
 void MarkRegister(Compilation& c, std::string_view reg, bool real) {
@@ -599,7 +604,8 @@ void LoadNumber(Compilation& c, const Access& x) {
   }
   const char size = IntegerLiteralSize(a);
   if (!c.calc.destination_dereferenced) {
-    c.writer.EmitLine(FoldedInstr("move", size, "#" + a + "," + b));
+    // In parts: nearly every statement has a number in it.
+    c.writer.EmitLine({" move.", std::string_view(&size, 1), " #", a, ",", b});
     if (c.calc.OperationSize() == 'l' && size == 'w') c.writer.EmitLine(Instr("ext.l", b));
   } else {
     c.writer.EmitLine(Instr("move", size, "#" + a + "," + b));
@@ -889,7 +895,7 @@ void LoadPlainOperand(Compilation& c, const Access& x, const std::string& addres
   char letter = PlainSizeLetter(c, a, type);
   // Partial results are whole longwords in a longint or real calculation.
   if (IsDataRegister(a) && c.calc.OperationSize() == 'l') letter = 'l';
-  c.writer.EmitLine(Instr("move", letter, address + "," + b));
+  c.writer.EmitLine({kInstrIndent, "move.", std::string_view(&letter, 1), " ", address, ",", b});
   if (letter == 'b') return ZeroExtendChar(c, b);
   if (!IsDataRegister(a)) {
     ExtendLoad(c, b, letter, type == kTypeWord && !IsFrameForm(a) && !IsAddressRegister(a));
@@ -916,9 +922,9 @@ void StorePlainOperand(Compilation& c, const Access& x, const std::string& addre
   const char letter = SizeLetter(c, x.operand);
   if (letter == 'b') CheckCharCode(c, x);
   if (x.stores_number)
-    c.writer.EmitLine(FoldedInstr("move", letter, "#" + x.number + "," + address));
+    c.writer.EmitLine({" move.", std::string_view(&letter, 1), " #", x.number, ",", address});
   else
-    c.writer.EmitLine(Instr("move", letter, b + "," + address));
+    c.writer.EmitLine({kInstrIndent, "move.", std::string_view(&letter, 1), " ", b, ",", address});
   c.calc.last_access_size = letter;
 }
 

@@ -271,6 +271,10 @@ std::string SourceReader::ReadStatementText() {
     const bool plain =
         comment_depth_ == 0 && !star_comment_ && conditions_.empty() && c != '(' && c != '/' && c != '{' && c != '}';
     if (!plain && SkipsAsComment(c, scan)) continue;
+    if (!scan.started && c != ' ' && c != '\t') {
+      scan.started = true;
+      statement_line_ = line_number_;
+    }
     c = AppendChar(c, scan);
     if (paren_depth_ != 0 || string_flag_) continue;
     if (c == ';') break;
@@ -381,7 +385,7 @@ char SourceReader::AppendChar(char c, StatementScan& scan) {
   } else if (c == '(') {
     // "if(a > b)then" is "if (a > b)then".
     if (paren_depth_ == 0 && EndsWithWord(statement, scan.word_floor, "if")) statement += ' ';
-    ++paren_depth_;
+    if (paren_depth_++ == 0) bracket_line_ = line_number_;
   } else if (c == ')') {
     --paren_depth_;
   }

@@ -88,6 +88,8 @@ class SourceReader {
   // A bracket left open where the program heading ended does not run into
   // the program.
   void ForgetOpenBrackets() { paren_depth_ = 0; }
+  // The line of a "(" still open, or 0 when every one is closed.
+  uint32_t open_bracket_line() const { return paren_depth_ > 0 ? bracket_line_ : 0; }
 
   // The next character; code 0 at the end of the input, on every call.
   char NextChar() {
@@ -115,6 +117,9 @@ class SourceReader {
 
   // Lines read from the current file; the line an error is reported at.
   uint32_t line_number() const { return line_number_; }
+  // The line where the latest statement read began (its first character
+  // that is no blank or comment).
+  uint32_t statement_line() const { return statement_line_; }
   // {$B+} was read (and no {$B-} after it): and and or compute every part.
   bool complete_evaluation() const { return complete_evaluation_; }
   // The latest "else" read followed its statement without a ";" between.
@@ -150,6 +155,8 @@ class SourceReader {
     // inside brackets, where they always did, so such programs compile to
     // the same bytes.
     bool in_number = false;
+    // A character that is no blank was read.
+    bool started = false;
     // Text put back after a statement that was ended before end, else or
     // until; empty when the statement ended as written.
     std::string split_word;
@@ -189,10 +196,13 @@ class SourceReader {
   std::string current_line_;
   std::size_t read_position_ = 1;
   uint32_t line_number_ = 0;
+  uint32_t statement_line_ = 0;
   int16_t comment_depth_ = 0;
   // Inside a (* *) comment, which does not nest and knows no braces.
   bool star_comment_ = false;
   int16_t paren_depth_ = 0;
+  // Where the outermost open "(" stands.
+  uint32_t bracket_line_ = 0;
   bool string_flag_ = false;
   // The line of the latest quote, where an open literal began.
   uint32_t literal_line_ = 0;

@@ -134,7 +134,7 @@ void LoadArgument(ArgumentContext& x, std::string argument, const std::string& l
   Compilation& c = x.c;
   const bool on_stack = letter == "t" || place == "stack";
   const std::string destination = on_stack ? "-(a7)" : place;
-  if (argument.empty()) ReportError(c, kErrUnknownVariable);
+  if (argument.empty()) ReportError(c, kErrUnknownVariable, "an argument is missing");
   TakeStringLiteral(c, argument);
   if (letter == "s") return LoadText(x, argument, destination);
   if (letter != "w" && letter != "l" && letter != "r" && letter != "t") ReportError(c, kErrWrongOperandType);
@@ -150,7 +150,7 @@ void LoadArgument(ArgumentContext& x, std::string argument, const std::string& l
   const VarRecord* variable = number || computed ? nullptr : c.tables.FindVariable(argument);
   // A whole record is known, but is no value a routine takes.
   if (!number && !computed && variable == nullptr)
-    ReportError(c, c.tables.FindRecord(argument) >= 0 ? kErrWrongOperandType : kErrUnknownVariable);
+    ReportError(c, c.tables.FindRecord(argument) >= 0 ? kErrWrongOperandType : kErrUnknownVariable, argument);
 
   char size = letter == "w" ? 'w' : 'l';
   std::string source;
@@ -179,7 +179,8 @@ void LoadArgument(ArgumentContext& x, std::string argument, const std::string& l
   } else if (number) {
     // A word slot takes what 16 bits hold, as an own procedure's does.
     const std::optional<int32_t> value = ReadInteger(argument);
-    if (size == 'w' && value && (*value < -32768 || *value > 65535)) ReportError(c, kErrNoLibraryDefinition);
+    if (size == 'w' && value && (*value < -32768 || *value > 65535))
+      ReportError(c, kErrNoLibraryDefinition, argument + " does not fit the word parameter");
     source = "#" + (letter == "r" ? FfpHex(c, argument) : argument);
   } else if (variable != nullptr &&
              ((size == 'w' && IsWordType(variable->type)) || (letter == "l" && IsLongType(variable->type)) ||
@@ -201,14 +202,18 @@ void LoadArgument(ArgumentContext& x, std::string argument, const std::string& l
 
 std::string LookUpLibrarySymbol(Compilation& c, std::string_view library, std::string_view symbol,
                                 SymbolDescription& description) {
-  if (FindLibrary(c, library) < 0) ReportError(c, kErrLibraryNotIncluded);
+  if (FindLibrary(c, library) < 0) ReportError(c, kErrLibraryNotIncluded, std::string(library) + " (add it to uses)");
   const std::string path = c.root + "include\\" + std::string(library) + ".FPS";
-  if (!dos::FileExists(path)) ReportError(c, kErrNoLibraryDefinition);
+  if (!dos::FileExists(path)) {
+    const std::string root = dos::GetEnv("VEXELPAS");
+    ReportError(c, kErrNoLibraryDefinition,
+                dos::HostPath(path) + (root.empty() ? " (VEXELPAS is not set)" : " (VEXELPAS=" + root + ")"));
+  }
   FileSource file(path);
   const std::string wanted = UpperCase(Trim(symbol));
   std::string text;
   for (;;) {
-    if (file.AtEnd()) ReportError(c, kErrUnknownLibrary);
+    if (file.AtEnd()) ReportError(c, kErrUnknownLibrary, std::string(library) + "::" + std::string(Trim(symbol)));
     std::string line = Trim(file.ReadLine());
     const bool constant = !line.empty() && line[0] == '#';
     if (constant) line.erase(0, 1);

@@ -127,6 +127,10 @@ std::string_view ColumnRange(std::string_view text, int first, int count, bool u
 
 bool IsUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     const std::size_t n = Utf8Length(text, i);
     if (n == 0) return false;
     i += n;

@@ -1,6 +1,10 @@
 // vexelide: start-up, the editor loop and its screen, the dialogs and
 // menus, the build and its restart.
 //
+// One class in three files: environment.cc holds the start, the loop, the
+// screen, the menus and the build; environment_dialogs.cc the dialogs;
+// environment_document.cc loading, saving and the recovery file.
+//
 // The environment draws into a crt::TextScreen and reads its keys there,
 // so it runs the same in a terminal and headless in tests.
 #ifndef VEXEL_IDE_ENVIRONMENT_H
@@ -15,6 +19,7 @@
 #include "ide/editor.h"
 #include "ide/editor_text.h"
 #include "ide/text_file.h"
+#include "link/transfer.h"
 #include "platform/crt.h"
 
 namespace ide {
@@ -88,6 +93,10 @@ class Environment {
   // text and returns true, or returns false with a message for the status
   // line. Set by the link; without it the entry says so.
   std::function<bool(crt::TextScreen&, std::vector<std::string>& lines, std::string& message)> receive;
+  // The send action of the tools menu: sends `vars` to the calculator; true
+  // when all went across, with a message for the status line either way.
+  // Set by the link; without it the entry says so.
+  std::function<bool(crt::TextScreen&, const std::vector<calclink::CalcVariable>& vars, std::string& message)> send;
   // Called when the port menu selects a port (0x378 or 0x3BC).
   std::function<void(int port)> select_port;
   // Lends the terminal to a program run by the build (BuildHost).
@@ -161,6 +170,9 @@ class Environment {
   void Help();
   void Tools();
   void ReceiveText();
+  void SendToCalculator();
+  // Opens a calculator text file (.92t) as a new text named after it.
+  bool LoadCalculatorText(const std::string& name);
   void PortMenu();
   // false when there is no build screen to show (the status line says so).
   bool ShowOldScreen();

@@ -15,6 +15,8 @@
 
 #include "ide/build_script.h"
 #include "ide/receive_text.h"
+#include "ide/send_text.h"
+#include "link/tifile.h"
 #include "link/virtual_cable.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
@@ -694,6 +696,62 @@ TEST_F(EnvironmentTest, ReceiveWithoutACableShowsTheWholeReason) {
   EXPECT_EQ(screen::RowText(box, 25).substr(0, 12), " Press a key");
   EXPECT_EQ(Cells(after, 2, 3, 3), "old");
   EXPECT_EQ(screen::RowText(after, 25).substr(0, 80), (" " + reason).substr(0, 80));
+}
+
+// The tools menu's send entry: the edited text as a text variable, or the
+// program file F9 built, over the link to the calculator.
+TEST_F(EnvironmentTest, SendsTheTextOrTheProgramToTheCalculator) {
+  const calclink::CalcVariable program{"main\\hello", calclink::kProgramType, {0x00, 0x02, 0x4E, 0x75}};
+  std::vector<uint8_t> file;
+  std::string error;
+  ASSERT_TRUE(calclink::TiFileBytes({program}, &file, &error));
+  Put("hello.pas", "program 'hello';\r\nbegin\r\nend.\r\n");
+  Put("HELLO.92p", std::string(file.begin(), file.end()));
+  const calclink::CalcVariable text{"hello", calclink::kTextType,
+                                    calclink::TextVariableBytes({"program 'hello';", "begin", "end."})};
+  for (int choice : {1, 2}) {
+    SCOPED_TRACE(choice);
+    const calclink::CalcVariable& sent = choice == 1 ? program : text;
+    calclink::VirtualCable cable(calclink::ReceiveScript({sent}));
+    calclink::Link link(cable, cable.ms_counter());
+    screen::ScreenBuffer after;
+    Keys({kF8, Extended(0x50), kEnterKey});
+    if (choice == 2) Keys({Extended(0x50)});
+    Keys({kEnterKey});
+    SnapHere(&after);
+    Keys({kF10});
+    Environment env(screen_, options_);
+    env.send = [&](crt::TextScreen& s, const std::vector<calclink::CalcVariable>& vars, std::string& message) {
+      return SendToCalculator(
+          s, [&](std::string*) { return &link; }, [] {}, vars, message);
+    };
+    EXPECT_EQ(env.Run({"hello"}), 0);
+    EXPECT_EQ(calclink::ExpectedSendBytes({sent}), cable.received());
+    const std::string said =
+        choice == 1 ? " Sent \"main\\hello\" to the calculator" : " Sent \"hello\" to the calculator";
+    EXPECT_EQ(screen::RowText(after, 25).substr(0, said.size() + 1), said + " ");
+  }
+}
+
+// A calculator text opens as a new source named after it, never to be
+// saved over the calculator file.
+TEST_F(EnvironmentTest, OpensACalculatorText) {
+  std::vector<uint8_t> file;
+  std::string error;
+  ASSERT_TRUE(calclink::TiFileBytes(
+      {{"main\\notes", calclink::kTextType, calclink::TextVariableBytes({"program 'n';", "  begin", "end."})}}, &file,
+      &error));
+  Put("notes.92t", std::string(file.begin(), file.end()));
+  screen::ScreenBuffer after;
+  SnapHere(&after);
+  Keys({kF10, Char('N')});
+  Environment env(screen_, options_);
+  EXPECT_EQ(env.Run({"notes.92t"}), 0);
+  EXPECT_EQ(Cells(after, 2, 3, 12), "program 'n';");
+  EXPECT_EQ(Cells(after, 2, 4, 7), "  begin");
+  EXPECT_EQ(env.file_name(), "NOTES.PAS");
+  EXPECT_EQ(ReadText("notes.92t"), std::string(file.begin(), file.end()));
+  EXPECT_FALSE(dos::FileExists("NOTES.PAS"));
 }
 
 TEST_F(EnvironmentTest, F9RefusesNamesItCannotBuild) {

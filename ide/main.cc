@@ -14,6 +14,8 @@
 #include "ide/build_script.h"
 #include "ide/environment.h"
 #include "ide/receive_text.h"
+#include "ide/send_text.h"
+#include "link/cables.h"
 #include "link/link.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -94,11 +96,42 @@ int ReadArguments(int argc, char** argv, ide::Options& options, std::vector<std:
   return -1;
 }
 
+// The environment's cable: the kit's parallel cable on the port menu's
+// port, or the cable VEXEL_CABLE names (as vexellink's --cable does).
+struct EnvironmentCable {
+  explicit EnvironmentCable(timer::MsTimer& timer) : parallel(timer) {
+    const std::string named = dos::GetEnv("VEXEL_CABLE");
+    if (!named.empty() && !calclink::ParseCable(named, &spec, &refusal)) refusal = "VEXEL_CABLE: " + refusal;
+    if (!named.empty() && refusal.empty() && spec.kind != calclink::CableSpec::kParallel) other = true;
+    if (!named.empty() && refusal.empty() && spec.kind == calclink::CableSpec::kParallel)
+      parallel.SelectDevice(spec.device);
+    open = [this, &timer](std::string* why) -> calclink::ByteLink* {
+      if (!refusal.empty()) {
+        *why = refusal;
+        return nullptr;
+      }
+      if (!other) return parallel.Open(why) ? &parallel.link() : nullptr;
+      opened = calclink::OpenedCable::Open(spec, timer, why);
+      return opened ? &opened->link() : nullptr;
+    };
+    close = [this] {
+      parallel.Close();
+      opened.reset();
+    };
+  }
+  calclink::CalculatorLink parallel;
+  calclink::CableSpec spec;
+  std::string refusal;
+  bool other = false;
+  std::unique_ptr<calclink::OpenedCable> opened;
+  ide::OpenLink open;
+  std::function<void()> close;
+};
+
 // What the environment reaches beyond its screen: the port, the terminal it
 // lends to a program, the calculator link.
-void ConnectEnvironment(ide::Environment& environment, calclink::CalculatorLink& cable,
-                        crt::TerminalBackend& terminal) {
-  environment.select_port = [&cable](int port) { cable.SelectPort(static_cast<std::uint16_t>(port)); };
+void ConnectEnvironment(ide::Environment& environment, EnvironmentCable& cable, crt::TerminalBackend& terminal) {
+  environment.select_port = [&cable](int port) { cable.parallel.SelectPort(static_cast<std::uint16_t>(port)); };
   environment.run_in_terminal = [&terminal](const std::string& program, const std::vector<std::string>& args,
                                             const std::vector<std::string>& env) {
     terminal.Suspend();
@@ -107,9 +140,11 @@ void ConnectEnvironment(ide::Environment& environment, calclink::CalculatorLink&
     return code;
   };
   environment.receive = [&cable](crt::TextScreen& s, std::vector<std::string>& lines, std::string& message) {
-    const ide::OpenLink open = [&cable](std::string* why) { return cable.Open(why) ? &cable.link() : nullptr; };
-    return ide::ReceiveText(
-        s, open, [&cable] { cable.Close(); }, lines, message);
+    return ide::ReceiveText(s, cable.open, cable.close, lines, message);
+  };
+  environment.send = [&cable](crt::TextScreen& s, const std::vector<calclink::CalcVariable>& vars,
+                              std::string& message) {
+    return ide::SendToCalculator(s, cable.open, cable.close, vars, message);
   };
 }
 
@@ -122,7 +157,7 @@ static int RunIde(int argc, char** argv) {
 
   timer::MsTimer timer;
   timer.Start();
-  calclink::CalculatorLink cable(timer);
+  EnvironmentCable cable(timer);
 
   std::string error;
   auto terminal = crt::TerminalBackend::Open(&error);

@@ -40,7 +40,7 @@ bool ReceiveText(crt::TextScreen& screen, const OpenLink& open, const std::funct
 
   std::string why;
   bool ok = false;
-  if (calclink::Link* link = open(&why)) {
+  if (calclink::ByteLink* link = open(&why)) {
     const calclink::CancelCheck cancel = [&screen] {
       return screen.KeyPressed() && screen.ReadWholeKey() == keys::Char(keys::kEsc);
     };

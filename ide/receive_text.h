@@ -13,7 +13,7 @@
 namespace ide {
 
 // Opens the link for a reception: the link, or null with the reason.
-using OpenLink = std::function<calclink::Link*(std::string* error)>;
+using OpenLink = std::function<calclink::ByteLink*(std::string* error)>;
 
 // Shows the receive window, opens the link, receives the calculator's
 // variables into "VEXELIDE.TMP" (Esc stops the wait for the first one),

@@ -7,11 +7,10 @@
 #include "link/tifile.h"
 #include "platform/byte_cable.h"
 #include "platform/dos.h"
+#include "platform/version.h"
 
 namespace calclink {
 namespace {
-
-constexpr char kVersion[] = "vexellink 1.0 (the Vexel kit's calculator link)";
 
 constexpr char kUsage[] =
     "Usage: vexellink [--cable C] send FILE...   send calculator files (.92t .92p .92g ...)\n"
@@ -64,7 +63,7 @@ bool ReadCommand(const std::vector<std::string>& args, Command* c, std::string* 
       return true;
     }
     if (a == "--version") {
-      *message = std::string(kVersion) + "\nLicence GPL-2.0-or-later: free to use, share and change.\n";
+      *message = kit::VersionText("vexellink");
       *done = true;
       return true;
     }

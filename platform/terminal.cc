@@ -23,6 +23,8 @@
 #include <exception>
 #include <string_view>
 
+#include "platform/console.h"
+
 namespace crt {
 
 namespace {
@@ -94,6 +96,47 @@ void AppendCapability(const char* name) {
   AppendRestore(cap);
 }
 
+// The cursor's shape as the terminal had it: its own control, or the
+// standard "default shape" sequence where the terminal names none.
+constexpr char kCursorStyleReset[] = "\x1b[0 q";
+
+const char* CursorStyleReset() {
+  const char* se = tigetstr(const_cast<char*>("Se"));
+  return se == nullptr || se == reinterpret_cast<const char*>(-1) ? kCursorStyleReset : se;
+}
+
+// What a terminal without UTF-8 is sent for a character beyond ASCII: lines
+// of the frames as "-", "|" and "+", blocks and shades as "#", arrows as
+// their ASCII look-alikes, anything else as "?".
+wchar_t AsciiFallback(char32_t c) {
+  switch (c) {
+    case 0x2500:
+    case 0x2501:
+    case 0x2550:
+      return L'-';
+    case 0x2502:
+    case 0x2503:
+    case 0x2551:
+      return L'|';
+    case 0x2190:
+      return L'<';
+    case 0x2192:
+      return L'>';
+    case 0x2191:
+      return L'^';
+    case 0x2193:
+      return L'v';
+    case 0x00B7:
+    case 0x2219:
+      return L'.';
+    default:
+      break;
+  }
+  if (c >= 0x2500 && c < 0x2580) return L'+';
+  if (c >= 0x2580 && c < 0x25A0) return L'#';
+  return L'?';
+}
+
 // PC colour numbers (blue 1, green 2, red 4) to the terminal's (red 1,
 // green 2, blue 4), brightness kept.
 int TerminalColour(int pc) { return (pc & 8) | (pc & 2) | ((pc & 1) << 2) | ((pc & 4) >> 2); }
@@ -117,7 +160,8 @@ struct TerminalBackend::State {
   bool have_frame = false;
   bool full_redraw = true;
   bool too_small = false;
-  int offset = 0;  // buffer rows above the terminal's top row
+  bool ascii = false;  // the locale is not UTF-8: only ASCII characters are sent
+  int offset = 0;      // buffer rows above the terminal's top row
 
   std::string input;     // bytes read but not yet decoded
   bool pasting = false;  // inside a bracketed paste
@@ -155,6 +199,7 @@ attr_t TerminalBackend::State::AttrsFor(std::uint8_t attr) const {
 void TerminalBackend::State::DrawCell(int x, int y, std::uint8_t ch, std::uint8_t attr, char32_t unicode) {
   wchar_t text[2] = {static_cast<wchar_t>(unicode != 0 ? unicode : shown_as[ch]), 0};
   if (text[0] < 0x20) text[0] = L' ';
+  if (ascii && text[0] > 0x7E) text[0] = AsciiFallback(static_cast<char32_t>(text[0]));
   cchar_t cell;
   setcchar(&cell, text, AttrsFor(attr), PairFor(attr), nullptr);
   mvadd_wch(y - 1, x - 1, &cell);
@@ -296,6 +341,9 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
     return nullptr;
   }
   // Unicode output needs a UTF-8 character type; the C one is too narrow.
+  // A terminal under another locale gets ASCII only, drawn through the same
+  // wide-character calls.
+  const bool ascii = !Utf8Locale();
   std::setlocale(LC_ALL, "");
   if (std::string_view(nl_langinfo(CODESET)) != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
 
@@ -336,8 +384,9 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
     return nullptr;
   }
   g_saved.restore_length = 0;
-  AppendCapability("Se");
+  AppendRestore(CursorStyleReset());
   AppendCapability("sgr0");
+  AppendCapability("op");
   AppendCapability("cnorm");
   AppendCapability("rmcup");
   AppendRestore(kPasteOff);
@@ -354,7 +403,9 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
   noecho();
   nonl();
   keypad(stdscr, FALSE);
-  if (has_colors()) {
+  st.ascii = ascii;
+  // NO_COLOR: attributes become bold and reverse, as on a terminal without colours.
+  if (has_colors() && !ColoursOff()) {
     start_color();
     st.colours8 = COLORS >= 8;
     st.colours16 = COLORS >= 16;
@@ -368,8 +419,7 @@ TerminalBackend::~TerminalBackend() { Close(); }
 
 void TerminalBackend::Close() {
   if (!state_ || state_->term == nullptr) return;
-  if (state_->cursor_style != 0)
-    if (const char* se = Capability("Se")) putp(se);
+  if (state_->cursor_style != 0) putp(CursorStyleReset());
   putp(kPasteOff);
   endwin();
   delscreen(state_->term);
@@ -384,6 +434,9 @@ void TerminalBackend::Close() {
 void TerminalBackend::Suspend() {
   if (!state_ || state_->term == nullptr) return;
   def_prog_mode();
+  // The program the terminal is lent to gets the cursor as the user set it.
+  if (state_->cursor_style != 0) putp(CursorStyleReset());
+  state_->cursor_style = 0;
   putp(kPasteOff);
   endwin();
   std::fflush(stdout);

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -1614,6 +1615,19 @@ const RunCase kWrongCode[] = {
      "  m := @j; m^ := m^ + 4; writeln(j);\n  r := @j; writeln(r^ + 1);\n  inc(q^);\n  writeln(i);\nend.\n",
      {{"i", "43"}, {"l", "200045"}},
      "42\n200045\nmk\nis m\ntrue\n0\n7\n8\n43\n"},
+    // A char element, field or chr(...) of integers is written as the
+    // character it is; they were written as their codes (120 for x).
+    {"CharElementsWrittenAsChars",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\ntype rc = record c: char; n: integer; s: array[1..3] of char; end;\n"
+     "var a: array[1..3] of char; r: rc; i: integer; rs: array[0..2] of rc; c: char;\nbegin\n"
+     "  a[1] := 'x'; a[2] := 'y';\n  writeln(a[1]);\n  i := 2;\n  writeln(a[i], a[1], '!');\n"
+     "  r.c := 'q'; r.s[2] := 'w';\n  writeln(r.c, r.s[2]);\n  rs[1].c := 'k';\n  writeln(rs[1].c);\n"
+     "  writeln(chr(65), chr(i + 64));\n  c := 'm';\n  writeln(c, succ(a[1]), pred(c));\n"
+     "  writeln(a[1]:3, '|');\n  write(a[2]);\n  writeln;\n  writeln(ord(a[1]), ' ', ord(a[1]) + 1);\n"
+     "end.\n",
+     {{"i", "2"}},
+     "x\nyx!\nqw\nk\nAB\nmyl\n  x|\ny\n120 121\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Loops, StatementRun, ::testing::ValuesIn(kLoops), CaseName);
@@ -1829,6 +1843,70 @@ INSTANTIATE_TEST_SUITE_P(Errors, SourceRefused, ::testing::ValuesIn(kRefusedSour
                          [](const ::testing::TestParamInfo<RefusedSource>& info) {
                            return std::string(info.param.name);
                          });
+
+// An error's line says what it is about: the name, the construct, what was
+// expected, after the error's own message, on the line the fault is on.
+struct ErrorLine {
+  const char* name;
+  const char* lines;  // lines 3 on
+  int error;
+  const char* text;  // the whole error line
+};
+
+void PrintTo(const ErrorLine& k, std::ostream* out) { *out << k.name; }
+
+class ErrorLineShown : public ::testing::TestWithParam<ErrorLine> {};
+
+TEST_P(ErrorLineShown, NamesWhatIsWrong) {
+  const ErrorLine& k = GetParam();
+  const std::string source = std::string("program 'p';\nuses vexcon;\n") + k.lines;
+  const fs::path dir =
+      fs::temp_directory_path() / ("vexel_error_" + std::string(k.name) + "_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "prog.pas", std::ios::binary) << source;
+  std::string output;
+  const int status = RunCommand(
+      "cd '" + dir.string() + "' && VEXELPAS='" + KitDir() + "' '" + KitDir() + "/BIN/vexelpas' prog", &output);
+  fs::remove_all(dir);
+  EXPECT_EQ(k.error, status) << output;
+  const std::size_t at = output.find(k.text);
+  ASSERT_NE(std::string::npos, at) << output;
+  const std::size_t end = at + std::strlen(k.text);
+  EXPECT_TRUE(end < output.size() && (output[end] == '\n' || output[end] == '\r')) << output;
+}
+
+const ErrorLine kErrorLines[] = {
+    {"UnknownName", "var total: integer;\nbegin\n  total := tota + 1;\nend.\n", 16,
+     "Error [5] 16: Unknown variable: tota"},
+    {"NothingAfterAssign", "var a: integer;\nbegin\n  a := ;\nend.\n", 16,
+     "Error [5] 16: Unknown variable: a value is missing after :="},
+    {"NothingAfterPlus", "var a, f: integer;\nbegin\n  f := a +;\nend.\n", 16,
+     "Error [5] 16: Unknown variable: an operand is missing after +"},
+    // The ";" is missing at the end of line 5, the statement runs into 6.
+    {"MissingSemicolon", "var a, f: integer;\nbegin\n  a := 1\n  f := 2;\nend.\n", 16,
+     "Error [5] 16: Unknown variable: a ';' is missing before the second :="},
+    {"MissingThen", "var a: integer;\nbegin\n  if a > 1\n    a := 2;\nend.\n", 18,
+     "Error [5] 18: 'if' without 'then': then expected after the condition"},
+    {"UnsupportedFunction", "var x: real;\nbegin\n  x := exp(1.0);\nend.\n", 16,
+     "Error [5] 16: Unknown variable: exp is not supported"},
+    {"UnknownFunction", "var i: integer;\nbegin\n  i := twice(3);\nend.\n", 16,
+     "Error [5] 16: Unknown variable: no function or array twice"},
+    {"UnknownArgument", "var i: integer;\nbegin\n  writeln(tota);\nend.\n", 4, "Error [5] 4: Unknown variable: tota"},
+    {"UnknownProcedure", "var i: integer;\nbegin\n  three(1);\nend.\n", 23, "Error [5] 23: Unknown procedure: three"},
+    {"EqualsForAssign", "var a: integer;\nbegin\n  a = 1;\nend.\n", 10,
+     "Error [5] 10: Unknown instruction: use := to give a a value"},
+    {"Goto", "var i: integer;\nbegin\n  goto 10;\nend.\n", 10,
+     "Error [5] 10: Unknown instruction: label and goto are not supported"},
+    {"BracketNeverClosed", "var i: integer;\nbegin\n  i := (1 + 2;\n  i := 3;\nend.\n", 6,
+     "Error [5] 6: END not found: a '(' is not closed"},
+    {"LibraryNotInUses", "var i: integer;\nbegin\n  tios::Heap();\nend.\n", 45,
+     "Error [5] 45: Library not included: tios (add it to uses)"},
+    {"UnknownLibrarySymbol", "var i: integer;\nbegin\n  vexcon::WriteNothing(1);\nend.\n", 15,
+     "Error [5] 15: Unknown library: vexcon::writenothing"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Errors, ErrorLineShown, ::testing::ValuesIn(kErrorLines),
+                         [](const ::testing::TestParamInfo<ErrorLine>& info) { return std::string(info.param.name); });
 
 // The examples compile and run from the kit as it is built, and print what
 // they promise.

@@ -94,7 +94,10 @@ std::optional<std::uint16_t> CalculatorKey(const keys::Key& key) {
         return std::nullopt;
     }
   }
-  switch (key.scan) {
+  // Shift with an arrow is the arrow: a program here reads no Shift of its
+  // own.
+  const std::uint8_t unshifted = keys::UnshiftedScan(key.scan);
+  switch (unshifted != 0 ? unshifted : key.scan) {
     case keys::kLeft:
       return TIOS_KEY_LEFT;
     case keys::kRight:

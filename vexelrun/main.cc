@@ -23,6 +23,7 @@ const char kUsage[] =
     "usage: vexelrun <name>[.asm] [--quiet] [--timeout <seconds>] [--memory <MB>]\n"
     "                [--keep] [--translate] [--screen <file.png>] [--scale <n>]\n"
     "                [--no-picture] [--keys <text>] [--raw] [--output-limit <size>]\n"
+    "                [--whole-arrays]\n"
     "  Assembles <name>.asm as vexelpas wrote it, runs it on a simulated calculator\n"
     "  with the kit's calculator-side libraries and shows every global variable\n"
     "  (types from <name>.pas when it is beside it).\n"
@@ -36,6 +37,7 @@ const char kUsage[] =
     "  --no-picture       without a terminal, do not write the screen as text at the end\n"
     "  --raw              let the program's control characters reach the terminal\n"
     "  --output-limit <n> stop the program once it wrote n bytes (16M, 100K; default 16M)\n"
+    "  --whole-arrays     report every element of a long array (else its first 8 and last 2)\n"
     "  --keys <text>      the keys the program reads: characters, {enter}, {esc},\n"
     "                     {backspace}, {clear}, {left}, {up}, {right}, {down}, {f1}..{f8},\n"
     "                     {space}, {<code>}, {{ for \"{\"\n"
@@ -119,6 +121,8 @@ Parsed ReadArguments(int argc, char** argv, vexelrun::RunOptions& options) {
       options.screen_text = false;
     } else if (arg == "--raw") {
       options.raw = true;
+    } else if (arg == "--whole-arrays") {
+      options.whole_arrays = true;
     } else if (arg == "--timeout" || arg == "--scale" || arg == "--memory" || arg == "--output-limit") {
       if (!TakeValue(argc, argv, i, arg, &value) || !ReadNumberOption(arg, value, options)) return Parsed::kRefused;
     } else if (arg == "--screen") {

@@ -111,13 +111,35 @@ std::string Record(const PascalType& type, std::string_view bytes, size_t at) {
 }
 
 // Elements of the dimensions from `dim` on, row by row, in parentheses.
-std::string Elements(const PascalType& type, size_t dim, std::string_view bytes, size_t& at) {
+size_t ElementBytes(const PascalType& type, size_t dim) {
+  size_t size = type.element == PascalKind::kRecord ? type.record_size : SizeOf(type.element);
+  for (size_t d = dim + 1; d < type.bounds.size(); d++)
+    size *= static_cast<size_t>(type.bounds[d].upper - type.bounds[d].lower + 1);
+  return size;
+}
+
+// A long dimension shows its first kFirstShown and last kLastShown
+// elements and how many lie between, so that one large array does not fill
+// the report; `whole` shows every element.
+constexpr int kFirstShown = 8;
+constexpr int kLastShown = 2;
+constexpr int kMostShownWhole = 32;
+
+std::string Elements(const PascalType& type, size_t dim, std::string_view bytes, size_t& at, bool whole) {
   std::string out = "(";
   int count = type.bounds[dim].upper - type.bounds[dim].lower + 1;
+  const bool elide = !whole && count > kMostShownWhole;
   for (int i = 0; i < count; i++) {
+    if (elide && i == kFirstShown) {
+      const int skipped = count - kFirstShown - kLastShown;
+      out += ", ... " + std::to_string(skipped) + " more of " + std::to_string(count) + " ...";
+      at += static_cast<size_t>(skipped) * ElementBytes(type, dim);
+      i += skipped - 1;
+      continue;
+    }
     if (i) out += ", ";
     if (dim + 1 < type.bounds.size()) {
-      out += Elements(type, dim + 1, bytes, at);
+      out += Elements(type, dim + 1, bytes, at, whole);
     } else if (type.element == PascalKind::kRecord) {
       out += Record(type, bytes, at);
       at += type.record_size;
@@ -144,7 +166,7 @@ PascalType TypeOfStorage(const DataLabel& label) {
   return type;
 }
 
-std::string FormatValue(const PascalType& type, const DataLabel& label, std::string_view bytes) {
+std::string FormatValue(const PascalType& type, const DataLabel& label, std::string_view bytes, bool whole) {
   switch (type.kind) {
     case PascalKind::kString:
       return Quoted(bytes);
@@ -159,7 +181,7 @@ std::string FormatValue(const PascalType& type, const DataLabel& label, std::str
       // An array of records counts from 0.
       size_t at =
           type.element == PascalKind::kRecord ? static_cast<size_t>(type.bounds[0].lower) * type.record_size : 0;
-      return Elements(type, 0, bytes, at);
+      return Elements(type, 0, bytes, at, whole);
     }
     default:
       return Scalar(type, type.kind, bytes, 0);
@@ -191,9 +213,9 @@ std::string ReportHeading(std::string_view program, size_t count) {
          (count == 1 ? " variable" : " variables") + " ---";
 }
 
-std::string FormatVariable(const PascalType& type, const DataLabel& label, std::string_view bytes) {
+std::string FormatVariable(const PascalType& type, const DataLabel& label, std::string_view bytes, bool whole) {
   std::string type_name = type.kind == PascalKind::kUnknown ? label.directive : TypeName(type);
-  return vexelpas::PascalNameOfLabel(label.name) + ": " + type_name + " = " + FormatValue(type, label, bytes);
+  return vexelpas::PascalNameOfLabel(label.name) + ": " + type_name + " = " + FormatValue(type, label, bytes, whole);
 }
 
 }  // namespace vexelrun

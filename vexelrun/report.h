@@ -17,7 +17,9 @@ namespace vexelrun {
 // them). The type is the declared one; without a declaration the storage
 // line decides (dc.w: integer, dc.l: longint, dc.b: string, else bytes).
 // Reals show their decimal value and their bit pattern: "1.5 ($c0000041)".
-std::string FormatValue(const PascalType& type, const DataLabel& label, std::string_view bytes);
+// A dimension of more than 32 elements shows its first 8 and last 2 and
+// the count between ("... 8183 more of 8193 ..."), unless `whole`.
+std::string FormatValue(const PascalType& type, const DataLabel& label, std::string_view bytes, bool whole = false);
 
 // Bytes of a program's output for a terminal: the control characters it
 // would act on (all but CR, LF, Tab and BS) shown as ^[, ^G, ^? and so on.
@@ -29,7 +31,7 @@ std::string VisibleControls(std::string_view bytes);
 std::string ReportHeading(std::string_view program, size_t count);
 
 // "name: type = value", the type as declared.
-std::string FormatVariable(const PascalType& type, const DataLabel& label, std::string_view bytes);
+std::string FormatVariable(const PascalType& type, const DataLabel& label, std::string_view bytes, bool whole = false);
 
 // The declared type when the storage line has its size, else kUnknown:
 // storage of another size is not what the source was taken to say, and its

@@ -238,6 +238,29 @@ TEST_F(VexelrunTest, ReportsEveryKindOfVariable) {
       WithoutReportHeading(r.out));
 }
 
+// A long array shows its first and last elements and how many lie
+// between, in every dimension; --whole-arrays shows them all.
+TEST_F(VexelrunTest, LongArraysAreShortenedInTheReport) {
+  const std::string program =
+      Program({"  move.w #7,big", "  move.w #9,big+78", "  move.w #5,m+158"}, {}, {"big ds.b 80", "m ds.b 160"});
+  const std::string pascal =
+      "program 'long';\r\nvar big: array[1..40] of integer;\r\n  m: array[1..40, 1..2] of integer;\r\n"
+      "begin\r\nend.\r\n";
+  Outcome r = RunProgram("long", program, pascal);
+  EXPECT_EQ(0, r.exit_code) << r.err;
+  const std::string pairs = "(0, 0), (0, 0), (0, 0), (0, 0), (0, 0), (0, 0), (0, 0), (0, 0)";
+  EXPECT_EQ(
+      "big: array[1..40] of integer = (7, 0, 0, 0, 0, 0, 0, 0, ... 30 more of 40 ..., 0, 9)\n"
+      "m: array[1..40,1..2] of integer = (" +
+          pairs + ", ... 30 more of 40 ..., (0, 0), (0, 5))\n",
+      WithoutReportHeading(r.out));
+  r = RunProgram("long", program, pascal, "--timeout 2 --whole-arrays");
+  EXPECT_EQ(0, r.exit_code) << r.err;
+  std::string every = "big: array[1..40] of integer = (7";
+  for (int i = 0; i < 38; i++) every += ", 0";
+  EXPECT_EQ(every + ", 9)", Line(r.out, "big:"));
+}
+
 // Real arithmetic inside the emulated program gives what the same routines
 // give on the PC (which are checked against the PC's arithmetic).
 TEST_F(VexelrunTest, FloatingPointRoutinesAgreeWithThePc) {

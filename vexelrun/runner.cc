@@ -918,7 +918,7 @@ int RunProgram(const RunOptions& given, std::FILE* out, std::FILE* err) {
       const DataLabel& d = t.data[report[i]];
       std::string bytes = run.variables.substr(std::min(at, run.variables.size()), d.size);
       at += d.size;
-      std::fprintf(out, "%s\n", FormatVariable(types[i], d, bytes).c_str());
+      std::fprintf(out, "%s\n", FormatVariable(types[i], d, bytes, options.whole_arrays).c_str());
     }
   }
   if (std::fflush(out) != 0 || std::ferror(out))

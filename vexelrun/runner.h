@@ -44,6 +44,7 @@ struct RunOptions {
   bool screen_text = true;            // without the live view, the screen as text at the end
   bool raw = false;                   // --raw: the program's bytes reach a terminal unchanged
   uint64_t output_limit = 16u << 20;  // bytes the program may write
+  bool whole_arrays = false;          // --whole-arrays: every element in the report
 };
 
 // Runs the program; its output goes to stdout, vexelrun's report of the

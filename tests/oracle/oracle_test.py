@@ -114,8 +114,12 @@ def main():
         return SKIP
     for needed in ("a68k", "vlinker"):
         if not os.access(tool(kit, needed), os.X_OK):
-            print(f"skipped: the kit has no {needed} yet")
+            print(f"skipped: the kit has no {needed}")
             return SKIP
+    usage = subprocess.run([tool(kit, "vlinker"), "--help"], capture_output=True, text=True).stdout
+    if "92plus" not in usage:
+        print("skipped: the kit's vlinker has no TI-92 Plus target (--target 92plus)")
+        return SKIP
     usage = subprocess.run([tool(kit, "vlinker"), "--help"], capture_output=True, text=True).stdout
     if "92plus" not in usage:
         print("skipped: the kit's vlinker has no TI-92 Plus target (--target 92plus) yet")
