@@ -556,7 +556,7 @@ bool Environment::ShowOldScreen() {
   screen_.buffer() = old;
   screen_.set_first_shown_row(2);
   textui::CursorOff(screen_);
-  screen_.ReadWholeKey();
+  ReadAnswerKey();
   return true;
 }
 

@@ -113,6 +113,9 @@ class Environment {
   // was pressed, or 0 after Esc.
   char Ask(const std::string& title, const std::string& question, const std::string& answers);
   int PopupMenu(int x, int y, std::uint8_t normal, std::uint8_t selected, const std::vector<MenuEntry>& entries);
+  // The next key that answers a question: a text pasted meanwhile is no
+  // answer and is passed over whole.
+  Key ReadAnswerKey();
 
  private:
   // Start-up from step 6 on; false when the file could not be loaded.

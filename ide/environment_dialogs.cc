@@ -16,6 +16,7 @@ bool Environment::InputLine(int x, int y, int width, std::uint8_t attr, std::str
   if (!keep) text.clear();
   // An offered text stands until a key says what to do with it.
   bool offered = keep && !text.empty();
+  bool pasting = false;
   for (;;) {
     // The end of a long name stays in view, with room for the cursor; what
     // is typed is UTF-8, a character a cell.
@@ -25,6 +26,13 @@ bool Environment::InputLine(int x, int y, int width, std::uint8_t attr, std::str
     textui::CursorOn(screen_);
     screen_.GotoXY(x + shown, y);
     const Key key = screen_.ReadWholeKey();
+    // A paste goes into the field as text: its line breaks and control
+    // characters neither end nor change the input.
+    if (key == keys::Extended(keys::kPasteStart) || key == keys::Extended(keys::kPasteEnd)) {
+      pasting = key.scan == keys::kPasteStart;
+      continue;
+    }
+    if (pasting && (key.ch < ' ' || key.ch == 127)) continue;
     if (key.extended()) continue;
     if (key.ch == keys::kEnter) return true;
     if (key.ch == keys::kEsc) return false;
@@ -37,6 +45,15 @@ bool Environment::InputLine(int x, int y, int width, std::uint8_t attr, std::str
     } else if (key.ch >= ' ' && key.ch != 127) {
       if (replaces) text.clear();
       if (text.size() < 255) text += static_cast<char>(key.ch);
+    }
+  }
+}
+
+Key Environment::ReadAnswerKey() {
+  for (;;) {
+    const Key key = screen_.ReadWholeKey();
+    if (key != keys::Extended(keys::kPasteStart)) return key;
+    while (screen_.ReadWholeKey() != keys::Extended(keys::kPasteEnd)) {
     }
   }
 }
@@ -73,7 +90,7 @@ char Environment::Ask(const std::string& title, const std::string& question, con
   }
   textui::CursorOff(screen_);
   for (;;) {
-    const Key key = screen_.ReadWholeKey();
+    const Key key = ReadAnswerKey();
     if (key.ch == keys::kEsc) return 0;
     const char c = dos::UpperCase(std::string(1, static_cast<char>(key.ch)))[0];
     if (!key.extended() && answers.find(c) != std::string::npos) return c;
@@ -98,7 +115,7 @@ int Environment::PopupMenu(int x, int y, std::uint8_t normal, std::uint8_t selec
       PutText(x + 1, y + i + 1, i == s ? selected : normal, used[i]->label, static_cast<int>(used[i]->label.size()));
     }
     StatusLine(used[s]->hint);
-    const Key key = screen_.ReadWholeKey();
+    const Key key = ReadAnswerKey();
     if (key.extended() && key.scan == keys::kDown && s < n - 1) ++s;
     if (key.extended() && key.scan == keys::kUp && s > 0) --s;
     if (key.ch == keys::kEnter) {
@@ -160,7 +177,7 @@ void Environment::Replace() {
       StatusLine(" Replace this one? Y yes, N no, A all the rest, Esc stop");
       status_pending_ = true;
       RedrawView();
-      const Key key = screen_.ReadWholeKey();
+      const Key key = ReadAnswerKey();
       answer = key.extended() ? 0 : dos::UpperCase(std::string(1, static_cast<char>(key.ch)))[0];
       if (answer == 'A') all = true;
     }
