@@ -35,16 +35,21 @@ bool FileSource::AtEnd() {
 }
 
 std::string FileSource::ReadLine() {
+  std::string line;
+  ReadLineInto(&line);
+  return line;
+}
+
+void FileSource::ReadLineInto(std::string* line) {
   // A line at a time, not a character at a time: reading is most of the
   // work. getline keeps NUL bytes, which the reader treats like the end of
   // the input, as before; its buffer serves every line of the file.
   const ssize_t n = ::getline(&buffer_, &capacity_, file_);
-  std::string line;
-  if (n > 0) line.assign(buffer_, static_cast<std::size_t>(n));
   if (n < 0 && std::ferror(file_)) throw dos::IoError(dos::kDiskReadError, path_);
-  if (!line.empty() && line.back() == '\n') line.pop_back();
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
+  std::size_t size = n > 0 ? static_cast<std::size_t>(n) : 0;
+  if (size > 0 && buffer_[size - 1] == '\n') --size;
+  if (size > 0 && buffer_[size - 1] == '\r') --size;
+  line->assign(buffer_, size);
 }
 
 void SourceReader::Restart(std::unique_ptr<LineSource> source) {
@@ -93,7 +98,7 @@ char SourceReader::NextCharRefilled() {
         ++line_number_;
         ++lines_started_;
         if (line_number_output_) writer_.EmitLine("; Line number " + RightAligned(line_number_, 4));
-        current_line_ = source_->ReadLine();
+        source_->ReadLineInto(&current_line_);
       }
     }
     read_position_ = 1;
