@@ -129,17 +129,25 @@ void SetResultType(Compilation& c, ProcedureEntry& entry, const std::string& typ
       {"pointer", kTypePointer, 4}, {"real", kTypeReal, 4}, {"char", kTypeChar, 2},
   };
   entry.result_boolean = type_text == "boolean";
-  for (const ResultType& t : kResultTypes) {
-    if (type_text == t.word || (entry.result_boolean && t.code == kTypeInteger)) {
-      entry.result_type = t.code;
-      entry.result_bytes = t.bytes;
-      return;
+  auto take = [&entry](const std::string& type) {
+    for (const ResultType& t : kResultTypes) {
+      if (type == t.word || (entry.result_boolean && t.code == kTypeInteger)) {
+        entry.result_type = t.code;
+        entry.result_bytes = t.bytes;
+        return true;
+      }
     }
-  }
+    return false;
+  };
+  if (take(type_text)) return;
+  // A subrange, or a type section's name of one, is of its type word.
+  if (take(SubrangeTypeWord(c, ExpandTypeText(c, type_text)))) return;
+  if (type_text == "string" || type_text.rfind("string[", 0) == 0)
+    ReportError(c, kErrWrongType, "functions returning strings are not supported");
   // Refused types name themselves; anything else is no result type.
   RecordList scratch;
   ParseParamList(c, "(r: " + type_text + ");", scratch);
-  ReportError(c, kErrWrongType);
+  ReportError(c, kErrWrongType, "no result type " + type_text);
 }
 
 // procedure <name>(<parameters>);  procedure <name>;
@@ -156,6 +164,9 @@ void CompileRoutineHeading(Compilation& c, const std::string& full, const std::s
   const bool has_list = Contains(reduced, "(");
   std::string name = Trim(Before(reduced, has_list ? "(" : (function ? ":" : ";")));
   if (function) name = Trim(After(name, "function "));
+  // The kit's try section takes the word: a routine of that name could be
+  // declared but never called.
+  if (name == "try") ReportError(c, kErrWrongProcedureEntry, "try is a word the kit reserves (try ... else)");
   entry.name = name;
   // "_" + name becomes a label of the output: a second procedure of that
   // name would not assemble. (main and comment, whose labels the program

@@ -95,6 +95,27 @@ void WriteValue(Compilation& c, const std::string& routine, const std::string& v
   Call(c, routine + "Field", value + "," + field.widths[0]);
 }
 
+// A text joined with "+" ("'x: ' + s"): write takes its parts one by one.
+bool IsTextJoin(const Compilation& c, std::string_view argument) {
+  int depth = 0;
+  bool quoted = false, joined = false, text = false;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= argument.size(); ++i) {
+    const char ch = i < argument.size() ? argument[i] : '+';
+    if (ch == '\'') quoted = !quoted;
+    if (quoted) continue;
+    if (ch == '(' || ch == '[') ++depth;
+    if (ch == ')' || ch == ']') --depth;
+    if (ch != '+' || depth != 0) continue;
+    const std::string_view part = TrimmedView(argument.substr(start, i - start));
+    const VarRecord* v = c.tables.FindVariable(part);
+    if ((part.size() > 3 && part.front() == '\'') || (v != nullptr && v->type == kTypeString)) text = true;
+    joined = joined || i < argument.size();
+    start = i + 1;
+  }
+  return joined && text;
+}
+
 // write and writeln: each argument through the console library, by its
 // type; a boolean as TRUE or FALSE.
 // A value that write takes for a char. Anything that is no value at all is
@@ -154,6 +175,8 @@ void CompileWrite(Compilation& c, const std::vector<std::string>& arguments, boo
     }
     // A real literal is the real that Pascal writes: alone, a calculation
     // would take it for an integer.
+    if (IsTextJoin(c, argument))
+      ReportError(c, kErrUnknownElement, "write takes the parts of a text one by one: write('x: ', s)");
     const bool real_literal = Contains(argument, ".") && IsNumberText(c, argument);
     const uint8_t type = real_literal ? uint8_t{kTypeReal} : CalculationType(c, argument);
     if (type == kTypeReal) {

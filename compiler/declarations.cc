@@ -79,8 +79,18 @@ void ParseArray(Compilation& c, const std::string& type_text, ParsedType& type) 
     std::string upper_text = Trim(After(dim, ".."));
     if (lower_text.empty() || upper_text.empty()) ReportError(c, kErrIndexNotTerminated);
     Dim d{};
+    // A bound may be a constant expression ("0..n - 1").
+    auto evaluate = [&c, &dim](std::string& bound) {
+      try {
+        bound = EvaluateConstant(c, bound);
+      } catch (const CompileError&) {
+        ReportError(c, kErrWrongArrayDefinition, "bounds " + dim + " are no constants");
+      }
+    };
+    if (!ParseDecimal(lower_text, &d.lower)) evaluate(lower_text);
+    if (!ParseDecimal(upper_text, &d.upper)) evaluate(upper_text);
     if (!ParseDecimal(lower_text, &d.lower) || !ParseDecimal(upper_text, &d.upper))
-      ReportError(c, kErrWrongArrayDefinition);
+      ReportError(c, kErrWrongArrayDefinition, "bounds " + dim);
     if (d.lower > d.upper) ReportError(c, kErrArrayBoundsReversed);
     parsed.push_back(d);
     if (!Contains(dims, ",")) break;
@@ -93,7 +103,8 @@ void ParseArray(Compilation& c, const std::string& type_text, ParsedType& type) 
     for (std::size_t j = k + 1; j < parsed.size(); ++j) multiplier *= parsed[j].upper - parsed[j].lower + 1;
     bytes *= parsed[k].upper - parsed[k].lower + 1;
     // The size field holds 16 bits; a larger array cannot be described.
-    if (bytes > 65535 || multiplier > 65535) ReportError(c, kErrWrongArrayDefinition);
+    if (bytes > 65535 || multiplier > 65535)
+      ReportError(c, kErrWrongArrayDefinition, "an array holds at most 65535 bytes (this one " + IntToStr(bytes) + ")");
     if (k > 0) formula += "+";
     formula += IntToStr(multiplier) + "*(%var";
     formula += parsed[k].lower > 0 ? "-" + IntToStr(parsed[k].lower) : "+" + IntToStr(-parsed[k].lower);
@@ -455,6 +466,10 @@ bool CompileRecordOfType(Compilation& c, const std::string& statement) {
   std::string type_text = Trim(After(statement, ":"));
   if (!type_text.empty() && type_text.back() == ';') type_text.pop_back();
   type_text = Trim(type_text);
+  // A type section's name of an array of records stands for its text.
+  if (const TypeEntry* named = FindType(c, type_text);
+      named != nullptr && !named->record && FindKeyword(named->text, "array") == 1)
+    type_text = named->text;
   long count = 0;
   long low = 0;
   std::string type_name = type_text;
@@ -499,7 +514,8 @@ void CompileDeclaration(Compilation& c, const std::string& written) {
     if (!type_text.empty() && type_text.back() == ';') type_text.pop_back();
     type_text = Trim(type_text);
     const bool enumeration = !type_text.empty() && type_text.front() == '(' && type_text.back() == ')';
-    const bool subrange = Contains(type_text, "..") && !Contains(type_text, "[") && !HasKeyword(type_text, "array");
+    const bool subrange = Contains(type_text, "..") && !Contains(type_text, "[") && !HasKeyword(type_text, "array") &&
+                          !HasKeyword(type_text, "set");
     if (Contains(statement, ":") && !Contains(statement, "=") && (enumeration || subrange)) {
       const std::string name = "_anon" + IntToStr(static_cast<long>(c.types.size()));
       DeclareType(c, name, type_text);
@@ -751,7 +767,31 @@ std::string ExpandTypeText(Compilation& c, const std::string& text) {
     if (open == std::string::npos) break;
     t = t.substr(0, of) + "," + t.substr(open + 1);
   }
+  // "array[0..4] of -1..1": the elements are of the subrange's type.
+  if (const std::size_t of = t.rfind("] of "); of != std::string::npos && Contains(t.substr(of), ".."))
+    t = t.substr(0, of + 5) + SubrangeTypeWord(c, t.substr(of + 5));
   return t;
+}
+
+std::string SubrangeTypeWord(Compilation& c, const std::string& text) {
+  const std::string t = Trim(text);
+  if (!Contains(t, "..") || Contains(t, "[") || HasKeyword(t, "set") || HasKeyword(t, "array")) return text;
+  int chars = 0;
+  auto bound = [&c, &chars](const std::string& e) {
+    std::string v = EvaluateConstant(c, e);
+    if (v.size() > 2 && v.front() == '(' && v.back() == ')') v = v.substr(1, v.size() - 2);
+    if (v.size() == 3 && v.front() == '\'' && v.back() == '\'') {
+      v = IntToStr(static_cast<unsigned char>(v[1]));
+      ++chars;
+    }
+    long n = 0;
+    if (!ParseDecimal(v, &n)) ReportError(c, kErrWrongType, "subrange " + e);
+    return n;
+  };
+  const long low = bound(Before(t, ".."));
+  const long high = bound(After(t, ".."));
+  if (low > high) ReportError(c, kErrArrayBoundsReversed);
+  return chars == 2 ? "char" : low < -32768 || high > 32767 ? "longint" : "integer";
 }
 
 // One type of a type section, or the anonymous type of a var declaration
@@ -785,7 +825,7 @@ void DeclareType(Compilation& c, const std::string& name, std::string body) {
     type.text = "integer";
     type.bounded = true;
     type.high = static_cast<long>(names.size()) - 1;
-  } else if (Contains(body, "..") && !Contains(body, "[")) {
+  } else if (Contains(body, "..") && !Contains(body, "[") && !HasKeyword(body, "set")) {
     // A subrange: an integer (or longint) between its bounds, or a char
     // between two chars ('a'..'z'), as Pascal has it; it was an integer
     // that write showed as a number and no char took.
@@ -812,7 +852,10 @@ void DeclareType(Compilation& c, const std::string& name, std::string body) {
     type.name = name;
   } else {
     type.text = ExpandTypeText(c, body);
-    {
+    const TypeEntry* element =
+        FindKeyword(type.text, "array") == 1 ? FindType(c, Trim(After(type.text, " of "))) : nullptr;
+    // An array of records is declared where a variable takes it.
+    if (element == nullptr || !element->record) {
       // Refused and unknown types are named where they are declared.
       ParseType(c, type.text);
     }

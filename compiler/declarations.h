@@ -38,6 +38,9 @@ void CompileTypedConstant(Compilation& c, const std::string& declaration);
 // stand for, an index type as its bounds, and an array of arrays as one
 // array of more dimensions.
 std::string ExpandTypeText(Compilation& c, const std::string& text);
+// The type word of a subrange ("1..10", "-1..1", "'a'..'z'"): integer,
+// longint when its bounds need it, or char; any other text unchanged.
+std::string SubrangeTypeWord(Compilation& c, const std::string& text);
 
 // Adds a global variable at the next free slot (kErrTooManyGlobals when the
 // 200 global slots are used up).

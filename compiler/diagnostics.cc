@@ -176,6 +176,7 @@ std::string DescribeUnknownOperand(std::string_view calculation, std::string_vie
   const std::vector<std::string> tokens = Tokens(calculation);
   if (name.find(':') != std::string_view::npos || std::find(tokens.begin(), tokens.end(), ":=") != tokens.end())
     return "a ';' is missing before the second :=";
+  if (name.front() == '\'') return std::string(name) + " (a text fits a string variable only)";
   const std::size_t open = name.find_first_of("([");
   const std::string_view called = TrimmedView(name.substr(0, open));
   for (std::string_view f : kUnsupportedFunctions)

@@ -19,16 +19,31 @@ struct MacroEntry {
   bool used = false;  // the program calls it
 };
 
+// The box's lines in ASCII for a terminal whose locale is not UTF-8.
+std::string AsciiBox(std::string line) {
+  static const std::pair<std::string_view, char> kLines[] = {{"┌", '+'}, {"┬", '+'}, {"┐", '+'}, {"└", '+'},
+                                                             {"┴", '+'}, {"┘", '+'}, {"─", '-'}, {"│", '|'}};
+  for (const auto& [from, to] : kLines) {
+    for (std::size_t at = line.find(from); at != std::string::npos; at = line.find(from, at + 1))
+      line.replace(at, from.size(), 1, to);
+  }
+  return line;
+}
+
 void WriteBanner(crt::Console& out) {
   out.WriteLn();
   out.TextColor(crt::kLightCyan);
   const std::string version = std::string(kVersion);
-  out.WriteLn("    ┌────────────────────────────────────┬──────────────────────────┐");
-  out.WriteLn("    │ Vexel Pascal compiler     V" + RepeatChar(6 - static_cast<int>(version.size()), ' ') + version +
-              "  │ the Vexel kit developers │");
-  out.WriteLn("    │ Pascal to 68000 assembly for TI-92 │ guide: the kit's README  │");
-  out.WriteLn("    │ questions: the kit's HELP folder   │ free for every user      │");
-  out.WriteLn("    └────────────────────────────────────┴──────────────────────────┘");
+  const bool ascii = out.terminal() && !crt::Utf8Locale();
+  for (const std::string& line : {
+           std::string("    ┌────────────────────────────────────┬──────────────────────────┐"),
+           "    │ Vexel Pascal compiler     V" + RepeatChar(6 - static_cast<int>(version.size()), ' ') + version +
+               "  │ the Vexel kit developers │",
+           std::string("    │ Pascal to 68000 assembly for TI-92 │ guide: the kit's README  │"),
+           std::string("    │ questions: the kit's HELP folder   │ free for every user      │"),
+           std::string("    └────────────────────────────────────┴──────────────────────────┘"),
+       })
+    out.WriteLn(ascii ? AsciiBox(line) : line);
 }
 
 void WriteUsage(crt::Console& out) {

@@ -1,5 +1,6 @@
 #include "compiler/source_reader.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -173,6 +174,92 @@ void WriteNamesSafely(std::string& s) {
   }
 }
 
+// The digits of a char code after "#" (decimal, or "$" and hexadecimal)
+// that start at `at`; 0 characters when there are none.
+std::size_t CharCodeLength(std::string_view s, std::size_t at) {
+  std::size_t end = at;
+  if (end < s.size() && s[end] == '$') {
+    ++end;
+    while (end < s.size() && std::isxdigit(static_cast<unsigned char>(s[end]))) ++end;
+    return end > at + 1 ? end - at : 0;
+  }
+  while (end < s.size() && s[end] >= '0' && s[end] <= '9') ++end;
+  return end - at;
+}
+
+// Pascal's literal forms that the stages after the reader know in another
+// spelling: a char by its code ("#65", "#$0d") becomes the char literal or
+// chr(n), joined with "+" to a literal or code beside it ('ab'#13#10); a
+// real without a point before its exponent ("1e-6") gets one ("1.0e-6");
+// ">>" and "<<" are shr and shl.
+bool MayHoldLiteralForms(std::string_view s) {
+  for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+    const char ch = s[i], next = s[i + 1];
+    if (ch == '#' || ((ch == '<' || ch == '>') && next == ch)) return true;
+    if (ch >= '0' && ch <= '9' && (next == 'e' || next == 'E')) return true;
+  }
+  return false;
+}
+
+void RewriteLiteralForms(std::string& s) {
+  // Most statements hold none: they are left as they are, uncopied.
+  if (!MayHoldLiteralForms(s)) return;
+  std::string out;
+  bool quoted = false;
+  bool after_literal = false;  // the output ends with a literal or a chr(n)
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char ch = s[i];
+    if (ch == '\'') {
+      if (!quoted && after_literal && !out.empty() && out.back() == ')') out += '+';
+      quoted = !quoted;
+      out += ch;
+      after_literal = !quoted;
+      continue;
+    }
+    if (quoted) {
+      out += ch;
+      continue;
+    }
+    const bool word_start = i == 0 || (!IsNameChar(s[i - 1]) && s[i - 1] != '$' && s[i - 1] != '.');
+    if (ch == '#' && (i == 0 || after_literal || !IsNameChar(s[i - 1])) && CharCodeLength(s, i + 1) > 0) {
+      const std::size_t length = CharCodeLength(s, i + 1);
+      const std::string digits = s.substr(i + 1, length);
+      const long code = digits[0] == '$' ? std::strtol(digits.c_str() + 1, nullptr, 16) : std::atol(digits.c_str());
+      if (after_literal) out += '+';
+      if (code >= 32 && code <= 126 && code != '\'') {
+        out += '\'';
+        out += static_cast<char>(code);
+        out += '\'';
+      } else {
+        out += "chr(" + std::to_string(code) + ")";
+      }
+      after_literal = true;
+      i += length;
+      continue;
+    }
+    if (ch != ' ') after_literal = false;
+    if ((ch == '>' || ch == '<') && i + 1 < s.size() && s[i + 1] == ch) {
+      out += ch == '>' ? " shr " : " shl ";
+      ++i;
+      continue;
+    }
+    if (ch >= '0' && ch <= '9' && word_start) {
+      std::size_t end = i;
+      while (end < s.size() && s[end] >= '0' && s[end] <= '9') ++end;
+      const bool exponent =
+          end + 1 < s.size() && (s[end] == 'e' || s[end] == 'E') &&
+          ((s[end + 1] >= '0' && s[end + 1] <= '9') ||
+           ((s[end + 1] == '-' || s[end + 1] == '+') && end + 2 < s.size() && s[end + 2] >= '0' && s[end + 2] <= '9'));
+      out.append(s, i, end - i);
+      if (exponent) out += ".0";
+      i = end - 1;
+      continue;
+    }
+    out += ch;
+  }
+  s = std::move(out);
+}
+
 }  // namespace
 
 char SourceReader::PeekChar() const {
@@ -236,6 +323,7 @@ std::string SourceReader::ReadStatement() {
   const bool pushed = !pushed_statements_.empty();
   std::string statement = ReadStatementText();
   JoinIndexLists(statement);
+  if (!pushed) RewriteLiteralForms(statement);
   if (!pushed) WriteNamesSafely(statement);
   if (!pushed && statement == "else") {
     // "end else": no ";" stands between the block and its else either.

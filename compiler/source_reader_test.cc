@@ -99,7 +99,7 @@ TEST(SourceReader, ReadsPascalAsPeopleWriteIt) {
       {"names in brackets in any case", "P(Count, N: Integer);", {"p(count, n: integer);", kEnd}},
       {"number literals keep their case in brackets",
        "f($FF, 1E5, x1B); Y := $FF;",
-       {"f($FF, 1E5, x1b);", "y := $ff;", kEnd}},
+       {"f($FF, 1.0E5, x1b);", "y := $ff;", kEnd}},
       {"string literals keep their text", "s := 'The End (* x *) // y';", {"s := 'The End (* x *) // y';", kEnd}},
       {"tabs are blanks", "if\ta = 1\tthen\n\tx := 2;\n\tend;", {"if a = 1 then", "x := 2;", "end;", kEnd}},
       {"a tab in a string stays", "s := 'a\tb';", {"s := 'a\tb';", kEnd}},

@@ -1,7 +1,6 @@
 #include "ide/environment.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -10,6 +9,7 @@
 
 #include "help/help_viewer.h"
 #include "ide/build_script.h"
+#include "ide/environment_parts.h"
 #include "ide/send_text.h"
 #include "ide/text_file.h"
 #include "platform/dos.h"
@@ -20,7 +20,6 @@
 namespace ide {
 namespace {
 
-constexpr char kTemplate[] = "PREDEF.PAS";
 constexpr char kOldScreen[] = "oldscr.idf";
 constexpr std::uint8_t kBar = 0xDB;  // the solid top bar of a style-0 frame
 
@@ -28,9 +27,7 @@ constexpr std::uint8_t kBar = 0xDB;  // the solid top bar of a style-0 frame
 constexpr std::uint8_t kBackground = 0x8F;
 constexpr std::uint8_t kTitle = 0x70;
 constexpr std::uint8_t kText = 0x1F;
-constexpr std::uint8_t kLabel = 0xF1;
 constexpr std::uint8_t kStatus = 0x9F;
-constexpr std::uint8_t kDialog = 0x2F;
 
 // The marker of unsaved changes on row 2, before the line label.
 constexpr std::uint8_t kChanged = 0xF4;
@@ -47,8 +44,6 @@ MenuEntry AddMenuEntry(std::string label, std::string hint) {
   if (label.size() < 30) label.resize(30, ' ');
   return {std::move(label), std::move(hint)};
 }
-
-bool HasDot(const std::string& name) { return name.find('.') != std::string::npos; }
 
 // The status line while nothing else is said there.
 constexpr char kKeyHints[] = " F1 Help F2 Save F5 Save as F9 Build F10 Quit ^Z Undo ^Y Redo ^F Find ^G Line";
@@ -121,13 +116,6 @@ void FindKitFiles(const std::string& root, Options& options) {
   if (dos::FileExists(help)) options.help_file = help;
   const std::string templ = root + "/WORK/PREDEF.PAS";
   if (dos::FileExists(templ)) options.template_file = templ;
-}
-
-std::string RecoveryName(const std::string& file_name) {
-  const std::size_t slash = file_name.find_last_of("/\\");
-  const std::size_t dot = file_name.rfind('.');
-  const bool has_extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  return (has_extension ? file_name.substr(0, dot) : file_name) + ".RCV";
 }
 
 const std::vector<BannerLine>& ExitBanner() {
@@ -213,70 +201,6 @@ bool Environment::Start(const std::vector<std::string>& args) {
   }
   OfferRecovery();
   return true;
-}
-
-std::vector<std::string> Environment::RecoveryPlaces(const std::string& file_name) const {
-  std::vector<std::string> places = {RecoveryName(file_name)};
-  if (!options_.recovery_folder.empty()) {
-    // The source's whole path names the file there, so sources of the
-    // same name in two folders do not meet.
-    std::string host = dos::HostPath(file_name);
-    if (host.empty() || host[0] != '/') host = dos::CurrentDirectory() + "/" + host;
-    for (char& c : host) {
-      if (c == '/') c = '!';
-    }
-    places.push_back(options_.recovery_folder + "/" + RecoveryName(host));
-  }
-  return places;
-}
-
-std::string Environment::FindRecovery(const std::string& file_name) const {
-  for (const auto& place : RecoveryPlaces(file_name)) {
-    if (dos::FileExists(place)) return place;
-  }
-  return "";
-}
-
-void Environment::OfferRecovery() {
-  const std::string rcv = FindRecovery(file_name_);
-  if (rcv.empty()) return;
-  RedrawView();  // the file as it is on disk, behind the question
-  const bool beside = rcv == RecoveryName(file_name_);
-  const char answer = Ask(" Recovery",
-                          (beside ? rcv : std::string("A recovery file")) + " holds unsaved text of " + file_name_ +
-                              " from a session that was ended. Open it? (Y/N, D deletes it)",
-                          "YND");
-  if (answer == 'D') {
-    ::unlink(dos::HostPath(rcv).c_str());
-    Message(" " + rcv + " is deleted");
-    return;
-  }
-  if (answer != 'Y') {
-    Message(" " + rcv + " is kept; it is offered again at the next start");
-    return;
-  }
-  LineStore recovered;
-  const LoadResult r = LoadText(rcv, recovered);
-  if (!r.ok) {
-    Message(" " + IoErrorText(r.error) + ": " + rcv);
-    return;
-  }
-  editor_.store() = recovered;
-  editor_.set_utf8(r.utf8);
-  editor_.NewText();
-  editor_.CursorHome();
-  editor_.set_modified(true);
-  Message(" The text of " + rcv + " is open; F2 saves it as " + file_name_);
-}
-
-std::string Environment::WriteRecovery() {
-  if (!editor_.modified()) return "";
-  const std::string bytes = SavedBytes(editor_.store(), line_end_);
-  for (const auto& place : RecoveryPlaces(file_name_)) {
-    if (place != RecoveryName(file_name_)) ::mkdir(dos::HostPath(options_.recovery_folder).c_str(), 0700);
-    if (ReplaceFile(place, bytes.data(), bytes.size()).ok) return place;
-  }
-  return "";
 }
 
 void Environment::AfterBuild() {
@@ -375,97 +299,6 @@ void Environment::CheckRows() {
   LayoutSize(&columns, &rows);
   if (rows == rows_ && columns == columns_) return;
   DrawIdeScreen();
-}
-
-void Environment::Find(bool ask) {
-  if (ask) {
-    DialogBox(" Find...");
-    PutText(21, 6, kDialog, " Find what? (letters in either case)", 38);
-    std::string answer = find_text_;
-    const bool ok = InputLine(21, 8, 38, kDialog, answer, /*keep=*/true);
-    DrawIdeScreen();
-    if (!ok || answer.empty()) return;
-    find_text_ = answer;
-  }
-  bool wrapped = false;
-  if (!editor_.Find(find_text_, &wrapped)) {
-    Message(" Not found: " + find_text_);
-  } else if (wrapped) {
-    Message(" Found from the top: " + find_text_ + " (F6 finds the next)");
-  } else {
-    Message(" Found: " + find_text_ + " (F6 finds the next)");
-  }
-}
-
-void Environment::Replace() {
-  DialogBox(" Replace...");
-  PutText(21, 6, kDialog, " Replace what? (letters in either case)", 38);
-  std::string what = find_text_;
-  if (!InputLine(21, 8, 38, kDialog, what, /*keep=*/true) || what.empty()) {
-    DrawIdeScreen();
-    return;
-  }
-  find_text_ = what;
-  DialogBox(" Replace...");
-  PutText(21, 6, kDialog, " Replace it with?", 38);
-  std::string with;
-  const bool ok = InputLine(21, 8, 38, kDialog, with);
-  DrawIdeScreen();
-  if (!ok) return;
-  // Each place is offered once: a replacement that holds the text searched
-  // for is not searched again.
-  const int hits = editor_.CountHits(what);
-  int replaced = 0;
-  bool all = false;
-  for (int i = 0; i < hits; ++i) {
-    bool wrapped = false;
-    if (!editor_.FindHere(what, &wrapped)) break;
-    char answer = 'Y';
-    if (!all) {
-      StatusLine(" Replace this one? Y yes, N no, A all the rest, Esc stop");
-      status_pending_ = true;
-      RedrawView();
-      const Key key = screen_.ReadWholeKey();
-      answer = key.extended() ? 0 : dos::UpperCase(std::string(1, static_cast<char>(key.ch)))[0];
-      if (answer == 'A') all = true;
-    }
-    if (answer == 'Y' || answer == 'A') {
-      if (!editor_.ReplaceHere(what, with)) break;
-      ++replaced;
-    } else if (answer == 'N') {
-      editor_.GoTo(editor_.current_line(), editor_.cursor_col() + 1);
-    } else {
-      break;
-    }
-  }
-  status_pending_ = false;
-  const std::string message = editor_.TakeMessage();
-  if (hits == 0) {
-    Message(" Not found: " + what);
-  } else {
-    Message(" Replaced " + std::to_string(replaced) + " of " + std::to_string(hits) + (message.empty() ? "" : ";") +
-            message);
-  }
-}
-
-void Environment::GoToLine() {
-  DialogBox(" Go to line...");
-  const int lines = editor_.store().last_line() + 1;
-  PutText(21, 6, kDialog, " Line number? (1 to " + std::to_string(lines) + ")", 38);
-  std::string answer;
-  const bool ok = InputLine(21, 8, 38, kDialog, answer);
-  DrawIdeScreen();
-  if (!ok || answer.empty()) return;
-  if (answer.size() > 6 || answer.find_first_not_of("0123456789") != std::string::npos) {
-    Message(" Not a line number: " + answer);
-    return;
-  }
-  const int line = std::stoi(answer);
-  if (line < 1 || line > lines) {
-    Message(" The text has lines 1 to " + std::to_string(lines));
-    return;
-  }
-  editor_.GoTo(line - 1, 1);
 }
 
 // --- The screen ---
@@ -625,247 +458,6 @@ void Environment::Message(const std::string& text) {
   status_pending_ = true;
 }
 
-// --- Dialogs ---
-
-bool Environment::InputLine(int x, int y, int width, std::uint8_t attr, std::string& text, bool keep) {
-  if (!keep) text.clear();
-  // An offered text stands until a key says what to do with it.
-  bool offered = keep && !text.empty();
-  for (;;) {
-    // The end of a long name stays in view, with room for the cursor; what
-    // is typed is UTF-8, a character a cell.
-    const int columns = Columns(text, true);
-    const int shown = std::min(columns, width - 1);
-    PutTyped(x, y, attr, std::string(ColumnRange(text, columns - shown, shown, true)), width);
-    textui::CursorOn(screen_);
-    screen_.GotoXY(x + shown, y);
-    const Key key = screen_.ReadWholeKey();
-    if (key.extended()) continue;
-    if (key.ch == keys::kEnter) return true;
-    if (key.ch == keys::kEsc) return false;
-    const bool replaces = offered;
-    offered = false;
-    if (key.ch == keys::kBackspace) {
-      // A whole character goes, however many bytes it has.
-      while (!text.empty() && (static_cast<std::uint8_t>(text.back()) & 0xC0) == 0x80) text.pop_back();
-      if (!text.empty()) text.pop_back();
-    } else if (key.ch >= ' ' && key.ch != 127) {
-      if (replaces) text.clear();
-      if (text.size() < 255) text += static_cast<char>(key.ch);
-    }
-  }
-}
-
-void Environment::DialogBox(const std::string& title) {
-  screen_.GotoXY(20, 5);
-  screen_.SetTextAttr(kDialog);
-  textui::DrawFrame(screen_, 40, 6, {.shadow = true});
-  PutText(21, 5, kLabel, title, static_cast<int>(std::min<std::size_t>(title.size(), 38)));
-}
-
-bool Environment::FileNameDialog(const std::string& title, std::string& answer) {
-  DialogBox(title);
-  PutText(21, 6, kDialog, " Filename?", 10);
-  return InputLine(21, 8, 38, kDialog, answer);
-}
-
-char Environment::Ask(const std::string& title, const std::string& question, const std::string& answers) {
-  DialogBox(title);
-  // The question in up to three rows of the box, cut at blanks where it
-  // can be, so a long file name does not push the answers out of sight.
-  std::string rest = question;
-  for (int y = 6; y <= 8; ++y) {
-    std::string row = rest;
-    if (row.size() > 37) {
-      std::size_t cut = row.rfind(' ', 37);
-      if (cut == std::string::npos || cut == 0) cut = 37;
-      rest = row.substr(cut + (row[cut] == ' ' ? 1 : 0));
-      row.resize(cut);
-    } else {
-      rest.clear();
-    }
-    PutText(21, y, kDialog, " " + row, 38);
-  }
-  textui::CursorOff(screen_);
-  for (;;) {
-    const Key key = screen_.ReadWholeKey();
-    if (key.ch == keys::kEsc) return 0;
-    const char c = dos::UpperCase(std::string(1, static_cast<char>(key.ch)))[0];
-    if (!key.extended() && answers.find(c) != std::string::npos) return c;
-  }
-}
-
-int Environment::PopupMenu(int x, int y, std::uint8_t normal, std::uint8_t selected,
-                           const std::vector<MenuEntry>& entries) {
-  std::vector<const MenuEntry*> used;
-  for (const auto& e : entries) {
-    if (!e.label.empty()) used.push_back(&e);
-  }
-  const int n = static_cast<int>(used.size());
-  if (n == 0) return 0;
-  screen_.GotoXY(x, y);
-  screen_.SetTextAttr(normal);
-  textui::DrawFrame(screen_, static_cast<int>(entries[0].label.size()) + 2, n + 2, {.shadow = true});
-  int s = 0;
-  textui::CursorOff(screen_);
-  for (;;) {
-    for (int i = 0; i < n; ++i) {
-      PutText(x + 1, y + i + 1, i == s ? selected : normal, used[i]->label, static_cast<int>(used[i]->label.size()));
-    }
-    StatusLine(used[s]->hint);
-    const Key key = screen_.ReadWholeKey();
-    if (key.extended() && key.scan == keys::kDown && s < n - 1) ++s;
-    if (key.extended() && key.scan == keys::kUp && s > 0) --s;
-    if (key.ch == keys::kEnter) {
-      StatusLine("");
-      return s + 1;
-    }
-    if (key.ch == keys::kEsc) {
-      StatusLine("");
-      return -(s + 1);
-    }
-  }
-}
-
-// --- Files ---
-
-bool Environment::LoadFile(const std::string& name, const std::string& as) {
-  if (IsCalculatorText(name)) return LoadCalculatorText(name);
-  too_long_.clear();
-  const LoadResult r = LoadText(name, editor_.store());
-  if (!r.ok && r.long_line > 0) {
-    // Opened, the line could only be cut, and saving would lose the rest.
-    last_load_error_ = dos::kFileAccessDenied;
-    too_long_ = " " + name + " is not opened: its line " + std::to_string(r.long_line) + " is longer than " +
-                std::to_string(kLineLength) + " characters";
-    Message(" " + name + " is not opened: its line " + std::to_string(r.long_line) + " is longer than " +
-            std::to_string(kLineLength) + " characters");
-    return false;
-  }
-  if (!r.ok) {
-    last_load_error_ = r.error;
-    Message(r.error == dos::kFileNotFound ? " File not found: " + name : " " + IoErrorText(r.error) + ": " + name);
-    return false;
-  }
-  editor_.set_utf8(r.utf8);
-  // The kit's template is read, never saved over: it is no read-only file
-  // of the user's.
-  read_only_ = r.read_only && (as.empty() || as == name);
-  const std::string shown = as.empty() ? name : as;
-  file_name_ = dos::UpperCase(shown);
-  shown_name_ = shown;
-  editor_.NewText();
-  editor_.CursorHome();
-  editor_.set_modified(false);
-  DrawFileLabel();
-  text_cut_ = r.cut();
-  tabs_expanded_ = r.tab_lines > 0;
-  line_end_ = r.line_end;
-  disk_stamp_ = r.stamp;
-  std::string what;
-  if (read_only_) what = "read-only; F5 saves the text under another name";
-  if (r.too_many_lines) {
-    what += (what.empty() ? "" : "; ") + std::string("only the first 4001 lines were loaded");
-  }
-  if (r.tab_lines > 0) {
-    what += (what.empty() ? "" : "; ") + std::string("Tabs are shown as blanks and saved as blanks");
-  }
-  if (!what.empty()) Message(" " + shown + ": " + what);
-  return true;
-}
-
-bool Environment::SaveFile(const std::string& name) {
-  // The template is not overwritten silently.
-  if (dos::UpperCase(name) == kTemplate) return SaveAs();
-  if (name == file_name_ && (read_only_ || ReadOnly(name))) return SaveReadOnly(name);
-  if (name == file_name_) {
-    if (text_cut_ &&
-        Ask(" Save...", "The text was cut when it was loaded. Save it over " + name + "? (Y/N)", "YN") != 'Y') {
-      return false;
-    }
-    if (tabs_expanded_ &&
-        Ask(" Save...", name + " holds Tabs; saving writes blanks in their place. Save? (Y/N)", "YN") != 'Y') {
-      return false;
-    }
-    const FileStamp now = StampOf(name);
-    if ((now.exists || disk_stamp_.exists) && now != disk_stamp_ &&
-        Ask(" Save...",
-            name + (now.exists ? " was changed on disk since it was loaded or saved. Save over it? (Y/N)"
-                               : " was removed from disk since it was loaded. Save it again? (Y/N)"),
-            "YN") != 'Y') {
-      Message(" Not saved; F5 saves under another name");
-      return false;
-    }
-  }
-  return WriteText(name);
-}
-
-bool Environment::SaveReadOnly(const std::string& name) {
-  read_only_ = true;
-  DrawFileLabel();
-  if (Ask(" Read-only", name + " is read-only: it is not saved over. Save under another name? (Y/N)", "YN") == 'Y') {
-    return SaveAs();
-  }
-  Message(" Not saved: " + name + " is read-only; F5 saves under another name");
-  return false;
-}
-
-bool Environment::SaveAs() {
-  std::string answer;
-  if (!FileNameDialog(" Save as...", answer)) return false;
-  if (answer.empty()) return false;
-  if (!HasDot(answer)) answer += ".PAS";
-  if (dos::UpperCase(answer) == kTemplate) {
-    Message(" The template is not overwritten; give another name");
-    return false;
-  }
-  if (dos::FileExists(answer) &&
-      Ask(" Save as...", answer + (ReadOnly(answer) ? " exists and is read-only." : " exists.") + " Replace it? (Y/N)",
-          "YN") != 'Y') {
-    return false;
-  }
-  return WriteText(answer);
-}
-
-bool Environment::WriteText(const std::string& target) {
-  StatusLine(" Saving...");
-  const SaveResult r = SaveText(target, editor_.store(), line_end_);
-  if (!r.ok) {
-    const std::string why = IoErrorText(r.error);
-    Message(" " + why + ": " + target + " is not saved; the text is kept");
-    if (Ask(" Save failed", why + ": " + target + " is not saved. Save under another name? (Y/N)", "YN") == 'Y') {
-      return SaveAs();
-    }
-    Message(" " + why + ": " + target + " is not saved; the text is kept");
-    return false;
-  }
-  // The recovery file of an earlier session is not needed once the text
-  // is safe under its own name.
-  for (const auto& rcv : RecoveryPlaces(target)) {
-    if (dos::FileExists(rcv)) ::unlink(dos::HostPath(rcv).c_str());
-  }
-  if (target != file_name_) {
-    file_name_ = target;
-    shown_name_ = target;
-  }
-  read_only_ = false;
-  editor_.set_modified(false);
-  DrawFileLabel();
-  text_cut_ = false;
-  tabs_expanded_ = false;
-  disk_stamp_ = r.stamp;
-  const int lines = editor_.store().last_line() + 1;
-  Message(" Saved " + target + ": " + std::to_string(lines) + (lines == 1 ? " line" : " lines"));
-  return true;
-}
-
-bool Environment::OfferSave(const std::string& what) {
-  if (!editor_.modified()) return true;
-  const char answer = Ask(" Unsaved changes", "Save " + file_name_ + " before " + what + "? (Y/N)", "YN");
-  if (answer == 'N') return true;
-  return answer == 'Y' && SaveFile(file_name_);
-}
-
 // --- Help, tools, old screen ---
 
 void Environment::Help() {
@@ -964,7 +556,7 @@ bool Environment::ShowOldScreen() {
   screen_.buffer() = old;
   screen_.set_first_shown_row(2);
   textui::CursorOff(screen_);
-  screen_.ReadWholeKey();
+  ReadAnswerKey();
   return true;
 }
 

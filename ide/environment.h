@@ -1,6 +1,10 @@
 // vexelide: start-up, the editor loop and its screen, the dialogs and
 // menus, the build and its restart.
 //
+// One class in three files: environment.cc holds the start, the loop, the
+// screen, the menus and the build; environment_dialogs.cc the dialogs;
+// environment_document.cc loading, saving and the recovery file.
+//
 // The environment draws into a crt::TextScreen and reads its keys there,
 // so it runs the same in a terminal and headless in tests.
 #ifndef VEXEL_IDE_ENVIRONMENT_H
@@ -109,6 +113,9 @@ class Environment {
   // was pressed, or 0 after Esc.
   char Ask(const std::string& title, const std::string& question, const std::string& answers);
   int PopupMenu(int x, int y, std::uint8_t normal, std::uint8_t selected, const std::vector<MenuEntry>& entries);
+  // The next key that answers a question: a text pasted meanwhile is no
+  // answer and is passed over whole.
+  Key ReadAnswerKey();
 
  private:
   // Start-up from step 6 on; false when the file could not be loaded.

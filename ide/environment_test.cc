@@ -1304,6 +1304,27 @@ TEST_F(EnvironmentTest, SyntaxColours) {
   EXPECT_EQ(screen::RowAttrs(plain, 3).substr(2, 28), text_colour);
 }
 
+// A paste into a field is text there; a paste while a question is asked
+// answers nothing. Neither reaches the edited text.
+TEST_F(EnvironmentTest, APasteInADialogStaysThere) {
+  Put("t.pas", "alpha\r\nbeta\r\n");
+  screen::ScreenBuffer found, asked;
+  Keys({Char(kCtrlF)});
+  Input("\x1b[200~beta\r\nyy\x1b[201~");
+  Keys({kEnterKey});
+  SnapHere(&found);
+  Type("x");
+  Keys({kF10});
+  SnapHere(&asked);
+  Input("\x1b[200~y\x1b[201~");
+  Keys({Char('N')});
+  EXPECT_EQ(Run({"t"}), 0);
+  EXPECT_NE(screen::RowText(found, 25).find("Not found: betayy"), std::string::npos) << screen::RowText(found, 25);
+  EXPECT_EQ(Cells(found, 2, 3, 5), "alpha");
+  EXPECT_NE(Cells(asked, 20, 6, 40).find("before leaving?"), std::string::npos);
+  EXPECT_EQ(ReadText("t.pas"), "alpha\r\nbeta\r\n");
+}
+
 // A terminal larger than 80 x 25 is used whole: more rows and columns of
 // text, the labels at its right edge.
 TEST_F(EnvironmentTest, LargerTerminalGetsALargerView) {

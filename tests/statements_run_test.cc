@@ -1507,6 +1507,39 @@ const RunCase kRandomProgramFaults[] = {
      "  writeln(n);\nend.\n",
      {},
      "in 1\nin 2\nin 3\n0\n"},
+    // Pascal the compiler refused with an error that did not say why.
+    {"CharsByTheirCodes",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar c: char; s: string[10];\nbegin\n  c := #65;\n  writeln(c, ord(#0), ' ', ord(#$41));\n"
+     "  s := 'a' + #66#67 + 'd';\n  writeln(s, ' ', length(s), '#1');\nend.\n",
+     {},
+     "A0 65\naBCd 4#1\n"},
+    {"RealsWithExponents",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar x: real;\nbegin\n  x := 1e-6;\n  if x < 1e-5 then writeln('small');\n"
+     "  x := x * 2.5e3 + 1E2;\n  writeln(x:0:4);\nend.\n",
+     {},
+     "small\n100.0025\n"},
+    {"ShiftsWrittenAsArrows",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar u: integer;\nbegin\n  u := 40;\n  u := u shr 1;\n  u := u >> 1;\n"
+     "  writeln(u, ' ', u << 2, ' ', '>>');\nend.\n",
+     {},
+     "10 40 >>\n"},
+    {"SubrangesAndBoundsOfConstants",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nconst n = 4;\ntype small = 1..10;\nvar a: array[0..n - 1] of -1..1; b: array[1..n * 2] of integer;\n"
+     "  result: integer;\nfunction f: small;\nbegin\n  f := 3;\nend;\nbegin\n  a[n - 1] := -1;\n  b[8] := 5;\n"
+     "  result := f;\n  writeln(a[3], ' ', b[8], ' ', result, ' ', high(a), ' ', high(b));\nend.\n",
+     {},
+     "-1 5 3 3 8\n"},
+    {"NamedArrayOfRecords",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\ntype pt = record x, y: integer; end;\n  pts = array[1..3] of pt;\n"
+     "var a, b: pts; i: integer;\nbegin\n  for i := 1 to 3 do begin a[i].x := i * 10; a[i].y := i; b[i].x := -i; end;\n"
+     "  writeln(a[1].x, ' ', a[3].y, ' ', b[2].x);\nend.\n",
+     {},
+     "10 3 -2\n"},
     // Nothing of a long declaration is cut: the last value of the list
     // lies past its 200th character.
     {"LongDeclaration",
@@ -1901,6 +1934,20 @@ const ErrorLine kErrorLines[] = {
      "Error [5] 6: END not found: a '(' is not closed"},
     {"LibraryNotInUses", "var i: integer;\nbegin\n  tios::Heap();\nend.\n", 45,
      "Error [5] 45: Library not included: tios (add it to uses)"},
+    {"TextIntoACharArray", "var a: packed array[1..5] of char;\nbegin\n  a := 'hello';\nend.\n", 16,
+     "Error [5] 16: Unknown variable: 'hello' (a text fits a string variable only)"},
+    {"JoinedTextWritten", "var s: string[9];\nbegin\n  s := 'ab';\n  writeln('x: ' + s);\nend.\n", 16,
+     "Error [6] 16: Unknown variable: write takes the parts of a text one by one: write('x: ', s)"},
+    {"RoutineNamedTry", "var i: integer;\nprocedure try;\nbegin\nend;\nbegin\nend.\n", 11,
+     "Error [4] 11: Wrong procedureentry: try is a word the kit reserves (try ... else)"},
+    {"FunctionOfAString", "var s: string[9];\nfunction f: string;\nbegin\nend;\nbegin\nend.\n", 9,
+     "Error [4] 9: Wrong datatyp: functions returning strings are not supported"},
+    {"ArrayTooBig", "var a: array[1..20000] of longint;\nbegin\nend.\n", 29,
+     "Error [3] 29: Wrong arraydefinition: an array holds at most 65535 bytes (this one 80000)"},
+    {"SetOfAConstantRange", "const n = 5;\nvar s: set of 1..n;\nbegin\nend.\n", 66,
+     "Error [4] 66: Sets are not supported"},
+    {"Inline", "var i: integer;\nprocedure p; inline;\nbegin\nend;\nbegin\nend.\n", 10,
+     "Error [4] 10: Unknown instruction: inline is not supported"},
     {"UnknownLibrarySymbol", "var i: integer;\nbegin\n  vexcon::WriteNothing(1);\nend.\n", 15,
      "Error [5] 15: Unknown library: vexcon::writenothing"},
 };

@@ -63,6 +63,21 @@ std::string WriteKernelVariable(const KernelFile& file);
 std::string WriteSingleVariableFile(std::string_view signature, std::string_view name, uint8_t type,
                                     std::string_view variable);
 
+// A kernel variable read back, as the kernel reads it before a run: its
+// tables into `file` (the code with the pad byte an odd length gets).
+// False, with `error` set, for bytes that are no such variable.
+bool ReadKernelVariable(std::string_view variable, KernelFile& file, std::string& error);
+
+struct SingleVariable {
+  std::string name;
+  uint8_t type = 0;
+  std::string variable;  // its bytes, the size word first
+};
+
+// The one variable of a TI-92 single-variable file; false, with `error`
+// set, for a file that is none or whose sum does not match.
+bool ReadSingleVariableFile(std::string_view file, SingleVariable& out, std::string& error);
+
 // The 12 bytes that end a kernel variable: an empty calculator-language
 // program, its last byte the program type's tag.
 inline constexpr unsigned char kEmptyProgram[12] = {0xE9, 0x12, 0xE4, 0x00, 0xE8, 0x19,

@@ -175,6 +175,21 @@ TEST(ToolChain, ExamplesBecomeProgramFilesTheKernelCanRead) {
         EXPECT_EQ(t.name_offset, offset);
       }
     }
+    // The simulated calculator runs the program file as it runs the
+    // assembly: the same output, variables, exit code and screen.
+    const std::string run = Tool("vexelrun") + " --keys 'ab{esc}{esc}{esc}{enter}' --timeout 5 ";
+    const Step from_assembly = Shell(folder.path(), run + n + ".asm --screen asm.png");
+    const Step from_file = Shell(folder.path(), run + n + ".92p --screen 92p.png");
+    EXPECT_EQ(from_file.code, from_assembly.code);
+    // The report's heading names the file that ran.
+    const std::string heading = "--- vexelrun report of " + n;
+    std::string output = from_file.output;
+    if (const size_t at = output.find(heading + ".92p: "); at != std::string::npos) {
+      output.replace(at + heading.size(), 4, ".asm");
+    }
+    EXPECT_EQ(output, from_assembly.output);
+    EXPECT_EQ(ReadText(folder.path() / "92p.png"), ReadText(folder.path() / "asm.png"));
+    EXPECT_NE(ReadText(folder.path() / "92p.png"), "");
     // Every long the kernel relocates holds an offset inside the program.
     for (uint32_t at : t.relocations)
       EXPECT_LT(decoder::Word(variable, at) << 16 | decoder::Word(variable, at + 2), 26 + t.code.size());
@@ -261,6 +276,59 @@ TEST(ToolChain, CommandLines) {
   const Step target = Shell(folder.path(), Tool("vlinker") + " --target 99 -o x.92p x.o");
   EXPECT_EQ(target.code, 1);
   EXPECT_NE(target.output.find("unknown target 99"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// vexelrun takes NAME.92p when it is named, or newer than NAME.asm; what it
+// cannot load as the kernel would is an error that says why.
+TEST(ToolChain, VexelrunTakesTheProgramFile) {
+  const vexel_test::ScratchFolder folder;
+  const std::string env = "VEXELPAS='" + KitDir() + "' ";
+  auto build = [&](const std::string& source) {
+    WriteText(folder / "prog.pas", source);
+    ASSERT_EQ(Shell(folder.path(), env + Tool("vexelpas") + " prog").code, 0);
+    ASSERT_EQ(Shell(folder.path(), Tool("a68k") + " prog.asm && " + Tool("vlinker") + " -o prog.92p prog.o").code, 0);
+  };
+  const std::string first = "program 'prog';\nuses vexcon;\nbegin\n  vexcon::WriteStr('first');\nend.\n";
+  build(first);
+  // Another assembly, older than the program file: the program file runs,
+  // without the assembly's variables.
+  WriteText(folder / "prog.pas", "program 'prog';\nuses vexcon;\nvar n: integer;\nbegin\n  n := 1;\nend.\n");
+  ASSERT_EQ(Shell(folder.path(), env + Tool("vexelpas") + " prog").code, 0);
+  ASSERT_EQ(Shell(folder.path(), "touch -d '1 hour ago' prog.asm").code, 0);
+  Step run = Shell(folder.path(), Tool("vexelrun") + " prog");
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.output,
+            "vexelrun: prog.92p was not linked from prog.asm as it stands: its variables are not shown\nfirst\n"
+            "--- vexelrun report of prog.92p: 0 variables ---\n");
+  // A newer assembly runs itself.
+  ASSERT_EQ(Shell(folder.path(), "touch prog.asm").code, 0);
+  run = Shell(folder.path(), Tool("vexelrun") + " prog");
+  EXPECT_EQ(run.output, "--- vexelrun report of prog.asm: 1 variable ---\nn: integer = 1\n");
+
+  // The kernel's own routines are not in the simulated calculator.
+  build(
+      "program 'prog';\nuses tios;\nbegin\nasm\n  move.w #1,-(a7)\n  jsr tios::FontSetSys\n  addq.l #2,a7\nend;\nend.\n");
+  run = Shell(folder.path(), Tool("vexelrun") + " prog.92p");
+  EXPECT_EQ(run.code, 10);
+  EXPECT_EQ(run.output,
+            "vexelrun: prog.92p cannot be loaded: it calls the kernel's tios@0012 (FontSetSys), which the simulated "
+            "calculator does not offer\n");
+
+  // A damaged file.
+  build(first);
+  std::string bytes = ReadText(folder.path() / "prog.92p");
+  bytes[0x60] ^= 1;
+  WriteText(folder / "prog.92p", bytes);
+  run = Shell(folder.path(), Tool("vexelrun") + " prog.92p");
+  EXPECT_EQ(run.code, 10);
+  EXPECT_EQ(run.output, "vexelrun: prog.92p: its checksum is wrong (the file is damaged)\n");
+  WriteText(folder / "prog.92p", "**TI92**");
+  EXPECT_EQ(Shell(folder.path(), Tool("vexelrun") + " prog.92p").output,
+            "vexelrun: prog.92p: not a TI-92 file of one variable\n");
 }
 
 }  // namespace

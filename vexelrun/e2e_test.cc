@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "tests/test_support.h"
@@ -25,7 +26,41 @@ struct Outcome {
   std::string out, err;
 };
 
-// Compiles `source` as <name>.pas in a folder of its own and runs it.
+// A text of vexelrun with its addresses left out: the program file runs at
+// another place than the linked assembly.
+std::string WithoutAddresses(const std::string& text) {
+  return std::regex_replace(text, std::regex("\\$[0-9a-f]{8}"), "$address");
+}
+
+// The same program, assembled and linked by the tool chain into <name>.92p
+// and run from there, ends as the assembly's run did.
+void ExpectTheProgramFileRunsTheSame(const fs::path& dir, const std::string& name, const std::string& run_arguments,
+                                     const Outcome& assembly) {
+  // The calculator takes names of up to 8 characters; a run stopped at its
+  // time limit ends wherever the clock left it.
+  constexpr int kTimeLimit = 12;
+  if (name.size() > 8) return;
+  const std::string kit = KitDir();
+  const std::string cd = "cd '" + dir.string() + "' && ";
+  const int built = std::system((cd + "'" + kit + "/BIN/a68k' " + name + ".asm >tools.txt 2>&1 && '" + kit +
+                                 "/BIN/vlinker' -o " + name + ".92p " + name + ".o >>tools.txt 2>&1")
+                                    .c_str());
+  ASSERT_EQ(built, 0) << ReadText(dir / "tools.txt");
+  const int status = std::system(
+      (cd + "'" + kit + "/BIN/vexelrun' " + name + ".92p --timeout 2 " + run_arguments + " >out92p.txt 2>err92p.txt")
+          .c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, assembly.run_code) << name << ".92p";
+  if (assembly.run_code == kTimeLimit) return;
+  // The report's heading names the file that ran.
+  const std::string heading = "--- vexelrun report of " + name;
+  EXPECT_EQ(std::regex_replace(ReadText(dir / "out92p.txt"), std::regex(heading + "\\.92p: "), heading + ".asm: "),
+            assembly.out)
+      << name << ".92p";
+  EXPECT_EQ(WithoutAddresses(ReadText(dir / "err92p.txt")), WithoutAddresses(assembly.err)) << name << ".92p";
+}
+
+// Compiles `source` as <name>.pas in a folder of its own and runs it, from
+// its assembly and from its program file.
 Outcome CompileAndRun(const std::string& name, const std::string& source, const std::string& run_arguments = "",
                       const std::string& extra_file = "", const std::string& extra_text = "") {
   const vexel_test::ScratchFolder folder;
@@ -44,6 +79,7 @@ Outcome CompileAndRun(const std::string& name, const std::string& source, const 
     o.run_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     o.out = ReadText(dir / "out.txt");
     o.err = ReadText(dir / "err.txt");
+    ExpectTheProgramFileRunsTheSame(dir, name, run_arguments, o);
   } else {
     o.err = ReadText(dir / "compile.txt");
   }

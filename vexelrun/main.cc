@@ -20,13 +20,15 @@
 namespace {
 
 const char kUsage[] =
-    "usage: vexelrun <name>[.asm] [--quiet] [--timeout <seconds>] [--memory <MB>]\n"
+    "usage: vexelrun <name>[.asm|.92p] [--quiet] [--timeout <seconds>] [--memory <MB>]\n"
     "                [--keep] [--translate] [--screen <file.png>] [--scale <n>]\n"
     "                [--no-picture] [--keys <text>] [--raw] [--output-limit <size>]\n"
     "                [--whole-arrays]\n"
     "  Assembles <name>.asm as vexelpas wrote it, runs it on a simulated calculator\n"
     "  with the kit's calculator-side libraries and shows every global variable\n"
-    "  (types from <name>.pas when it is beside it).\n"
+    "  (types from <name>.pas when it is beside it). The program file <name>.92p\n"
+    "  runs instead, loaded as the kernel loads it, when it is named or newer than\n"
+    "  <name>.asm.\n"
     "  --quiet            show only what the program prints\n"
     "  --timeout <s>      stop the program after s seconds (default 10)\n"
     "  --memory <MB>      memory for the whole run, in megabytes (default 256)\n"

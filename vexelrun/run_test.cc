@@ -736,7 +736,9 @@ TEST_F(VexelrunTest, BuildIsHeldToTheRunsLimits) {
   WriteText(dir_ / "many.h", many);
   WriteText(dir_ / "more.h", more);
   WriteText(dir_ / "bytes.h", bytes);
-  Outcome r = RunProgram("loop", Program({"  include \"many.h\""}, {}), "", "--timeout 5");
+  // The size bound is what stops it: a time limit far beyond it keeps a
+  // slow machine (or the sanitizers) from stopping it first.
+  Outcome r = RunProgram("loop", Program({"  include \"many.h\""}, {}), "", "--timeout 120");
   EXPECT_EQ(10, r.exit_code);
   EXPECT_NE(std::string::npos, r.err.find("the translation grew past 16 MB")) << r.err;
 }

@@ -25,12 +25,17 @@
 #include "platform/dos.h"
 #include "platform/process.h"
 #include "platform/raw_terminal.h"
+#include "toolchain/kernel_file.h"
+#include "toolchain/libraries.h"
+#include "toolchain/linker.h"
+#include "toolchain/object_file.h"
 #include "vexelrun/assembler_messages.h"
 #include "vexelrun/calculator_screen.h"
 #include "vexelrun/contain.h"
 #include "vexelrun/declarations.h"
 #include "vexelrun/devices.h"
 #include "vexelrun/elf.h"
+#include "vexelrun/kernel_run.h"
 #include "vexelrun/live_view.h"
 #include "vexelrun/machine.h"
 #include "vexelrun/report.h"
@@ -346,9 +351,16 @@ struct Variable {
   uint32_t address = 0, size = 0;
 };
 
+// Bytes that the simulated kernel loaded beside the linked run time: a
+// program file, relocated, with its BSS.
+struct ProgramBlock {
+  uint32_t address = 0;
+  std::string bytes;
+};
+
 // The run itself, in a process of its own: load, confine, run, then send
 // the record and the variables' bytes read from the calculator's memory.
-[[noreturn]] void RunConfined(const std::string& image, const std::vector<Symbol>& symbols,
+[[noreturn]] void RunConfined(const std::string& image, const ProgramBlock& block, const std::vector<Symbol>& symbols,
                               const std::vector<Variable>& variables, const RunOptions& options,
                               const std::string& folder, int record_fd) {
   RunRecord record;
@@ -364,7 +376,10 @@ struct Variable {
       GuardKind::kSystemStack);
   LoadedImage loaded;
   std::string error;
-  if (!LoadElf(image, VX_PROGRAM, kProgramLimit, cpu, loaded, error)) {
+  const bool block_fits = block.bytes.empty() || (block.address >= VX_PROGRAM && block.address < kProgramLimit &&
+                                                  block.bytes.size() <= kProgramLimit - block.address);
+  if (!LoadElf(image, VX_PROGRAM, kProgramLimit, cpu, loaded, error) || !block_fits ||
+      (!block.bytes.empty() && block.address < loaded.high)) {
     record.setup_failed = 1;
     WriteWhole(record_fd, &record, sizeof record);
     _exit(0);
@@ -376,6 +391,10 @@ struct Variable {
       if (s == nullptr) continue;
       guard_kinds.resize(static_cast<size_t>(cpu.AddGuard(s->address, kStackGuard)) + 1, kind);
     }
+  }
+  if (!block.bytes.empty()) {
+    std::memcpy(cpu.memory() + block.address, block.bytes.data(), block.bytes.size());
+    cpu.Map(block.address, static_cast<uint32_t>(block.bytes.size()), m68k::kRam);
   }
   cpu.set_ssp(kSupervisorStackTop);
   cpu.set_usp(kUserStackTop);
@@ -444,7 +463,7 @@ struct Variable {
 // Runs the linked program in a confined process of its own and collects
 // its record; kills that process's group when it outlives its time limit
 // by far or vexelrun is stopped.
-RunResult Emulate(const std::string& executable, const std::vector<Symbol>& symbols,
+RunResult Emulate(const std::string& executable, const ProgramBlock& block, const std::vector<Symbol>& symbols,
                   const std::vector<Variable>& variables, const RunOptions& options, const std::string& folder) {
   RunResult result;
   std::string image = ReadFile(executable);
@@ -456,7 +475,7 @@ RunResult Emulate(const std::string& executable, const std::vector<Symbol>& symb
       [&](int record_fd) -> int {
         // The live view reads the keys: only the foreground group may.
         if (options.live) rawterm::TakeForeground(0);
-        RunConfined(image, symbols, variables, options, folder, record_fd);
+        RunConfined(image, block, symbols, variables, options, folder, record_fd);
       },
       start, &failure);
   if (!forked)
@@ -729,6 +748,244 @@ int ReportEnding(const RunResult& run, const std::vector<Symbol>& symbols, const
   std::fprintf(err, "vexelrun: the run ended without a word\n");
   return kExitEmulator;
 }
+// Runs the linked program (and `block`, a program file the simulated kernel
+// loaded beside it) and reports the run: how it ended, the screen, the
+// variables of `report` under a heading that names `program`.
+int RunAndReport(const RunOptions& options, const std::string& program, const std::string& executable,
+                 const ProgramBlock& block, const std::vector<Symbol>& symbols, const Translation& t,
+                 const std::vector<size_t>& report, const std::vector<PascalType>& types, const WorkFolder& work,
+                 std::FILE* out, std::FILE* err) {
+  std::vector<Variable> variables;
+  for (size_t index : report) {
+    const DataLabel& d = t.data[index];
+    const Symbol* s = FindSymbol(symbols, AssemblerName(d.name));
+    variables.push_back({s != nullptr ? s->address : 0xffffffffu, d.size});
+  }
+  std::string folder = work.File("run");
+  if (mkdir(folder.c_str(), 0700) != 0) throw dos::IoError(dos::IoErrorFromErrno(errno, true), folder);
+  RunResult run;
+  {
+    // Set here, outside the confined run, and given back whatever ends it.
+    std::unique_ptr<rawterm::RawMode> raw = options.live ? rawterm::RawMode::Enter() : nullptr;
+    run = Emulate(executable, block, symbols, variables, options, folder);
+  }
+  // A run that ended before it could finish its view leaves the terminal
+  // as the view had it.
+  if (options.live && run.kind != RunResult::kRecord) rawterm::WriteAll("\x1b[0m\x1b[?25h\r\n");
+  // The picture of the screen comes before the report: a file that cannot
+  // be written is an input/output error.
+  if (!options.screen_png.empty() && run.kind == RunResult::kRecord && !run.screen.empty()) {
+    WriteScreenPng(run.screen, options.screen_scale, options.screen_png);
+  }
+  if (run.kind == RunResult::kKilled && StopRequested()) return kExitEmulator;
+  // Without the live view or a picture, what the program left on the
+  // calculator's screen is seen only here.
+  // What vexelrun writes after the program starts on a line of its own.
+  const char* fresh_line = run.kind == RunResult::kRecord && run.record.output_line_open ? "\n" : "";
+  if (!options.live && !options.quiet && options.screen_text && options.screen_png.empty() &&
+      run.kind == RunResult::kRecord && ScreenDrawn(run.screen)) {
+    std::fprintf(out, "%sThe calculator's screen as the run ended:\n%s", std::exchange(fresh_line, ""),
+                 ScreenText(run.screen, crt::Utf8Locale()).c_str());
+    std::fflush(out);
+  }
+  int code = ReportEnding(run, symbols, options, err);
+  if (!options.quiet && run.kind == RunResult::kRecord && !run.record.setup_failed) {
+    // After all of the program's output, on a line of its own.
+    std::fprintf(out, "%s%s\n", fresh_line, ReportHeading(program, report.size()).c_str());
+    size_t at = 0;
+    for (size_t i = 0; i < report.size(); i++) {
+      const DataLabel& d = t.data[report[i]];
+      std::string bytes = run.variables.substr(std::min(at, run.variables.size()), d.size);
+      at += d.size;
+      std::fprintf(out, "%s\n", FormatVariable(types[i], d, bytes, options.whole_arrays).c_str());
+    }
+  }
+  if (std::fflush(out) != 0 || std::ferror(out))
+    throw dos::IoError(dos::IoErrorFromErrno(errno, true), "standard output");
+  return code;
+}
+
+// The program file to run in place of the assembly: NAME.92p when it is
+// named, or when it is newer than NAME.asm (or the assembly is gone);
+// empty otherwise. `base` becomes the name without the extension.
+std::string KernelFileFor(const std::string& program, std::string& base) {
+  std::string lower = program;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".92p") == 0) {
+    base = program.substr(0, program.size() - 4);
+    return program;
+  }
+  // A named assembly is what runs.
+  if (lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".asm") == 0) return "";
+  const std::string file = base + ".92p";
+  if (!dos::FileExists(file)) return "";
+  if (!dos::FileExists(base + ".asm")) return file;
+  std::error_code e1, e2;
+  const auto linked = std::filesystem::last_write_time(dos::HostPath(file), e1);
+  const auto assembled = std::filesystem::last_write_time(dos::HostPath(base + ".asm"), e2);
+  return !e1 && !e2 && linked > assembled ? file : "";
+}
+
+BuildLimits LimitsOf(const RunOptions& options) {
+  BuildLimits limits;
+  limits.seconds = options.timeout_seconds;
+  limits.deadline = Clock::now() + std::chrono::milliseconds(static_cast<long>(options.timeout_seconds * 1000));
+  limits.memory_megabytes = options.memory_megabytes;
+  limits.readable = {options.runtime_object};
+  return limits;
+}
+
+// The labels of the program file's own assembly, when NAME.asm is beside it
+// and links into this very file: for the variables and the try sections.
+// False otherwise (with a word on `err` when the assembly is another).
+bool ProgramLabels(const RunOptions& options, BuildLimits& limits, const WorkFolder& work, const std::string& base,
+                   const toolchain::SingleVariable& program, Translation& t, toolchain::ObjectFile& object,
+                   std::FILE* err) {
+  const std::string asm_path = base + ".asm";
+  if (!dos::FileExists(asm_path)) return false;
+  auto differs = [&] {
+    std::fprintf(err, "vexelrun: %s.92p was not linked from %s as it stands: its variables are not shown\n",
+                 base.c_str(), asm_path.c_str());
+    return false;
+  };
+  TranslateOptions translate_options;
+  const std::string root = dos::GetEnv("VEXELPAS");
+  if (!root.empty()) translate_options.include_dirs.push_back(dos::HostPath(root) + "/include");
+  translate_options.include_dirs.push_back(options.kit_dir + "/include");
+  translate_options.deadline = limits.deadline;
+  translate_options.for_calculator = true;
+  try {
+    t = TranslateProgram(ReadFile(dos::HostPath(asm_path)), asm_path, translate_options);
+  } catch (const TranslateError&) {
+    return differs();
+  }
+  t.text += t.in_bss ? " TEXT\n END\n" : " END\n";
+  limits.readable.insert(limits.readable.end(), t.binary_files.begin(), t.binary_files.end());
+  const std::string assembly = work.File("labels.s"), labels = work.File("labels.o");
+  WriteFile(assembly, t.text);
+  const ToolResult as = RunTool({kAssembler, "-m68000", "--mri", "-o", labels, assembly}, limits, work);
+  if (as.status != 0) return differs();
+  try {
+    object = toolchain::ReadObject(ReadFile(labels));
+  } catch (const toolchain::ObjectError&) {
+    return differs();
+  }
+  toolchain::LinkOptions link;
+  link.name = program.name;
+  const toolchain::LinkResult linked = toolchain::Link(object, link);
+  if (!linked.errors.empty() || toolchain::WriteKernelVariable(linked.kernel) != program.variable) return differs();
+  return true;
+}
+
+// The try sections of the program at `code`: after each EnableTry call, the
+// address its fault resumes at.
+std::vector<std::pair<uint32_t, uint32_t>> TrySections(const toolchain::ObjectFile& object, uint32_t code) {
+  std::vector<std::pair<uint32_t, uint32_t>> tries;
+  for (const toolchain::ObjectSymbol& s : object.symbols) {
+    if (s.section || s.name.rfind("__vexel_try_", 0) != 0) continue;
+    const toolchain::ObjectSymbol* test = object.Find("__vexel_test_" + s.name.substr(12));
+    if (test != nullptr) tries.push_back({code + s.value, code + test->value});
+  }
+  return tries;
+}
+
+// Links the start stub with the run time into `executable`.
+int LinkStartStub(const RunOptions& options, const BuildLimits& limits, const WorkFolder& work, uint32_t entry,
+                  const std::vector<std::pair<uint32_t, uint32_t>>& tries, const std::string& executable,
+                  std::FILE* err) {
+  const std::string stub = work.File("start.s"), object = work.File("start.o");
+  WriteFile(stub, KernelStartStub(entry, tries));
+  const ToolResult as = RunTool({kAssembler, "-m68000", "-o", object, stub}, limits, work);
+  if (StopRequested()) return kExitEmulator;
+  if (ToolStopped(as, "assembling", options, err)) return as.out_of_time ? kExitTimeLimit : kExitBuild;
+  const ToolResult ld =
+      as.status != 0
+          ? as
+          : RunTool({kLinker, "-static", "-N", "-Ttext-segment=0x10000", "--no-warn-rwx-segments",
+                     "--no-warn-execstack", "-e", "_start", "-o", executable, object, options.runtime_object},
+                    limits, work);
+  if (StopRequested()) return kExitEmulator;
+  if (ToolStopped(ld, "linking", options, err)) return ld.out_of_time ? kExitTimeLimit : kExitBuild;
+  if (ld.status != 0) {
+    std::fprintf(err, "vexelrun: the run time cannot start the program file:\n%s", ld.output.c_str());
+    return kExitBuild;
+  }
+  return 0;
+}
+
+// The imports of a program file resolved to the run time's own routines.
+ImportResolver RunTimeResolver(const std::vector<Symbol>& symbols) {
+  return [&symbols](const std::string& library, uint32_t number, uint32_t& address, std::string& error) {
+    char routine[64];
+    std::snprintf(routine, sizeof routine, "%s@%04X", library.c_str(), number);
+    const std::string name = RunTimeName(library, number);
+    const Symbol* s = name.empty() ? nullptr : FindSymbol(symbols, name);
+    if (s == nullptr) {
+      const auto& kernel = toolchain::KernelTiosEntries();
+      error = library == "tios" ? std::string("it calls the kernel's ") + routine +
+                                      (number < kernel.size() ? " (" + kernel[number] + ")" : std::string()) +
+                                      ", which the simulated calculator does not offer"
+                                : std::string("it calls ") + routine + ", which no library of the kit offers";
+      return false;
+    }
+    address = s->address;
+    return true;
+  };
+}
+
+// Runs a program file as the kernel would: read, relocated at
+// kKernelProgramBase, its imports bound to the run time's routines.
+int RunKernelFile(const RunOptions& options, const std::string& path, const std::string& base, std::FILE* out,
+                  std::FILE* err) {
+  if (!dos::FileExists(path)) throw dos::IoError(dos::kFileNotFound, path);
+  toolchain::SingleVariable program;
+  toolchain::KernelFile k;
+  std::string error;
+  bool read = toolchain::ReadSingleVariableFile(ReadFile(dos::HostPath(path)), program, error);
+  if (read && program.type != toolchain::kProgramType) {
+    error = "it holds no program (its variable's type is not 12h)";
+    read = false;
+  }
+  if (!read || !toolchain::ReadKernelVariable(program.variable, k, error)) {
+    std::fprintf(err, "vexelrun: %s: %s\n", path.c_str(), error.c_str());
+    return kExitBuild;
+  }
+  BuildLimits limits = LimitsOf(options);
+  WorkFolder work(options.keep);
+  if (options.keep) std::fprintf(err, "vexelrun: files kept in %s\n", work.path().c_str());
+  Translation t;
+  toolchain::ObjectFile object;
+  std::vector<size_t> report;
+  std::vector<PascalType> types;
+  const bool labelled = ProgramLabels(options, limits, work, base, program, t, object, err);
+  if (StopRequested()) return kExitEmulator;
+  const uint32_t code = kKernelProgramBase + toolchain::kCodeOffset;
+  if (labelled) ChooseVariables(t, base, report, types);
+  const std::string executable = work.File("program");
+  const uint32_t entry = k.exports.empty() ? 0 : kKernelProgramBase + k.exports[0];
+  const int linked =
+      LinkStartStub(options, limits, work, entry,
+                    labelled ? TrySections(object, code) : decltype(TrySections(object, code)){}, executable, err);
+  if (linked != 0) return linked;
+  std::vector<Symbol> symbols = ReadSymbols(executable);
+  KernelImage image;
+  if (!PlaceKernelProgram(program.variable, k, kKernelProgramBase, RunTimeResolver(symbols), image, error)) {
+    std::fprintf(err, "vexelrun: %s cannot be loaded: %s\n", path.c_str(), error.c_str());
+    return kExitBuild;
+  }
+  // The program's labels at their places, and its end as the end of what runs.
+  symbols.erase(std::remove_if(symbols.begin(), symbols.end(), [](const Symbol& s) { return s.name == "_edata"; }),
+                symbols.end());
+  for (const toolchain::ObjectSymbol& s : labelled ? object.symbols : std::vector<toolchain::ObjectSymbol>{}) {
+    if (s.section || (s.place != toolchain::Place::kCode && s.place != toolchain::Place::kBss)) continue;
+    const bool in_code = s.place == toolchain::Place::kCode;
+    symbols.push_back({(in_code ? code : image.bss) + s.value, s.name, in_code ? 't' : 'b'});
+  }
+  symbols.push_back({image.base + static_cast<uint32_t>(image.bytes.size()), "_edata", 'd'});
+  std::sort(symbols.begin(), symbols.end(), [](const Symbol& a, const Symbol& b) { return a.address < b.address; });
+  return RunAndReport(options, path, executable, {image.base, image.bytes}, symbols, t, report, types, work, out, err);
+}
+
 }  // namespace
 
 int RunProgram(const RunOptions& given, std::FILE* out, std::FILE* err) {
@@ -738,6 +995,10 @@ int RunProgram(const RunOptions& given, std::FILE* out, std::FILE* err) {
   options.live = !options.has_keys && !options.translate_only && rawterm::Interactive() && !crt::DumbTerminal();
   if (options.live && !options.timeout_given) options.timeout_seconds = kLiveTimeoutSeconds;
   std::string base = BaseName(options.program);
+  if (!options.translate_only) {
+    const std::string kernel_file = KernelFileFor(options.program, base);
+    if (!kernel_file.empty()) return RunKernelFile(options, kernel_file, base, out, err);
+  }
   std::string asm_path = base + ".asm";
   if (!dos::FileExists(asm_path)) throw dos::IoError(dos::kFileNotFound, asm_path);
   // The source was changed since it was compiled: what runs is not what the
@@ -789,55 +1050,7 @@ int RunProgram(const RunOptions& given, std::FILE* out, std::FILE* err) {
   if (StopRequested()) return kExitEmulator;
   if (built != 0) return built;
 
-  std::vector<Symbol> symbols = ReadSymbols(executable);
-  std::vector<Variable> variables;
-  for (size_t index : report) {
-    const DataLabel& d = t.data[index];
-    const Symbol* s = FindSymbol(symbols, AssemblerName(d.name));
-    variables.push_back({s != nullptr ? s->address : 0xffffffffu, d.size});
-  }
-  std::string folder = work.File("run");
-  if (mkdir(folder.c_str(), 0700) != 0) throw dos::IoError(dos::IoErrorFromErrno(errno, true), folder);
-  RunResult run;
-  {
-    // Set here, outside the confined run, and given back whatever ends it.
-    std::unique_ptr<rawterm::RawMode> raw = options.live ? rawterm::RawMode::Enter() : nullptr;
-    run = Emulate(executable, symbols, variables, options, folder);
-  }
-  // A run that ended before it could finish its view leaves the terminal
-  // as the view had it.
-  if (options.live && run.kind != RunResult::kRecord) rawterm::WriteAll("\x1b[0m\x1b[?25h\r\n");
-  // The picture of the screen comes before the report: a file that cannot
-  // be written is an input/output error.
-  if (!options.screen_png.empty() && run.kind == RunResult::kRecord && !run.screen.empty()) {
-    WriteScreenPng(run.screen, options.screen_scale, options.screen_png);
-  }
-  if (run.kind == RunResult::kKilled && StopRequested()) return kExitEmulator;
-  // Without the live view or a picture, what the program left on the
-  // calculator's screen is seen only here.
-  // What vexelrun writes after the program starts on a line of its own.
-  const char* fresh_line = run.kind == RunResult::kRecord && run.record.output_line_open ? "\n" : "";
-  if (!options.live && !options.quiet && options.screen_text && options.screen_png.empty() &&
-      run.kind == RunResult::kRecord && ScreenDrawn(run.screen)) {
-    std::fprintf(out, "%sThe calculator's screen as the run ended:\n%s", std::exchange(fresh_line, ""),
-                 ScreenText(run.screen, crt::Utf8Locale()).c_str());
-    std::fflush(out);
-  }
-  int code = ReportEnding(run, symbols, options, err);
-  if (!options.quiet && run.kind == RunResult::kRecord && !run.record.setup_failed) {
-    // After all of the program's output, on a line of its own.
-    std::fprintf(out, "%s%s\n", fresh_line, ReportHeading(asm_path, report.size()).c_str());
-    size_t at = 0;
-    for (size_t i = 0; i < report.size(); i++) {
-      const DataLabel& d = t.data[report[i]];
-      std::string bytes = run.variables.substr(std::min(at, run.variables.size()), d.size);
-      at += d.size;
-      std::fprintf(out, "%s\n", FormatVariable(types[i], d, bytes, options.whole_arrays).c_str());
-    }
-  }
-  if (std::fflush(out) != 0 || std::ferror(out))
-    throw dos::IoError(dos::IoErrorFromErrno(errno, true), "standard output");
-  return code;
+  return RunAndReport(options, asm_path, executable, {}, ReadSymbols(executable), t, report, types, work, out, err);
 }
 
 }  // namespace vexelrun

@@ -2,7 +2,8 @@
 # The terminal as the kit's programs leave it and what they send it, in a
 # real terminal: vexelide and vexelpas end on the shell's own colours with
 # the cursor's shape given back; NO_COLOR gives the editor and vexelrun's
-# live view no colours; a locale without UTF-8 gets ASCII only; TERM=dumb
+# live view no colours; a locale without UTF-8 gets ASCII only (the editor,
+# vexelpas's banner, vexelrun's picture); TERM=dumb
 # gets no escape sequences from vexelrun.
 #
 #   terminal_tmux.sh <kit folder> <examples folder>
@@ -67,6 +68,11 @@ wait_for "File: HELLO.PAS"
 tm capture-pane -p -t t | LC_ALL=C grep -q $'[\x80-\xff]' && { echo "FAIL: non-ASCII under LANG=C"; exit 1; }
 tm send-keys -t t F10
 wait_for "exit=0"
+tm kill-session -t t
+run "LANG=C LC_ALL=C '$kit/BIN/vexelpas' hello"
+wait_for "AFTER-THE-RUN"
+tm capture-pane -p -t t | grep -qF -- "+------" || { echo "FAIL: no ASCII box from vexelpas"; exit 1; }
+tm capture-pane -p -t t | LC_ALL=C grep -q $'[\x80-\xff]' && { echo "FAIL: non-ASCII from vexelpas"; exit 1; }
 tm kill-session -t t
 run "LANG=C LC_ALL=C NO_COLOR=1 '$kit/BIN/vexelrun' keys"
 wait_for "Half size"

@@ -140,15 +140,18 @@ tm send-keys -t live F10
 wait_for "exit=0"
 tm kill-session -t live
 
-# F9 on hello at 80 x 24: its output and report are seen before the key.
-run 80 24 "env -u vexel '$kit/BIN/vexelide' hello.pas"
-wait_for "File: HELLO.PAS"
-tm send-keys -t live F9
-wait_for "Press any key to return to the environment"
-wait_for "Hello, TI-92!"
-wait_for "total: longint = 55"
-tm send-keys -t live y
-wait_for "File: HELLO.PAS"
-tm send-keys -t live F10
-wait_for "exit=0"
+# F9 on hello: its output and report are seen before the key.
+for size in "80 24" "130 40"; do
+  run $size "env -u vexel '$kit/BIN/vexelide' hello.pas"
+  wait_for "File: HELLO.PAS"
+  tm send-keys -t live F9
+  wait_for "Press any key to return to the environment"
+  wait_for "Hello, TI-92!"
+  wait_for "total: longint = 55"
+  tm send-keys -t live y
+  wait_for "File: HELLO.PAS"
+  tm send-keys -t live F10
+  wait_for "exit=0"
+  tm kill-session -t live
+done
 echo "ok"
