@@ -429,6 +429,10 @@ void SourceReader::TakePlainRun(StatementScan& scan) {
     }
   }
   if (end == start) return;
+  if (!scan.started && line.find_first_not_of(' ', start) < end) {
+    scan.started = true;
+    statement_line_ = line_number_;
+  }
   scan.in_number = in_number;
   scan.text.append(line, start, end - start);
   read_position_ = end + 1;
