@@ -157,6 +157,8 @@ constexpr std::chrono::seconds kCancelGrace(2);
 
 }  // namespace
 
+bool ProcessExists(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno != ESRCH); }
+
 bool FilesConfinable() {
   return ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION) >= 1;
 }

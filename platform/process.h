@@ -49,6 +49,9 @@ struct StartOptions {
   std::vector<std::string> writable;
 };
 
+// True while a process numbered `pid` exists (whatever it runs).
+bool ProcessExists(pid_t pid);
+
 // True when the host can hold a started program to the files of
 // StartOptions::readable and writable.
 bool FilesConfinable();

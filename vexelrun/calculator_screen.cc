@@ -54,6 +54,12 @@ void WriteScreenPng(const ScreenImage& image, int scale, const std::string& path
 }
 
 std::string ScreenPathRefusal(const std::string& path) {
+  // Opening a FIFO to look would wait for a writer; a device or folder is
+  // never written over, through a symbolic link or not.
+  const dos::FileKind kind = dos::KindOf(dos::HostPath(path));
+  if (kind == dos::FileKind::kFolder || kind == dos::FileKind::kOther) {
+    return path + " is a folder, device or FIFO; --screen writes regular files only";
+  }
   std::ifstream in(dos::HostPath(path), std::ios::binary);
   if (!in) return "";
   char start[8] = {};

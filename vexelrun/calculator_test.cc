@@ -3,6 +3,7 @@
 // by pixel, and the key codes the programs kept.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -245,6 +246,16 @@ TEST_F(CalculatorRun, BadKeysAndUnwritablePictures) {
   EXPECT_NE(err_.find("keys.pas is there and is no PNG picture"), std::string::npos) << err_;
   EXPECT_EQ(out_, "");
   EXPECT_EQ(ReadText(dir_ / "keys.pas"), source);
+  // A FIFO would hold the run before it starts, and a device or a link to
+  // one is no file to write: all are refused at once.
+  ASSERT_EQ(0, mkfifo((dir_ / "fifo.png").c_str(), 0600));
+  fs::create_symlink("/dev/null", dir_ / "null.png");
+  for (const char* target : {"fifo.png", "null.png", "/dev/null", "."}) {
+    SCOPED_TRACE(target);
+    EXPECT_EQ(Run("keys", std::string("--keys '{esc}' --screen ") + target), 1);
+    EXPECT_NE(err_.find("is a folder, device or FIFO; --screen writes regular files only"), std::string::npos) << err_;
+    EXPECT_EQ(out_, "");
+  }
 }
 
 }  // namespace

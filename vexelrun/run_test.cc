@@ -938,6 +938,101 @@ TEST_F(VexelrunTest, OutputFloodStopsAtTheOutputLimit) {
   }
 }
 
+// The kit services store only into the program's own memory: the vector
+// table, the guards, the run time's code and unmapped memory get -1.
+TEST_F(VexelrunTest, ReadServiceStoresOnlyIntoTheProgramsMemory) {
+  WriteText(dir_ / "input.txt", "abcdefgh");
+  auto read = [](const std::string& buffer, const std::string& result) {
+    return std::vector<std::string>{"  moveq #3,d0", "  moveq #0,d1", "  move.l " + buffer + ",d2",
+                                    "  moveq #4,d3", "  trap #0",     "  move.w d0," + result};
+  };
+  std::vector<std::string> body;
+  for (const auto& [buffer, result] : {std::pair{"#8", "vectors"}, std::pair{"#__vexel_guard_stack_low", "guard"},
+                                       std::pair{"#paslib::handle_exceptions", "code"},
+                                       std::pair{"#$300000", "unmapped"}, std::pair{"#own", "mine"}}) {
+    std::vector<std::string> call = read(buffer, result);
+    body.insert(body.end(), call.begin(), call.end());
+  }
+  Outcome r = RunProgram("reader",
+                         Program(body, {"vectors dc.w 0", "guard dc.w 0", "code dc.w 0", "unmapped dc.w 0",
+                                        "mine dc.w 0", "own dc.b \"....\",0"}),
+                         "var vectors, guard, code, unmapped, mine: integer; own: string;\r\n",
+                         "--timeout 2 <'" + (dir_ / "input.txt").string() + "'");
+  EXPECT_EQ(0, r.exit_code) << r.err;
+  EXPECT_EQ(
+      "vectors: integer = -1\nguard: integer = -1\ncode: integer = -1\nunmapped: integer = -1\n"
+      "mine: integer = 4\nown: string = 'abcd'\n",
+      vexel_test::VexelrunReport(r.out));
+}
+
+// The run time's code, where every exception enters supervisor mode, and
+// the vector table are out of the program's reach; a stray store under the
+// system stack is told from the stack running out.
+TEST_F(VexelrunTest, RunTimeCodeAndVectorsAreReadOnly) {
+  const struct {
+    const char* name;
+    std::vector<std::string> body;
+    std::string message;
+  } kCases[] = {
+      {"patch an exception entry",
+       {"  lea paslib::handle_exceptions,a0", "  move.l #$46fc2000,(a0)", "  jsr (a0)", "  stop #$2000"},
+       "vexelrun: store at $"},
+      {"patch a vector",
+       {"  move.l #_main,$20", "  andi.w #0,sr"},
+       "vexelrun: memory access at $00000020 in the vector table"},
+      {"stray store under the system stack",
+       {"  move.l #$7b8000,a0", "  move.w #1,(a0)"},
+       "vexelrun: stray memory access at $007b8000 in the guard under the system stack (a7 = $007"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> body = c.body;
+    body.push_back("  move.w #2,reached");
+    Outcome r = RunProgram("patch", Program(body, {"reached dc.w 0"}), "var reached: integer;\r\n");
+    EXPECT_EQ(11, r.exit_code) << r.err;
+    EXPECT_EQ(0u, r.err.rfind(c.message, 0)) << r.err;
+    EXPECT_EQ("reached: integer = 0\n", vexel_test::VexelrunReport(r.out));
+  }
+  // The run time's code still runs, and the program may read it.
+  Outcome r = RunProgram(
+      "reads", Program({"  move.w paslib::handle_exceptions,first", "  jsr paslib::DisableTry"}, {"first dc.w 0"}),
+      "var first: word;\r\n");
+  EXPECT_EQ(0, r.exit_code) << r.err;
+  EXPECT_NE("first: word = 0\n", vexel_test::VexelrunReport(r.out));
+}
+
+// A read one element past a variable beside a stack gets what memory holds
+// there, as on the calculator, with a warning after the run; a store there
+// is a fault, and a read far past the variable too.
+TEST_F(VexelrunTest, ReadJustPastAVariableIsAWarning) {
+  const struct {
+    const char* name;
+    const char* line;
+    int code;
+    const char* message;
+  } kCases[] = {
+      {"read", "  move.w a-2,before", 0,
+       "vexelrun: warning: the program read 2 bytes outside its variables, the first at $"},
+      {"store", "  move.w #1,a-2", 11, "vexelrun: memory access at $"},
+      {"far read", "  move.w a-200,before", 11, "vexelrun: memory access at $"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Outcome r =
+        RunProgram("past", Program({c.line, "  move.w #1,done"}, {"before dc.w 7", "done dc.w 0"}, {"a ds.w 4"}),
+                   "var before, done: integer; a: array[1..4] of integer;\r\n");
+    EXPECT_EQ(c.code, r.exit_code) << r.err;
+    EXPECT_EQ(0u, r.err.rfind(c.message, 0)) << r.err;
+    if (c.code == 0) {
+      EXPECT_NE(std::string::npos, r.err.find(" just before a, by the program counter $")) << r.err;
+      EXPECT_EQ("before: integer = 0\ndone: integer = 1\na: array[1..4] of integer = (0, 0, 0, 0)\n",
+                vexel_test::VexelrunReport(r.out));
+    } else {
+      EXPECT_NE(std::string::npos, r.err.find("beside the calculator stack")) << r.err;
+    }
+  }
+}
+
 TEST_F(VexelrunTest, RealArithmeticLoopRunsAtFullSpeed) {
   // 10,000 additions of 1.0, each stored to a global beside the code.
   Outcome r = RunProgram("reals",
@@ -954,7 +1049,7 @@ TEST_F(VexelrunTest, RealArithmeticLoopRunsAtFullSpeed) {
 TEST_F(VexelrunTest, StopSignalsEndTheRunAndClean) {
   WriteText(dir_ / "endless.asm", Program({"__label_while_1:", "  bra __label_while_1"}, {}));
   fs::path tmp = dir_ / "tmp";
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
     SCOPED_TRACE(signal);
     fs::create_directories(tmp);
     std::string binary = KitDir() + "/BIN/vexelrun", program = (dir_ / "endless").string();
@@ -990,9 +1085,20 @@ TEST_F(VexelrunTest, StopSignalsEndTheRunAndClean) {
     int status = 0;
     ASSERT_EQ(pid, waitpid(pid, &status, 0));
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    // A killed vexelrun cannot clean up: the next run does.
+    if (signal == SIGKILL) {
+      EXPECT_FALSE(fs::is_empty(tmp));
+      RunOn(dir_ / "endless", "--timeout 0.1", "TMPDIR='" + tmp.string() + "' ");
+    }
+    for (int i = 0; i < 500 && fs::exists("/proc/" + std::to_string(run)); i++) usleep(10000);
     EXPECT_FALSE(fs::exists("/proc/" + std::to_string(run))) << "the run's process is left";
     EXPECT_TRUE(fs::is_empty(tmp));
   }
+  // The folder of a vexelrun that still runs is left alone.
+  const fs::path live = tmp / ("vexelrun." + std::to_string(getpid()) + ".aB3dE6");
+  fs::create_directories(live);
+  RunOn(dir_ / "endless", "--timeout 0.1", "TMPDIR='" + tmp.string() + "' ");
+  EXPECT_TRUE(fs::exists(live));
 }
 
 TEST_F(VexelrunTest, UnusableTmpdirIsAnIoError) {

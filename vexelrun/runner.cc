@@ -57,7 +57,10 @@ class WorkFolder {
   explicit WorkFolder(bool keep) : keep_(keep) {
     std::string root = dos::GetEnv("TMPDIR");
     if (root.empty()) root = "/tmp";
-    std::string pattern = root + "/vexelrun.XXXXXX";
+    RemoveLeftovers(root);
+    // The name holds vexelrun's process number, so that a later run can
+    // tell a folder whose run was killed (SIGKILL leaves no time to clean).
+    std::string pattern = root + "/vexelrun." + std::to_string(getpid()) + ".XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) throw dos::IoError(dos::IoErrorFromErrno(errno, true), root);
     path_ = pattern;
   }
@@ -70,6 +73,24 @@ class WorkFolder {
   const std::string& path() const { return path_; }
 
  private:
+  // Folders "vexelrun.<n>.XXXXXX" of runs whose vexelrun no longer runs.
+  static void RemoveLeftovers(const std::string& root) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(root, error)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("vexelrun.", 0) != 0) continue;
+      const size_t dot = name.find('.', 9);
+      if (dot == std::string::npos || dot == 9 || name.size() != dot + 7) continue;
+      const std::string number = name.substr(9, dot - 9);
+      if (number.find_first_not_of("0123456789") != std::string::npos || number.size() > 9) continue;
+      // A process of that number may be another program now: its folder
+      // then waits for a later run.
+      if (process::ProcessExists(static_cast<pid_t>(std::stol(number)))) continue;
+      std::error_code ignored;
+      std::filesystem::remove_all(entry.path(), ignored);
+    }
+  }
+
   bool keep_;
   std::string path_;
 };
@@ -265,6 +286,7 @@ constexpr uint32_t kUserStackTop = 0x800000;
 constexpr uint32_t kUserStackSize = 0x40000;
 constexpr uint32_t kUserStackGuard = 0x10000;
 constexpr uint32_t kStackGuard = 512;  // as the translation puts them around stack and calc_stack
+constexpr uint32_t kStackGap = 64;     // and the readable gaps outside those guards
 
 enum class GuardKind : uint32_t { kNone, kSupervisorStack, kSystemStack, kProcedureStack, kCalculatorStack };
 
@@ -289,6 +311,8 @@ struct RunRecord {
   uint32_t in_supervisor = 0;
   uint32_t setup_failed = 0;      // the program could not be loaded
   uint32_t output_line_open = 0;  // its standard output ended in the middle of a line
+  m68k::GuardHit passed_read;     // the first read in a gap beside a guard
+  uint64_t passed_reads = 0;
   uint32_t variables_size = 0;
   uint32_t screen_size = 0;  // the screen as the run ends, after the variables
 };
@@ -388,13 +412,21 @@ struct ProgramBlock {
        {std::pair{"stack", GuardKind::kProcedureStack}, std::pair{"calc_stack", GuardKind::kCalculatorStack}}) {
     for (const char* side : {"_low$", "_high$"}) {
       const Symbol* s = FindSymbol(symbols, std::string("__vexel_guard_") + name + side);
-      if (s == nullptr) continue;
-      guard_kinds.resize(static_cast<size_t>(cpu.AddGuard(s->address, kStackGuard)) + 1, kind);
+      if (s != nullptr) guard_kinds.resize(static_cast<size_t>(cpu.AddGuard(s->address, kStackGuard)) + 1, kind);
+      s = FindSymbol(symbols, std::string("__vexel_gap_") + name + side);
+      if (s != nullptr) guard_kinds.resize(static_cast<size_t>(cpu.AddGuard(s->address, kStackGap, true)) + 1, kind);
     }
   }
   if (!block.bytes.empty()) {
     std::memcpy(cpu.memory() + block.address, block.bytes.data(), block.bytes.size());
     cpu.Map(block.address, static_cast<uint32_t>(block.bytes.size()), m68k::kRam);
+  }
+  // The run time's code (and so every exception entry) the program may
+  // run and read but not change.
+  const Symbol* code_start = FindSymbol(symbols, "vx_code_start");
+  const Symbol* code_end = FindSymbol(symbols, "vx_code_end");
+  if (code_start != nullptr && code_end != nullptr && code_end->address > code_start->address) {
+    cpu.Map(code_start->address, code_end->address - code_start->address, m68k::kReadOnly);
   }
   cpu.set_ssp(kSupervisorStackTop);
   cpu.set_usp(kUserStackTop);
@@ -438,6 +470,8 @@ struct ProgramBlock {
   record.a6 = cpu.a[6];
   record.in_supervisor = cpu.supervisor();
   record.output_line_open = machine->output_line_open();
+  record.passed_read = cpu.passed_read;
+  record.passed_reads = cpu.passed_reads;
   record.exception = cpu.last_exception;
   record.guard = cpu.guard_hit;
   if (cpu.guard_hit.guard >= 0 && static_cast<size_t>(cpu.guard_hit.guard) < guard_kinds.size()) {
@@ -616,6 +650,41 @@ int BuildExecutable(const Translation& t, const std::string& asm_path, const Run
   return 0;
 }
 
+bool InRunTimeCode(uint32_t address, const std::vector<Symbol>& symbols) {
+  const Symbol* start = FindSymbol(symbols, "vx_code_start");
+  const Symbol* end = FindSymbol(symbols, "vx_code_end");
+  return start != nullptr && end != nullptr && address >= start->address && address < end->address;
+}
+
+// Reads in a gap beside a stack's guard, which the program's own memory on
+// the calculator would have answered: a warning, with the variable that
+// the read went past.
+void ReportPassedReads(const RunRecord& r, const std::vector<Symbol>& symbols, std::FILE* err) {
+  if (r.passed_reads == 0) return;
+  const uint32_t at = r.passed_read.address;
+  const Symbol *before = nullptr, *after = nullptr;
+  for (const Symbol& s : symbols) {
+    if ((s.kind != 'd' && s.kind != 'b' && s.kind != 't') || s.name.rfind("__vexel_", 0) == 0) continue;
+    if (s.address <= at && (before == nullptr || s.address > before->address)) before = &s;
+    if (s.address > at && (after == nullptr || s.address < after->address)) after = &s;
+  }
+  // A gap under a guard follows the variable below it; one above a guard
+  // comes before the variable above it.
+  const Symbol* gap = nullptr;
+  for (const Symbol& s : symbols) {
+    if (s.name.rfind("__vexel_gap_", 0) == 0 && s.address <= at && at - s.address < kStackGap) gap = &s;
+  }
+  const bool low_gap = gap != nullptr && gap->name.find("_low$") != std::string::npos;
+  const Symbol* nearest = low_gap ? before : after;
+  std::string where =
+      nearest == nullptr ? "beside a stack" : (low_gap ? "just past " : "just before ") + ProgramName(nearest->name);
+  std::fprintf(err,
+               "vexelrun: warning: the program read %llu byte%s outside its variables, the first at %s %s, by "
+               "the program counter %s; the calculator would have read whatever lay there\n",
+               static_cast<unsigned long long>(r.passed_reads), r.passed_reads == 1 ? "" : "s", Hex8(at).c_str(),
+               where.c_str(), Place(r.passed_read.pc, symbols).c_str());
+}
+
 // What a fault that no try section caught was, told from what the
 // processor saw as it took the exception.
 std::string DescribeException(const m68k::ExceptionRecord& e, const std::vector<Symbol>& symbols) {
@@ -639,6 +708,12 @@ std::string DescribeException(const m68k::ExceptionRecord& e, const std::vector<
       }
       if (e.vector == m68k::kAddressError) {
         return "address error: word or longword access at the odd address " + Hex8(e.address) + last;
+      }
+      if (InRunTimeCode(e.address, symbols)) {
+        return "store at " + Hex8(e.address) + " into the run time's code, which the program may only run" + last;
+      }
+      if (e.address < kLowRamEnd) {
+        return "memory access at " + Hex8(e.address) + " in the vector table or the supervisor stack" + last;
       }
       return "memory access at " + Hex8(e.address) + " outside the program's memory" + last;
     default:
@@ -709,7 +784,17 @@ int ReportEnding(const RunResult& run, const std::vector<Symbol>& symbols, const
           std::fprintf(err, "vexelrun: the supervisor stack ran out%s\n", last.c_str());
           break;
         default:
-          std::fprintf(err, "vexelrun: the system stack ran out (a7 = %s)%s\n", Hex8(r.guard.a7).c_str(), last.c_str());
+          // A push that runs out faults right under a7; a store far below
+          // a7 comes from an index or pointer.
+          if (r.guard.a7 >= kUserStackTop - kUserStackSize && r.guard.a7 - r.guard.address > 16) {
+            std::fprintf(err,
+                         "vexelrun: stray memory access at %s in the guard under the system stack (a7 = %s is "
+                         "inside the stack): an index or pointer outside its variable%s\n",
+                         Hex8(r.guard.address).c_str(), Hex8(r.guard.a7).c_str(), last.c_str());
+          } else {
+            std::fprintf(err, "vexelrun: the system stack ran out (a7 = %s)%s\n", Hex8(r.guard.a7).c_str(),
+                         last.c_str());
+          }
           break;
       }
       return kExitFault;
@@ -789,6 +874,7 @@ int RunAndReport(const RunOptions& options, const std::string& program, const st
     std::fflush(out);
   }
   int code = ReportEnding(run, symbols, options, err);
+  if (run.kind == RunResult::kRecord) ReportPassedReads(run.record, symbols, err);
   if (!options.quiet && run.kind == RunResult::kRecord && !run.record.setup_failed) {
     // After all of the program's output, on a line of its own.
     std::fprintf(out, "%s%s\n", fresh_line, ReportHeading(program, report.size()).c_str());

@@ -18,10 +18,10 @@ constexpr uint32_t kFailed = 0xffffffffu;
 
 void Exit(Machine& m) { m.End(MachineEnd::kExit, m.cpu.d[1]); }
 
+// The bytes read land only where the program itself may store.
 void ReadConsole(Machine& m) {
   uint32_t address = m.cpu.d[2] & 0xffffff, size = m.cpu.d[3];
-  const uint8_t* bytes = nullptr;
-  if (m.cpu.d[1] != 0 || !m.GuestBytes(address, size, &bytes)) {
+  if (m.cpu.d[1] != 0 || !m.cpu.UserWritable(address, size)) {
     m.cpu.d[0] = kFailed;
     return;
   }

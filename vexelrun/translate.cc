@@ -47,6 +47,7 @@ const char kAllowedFiles[] =
 
 constexpr int kMaxIncludeDepth = 8;
 constexpr int kGuardSize = 512;
+constexpr int kGapSize = 64;
 
 bool IsNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
@@ -500,15 +501,23 @@ class Translator {
     }
     // Guards around the two stacks of compiled programs make an overflow
     // a fault that vexelrun names, not a silent write over other data.
-    std::string guard;
+    // Outside them a gap of memory that may be read: a variable beside it
+    // read one element too far gives what the calculator would (vexelrun
+    // warns of it), and only a store there is a fault.
+    std::string guard, gap;
     if (t_.in_bss && op == "ds.b" && (l.label == "stack" || l.label == "calc_stack") && !options_.for_calculator) {
       guard = "__vexel_guard_" + l.label;
+      gap = "__vexel_gap_" + l.label;
+      Emit(gap + "_low$ ds.b " + std::to_string(kGapSize), place);
       Emit(guard + "_low$ ds.b " + std::to_string(kGuardSize), place);
     }
     std::string operands = RenameOperands(l.operands, place);
     MarkPcReference(operands, place);
     Emit(label + (op.empty() ? "" : " " + l.operation) + (operands.empty() ? "" : " " + operands), place);
-    if (!guard.empty()) Emit(guard + "_high$ ds.b " + std::to_string(kGuardSize), place);
+    if (!guard.empty()) {
+      Emit(guard + "_high$ ds.b " + std::to_string(kGuardSize), place);
+      Emit(gap + "_high$ ds.b " + std::to_string(kGapSize), place);
+    }
   }
 
   // Unlabelled lines of the directive right after a labelled one are more

@@ -56,9 +56,11 @@ TEST(Translate, RewritesSpellingButNoInstruction) {
       // code, and guards on both sides make an overflow a fault.
       {"sections",
        " BSS\r\nstack ds.b 1000\r\ncalc_stack ds.b 20\r\nother ds.b 4\r\n",
-       {" BSS", " .mri 0", " .balign 4096", " .mri 1", "__vexel_guard_stack_low$ ds.b 512", "stack$ ds.b 1000",
-        "__vexel_guard_stack_high$ ds.b 512", "__vexel_guard_calc_stack_low$ ds.b 512", "calc_stack$ ds.b 20",
-        "__vexel_guard_calc_stack_high$ ds.b 512", "other$ ds.b 4"}},
+       {" BSS", " .mri 0", " .balign 4096", " .mri 1", "__vexel_gap_stack_low$ ds.b 64",
+        "__vexel_guard_stack_low$ ds.b 512", "stack$ ds.b 1000", "__vexel_guard_stack_high$ ds.b 512",
+        "__vexel_gap_stack_high$ ds.b 64", "__vexel_gap_calc_stack_low$ ds.b 64",
+        "__vexel_guard_calc_stack_low$ ds.b 512", "calc_stack$ ds.b 20", "__vexel_guard_calc_stack_high$ ds.b 512",
+        "__vexel_gap_calc_stack_high$ ds.b 64", "other$ ds.b 4"}},
       {"end stops the text", "  nop\r\n END\r\n  nop\r\n", {" nop"}},
       {"LF line ends too", "  nop\n  rts\n", {" nop", " rts"}},
       // Words must not sit at odd addresses behind byte data.

@@ -94,12 +94,29 @@ void Cpu::Map(uint32_t start, uint32_t size, PageKind kind) {
   for (uint32_t p = start >> 8; p < ((start + size + 255) >> 8) && p < (kAddressSpace >> 8); p++) pages_[p] = kind;
 }
 
-int Cpu::AddGuard(uint32_t start, uint32_t size) {
-  guards_.push_back({start & kAddressMask, size});
+int Cpu::AddGuard(uint32_t start, uint32_t size, bool reads_pass) {
+  guards_.push_back({start & kAddressMask, size, reads_pass});
   for (uint32_t p = start >> 8; p < ((start + size + 255) >> 8) && p < (kAddressSpace >> 8); p++) {
     pages_[p] = kGuarded;
   }
   return static_cast<int>(guards_.size()) - 1;
+}
+
+bool Cpu::UserWritable(uint32_t address, uint32_t size) const {
+  if (address >= kAddressSpace || size > kAddressSpace - address) return false;
+  for (uint32_t at = address; at < address + size; at++) {
+    const uint8_t kind = pages_[at >> 8];
+    if (kind == kRam) {
+      // The rest of the page at once.
+      at |= 0xff;
+      continue;
+    }
+    if (kind != kGuarded) return false;
+    for (const Range& g : guards_) {
+      if (at - g.start < g.size) return false;
+    }
+  }
+  return true;
 }
 
 void Cpu::Reset() {
@@ -133,11 +150,13 @@ uint8_t Cpu::SlowRead8(uint32_t address) {
   uint8_t kind = pages_[address >> 8];
   if (kind == kGuarded) {
     for (size_t i = 0; i < guards_.size(); i++) {
-      if (address - guards_[i].start < guards_[i].size) throw GuardTouch{static_cast<int>(i), address};
+      if (address - guards_[i].start >= guards_[i].size) continue;
+      if (!guards_[i].reads_pass) throw GuardTouch{static_cast<int>(i), address};
+      if (passed_reads++ == 0) passed_read = {static_cast<int>(i), address, instruction_pc, a[7]};
     }
     return memory_[address];
   }
-  if (kind == kSupervisorRam && supervisor()) return memory_[address];
+  if (kind == kReadOnly || (kind == kSupervisorRam && supervisor())) return memory_[address];
   BusFault(address, false, false);
 }
 
@@ -150,7 +169,7 @@ void Cpu::SlowWrite8(uint32_t address, uint8_t value) {
     memory_[address] = value;
     return;
   }
-  if (kind == kSupervisorRam && supervisor()) {
+  if ((kind == kSupervisorRam || kind == kReadOnly) && supervisor()) {
     memory_[address] = value;
     return;
   }
@@ -175,7 +194,9 @@ void Cpu::SlowWrite8(uint32_t address, uint8_t value) {
 [[gnu::noinline]] void Cpu::SlowWrite16(uint32_t address, uint32_t value) {
   // Both bytes are checked before either is written.
   uint8_t kind = pages_[address >> 8];
-  if (kind == kUnmapped || (kind == kSupervisorRam && !supervisor())) BusFault(address, true, false);
+  if (kind == kUnmapped || ((kind == kSupervisorRam || kind == kReadOnly) && !supervisor())) {
+    BusFault(address, true, false);
+  }
   SlowWrite8(address, static_cast<uint8_t>(value >> 8));
   SlowWrite8(address + 1, static_cast<uint8_t>(value));
 }
@@ -195,7 +216,7 @@ void Cpu::SlowWrite8(uint32_t address, uint8_t value) {
 
 [[gnu::always_inline]] inline uint32_t Cpu::Read8(uint32_t address) {
   address &= kAddressMask;
-  if (pages_[address >> 8] == kRam) [[likely]]
+  if (pages_[address >> 8] & 1) [[likely]]
     return memory_[address];
   return SlowRead8(address);
 }
@@ -204,7 +225,7 @@ void Cpu::SlowWrite8(uint32_t address, uint8_t value) {
   if (address & 1) [[unlikely]]
     AddressFault(address, false, false);
   address &= kAddressMask;
-  if (pages_[address >> 8] == kRam) [[likely]]
+  if (pages_[address >> 8] & 1) [[likely]]
     return BigEndian16(memory_.get() + address);
   return SlowRead16(address);
 }
@@ -213,7 +234,7 @@ void Cpu::SlowWrite8(uint32_t address, uint8_t value) {
   if (address & 1) [[unlikely]]
     AddressFault(address, false, false);
   uint32_t at = address & kAddressMask;
-  if (pages_[at >> 8] == kRam && (at & 0xff) != 0xfe) [[likely]]
+  if ((pages_[at >> 8] & 1) && (at & 0xff) != 0xfe) [[likely]]
     return BigEndian32(memory_.get() + at);
   return SlowRead32(address);
 }
@@ -268,7 +289,7 @@ void Cpu::SlowWrite8(uint32_t address, uint8_t value) {
     AddressFault(address, false, true);
   pc += 2;
   address &= kAddressMask;
-  if (pages_[address >> 8] == kRam) [[likely]]
+  if (pages_[address >> 8] & 1) [[likely]]
     return BigEndian16(memory_.get() + address);
   return SlowFetch16(address);
 }

@@ -13,12 +13,14 @@
 
 namespace vexelrun::m68k {
 
-// What a page of 256 bytes of the address space is.
+// What a page of 256 bytes of the address space is. The kinds with bit 0
+// set are read (and run) without a second look.
 enum PageKind : uint8_t {
   kUnmapped = 0,
   kRam = 1,
-  kSupervisorRam = 2,  // user mode may read it; a write from user mode is a bus error
-  kGuarded = 3,        // RAM with guard bytes in it, checked byte by byte
+  kSupervisorRam = 2,  // any access from user mode is a bus error
+  kReadOnly = 3,       // user mode reads and runs it; a write from user mode is a bus error
+  kGuarded = 4,        // RAM with guard bytes in it, checked byte by byte
 };
 
 // Vector numbers.
@@ -71,8 +73,12 @@ class Cpu {
   uint8_t* memory() { return memory_.get(); }
   const uint8_t* memory() const { return memory_.get(); }
   void Map(uint32_t start, uint32_t size, PageKind kind);
-  // Bytes that no access may touch; returns the guard's index.
-  int AddGuard(uint32_t start, uint32_t size);
+  // Bytes that no access may touch; returns the guard's index. A guard
+  // with `reads_pass` stops stores only: a read there gets the memory and
+  // is noted in `passed_read` (the first) and `passed_reads` (bytes).
+  int AddGuard(uint32_t start, uint32_t size, bool reads_pass = false);
+  // True when user mode may store into every byte of the block.
+  bool UserWritable(uint32_t address, uint32_t size) const;
 
   // Sets up as a reset does: the supervisor stack pointer from vector 0,
   // the program counter from vector 1, supervisor mode, interrupts masked.
@@ -96,6 +102,8 @@ class Cpu {
   uint64_t instructions = 0;    // run so far
   ExceptionRecord last_exception;
   GuardHit guard_hit;
+  GuardHit passed_read;
+  uint64_t passed_reads = 0;
 
   struct Fast;  // the handlers of single instruction forms, in cpu.cc
 
@@ -165,6 +173,7 @@ class Cpu {
   uint8_t pages_[kAddressSpace >> 8] = {};
   struct Range {
     uint32_t start, size;
+    bool reads_pass;
   };
   std::vector<Range> guards_;
   uint32_t other_sp_ = 0;
