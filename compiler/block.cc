@@ -334,6 +334,28 @@ void CompileTry(Compilation& c) {
   ++c.block.block_depth;
 }
 
+// A text as the operand of dc.b: in double quotes, a double quote or a
+// backslash written as its code between quoted parts, since the assembler
+// reads a backslash as an escape and no quoting holds a double quote.
+std::string QuotedData(std::string_view text) {
+  std::string out;
+  bool open = false;
+  for (char ch : text) {
+    if (ch == '"' || ch == '\\') {
+      const std::string code = ch == '"' ? "34" : "92";
+      out += open ? "\"," + code : out.empty() ? code : "," + code;
+      open = false;
+      continue;
+    }
+    if (!open) out += out.empty() ? "\"" : ",\"";
+    open = true;
+    out += ch;
+  }
+  if (out.empty()) return "\"\"";
+  if (open) out += '"';
+  return out;
+}
+
 // An array with first values: its elements in lines of sixteen.
 void WriteInitialisedArray(Compilation& c, const VarRecord& v) {
   const char letter = TypeSizeLetter(v.type);
@@ -363,7 +385,7 @@ void WriteStringData(Compilation& c, const std::string& name, const DataEntry& e
   constexpr std::size_t kOneLine = 200;
   std::vector<std::string> items;
   auto quoted = [&items](const std::string& text) {
-    for (std::size_t at = 0; at < text.size(); at += kPiece) items.push_back("\"" + text.substr(at, kPiece) + "\"");
+    for (std::size_t at = 0; at < text.size(); at += kPiece) items.push_back(QuotedData(text.substr(at, kPiece)));
   };
   quoted(body);
   if (body.empty()) items.push_back("\"\"");
