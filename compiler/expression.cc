@@ -260,6 +260,15 @@ uint8_t NameType(Compilation& c, std::string_view expr, const std::string& name,
     return type;
   }
   const int f = c.tables.function_count == 0 ? -1 : c.tables.FindProcedure(name);
+  if (call && f < 0 && (name == "high" || name == "low")) {
+    // The bound of an array of reals is an index, no real.
+    const std::size_t past = PastBrackets(c, expr, j);
+    const VarRecord* array = c.tables.FindVariable(TrimmedView(expr.substr(j + 1, past - j - 2)));
+    if (array != nullptr && array->type == kTypeArrayOfReal) {
+      *end = past;
+      return kTypeInteger;
+    }
+  }
   if (f < 0 || !c.tables.procedures[static_cast<std::size_t>(f)].IsFunction()) return kTypeUnknown;
   if (call) *end = PastBrackets(c, expr, j);
   return c.tables.procedures[static_cast<std::size_t>(f)].result_type;
