@@ -73,6 +73,21 @@ TEST_F(DriverTest, CompilesAndSummarises) {
   EXPECT_EQ("  END", lines.back());
 }
 
+// Every program a test compiles is assembled as well (Run does it); one
+// whose assembly part does not assemble is named with the assembler's
+// message, a register name written as a variable's is not.
+TEST_F(DriverTest, CompiledProgramsAreAssembled) {
+  Write("bad.pas", "program 'b';\nuses vexcon;\nbegin\n  asm\n  move.w #70000,d0\n  end;\nend.\n");
+  EXPECT_EQ(0, RunOnly({"bad"}));
+  const std::string problems = vexel_test::AssemblyProblems(dir_, "bad");
+  if (std::filesystem::exists(vexel_test::KitDir() + "/BIN/vexelrun")) {
+    EXPECT_NE(std::string::npos, problems.find("does not assemble")) << problems;
+  }
+  Write("good.pas", "program 'g';\nuses vexcon;\nvar sr, pc: integer;\nbegin\n  sr := 0;\n  pc := sr;\nend.\n");
+  EXPECT_EQ(0, RunOnly({"good"}));
+  EXPECT_EQ("", vexel_test::AssemblyProblems(dir_, "good"));
+}
+
 TEST_F(DriverTest, AnUnknownOptionIsNamedAndIgnored) {
   Write("p.pas", kHello);
   EXPECT_EQ(0, Run({"p", "-nfats", "/lines"}));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "compiler/driver.h"
+#include "tests/assemble_check.h"
 
 namespace vexelpas {
 
@@ -34,8 +35,21 @@ class DriverTest : public ::testing::Test {
     ::unsetenv("VEXELPAS");
   }
 
-  // Runs with `args` and keeps the console text in console_.
+  // Runs with `args` and keeps the console text in console_. A program that
+  // compiles must assemble too.
   int Run(const std::vector<std::string>& args) {
+    const int code = RunOnly(args);
+    for (const std::string& arg : args) {
+      if (arg.empty() || arg[0] == '-' || arg[0] == '/') continue;
+      const std::string name = std::filesystem::path(arg).replace_extension().string();
+      if (code == 0 && std::filesystem::exists(name + ".asm")) {
+        EXPECT_EQ("", vexel_test::AssemblyProblems(std::filesystem::current_path(), name)) << name;
+      }
+      break;
+    }
+    return code;
+  }
+  int RunOnly(const std::vector<std::string>& args) {
     std::FILE* file = std::tmpfile();
     crt::Console console(file, false);
     const int code = RunVexelpas(args, console);

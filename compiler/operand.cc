@@ -214,9 +214,24 @@ void CompileRandom(Compilation& c, const std::string& argument, const std::strin
 // the low byte - and widened for a longint or real calculation around it.
 void CompileCast(Compilation& c, StandardFunction function, const std::string& argument, const std::string& b) {
   const std::string a = Trim(argument);
-  const uint8_t type = IsCharLiteral(a) ? static_cast<uint8_t>(kTypeInteger) : CalculationType(c, a);
+  // An untyped pointer's target has the size the cast names: longint(p^)
+  // reads a longword, integer(p^) and word(p^) a word, byte(p^) a byte.
+  const VarRecord* pointer =
+      a.size() > 1 && a.back() == '^' ? LookUp(c, TrimmedView(std::string_view(a).substr(0, a.size() - 1))) : nullptr;
+  const bool untyped_target = pointer != nullptr && pointer->type == kTypePointer && pointer->target == kTypeUnknown;
+  const uint8_t type =
+      IsCharLiteral(a) || untyped_target
+          ? static_cast<uint8_t>(function == StandardFunction::kToLongint ? kTypeLongint : kTypeInteger)
+          : CalculationType(c, a);
   if (type == kTypeReal) ReportError(c, kErrWrongOperandType);
-  if (IsCharLiteral(a)) {
+  if (untyped_target) {
+    const char size = function == StandardFunction::kToLongint ? 'l'
+                      : function == StandardFunction::kToByte  ? 'b'
+                                                               : 'w';
+    c.writer.EmitLine(Instr("move.l", OperandAddress(c, a.substr(0, a.size() - 1)) + ",a2"));
+    if (size == 'b') c.writer.EmitLine(Instr("clr.w", b));
+    c.writer.EmitLine(Instr("move", size, "(a2)," + b));
+  } else if (IsCharLiteral(a)) {
     c.writer.EmitLine(Instr("move.w", "#" + IntToStr(static_cast<unsigned char>(a[1])) + "," + b));
   } else {
     ComputeInto(c, a, type, b);
@@ -549,9 +564,16 @@ Access ReadAccess(Compilation& c, std::string_view operand, Direction direction,
     x.address_of = true;
     a.erase(0, 1);
   }
-  if (std::size_t p = a.find('^'); p != std::string::npos) {
+  // A "^" inside brackets belongs to an argument (longint(p^)), not to
+  // this operand.
+  int depth = 0;
+  for (std::size_t p = 0; p < a.size(); p = StepOver(a, p)) {
+    if (a[p] == '(' || a[p] == '[') ++depth;
+    if (a[p] == ')' || a[p] == ']') --depth;
+    if (a[p] != '^' || depth != 0) continue;
     x.dereference = true;
     a.erase(p);
+    break;
   }
   if (x.address_of && x.dereference) ReportError(c, kErrPointerAndMemoryAccess);
   return x;

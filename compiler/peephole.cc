@@ -19,13 +19,17 @@ void Join(std::string* out, std::initializer_list<std::string_view> parts) {
     if (!part.empty()) out->append(part);
 }
 
-// a0 to a7 and sp: a 68000 has no clr or tst on an address register.
-// Assembly parts keep their case, so "A0" and "SP" count too.
-bool IsAddressRegister(std::string_view operand) {
-  if (operand.size() != 2) return false;
-  const char first = static_cast<char>(operand[0] | 0x20);
-  const char second = static_cast<char>(operand[1] | 0x20);
-  return (first == 'a' && second >= '0' && second <= '7') || (first == 's' && second == 'p');
+// a0 to a7 and sp: a 68000 has no clr or tst on an address register, nor
+// on the status register, its condition codes or the user stack pointer
+// (clr.w sr does not assemble). Assembly parts keep their case, so "A0"
+// and "SR" count too.
+bool KeepsItsMove(std::string_view operand) {
+  if (operand.size() < 2 || operand.size() > 3) return false;
+  char lower[3] = {};
+  for (std::size_t i = 0; i < operand.size(); ++i) lower[i] = static_cast<char>(operand[i] | 0x20);
+  const std::string_view name(lower, operand.size());
+  return (name.size() == 2 && name[0] == 'a' && name[1] >= '0' && name[1] <= '7') || name == "sp" || name == "sr" ||
+         name == "ccr" || name == "usp";
 }
 
 }  // namespace
@@ -73,7 +77,7 @@ std::string_view OptimizedLine(std::string_view line, std::string* scratch) {
     // A mnemonic without a size suffix (possible only in an assembly part,
     // "moveq #0,d0") has no size to hand on; such lines are only re-indented.
     const std::size_t dot = mnemonic.find('.');
-    if (dot != std::string_view::npos && !IsAddressRegister(destination)) {
+    if (dot != std::string_view::npos && !KeepsItsMove(destination)) {
       const std::string_view size = mnemonic.substr(dot);
       constexpr std::string_view kTail = "                    ; Optimized";
       if (mnemonic.find("move") != std::string_view::npos)

@@ -23,6 +23,12 @@ TEST(Peephole, RewritesLinePairsOfOperands) {
       {"  cmp.l #$0,a3", "  cmp.l #$0,a3"},
       {"  cmpa.w #0,sp", "  cmpa.w #0,sp"},
       {"  move.l #0,A0", "  move.l #0,A0"},
+      // Nor on the status register, the condition codes or usp.
+      {"  move.w #0,sr", "  move.w #0,sr"},
+      {"  move.w #0,SR", "  move.w #0,SR"},
+      {"  move.b #0,ccr", "  move.b #0,ccr"},
+      {"  move.l #0,usp", "  move.l #0,usp"},
+      {"  move.w #0,sr_", "  clr.w sr_" + kTail},
       {"  move.l #0,(a0)", "  clr.l (a0)" + kTail},
       {"  cmp.w #0,d0", "  tst.w d0" + kTail},
       {"  cmpi.l #$0,d3", "  tst.l d3" + kTail},

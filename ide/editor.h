@@ -103,6 +103,9 @@ class Editor {
   // The marked block, from its first character to the one after its last;
   // false when nothing is marked.
   bool Selection(TextPlace* from, TextPlace* to) const;
+  // Inside a bracketed paste: the text comes in at its end, so the view
+  // need not be drawn for every byte of it.
+  bool pasting() const { return pasting_; }
   // The lines Ctrl+C or Ctrl+X took, for Ctrl+V.
   const std::vector<std::string>& clipboard() const { return clipboard_; }
 

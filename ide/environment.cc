@@ -217,8 +217,10 @@ void Environment::AfterBuild() {
 
 bool Environment::EditorLoop() {
   for (;;) {
-    CheckRows();
-    RedrawView();
+    if (!editor_.pasting()) {
+      CheckRows();
+      RedrawView();
+    }
     const Key key = screen_.ReadWholeKey();
     if (status_pending_) {
       StatusLine("");

@@ -59,13 +59,20 @@ TEST(Reference, WhatTheLibrarySendsArrivesWholeInTheKit) {
     reference::Peer peer(true);
     auto library = std::async(std::launch::async, [&] { return peer.LibrarySends(EntriesOf(kThree)); });
     StreamLink link(peer.kit_end());
+    vexel_test::ScratchFolder folder;
+    const std::string group = (folder.path() / "VEXELIDE.TMP").string();
     std::vector<ReceiveResult> got;
     for (std::size_t i = 0; i < kThree.size(); ++i) {
       LogOutput out;
-      got.push_back(ReceiveVariables(link, out, Deadline(20), {}));
+      got.push_back(i == 0 ? ReceiveGroup(link, group, out, Deadline(20))
+                           : ReceiveVariables(link, out, Deadline(20), {}));
       ASSERT_TRUE(got.back().ok) << got.back().message << "\n" << out.log;
     }
     EXPECT_EQ(0, library.get());
+    // The first exchange's group file holds the text for the editor.
+    GroupText text = GroupTextLines(group, 100, 80);
+    ASSERT_TRUE(text.ok) << text.error;
+    EXPECT_EQ((std::vector<std::string>{"program 'hello';", " begin", " end."}), text.lines);
     for (std::size_t i = 0; i < kThree.size(); ++i) {
       ASSERT_EQ(1u, got[i].variables.size());
       EXPECT_EQ("main\\" + kThree[i].name, got[i].variables[0].name);

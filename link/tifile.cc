@@ -158,7 +158,9 @@ bool TiFileBytes(const std::vector<CalcVariable>& vars, std::vector<uint8_t>* by
 
 TiFile ReadTiFile(const std::vector<uint8_t>& bytes, const std::string& name) {
   TiFile file;
+  // A damaged file gives none of its variables.
   auto fail = [&file, &name](const std::string& why) {
+    file.vars.clear();
     file.error = name + ": " + why;
     return file;
   };

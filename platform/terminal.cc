@@ -83,6 +83,14 @@ void OnResize(int) { g_resized = 1; }
 constexpr char kPasteOn[] = "\x1b[?2004h";
 constexpr char kPasteOff[] = "\x1b[?2004l";
 
+// Sends a control sequence of our own at once: curses keeps its output in
+// a buffer of its own, so one through stdio could come out long after.
+void SendNow(const char* sequence) {
+  std::fflush(stdout);
+  ssize_t ignored = ::write(STDOUT_FILENO, sequence, std::strlen(sequence));
+  (void)ignored;
+}
+
 void AppendRestore(const char* cap) {
   const std::size_t n = std::strlen(cap);
   if (g_saved.restore_length + n > sizeof g_saved.restore) return;
@@ -318,7 +326,7 @@ bool TerminalBackend::State::ReadBytes(int timeout_ms) {
     const int r = ::poll(&p, 1, wait);
     if (r < 0 && errno == EINTR) continue;
     if (r > 0) {
-      char buf[256];
+      char buf[4096];
       const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
       if (n > 0) {
         input.append(buf, static_cast<std::size_t>(n));
@@ -424,7 +432,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
     st.colours16 = COLORS >= 16;
   }
   st.shown_as.fill(0);
-  putp(kPasteOn);
+  SendNow(kPasteOn);
   return backend;
 }
 
@@ -433,7 +441,7 @@ TerminalBackend::~TerminalBackend() { Close(); }
 void TerminalBackend::Close() {
   if (!state_ || state_->term == nullptr) return;
   if (state_->cursor_style != 0) putp(CursorStyleReset());
-  putp(kPasteOff);
+  SendNow(kPasteOff);
   endwin();
   delscreen(state_->term);
   state_->term = nullptr;
@@ -450,7 +458,7 @@ void TerminalBackend::Suspend() {
   // The program the terminal is lent to gets the cursor as the user set it.
   if (state_->cursor_style != 0) putp(CursorStyleReset());
   state_->cursor_style = 0;
-  putp(kPasteOff);
+  SendNow(kPasteOff);
   endwin();
   std::fflush(stdout);
 }
@@ -458,7 +466,7 @@ void TerminalBackend::Suspend() {
 void TerminalBackend::Resume() {
   if (!state_ || state_->term == nullptr) return;
   reset_prog_mode();
-  putp(kPasteOn);
+  SendNow(kPasteOn);
   state_->full_redraw = true;
   clearok(curscr, TRUE);
   refresh();
@@ -471,6 +479,9 @@ void RestoreTerminal() {
 void TerminalBackend::Present(const TextScreen& screen) {
   State& st = *state_;
   if (st.term == nullptr) return;
+  // Within a paste whose bytes are already here nothing is shown until
+  // they are taken: a long paste is not drawn once a byte.
+  if (st.pasting && !st.input.empty()) return;
   st.CheckResize();
   st.cursor_x = screen.CursorColumn();
   st.cursor_y = screen.CursorRow();

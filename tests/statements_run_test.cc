@@ -1661,6 +1661,15 @@ const RunCase kWrongCode[] = {
      "end.\n",
      {{"i", "2"}},
      "x\nyx!\nqw\nk\nAB\nmyl\n  x|\ny\n120 121\n"},
+    // A cast of an untyped pointer's target reads the size it names;
+    // longint(p^) gave "move.l longint(p,a2", which did not assemble.
+    {"CastsOfAPointersTarget",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar p: pointer; l: longint; i: integer; w: word; c: char;\nbegin\n"
+     "  l := 70000;\n  p := @l;\n  writeln(longint(p^));\n  writeln(longint(p^) + 1);\n"
+     "  i := -4; p := @i;\n  writeln(integer(p^));\n  c := 'A'; p := @c;\n  writeln(byte(p^));\nend.\n",
+     {{"l", "70000"}},
+     "70000\n70001\n-4\n65\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Loops, StatementRun, ::testing::ValuesIn(kLoops), CaseName);

@@ -89,12 +89,13 @@ save
 same eighty.pas "$(printf 'w%.0s' $(seq 1 78))X\r\n"
 quit
 
-# A pasted 102-character line stays one line; the paste types no keys.
+# A pasted 102-character line stays one line; the paste types no keys (a
+# Ctrl+F in it opens no find box).
 : >"$work/paste.pas"
 start paste 80 25
 p102=$(printf 'p%.0s' $(seq 1 102))
 tm set-buffer -b clip "$p102
-end."
+$(printf '\006')end."
 tm paste-buffer -p -b clip -t ide
 wait_for "Line: 2:5"
 save

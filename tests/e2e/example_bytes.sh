@@ -4,6 +4,7 @@
 # the default options and once with -lines -nfast -ncomm. A change to the
 # compiler that moves a byte of them shows here; when the change is meant,
 # write the new expected files with --update and say why in the commit.
+# Each compiled example is assembled too.
 # Usage: example_bytes.sh <kit folder> [--update]
 set -uo pipefail
 kit=$(cd "$1" && pwd)
@@ -15,6 +16,10 @@ trap 'rm -rf "$work"' EXIT
 cp "$repo"/examples/* "$work/"
 cd "$work"
 failures=0
+# The pictures that examples include, cut as their comments say.
+for list in *.lst; do
+  "$kit/BIN/sxcut" "$list" > /dev/null || { echo "FAIL: sxcut $list"; failures=$((failures + 1)); }
+done
 for source in "$repo"/examples/*.pas; do
   name=$(basename "$source" .pas)
   for options in "" "-lines -nfast -ncomm"; do
@@ -25,6 +30,14 @@ for source in "$repo"/examples/*.pas; do
       tail -3 "$tag.out"
       failures=$((failures + 1))
       continue
+    fi
+    # What compiles must assemble as vexelrun assembles it, with every
+    # option set (the run tests run the default one).
+    if ! VEXELPAS=$kit "$kit/BIN/vexelrun" --translate "$name" > "$tag.s" 2> "$tag.err" ||
+       ! m68k-linux-gnu-as -m68000 --mri -o "$tag.o" "$tag.s" 2>> "$tag.err"; then
+      echo "FAIL: $name $options does not assemble:"
+      head -5 "$tag.err"
+      failures=$((failures + 1))
     fi
     # The kit's own folder is written where a macro file is named; the
     # expected files hold ROOT\ in its place.
