@@ -315,6 +315,7 @@ struct RunRecord {
   uint64_t passed_reads = 0;
   uint32_t variables_size = 0;
   uint32_t screen_size = 0;  // the screen as the run ends, after the variables
+  uint32_t view_shown = 0;   // the live view came up
 };
 
 struct RunResult {
@@ -453,14 +454,18 @@ struct ProgramBlock {
     std::fprintf(stderr, "vexelrun: %s\n", confinement.c_str());
     _exit(kExitEmulator);
   }
+  // A program that never shows the screen keeps the default limit.
+  const bool first_limit = options.first_timeout_seconds > 0;
+  if (first_limit) devices.view_deadline_ms = options.timeout_seconds * 1000;
   try {
-    machine->Run(options.timeout_seconds * 1000);
+    machine->Run((first_limit ? options.first_timeout_seconds : options.timeout_seconds) * 1000);
   } catch (const std::bad_alloc&) {
     _exit(kExitMemory);
   }
   if (options.live) devices.FinishView(*machine);
 
   record.end = static_cast<uint32_t>(machine->end);
+  record.view_shown = devices.view_up();
   record.exit_code = machine->exit_code;
   record.error_number = machine->error_number;
   record.service = machine->service_number;
@@ -815,9 +820,11 @@ int ReportEnding(const RunResult& run, const std::vector<Symbol>& symbols, const
       std::fprintf(err, "vexelrun: the processor stopped (a stop instruction) and nothing would wake it%s\n",
                    last.c_str());
       return kExitEmulator;
-    case MachineEnd::kTimeLimit:
-      std::fprintf(err, "vexelrun: time limit of %s s exceeded%s\n", Seconds(options.timeout_seconds).c_str(),
-                   last.c_str());
+    case MachineEnd::kTimeLimit: {
+      const bool first = options.first_timeout_seconds > 0 && !r.view_shown;
+      std::fprintf(err, "vexelrun: time limit of %s s exceeded%s\n",
+                   Seconds(first ? options.first_timeout_seconds : options.timeout_seconds).c_str(), last.c_str());
+    }
       return kExitTimeLimit;
     case MachineEnd::kOutputError:
       throw dos::IoError(dos::IoErrorFromErrno(r.error_number, true), "standard output");
@@ -1168,7 +1175,10 @@ int RunProgram(const RunOptions& given, std::FILE* out, std::FILE* err) {
   // The screen is shown live, and typed keys taken, only on a terminal and
   // only when --keys does not give the keys. The user then ends the run.
   options.live = !options.has_keys && !options.translate_only && rawterm::Interactive() && !crt::DumbTerminal();
-  if (options.live && !options.timeout_given) options.timeout_seconds = kLiveTimeoutSeconds;
+  if (options.live && !options.timeout_given) {
+    options.first_timeout_seconds = options.timeout_seconds;
+    options.timeout_seconds = kLiveTimeoutSeconds;
+  }
   std::string base = BaseName(options.program);
   if (!options.translate_only) {
     const std::string kernel_file = KernelFileFor(options.program, base);
