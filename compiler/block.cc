@@ -334,6 +334,28 @@ void CompileTry(Compilation& c) {
   ++c.block.block_depth;
 }
 
+// A text as the operand of dc.b: in double quotes, a double quote or a
+// backslash written as its code between quoted parts, since the assembler
+// reads a backslash as an escape and no quoting holds a double quote.
+std::string QuotedData(std::string_view text) {
+  std::string out;
+  bool open = false;
+  for (char ch : text) {
+    if (ch == '"' || ch == '\\') {
+      const std::string code = ch == '"' ? "34" : "92";
+      out += open ? "\"," + code : out.empty() ? code : "," + code;
+      open = false;
+      continue;
+    }
+    if (!open) out += out.empty() ? "\"" : ",\"";
+    open = true;
+    out += ch;
+  }
+  if (out.empty()) return "\"\"";
+  if (open) out += '"';
+  return out;
+}
+
 // An array with first values: its elements in lines of sixteen.
 void WriteInitialisedArray(Compilation& c, const VarRecord& v) {
   const char letter = TypeSizeLetter(v.type);
@@ -379,7 +401,7 @@ void WriteDataSection(Compilation& c) {
         if (!text.empty() && text[0] == kDataFile) {
           c.writer.EmitLine(name + " INCBIN \"" + body + "\"");
         } else {
-          c.writer.EmitLine(name + " dc.b \"" + body + "\",0");
+          c.writer.EmitLine(name + " dc.b " + QuotedData(body) + ",0");
         }
         ++k;
         break;

@@ -373,7 +373,7 @@ int RunVexelpas(const std::vector<std::string>& args, crt::Console& console) {
       } else if (option == "NCOMM") {
         options.comments = false;
       } else {
-        // Ignored, as ever, but named: a mistyped option would otherwise
+        // Ignored, but named: a mistyped option would otherwise
         // compile without what the user asked for.
         console.WriteLn(" Warning: unknown option " + args[i] + " ignored");
       }

@@ -41,6 +41,17 @@ constexpr std::size_t kMaxText = 255;
 
 bool In(std::string_view set, char ch) { return set.find(ch) != std::string_view::npos; }
 
+// A set of characters as a table, for the tests made at every character of
+// an expression.
+struct CharSet {
+  std::array<bool, 256> members{};
+  constexpr explicit CharSet(std::string_view set) {
+    for (const char ch : set) members[static_cast<unsigned char>(ch)] = true;
+  }
+  constexpr bool Has(char ch) const { return members[static_cast<unsigned char>(ch)]; }
+};
+constexpr CharSet kIndexChars(kIndexSet), kOperandChars(kOperandSet), kStopChars(kStops);
+
 // The first characters of all operators (word operators begin with their
 // blank): no operator starts at any other character.
 constexpr bool MayStartOperator(char ch) {
@@ -132,7 +143,9 @@ bool FindOperator(std::string_view t, int priority, std::size_t* position, std::
     if (depth != 0 || !MayStartOperator(ch)) continue;
     std::string_view best;
     for (const Operator& candidate : kOperators) {
-      if (candidate.priority != priority || t.substr(i, candidate.text.size()) != candidate.text) continue;
+      if (candidate.priority != priority || candidate.text[0] != ch ||
+          t.substr(i, candidate.text.size()) != candidate.text)
+        continue;
       if ((candidate.text == "+" || candidate.text == "-") && IsSign(t, i)) continue;
       if (candidate.text.size() > best.size()) best = candidate.text;
     }
@@ -247,6 +260,15 @@ uint8_t NameType(Compilation& c, std::string_view expr, const std::string& name,
     return type;
   }
   const int f = c.tables.function_count == 0 ? -1 : c.tables.FindProcedure(name);
+  if (call && f < 0 && (name == "high" || name == "low")) {
+    // The bound of an array of reals is an index, no real.
+    const std::size_t past = PastBrackets(c, expr, j);
+    const VarRecord* array = c.tables.FindVariable(TrimmedView(expr.substr(j + 1, past - j - 2)));
+    if (array != nullptr && array->type == kTypeArrayOfReal) {
+      *end = past;
+      return kTypeInteger;
+    }
+  }
   if (f < 0 || !c.tables.procedures[static_cast<std::size_t>(f)].IsFunction()) return kTypeUnknown;
   if (call) *end = PastBrackets(c, expr, j);
   return c.tables.procedures[static_cast<std::size_t>(f)].result_type;
@@ -673,7 +695,7 @@ std::string SqueezeBlanks(std::string_view text) {
       }
       if (MayStartOperator(rest[i])) {
         for (const Operator& op : kOperators) {
-          if (rest.substr(i, op.text.size()) == op.text) {
+          if (op.text[0] == rest[i] && rest.substr(i, op.text.size()) == op.text) {
             found = op.text;
             break;
           }
@@ -707,7 +729,7 @@ std::string OperandBeside(Compilation& c, std::string_view t, std::size_t positi
     if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
     for (; j < t.size(); j = StepOver(t, j)) {
       char ch = t[j];
-      if (expected.empty() && In(kStops, ch) && !IsExponentSign(t, j)) break;
+      if (expected.empty() && kStopChars.Has(ch) && !IsExponentSign(t, j)) break;
       StepBrackets(c, expected, ch);
     }
     if (!expected.empty()) ReportError(c, kErrWrongBracket);
@@ -716,7 +738,7 @@ std::string OperandBeside(Compilation& c, std::string_view t, std::size_t positi
   std::size_t j = position;  // one past the next character to take
   while (j > 0) {
     char ch = t[j - 1];
-    if (expected.empty() && In(kStops, ch)) {
+    if (expected.empty() && kStopChars.Has(ch)) {
       if (IsExponentSign(t, j - 1)) {
         --j;
         continue;
@@ -739,14 +761,14 @@ std::string OperandBeside(Compilation& c, std::string_view t, std::size_t positi
 }
 
 bool HasTopLevelOperator(Compilation& c, std::string_view text, bool index_set) {
-  std::string_view set = index_set ? kIndexSet : kOperandSet;
+  const CharSet& set = index_set ? kIndexChars : kOperandChars;
   std::string expected;
   bool found = false;
   for (std::size_t i = 0; i < text.size(); i = StepOver(text, i)) {
     const char ch = text[i];
     if (ch == '(' || ch == '[' || ch == ')' || ch == ']')
       StepBrackets(c, expected, ch);
-    else if (!found && expected.empty() && In(set, ch) && !IsLiteralSign(text, i))
+    else if (!found && expected.empty() && set.Has(ch) && !IsLiteralSign(text, i))
       found = true;
   }
   if (!expected.empty()) ReportError(c, kErrWrongBracket);

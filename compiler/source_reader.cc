@@ -36,16 +36,21 @@ bool FileSource::AtEnd() {
 }
 
 std::string FileSource::ReadLine() {
+  std::string line;
+  ReadLineInto(&line);
+  return line;
+}
+
+void FileSource::ReadLineInto(std::string* line) {
   // A line at a time, not a character at a time: reading is most of the
   // work. getline keeps NUL bytes, which the reader treats like the end of
   // the input, as before; its buffer serves every line of the file.
   const ssize_t n = ::getline(&buffer_, &capacity_, file_);
-  std::string line;
-  if (n > 0) line.assign(buffer_, static_cast<std::size_t>(n));
   if (n < 0 && std::ferror(file_)) throw dos::IoError(dos::kDiskReadError, path_);
-  if (!line.empty() && line.back() == '\n') line.pop_back();
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
+  std::size_t size = n > 0 ? static_cast<std::size_t>(n) : 0;
+  if (size > 0 && buffer_[size - 1] == '\n') --size;
+  if (size > 0 && buffer_[size - 1] == '\r') --size;
+  line->assign(buffer_, size);
 }
 
 void SourceReader::Restart(std::unique_ptr<LineSource> source) {
@@ -94,7 +99,7 @@ char SourceReader::NextCharRefilled() {
         ++line_number_;
         ++lines_started_;
         if (line_number_output_) writer_.EmitLine("; Line number " + RightAligned(line_number_, 4));
-        current_line_ = source_->ReadLine();
+        source_->ReadLineInto(&current_line_);
       }
     }
     read_position_ = 1;
@@ -377,13 +382,16 @@ std::string SourceReader::ReadStatementText() {
 namespace {
 
 // How TakePlainRun takes a character: not at all, as a lower-case letter,
-// as a mark (which ends a number literal) or as "_".
-enum PlainClass : uint8_t { kNotPlain, kPlainLetter, kPlainMark, kPlainUnderscore };
+// as a mark (which ends a number literal), as a digit or "$" (which may
+// begin one) or as "_".
+enum PlainClass : uint8_t { kNotPlain, kPlainLetter, kPlainMark, kPlainDigit, kPlainDollar, kPlainUnderscore };
 
 constexpr std::array<uint8_t, 256> PlainClasses() {
   std::array<uint8_t, 256> classes{};
   for (int ch = 'a'; ch <= 'z'; ++ch) classes[static_cast<std::size_t>(ch)] = kPlainLetter;
+  for (int ch = '0'; ch <= '9'; ++ch) classes[static_cast<std::size_t>(ch)] = kPlainDigit;
   for (char ch : std::string_view(" +-*=<>:,.[]^@")) classes[static_cast<unsigned char>(ch)] = kPlainMark;
+  classes['$'] = kPlainDollar;
   classes['_'] = kPlainUnderscore;
   return classes;
 }
@@ -398,17 +406,34 @@ void SourceReader::TakePlainRun(StatementScan& scan) {
   const std::string& line = current_line_;
   const std::size_t start = read_position_ - 1;
   std::size_t end = start;
-  bool mark = false;
+  // The number-literal state as AppendChar keeps it, character by character.
+  bool in_number = scan.in_number;
   for (; end < line.size(); ++end) {
     const uint8_t kind = kPlainClasses[static_cast<unsigned char>(line[end])];
     if (kind == kNotPlain) break;
-    // The last letter of a word may end the statement at a keyword.
-    if (kind == kPlainLetter && paren_depth_ == 0 && (end + 1 == line.size() || !IsNameChar(line[end + 1]))) break;
-    mark = mark || kind == kPlainMark;
+    if (kind == kPlainLetter && paren_depth_ == 0 && (end + 1 == line.size() || !IsNameChar(line[end + 1]))) {
+      // The last letter of a word may end the statement at a keyword (do,
+      // asm, end, try, then, else, begin, record, repeat, until).
+      const char last = line[end];
+      if (last == 'o' || last == 'm' || last == 'd' || last == 'y' || last == 'n' || last == 'e' || last == 't' ||
+          last == 'l')
+        break;
+    } else if (kind == kPlainMark) {
+      in_number = false;
+    } else if (kind == kPlainDollar) {
+      in_number = true;
+    } else if (kind == kPlainDigit) {
+      const bool word_starts = end > start ? !IsNameChar(line[end - 1])
+                                           : scan.text.size() == scan.word_floor || !IsNameChar(scan.text.back());
+      if (word_starts) in_number = true;
+    }
   }
   if (end == start) return;
-  // A mark ends any number literal, as AppendChar would have noted.
-  if (mark) scan.in_number = false;
+  if (!scan.started && line.find_first_not_of(' ', start) < end) {
+    scan.started = true;
+    statement_line_ = line_number_;
+  }
+  scan.in_number = in_number;
   scan.text.append(line, start, end - start);
   read_position_ = end + 1;
 }

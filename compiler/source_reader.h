@@ -34,6 +34,8 @@ class LineSource {
   virtual bool AtEnd() = 0;
   // The next line without its line end (LF or CR LF).
   virtual std::string ReadLine() = 0;
+  // The same into `line`, whose room a source may use again.
+  virtual void ReadLineInto(std::string* line) { *line = ReadLine(); }
 };
 
 // Lines of an in-memory text, for tests.
@@ -58,6 +60,7 @@ class FileSource : public LineSource {
   FileSource& operator=(const FileSource&) = delete;
   bool AtEnd() override;
   std::string ReadLine() override;
+  void ReadLineInto(std::string* line) override;
 
  private:
   std::FILE* file_;

@@ -707,6 +707,9 @@ TEST_F(EnvironmentTest, SendsTheTextOrTheProgramToTheCalculator) {
   ASSERT_TRUE(calclink::TiFileBytes({program}, &file, &error));
   Put("hello.pas", "program 'hello';\r\nbegin\r\nend.\r\n");
   Put("HELLO.92p", std::string(file.begin(), file.end()));
+  // Built after the source was saved.
+  const auto later = std::filesystem::last_write_time("hello.pas") + std::chrono::seconds(2);
+  std::filesystem::last_write_time("HELLO.92p", later);
   const calclink::CalcVariable text{"hello", calclink::kTextType,
                                     calclink::TextVariableBytes({"program 'hello';", "begin", "end."})};
   for (int choice : {1, 2}) {
@@ -735,6 +738,29 @@ TEST_F(EnvironmentTest, SendsTheTextOrTheProgramToTheCalculator) {
 
 // A calculator text opens as a new source named after it, never to be
 // saved over the calculator file.
+// A program older than its source is sent only when the user says so.
+TEST_F(EnvironmentTest, AsksBeforeSendingAProgramOlderThanItsSource) {
+  std::vector<uint8_t> file;
+  std::string error;
+  ASSERT_TRUE(calclink::TiFileBytes({{"main\\hello", calclink::kProgramType, {0, 2, 0x4E, 0x75}}}, &file, &error));
+  Put("HELLO.92p", std::string(file.begin(), file.end()));
+  Put("hello.pas", "program 'hello';\r\n");
+  const auto later = std::filesystem::last_write_time("HELLO.92p") + std::chrono::seconds(2);
+  std::filesystem::last_write_time("hello.pas", later);
+  screen::ScreenBuffer question;
+  Keys({kF8, Extended(0x50), kEnterKey, kEnterKey});
+  SnapHere(&question);
+  Keys({Char('N'), kF10});
+  Environment env(screen_, options_);
+  int sends = 0;
+  env.send = [&](crt::TextScreen&, const std::vector<calclink::CalcVariable>&, std::string&) { return ++sends > 0; };
+  EXPECT_EQ(env.Run({"hello"}), 0);
+  EXPECT_EQ(0, sends);
+  std::string shown;
+  for (int row = 1; row <= 25; ++row) shown += screen::RowText(question, row) + "\n";
+  EXPECT_NE(std::string::npos, shown.find("HELLO.92p is older than the text")) << shown;
+}
+
 TEST_F(EnvironmentTest, OpensACalculatorText) {
   std::vector<uint8_t> file;
   std::string error;

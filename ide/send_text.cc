@@ -109,6 +109,15 @@ void Environment::SendToCalculator() {
   if (choice == 1) {
     if (!build.ok) return Message(build.refusal);
     if (!dos::FileExists(program)) return Message(" " + program + " not found: F9 builds it");
+    // A program older than its source, or than unsaved edits, is not what
+    // the editor shows.
+    const FileStamp built = StampOf(program), source = StampOf(file_name_);
+    const bool older = editor_.modified() ||
+                       (source.exists && (source.seconds > built.seconds ||
+                                          (source.seconds == built.seconds && source.nanoseconds > built.nanoseconds)));
+    if (older &&
+        Ask(" Send", program + " is older than the text; F9 builds it anew. Send it anyway? (Y/N)", "YN") != 'Y')
+      return;
     calclink::TiFile file = calclink::ReadTiFile(program);
     if (!file.ok) return Message(" " + file.error);
     vars = std::move(file.vars);

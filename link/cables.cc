@@ -36,7 +36,14 @@ std::unique_ptr<OpenedCable> OpenedCable::Open(const CableSpec& spec, timer::MsT
     case CableSpec::kParallel:
       cable->parallel_ = std::make_unique<CalculatorLink>(timer);
       cable->parallel_->SelectDevice(spec.device);
-      if (!cable->parallel_->Open(error)) return nullptr;
+      if (!cable->parallel_->Open(error)) {
+        // The port menu's override variables do not apply to a port named
+        // by its number.
+        const std::string menu_hint = "or set VEXEL_PARPORT_378/_3BC";
+        if (const std::size_t at = error->find(menu_hint); at != std::string::npos)
+          error->replace(at, menu_hint.size(), "or name another port (parallel:N)");
+        return nullptr;
+      }
       return cable;
     case CableSpec::kSocket:
       cable->bytes_ = bytecable::ConnectSocket(spec.device, error);

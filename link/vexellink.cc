@@ -1,5 +1,6 @@
 #include "link/vexellink.h"
 
+#include <cctype>
 #include <cstdlib>
 
 #include "link/cables.h"
@@ -94,6 +95,18 @@ bool ReadCommand(const std::vector<std::string>& args, Command* c, std::string* 
   return message->empty();
 }
 
+// A file name for a variable's name as the calculator sent it: letters,
+// digits and _ stay, anything else (a / or .. from a broken or hostile
+// peer) becomes _, so the file lands in the folder and nowhere else.
+std::string FileNameOf(const std::string& name) {
+  std::string file;
+  for (char c : name) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    file += (u < 0x80 && (std::isalnum(u) || c == '_')) ? c : '_';
+  }
+  return file.empty() ? "var" : file;
+}
+
 // A free name in `folder` for a variable of `type` named `name`.
 std::string FreeFileName(const std::string& folder, const std::string& name, const std::string& extension) {
   std::string path = folder + "/" + name + extension;
@@ -123,7 +136,7 @@ bool SaveFiles(const ReceiveResult& received, const std::string& folder, std::FI
     if (extension.empty()) extension = ".92g";
     std::vector<uint8_t> bytes;
     if (!TiFileBytes({v}, &bytes, error)) return false;
-    const std::string path = FreeFileName(folder, name, extension);
+    const std::string path = FreeFileName(folder, FileNameOf(name), extension);
     if (!WriteBytes(path, bytes, error)) return false;
     written.push_back(path);
   }

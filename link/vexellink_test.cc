@@ -90,6 +90,20 @@ TEST(VexelLink, ReceivesIntoStandardFilesWithoutReplacingOne) {
   EXPECT_NE(std::string::npos, run.out.find("2 elements received")) << run.out;
 }
 
+// A name that is no calculator's (a broken or hostile peer) cannot place a
+// file outside the folder.
+TEST(VexelLink, ANameNeverLeavesTheFolder) {
+  vexel_test::ScratchFolder folder;
+  fs::create_directory(folder.path() / "in");
+  SocketCalculator calc(folder.path());
+  auto played = calc.Play(SendScript({{"main\\../../x", kTextType, kText.bytes}}));
+  LinkRun run = VexelLink({"--cable", calc.cable(), "receive"}, folder.path() / "in");
+  played.get();
+  ASSERT_EQ(0, run.code) << run.out << run.err;
+  EXPECT_TRUE(fs::exists(folder.path() / "in" / "______x.92t"));
+  EXPECT_FALSE(fs::exists(folder.path() / "x.92t"));
+}
+
 TEST(VexelLink, ReceivesTheGroupFile) {
   vexel_test::ScratchFolder folder;
   SocketCalculator calc(folder.path());
@@ -136,6 +150,7 @@ TEST(VexelLink, FailuresEndNonZeroWithTheReason) {
       {{"ready", "--group"}, kLinkExitUsage, "--group belongs to receive"},
       {{"--cable", "usb", "ready"}, kLinkExitUsage, "Unknown cable \"usb\""},
       {{"--cable", "parallel:x", "ready"}, kLinkExitUsage, "parallel:N needs the number"},
+      {{"--cable", "parallel:97", "ready"}, kLinkExitFailed, "No parallel port /dev/parport97"},
       {{"--cable", nobody, "ready"}, kLinkExitFailed, "Nothing listens on"},
       {{"--cable", "blacklink:" + (folder.path() / "ttyS9").string(), "ready"}, kLinkExitFailed, "No serial port"},
       {{"--cable", nobody, "send", (folder.path() / "plain.txt").string()}, kLinkExitFailed, "Nothing listens on"},

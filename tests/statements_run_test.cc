@@ -1507,6 +1507,22 @@ const RunCase kRandomProgramFaults[] = {
      "  writeln(n);\nend.\n",
      {},
      "in 1\nin 2\nin 3\n0\n"},
+    // Every printable character stands in a literal as written: a quote
+    // twice ('it''s') is one, and a double quote or a backslash reached
+    // the assembler's string, which ended or escaped there.
+    {"EveryPrintableCharacterInLiterals",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar s: string[30];\nbegin\n"
+     "  writeln('it''s {x} (*y*) //z ;[]() #1 $ % & @ ^ ~ ` | \\ \" ! ? <>=+-*/.,:');\n"
+     "  s := 'a\"b\\n''';\n  writeln(s, ' ', length(s), ' ', '''', '\\', '\"', '');\nend.\n",
+     {},
+     "it's {x} (*y*) //z ;[]() #1 $ % & @ ^ ~ ` | \\ \" ! ? <>=+-*/.,:\na\"b\\n' 6 '\\\"\n"},
+    // The bound of an array of reals is an index.
+    {"BoundOfARealArrayWritten",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar ra: array[1..5] of real;\nbegin\n  writeln(high(ra):4, low(ra):3, high(ra));\nend.\n",
+     {},
+     "   5  15\n"},
     // Pascal the compiler refused with an error that did not say why.
     {"CharsByTheirCodes",
      Root::kKit,

@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -329,6 +330,53 @@ TEST(ToolChain, VexelrunTakesTheProgramFile) {
   WriteText(folder / "prog.92p", "**TI92**");
   EXPECT_EQ(Shell(folder.path(), Tool("vexelrun") + " prog.92p").output,
             "vexelrun: prog.92p: not a TI-92 file of one variable\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The kit's library file of real numbers: a kernel library the reference
+// library reads, with its routines by the kit's numbers, which vexelrun
+// loads from the file for a program file that imports it.
+TEST(ToolChain, TheLibraryFileOfRealNumbers) {
+  const std::string path = KitDir() + "/LIBS/ffp68343.92p";
+  const std::string file = ReadText(path);
+  ASSERT_FALSE(file.empty()) << path;
+  const std::string variable = VariableOf(file);
+  CheckWithTifiles(path, "ffp68343", variable);
+  const decoder::Tables t = decoder::Read(variable);
+  EXPECT_EQ(t.signature, "EXE DLL ");
+  EXPECT_TRUE(t.imports.empty()) << "it needs nothing of another library";
+  EXPECT_EQ(t.bss_size, 0u);
+  EXPECT_EQ(variable.substr(t.name_offset, 9), std::string("ffp68343\0", 9));
+  const auto& kit = toolchain::KitLibraries();
+  const auto ffp =
+      std::find_if(kit.begin(), kit.end(), [](const auto& l) { return std::string(l.name) == "ffp68343"; });
+  ASSERT_NE(ffp, kit.end());
+  ASSERT_EQ(t.exports.size(), ffp->exports.size());
+  for (uint32_t offset : t.exports) EXPECT_LT(offset, 26 + t.code.size());
+  // (A pointer may point just past the code, at the end of a table.)
+  for (uint32_t at : t.relocations) {
+    EXPECT_LE(decoder::Word(variable, at) << 16 | decoder::Word(variable, at + 2), 26 + t.code.size());
+  }
+
+  // A real division by zero faults inside the library: loaded from its
+  // file above the program, or linked with the run time for the assembly.
+  const vexel_test::ScratchFolder folder;
+  WriteText(folder / "rdiv.pas",
+            "program 'rdiv';\nuses vexcon;\nvar r, s: real;\nbegin\n  r := 1.5;\n  s := 0.0;\n  r := r / s;\nend.\n");
+  ASSERT_EQ(Shell(folder.path(), "VEXELPAS='" + KitDir() + "' " + Tool("vexelpas") + " rdiv && " + Tool("a68k") +
+                                     " rdiv.asm && " + Tool("vlinker") + " -o rdiv.92p rdiv.o")
+                .code,
+            0);
+  const Step from_file = Shell(folder.path(), Tool("vexelrun") + " --quiet rdiv.92p");
+  EXPECT_EQ(from_file.code, 11);
+  EXPECT_NE(from_file.output.find("vexelrun: division by zero; last program counter $001"), std::string::npos)
+      << from_file.output;
+  EXPECT_NE(from_file.output.find(" (ffp68343::ffpdiv+$"), std::string::npos) << from_file.output;
+  const Step from_assembly = Shell(folder.path(), Tool("vexelrun") + " --quiet rdiv.asm");
+  EXPECT_NE(from_assembly.output.find("last program counter $0001"), std::string::npos) << from_assembly.output;
 }
 
 }  // namespace

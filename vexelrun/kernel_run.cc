@@ -21,22 +21,14 @@ void AddToLong(std::string& bytes, uint32_t at, uint32_t add) {
 
 }  // namespace
 
-bool PlaceKernelProgram(std::string_view variable, const toolchain::KernelFile& k, uint32_t base,
-                        const ImportResolver& resolve, KernelImage& image, std::string& error) {
-  if (k.library) {
-    error = "it is a library, not a program";
-    return false;
-  }
-  if (k.exports.empty() || k.exports[0] < toolchain::kCodeOffset || k.exports[0] >= variable.size()) {
-    error = "it has no _main";
-    return false;
-  }
+bool PlaceKernelFile(std::string_view variable, const toolchain::KernelFile& k, uint32_t base,
+                     const ImportResolver& resolve, KernelImage& image, std::string& error) {
   image.base = base;
   image.bytes = std::string(variable);
   image.bytes.resize((image.bytes.size() + 3) & ~size_t{3}, '\0');
   image.bss = base + static_cast<uint32_t>(image.bytes.size());
   image.bytes.append(k.bss_size, '\0');
-  image.entry = base + k.exports[0];
+  image.entry = k.exports.empty() ? 0 : base + k.exports[0];
   for (uint32_t at : k.relocations) AddToLong(image.bytes, at, base);
   for (uint32_t at : k.bss_references) AddToLong(image.bytes, at, image.bss);
   for (const toolchain::ImportedLibrary& library : k.libraries) {
@@ -47,6 +39,19 @@ bool PlaceKernelProgram(std::string_view variable, const toolchain::KernelFile& 
     }
   }
   return true;
+}
+
+bool PlaceKernelProgram(std::string_view variable, const toolchain::KernelFile& k, uint32_t base,
+                        const ImportResolver& resolve, KernelImage& image, std::string& error) {
+  if (k.library) {
+    error = "it is a library, not a program";
+    return false;
+  }
+  if (k.exports.empty() || k.exports[0] < toolchain::kCodeOffset || k.exports[0] >= variable.size()) {
+    error = "it has no _main";
+    return false;
+  }
+  return PlaceKernelFile(variable, k, base, resolve, image, error);
 }
 
 std::string RunTimeName(const std::string& library, uint32_t number) {

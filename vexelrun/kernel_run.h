@@ -36,6 +36,12 @@ using ImportResolver =
 bool PlaceKernelProgram(std::string_view variable, const toolchain::KernelFile& k, uint32_t base,
                         const ImportResolver& resolve, KernelImage& image, std::string& error);
 
+// Places a program or library file at `base` as the kernel does: its
+// relocations, its BSS after it, its imports. `image.entry` is its first
+// export.
+bool PlaceKernelFile(std::string_view variable, const toolchain::KernelFile& k, uint32_t base,
+                     const ImportResolver& resolve, KernelImage& image, std::string& error);
+
 // The run time's name of routine `number` of a kit library ("paslib$EnableTry";
 // the routines of vexio keep their tios names), or empty.
 std::string RunTimeName(const std::string& library, uint32_t number);

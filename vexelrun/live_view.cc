@@ -173,6 +173,8 @@ void LiveView::DrawPicture(const ScreenImage& image, bool whole, std::string& ou
 
 void LiveView::DrawStatus(std::string& out) const {
   std::string line = " F12 ends the run";
+  // Without rows for it the output waits until the run ends: say that it does.
+  if (output_waits_) line += " - output at the end";
   line += keys_.empty() ? " - keys go to the calculator" : " - keys taken: " + keys_;
   const int rows = picture_rows();
   MoveTo(out, rows, 0);
@@ -226,6 +228,11 @@ std::string LiveView::Update(const ScreenImage& image, int columns, int rows, st
     shown_.assign(static_cast<size_t>(picture_columns()) * picture_rows(), Cell{});
   }
   DrawPicture(image, whole, out);
+  const bool waits = !console.empty() && rows_ <= picture_rows() + (scale() == 2 ? 2 : 1);
+  if (waits != output_waits_) {
+    output_waits_ = waits;
+    keys_changed_ = true;
+  }
   if (whole || keys_changed_) DrawStatus(out);
   keys_changed_ = false;
   if (whole || console.size() != console_shown_) {

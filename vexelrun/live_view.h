@@ -71,6 +71,7 @@ class LiveView {
   bool message_shown_ = false;
   std::string keys_;           // the names of the keys taken, the latest last
   bool keys_changed_ = false;  // the status line is to be drawn again
+  bool output_waits_ = false;  // output came, and no rows show it
   size_t console_shown_ = 0;   // the size of the console text last drawn
   bool console_drawn_ = false;
 };

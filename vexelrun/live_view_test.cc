@@ -107,6 +107,14 @@ TEST(LiveView, ConsoleOutputFillsTheRowsUnderThePicture) {
   EXPECT_FALSE(Has(frame, "\x1b[2J"));
 }
 
+TEST(LiveView, WithoutRowsForTheOutputTheStatusLineSaysItFollows) {
+  LiveView view;
+  ScreenImage image = Blank();
+  EXPECT_FALSE(Has(view.Update(image, 120, 33), "output at the end"));
+  EXPECT_TRUE(Has(view.Update(image, 120, 33, "hello\n"), " F12 ends the run - output at the end - keys go"));
+  EXPECT_EQ(view.Update(image, 120, 33, "hello\nagain\n"), "");
+}
+
 TEST(LiveView, KeysTakenShowOnTheStatusLine) {
   LiveView view;
   ScreenImage image = Blank();

@@ -315,6 +315,7 @@ struct RunRecord {
   uint64_t passed_reads = 0;
   uint32_t variables_size = 0;
   uint32_t screen_size = 0;  // the screen as the run ends, after the variables
+  uint32_t view_shown = 0;   // the live view came up
 };
 
 struct RunResult {
@@ -453,14 +454,18 @@ struct ProgramBlock {
     std::fprintf(stderr, "vexelrun: %s\n", confinement.c_str());
     _exit(kExitEmulator);
   }
+  // A program that never shows the screen keeps the default limit.
+  const bool first_limit = options.first_timeout_seconds > 0;
+  if (first_limit) devices.view_deadline_ms = options.timeout_seconds * 1000;
   try {
-    machine->Run(options.timeout_seconds * 1000);
+    machine->Run((first_limit ? options.first_timeout_seconds : options.timeout_seconds) * 1000);
   } catch (const std::bad_alloc&) {
     _exit(kExitMemory);
   }
   if (options.live) devices.FinishView(*machine);
 
   record.end = static_cast<uint32_t>(machine->end);
+  record.view_shown = devices.view_up();
   record.exit_code = machine->exit_code;
   record.error_number = machine->error_number;
   record.service = machine->service_number;
@@ -807,6 +812,7 @@ int ReportEnding(const RunResult& run, const std::vector<Symbol>& symbols, const
                    last.c_str());
       return kExitEmulator;
     case MachineEnd::kTimeLimit:
+      if (options.first_timeout_seconds > 0 && !r.view_shown) timeout = options.first_timeout_seconds;
       std::fprintf(err, "vexelrun: time limit of %s s exceeded%s\n", Seconds(timeout).c_str(), last.c_str());
       return kExitTimeLimit;
     case MachineEnd::kOutputError:
@@ -1019,6 +1025,73 @@ ImportResolver RunTimeResolver(const std::vector<Symbol>& symbols) {
   };
 }
 
+// The kit's library files (LIBS/NAME.92p) that a program file imports
+// from, loaded as the kernel loads them, one after another from `start`;
+// the run time's own routines stand in for a library without a file.
+class LibraryFiles {
+ public:
+  LibraryFiles(std::string folder, uint32_t start, const std::vector<Symbol>& run_time)
+      : folder_(std::move(folder)), start_(start), next_(start), run_time_(RunTimeResolver(run_time)) {}
+
+  bool Resolve(const std::string& library, uint32_t number, uint32_t& address, std::string& error) {
+    auto found = loaded_.find(library);
+    if (found == loaded_.end()) {
+      const std::string path = folder_ + "/" + library + ".92p";
+      if (library == "tios" || !dos::FileExists(path)) return run_time_(library, number, address, error);
+      std::vector<uint32_t> exports;
+      if (!Load(library, path, exports, error)) return false;
+      found = loaded_.emplace(library, exports).first;
+    }
+    if (number >= found->second.size()) {
+      char routine[64];
+      std::snprintf(routine, sizeof routine, "%s@%04X", library.c_str(), number);
+      error = std::string("it calls ") + routine + ", past the last routine of the library file " + library +
+              ".92p (an older one than the program's)";
+      return false;
+    }
+    address = found->second[number];
+    return true;
+  }
+
+  uint32_t start() const { return start_; }
+  const std::string& bytes() const { return bytes_; }
+  // The libraries' routines by the run time's names, for the places of faults.
+  const std::vector<Symbol>& symbols() const { return symbols_; }
+
+ private:
+  bool Load(const std::string& library, const std::string& path, std::vector<uint32_t>& exports, std::string& error) {
+    toolchain::SingleVariable file;
+    toolchain::KernelFile k;
+    std::string why;
+    if (!toolchain::ReadSingleVariableFile(ReadFile(dos::HostPath(path)), file, why) ||
+        !toolchain::ReadKernelVariable(file.variable, k, why) || !k.library) {
+      error = "its library " + path + " is no library file of the kernel" + (why.empty() ? "" : ": " + why);
+      return false;
+    }
+    KernelImage image;
+    if (!PlaceKernelFile(file.variable, k, next_, run_time_, image, why)) {
+      error = "its library " + path + " cannot be loaded: " + why;
+      return false;
+    }
+    for (size_t i = 0; i < k.exports.size(); i++) {
+      exports.push_back(next_ + k.exports[i]);
+      const std::string name = RunTimeName(library, static_cast<uint32_t>(i));
+      if (!name.empty()) symbols_.push_back({exports.back(), name, 't'});
+    }
+    bytes_.append(next_ - start_ - bytes_.size(), '\0');
+    bytes_ += image.bytes;
+    next_ = (next_ + static_cast<uint32_t>(image.bytes.size()) + 15) & ~15u;
+    return true;
+  }
+
+  std::string folder_;
+  uint32_t start_, next_;
+  ImportResolver run_time_;
+  std::map<std::string, std::vector<uint32_t>> loaded_;
+  std::string bytes_;
+  std::vector<Symbol> symbols_;
+};
+
 // Runs a program file as the kernel would: read, relocated at
 // kKernelProgramBase, its imports bound to the run time's routines.
 int RunKernelFile(const RunOptions& options, const std::string& path, const std::string& base, std::FILE* out,
@@ -1054,10 +1127,22 @@ int RunKernelFile(const RunOptions& options, const std::string& path, const std:
                     labelled ? TrySections(object, code) : decltype(TrySections(object, code)){}, executable, err);
   if (linked != 0) return linked;
   std::vector<Symbol> symbols = ReadSymbols(executable);
+  const uint32_t program_end =
+      kKernelProgramBase + ((static_cast<uint32_t>(program.variable.size()) + 3) & ~3u) + k.bss_size;
+  LibraryFiles libraries(options.kit_dir + "/LIBS", (program_end + 15) & ~15u, symbols);
   KernelImage image;
-  if (!PlaceKernelProgram(program.variable, k, kKernelProgramBase, RunTimeResolver(symbols), image, error)) {
+  const ImportResolver resolve = [&libraries](const std::string& library, uint32_t number, uint32_t& address,
+                                              std::string& why) {
+    return libraries.Resolve(library, number, address, why);
+  };
+  if (!PlaceKernelProgram(program.variable, k, kKernelProgramBase, resolve, image, error)) {
     std::fprintf(err, "vexelrun: %s cannot be loaded: %s\n", path.c_str(), error.c_str());
     return kExitBuild;
+  }
+  if (!libraries.bytes().empty()) {
+    image.bytes.append(libraries.start() - image.base - image.bytes.size(), '\0');
+    image.bytes += libraries.bytes();
+    symbols.insert(symbols.end(), libraries.symbols().begin(), libraries.symbols().end());
   }
   // The program's labels at their places, and its end as the end of what runs.
   symbols.erase(std::remove_if(symbols.begin(), symbols.end(), [](const Symbol& s) { return s.name == "_edata"; }),
@@ -1079,7 +1164,10 @@ int RunProgram(const RunOptions& given, std::FILE* out, std::FILE* err) {
   // The screen is shown live, and typed keys taken, only on a terminal and
   // only when --keys does not give the keys. The user then ends the run.
   options.live = !options.has_keys && !options.translate_only && rawterm::Interactive() && !crt::DumbTerminal();
-  if (options.live && !options.timeout_given) options.timeout_seconds = kLiveTimeoutSeconds;
+  if (options.live && !options.timeout_given) {
+    options.first_timeout_seconds = options.timeout_seconds;
+    options.timeout_seconds = kLiveTimeoutSeconds;
+  }
   std::string base = BaseName(options.program);
   if (!options.translate_only) {
     const std::string kernel_file = KernelFileFor(options.program, base);

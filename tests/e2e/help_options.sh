@@ -2,7 +2,7 @@
 # Every program of the kit answers --help with its usage on standard output
 # and --version with its name and version, both with exit code 0 and nothing on
 # standard error; an unknown option is refused with its name and creates
-# nothing (vexelide once took "--bogus" for a new program --BOGUS.PAS).
+# nothing (vexelide must not take "--bogus" for a new program --BOGUS.PAS).
 # Every executable in the kit's BIN folder is asked, so a new program is
 # held to the same.
 #
