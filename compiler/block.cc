@@ -334,6 +334,28 @@ void CompileTry(Compilation& c) {
   ++c.block.block_depth;
 }
 
+// A text as the operand of dc.b: in double quotes, a double quote or a
+// backslash written as its code between quoted parts, since the assembler
+// reads a backslash as an escape and no quoting holds a double quote.
+std::string QuotedData(std::string_view text) {
+  std::string out;
+  bool open = false;
+  for (char ch : text) {
+    if (ch == '"' || ch == '\\') {
+      const std::string code = ch == '"' ? "34" : "92";
+      out += open ? "\"," + code : out.empty() ? code : "," + code;
+      open = false;
+      continue;
+    }
+    if (!open) out += out.empty() ? "\"" : ",\"";
+    open = true;
+    out += ch;
+  }
+  if (out.empty()) return "\"\"";
+  if (open) out += '"';
+  return out;
+}
+
 // An array with first values: its elements in lines of sixteen.
 void WriteInitialisedArray(Compilation& c, const VarRecord& v) {
   const char letter = TypeSizeLetter(v.type);
@@ -352,6 +374,42 @@ void WriteInitialisedArray(Compilation& c, const VarRecord& v) {
       count = 0;
     }
   }
+}
+
+// A string's storage: its text and zero. One that a statement writes, or
+// that has no first value, takes its whole capacity as every assignment
+// leaves it: the text, its zero, blanks, and the zero at the capacity.
+// Storage too long for one line goes on in lines of its own.
+void WriteStringData(Compilation& c, const std::string& name, const DataEntry& entry, const std::string& body) {
+  constexpr std::size_t kPiece = 64;
+  constexpr std::size_t kOneLine = 200;
+  std::vector<std::string> items;
+  auto quoted = [&items](const std::string& text) {
+    for (std::size_t at = 0; at < text.size(); at += kPiece) items.push_back(QuotedData(text.substr(at, kPiece)));
+  };
+  quoted(body);
+  if (body.empty()) items.push_back("\"\"");
+  items.push_back("0");
+  if (body.size() < entry.capacity && (entry.written || !entry.first_value)) {
+    if (body.empty()) items.erase(items.begin());
+    quoted(RepeatChar(static_cast<int>(entry.capacity - body.size() - 1), ' '));
+    items.push_back("0");
+  }
+  std::string whole = name + " dc.b ";
+  for (std::size_t k = 0; k < items.size(); ++k) whole += (k == 0 ? "" : ",") + items[k];
+  if (whole.size() <= kOneLine) return c.writer.EmitLine(whole);
+  std::string line = name + " dc.b ";
+  bool first_item = true;
+  for (const std::string& item : items) {
+    if (!first_item && line.size() + item.size() > kPiece + 16) {
+      c.writer.EmitLine(line);
+      line = " dc.b ";
+      first_item = true;
+    }
+    line += (first_item ? "" : ",") + item;
+    first_item = false;
+  }
+  c.writer.EmitLine(line);
 }
 
 void WriteDataSection(Compilation& c) {
@@ -374,12 +432,13 @@ void WriteDataSection(Compilation& c) {
         c.writer.EmitLine(name + " dc.b " + (v.initial.empty() ? std::string("0") : v.initial.str()));
         break;
       case kTypeString: {
-        const std::string text = k < t.data_count ? t.data[static_cast<std::size_t>(k)].text.str() : "S";
+        const DataEntry entry = k < t.data_count ? t.data[static_cast<std::size_t>(k)] : DataEntry{"S", {}};
+        const std::string& text = entry.text.str();
         const std::string body = text.empty() ? std::string() : text.substr(1);
         if (!text.empty() && text[0] == kDataFile) {
           c.writer.EmitLine(name + " INCBIN \"" + body + "\"");
         } else {
-          c.writer.EmitLine(name + " dc.b \"" + body + "\",0");
+          WriteStringData(c, name, entry, body);
         }
         ++k;
         break;

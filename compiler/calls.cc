@@ -216,7 +216,13 @@ bool TakeStringLiteral(Compilation& c, std::string& argument) {
     if (argument[k + 1] != '\'') return false;
     ++k;
   }
-  argument = AddStringConstant(c, argument.substr(1, argument.size() - 2));
+  // A quote is written twice inside a literal ('it''s'): the text holds it once.
+  std::string text;
+  for (std::size_t k = 1; k + 1 < argument.size(); ++k) {
+    text += argument[k];
+    if (argument[k] == '\'') ++k;
+  }
+  argument = AddStringConstant(c, text);
   return true;
 }
 
