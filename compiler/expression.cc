@@ -1349,9 +1349,9 @@ void StoreResult(Compilation& c, const std::string& destination, const std::stri
 
 // The data entry of the global string `name` that holds text (not a file
 // or sprite path), or null.
-const DataEntry* StringData(const Compilation& c, std::string_view name) {
+DataEntry* StringData(Compilation& c, std::string_view name) {
   for (int k = 0; k < c.tables.data_count; ++k) {
-    const DataEntry& entry = c.tables.data[static_cast<std::size_t>(k)];
+    DataEntry& entry = c.tables.data[static_cast<std::size_t>(k)];
     if (entry.name == name) return !entry.text.empty() && entry.text.str()[0] == kDataString ? &entry : nullptr;
   }
   return nullptr;
@@ -1500,11 +1500,12 @@ int JoinIntoBuffer(Compilation& c, const std::vector<std::string>& pieces, int c
 }
 
 void CompileTextAssignment(Compilation& c, const Assignment& a) {
-  const DataEntry* destination = StringData(c, a.destination);
+  DataEntry* destination = StringData(c, a.destination);
   // A string parameter's capacity is not known where it is assigned.
   if (destination == nullptr || Contains(OperandAddress(c, a.destination), "(a5)"))
     ReportError(c, kErrWrongOperandType);
-  const int capacity = static_cast<int>(destination->text.str().size()) - 1;
+  const int capacity = destination->capacity;
+  destination->written = true;
   c.writer.EmitLine("");
   c.writer.EmitLine("; Text copied, cut to the capacity");
   const std::vector<std::string> pieces = TextPieces(c, a.written);
@@ -1549,14 +1550,15 @@ bool IsCharLiteral(std::string_view t) {
 }
 
 void CompileStr(Compilation& c, const std::string& value, const std::string& destination) {
-  const DataEntry* text = StringData(c, destination);
+  DataEntry* text = StringData(c, destination);
   if (text == nullptr || Contains(OperandAddress(c, destination), "(a5)")) ReportError(c, kErrWrongOperandType);
+  text->written = true;
   // A width ("i:5") is a colon of its own, not a library's "::".
   for (std::size_t k = 0; k < value.size(); ++k)
     if (value[k] == ':' && (k == 0 || value[k - 1] != ':') && (k + 1 == value.size() || value[k + 1] != ':'))
       ReportError(c, kErrFieldWidth);
   if (CalculationType(c, value) == kTypeReal) ReportError(c, kErrWrongOperandType);
-  const int capacity = static_cast<int>(text->text.str().size()) - 1;
+  const int capacity = text->capacity;
   c.writer.EmitLine("");
   c.writer.EmitLine("; A number as its decimal text");
   const std::string number = ComputeValue(c, value, kTypeLongint);

@@ -339,6 +339,33 @@ bool TerminalBackend::State::ReadBytes(int timeout_ms) {
   }
 }
 
+namespace {
+
+// Our handlers go in first, so ncurses keeps its hands off these signals.
+void InstallSignalHandlers() {
+  struct sigaction fatal = {};
+  fatal.sa_handler = OnFatalSignal;
+  sigemptyset(&fatal.sa_mask);
+  for (int sig : kFatalSignals) ::sigaction(sig, &fatal, nullptr);
+  struct sigaction resize = {};
+  resize.sa_handler = OnResize;
+  sigemptyset(&resize.sa_mask);
+  ::sigaction(SIGWINCH, &resize, nullptr);
+}
+
+// What gives the terminal back, kept ready for a signal handler.
+void NoteRestoreSequence() {
+  g_saved.restore_length = 0;
+  AppendRestore(CursorStyleReset());
+  AppendCapability("sgr0");
+  AppendCapability("op");
+  AppendCapability("cnorm");
+  AppendCapability("rmcup");
+  AppendRestore(kPasteOff);
+}
+
+}  // namespace
+
 std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
   if (g_open) {
     *error = "the terminal is in use";
@@ -359,15 +386,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
     *error = "cannot read the terminal's settings";
     return nullptr;
   }
-  // Our handlers go in first, so ncurses keeps its hands off these signals.
-  struct sigaction fatal = {};
-  fatal.sa_handler = OnFatalSignal;
-  sigemptyset(&fatal.sa_mask);
-  for (int sig : kFatalSignals) ::sigaction(sig, &fatal, nullptr);
-  struct sigaction resize = {};
-  resize.sa_handler = OnResize;
-  sigemptyset(&resize.sa_mask);
-  ::sigaction(SIGWINCH, &resize, nullptr);
+  InstallSignalHandlers();
 
   std::unique_ptr<TerminalBackend> backend(new TerminalBackend());
   backend->state_ = std::make_unique<State>();
@@ -391,13 +410,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
              "\" cannot place the cursor; a full-screen terminal (such as TERM=xterm) is needed";
     return nullptr;
   }
-  g_saved.restore_length = 0;
-  AppendRestore(CursorStyleReset());
-  AppendCapability("sgr0");
-  AppendCapability("op");
-  AppendCapability("cnorm");
-  AppendCapability("rmcup");
-  AppendRestore(kPasteOff);
+  NoteRestoreSequence();
   g_saved.active = 1;
   g_open = backend.get();
   static bool at_exit_registered = false;
