@@ -984,11 +984,12 @@ const RecordEntry* WholeRecordEntry(Compilation& c, std::string_view text, std::
   text = TrimmedView(text);
   const std::size_t bracket = text.find('[');
   const std::string_view name = TrimmedView(text.substr(0, bracket));
-  if (name.empty() || LookUp(c, name) != nullptr) return nullptr;
+  if (name.empty()) return nullptr;
+  // Most programs have few records: that look-up first.
+  const int r = c.tables.FindRecord(name);
+  if (r < 0 || LookUp(c, name) != nullptr) return nullptr;
   for (char ch : name)
     if (!IsNameChar(ch)) return nullptr;
-  const int r = c.tables.FindRecord(name);
-  if (r < 0) return nullptr;
   index->clear();
   if (bracket != std::string_view::npos) {
     const std::string group = IndexText(c, text.substr(bracket + 1), '[');
