@@ -16,6 +16,8 @@ constexpr char kGroupTitle[] = "Group file (no standard!), ZOV Linker   ";
 constexpr std::size_t kCountOffset = 48;
 // Bytes in a variable header packet besides the name.
 constexpr std::size_t kVarHeaderFixed = 6;
+// Received bytes between two looks at the user's Esc.
+constexpr std::size_t kCancelEvery = 256;
 // Bytes in a data packet before the variable's own bytes.
 constexpr std::size_t kDataPrefix = 4;
 
@@ -74,6 +76,8 @@ class Reception : public PacketIo {
     int shown = -1;
     for (std::size_t i = 0; i < n; ++i) {
       if (!DataByte(&buffer[i])) return false;
+      // A long variable can be stopped on the way, not only while waiting.
+      if (i % kCancelEvery == kCancelEvery - 1 && Cancelled()) return false;
       int percent = n == 1 ? 100 : static_cast<int>((200 * i + (n - 1)) / (2 * (n - 1)));
       if (percent != shown) {
         char text[16];

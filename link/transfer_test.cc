@@ -190,6 +190,18 @@ TEST_F(TransferTest, EscEndsTheWait) {
   EXPECT_EQ(lpt::kReleaseBoth, cable.pc_lines());
 }
 
+TEST_F(TransferTest, EscStopsALongVariableOnTheWay) {
+  const CalcVariable big{"big", 0x12, std::vector<uint8_t>(2000, 0x41)};
+  VirtualCable cable(SendScript({big}));
+  // The calculator sends at once: the looks come during the data.
+  int checks = 0;
+  ReceiveResult r = Receive(cable, [&] { return ++checks == 3; });
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ("Cancelled", r.message);
+  EXPECT_FALSE(cable.finished());
+  EXPECT_FALSE(fs::exists(file_));
+}
+
 // Bits the calculator moves for `ops` of a script.
 long BitsOf(const std::vector<CalcOp>& script, std::size_t ops) {
   long bits = 0;

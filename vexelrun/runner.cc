@@ -726,12 +726,12 @@ std::string DescribeException(const m68k::ExceptionRecord& e, const std::vector<
   }
 }
 
-// Says how the run ended, when not normally, and returns the exit code.
-int ReportEnding(const RunResult& run, const std::vector<Symbol>& symbols, const RunOptions& options, std::FILE* err) {
-  double timeout = options.timeout_seconds;
+// A run that ended without its record: how its process ended.
+int ReportLostRun(const RunResult& run, const RunOptions& options, std::FILE* err) {
   switch (run.kind) {
     case RunResult::kTimeLimit:
-      std::fprintf(err, "vexelrun: time limit of %s s exceeded; the program was stopped\n", Seconds(timeout).c_str());
+      std::fprintf(err, "vexelrun: time limit of %s s exceeded; the program was stopped\n",
+                   Seconds(options.timeout_seconds).c_str());
       return kExitTimeLimit;
     case RunResult::kMemoryLimit:
       std::fprintf(err, "vexelrun: memory limit of %u MB exceeded; the program was stopped\n",
@@ -749,11 +749,42 @@ int ReportEnding(const RunResult& run, const std::vector<Symbol>& symbols, const
       std::fprintf(err, "vexelrun: the run was stopped (signal %d)\n", run.signal);
       return kExitEmulator;
     case RunResult::kNoRecord:
-      std::fprintf(err, "vexelrun: the run ended without a word (the simulated calculator could not run)\n");
-      return kExitEmulator;
     case RunResult::kRecord:
       break;
   }
+  std::fprintf(err, "vexelrun: the run ended without a word (the simulated calculator could not run)\n");
+  return kExitEmulator;
+}
+
+// A guard was touched: which one, and whether by a stack running out.
+void ReportGuard(const RunRecord& r, const std::vector<Symbol>& symbols, std::FILE* err) {
+  const std::string last = "; last program counter " + Place(r.guard.pc, symbols);
+  switch (static_cast<GuardKind>(r.guard_kind)) {
+    case GuardKind::kProcedureStack:
+    case GuardKind::kCalculatorStack:
+      ReportStackGuard(r, symbols, last, err);
+      break;
+    case GuardKind::kSupervisorStack:
+      std::fprintf(err, "vexelrun: the supervisor stack ran out%s\n", last.c_str());
+      break;
+    default:
+      // A push that runs out faults right under a7; a store far below a7
+      // comes from an index or pointer.
+      if (r.guard.a7 >= kUserStackTop - kUserStackSize && r.guard.a7 - r.guard.address > 16) {
+        std::fprintf(err,
+                     "vexelrun: stray memory access at %s in the guard under the system stack (a7 = %s is "
+                     "inside the stack): an index or pointer outside its variable%s\n",
+                     Hex8(r.guard.address).c_str(), Hex8(r.guard.a7).c_str(), last.c_str());
+      } else {
+        std::fprintf(err, "vexelrun: the system stack ran out (a7 = %s)%s\n", Hex8(r.guard.a7).c_str(), last.c_str());
+      }
+      break;
+  }
+}
+
+// Says how the run ended, when not normally, and returns the exit code.
+int ReportEnding(const RunResult& run, const std::vector<Symbol>& symbols, const RunOptions& options, std::FILE* err) {
+  if (run.kind != RunResult::kRecord) return ReportLostRun(run, options, err);
   const RunRecord& r = run.record;
   if (r.setup_failed) {
     std::fprintf(err, "vexelrun: the linked program cannot be loaded into the calculator's memory\n");
@@ -779,29 +810,7 @@ int ReportEnding(const RunResult& run, const std::vector<Symbol>& symbols, const
                    Hex8(r.service).c_str(), last.c_str());
       return kExitForbidden;
     case MachineEnd::kGuard:
-      last = "; last program counter " + Place(r.guard.pc, symbols);
-      switch (static_cast<GuardKind>(r.guard_kind)) {
-        case GuardKind::kProcedureStack:
-        case GuardKind::kCalculatorStack:
-          ReportStackGuard(r, symbols, last, err);
-          break;
-        case GuardKind::kSupervisorStack:
-          std::fprintf(err, "vexelrun: the supervisor stack ran out%s\n", last.c_str());
-          break;
-        default:
-          // A push that runs out faults right under a7; a store far below
-          // a7 comes from an index or pointer.
-          if (r.guard.a7 >= kUserStackTop - kUserStackSize && r.guard.a7 - r.guard.address > 16) {
-            std::fprintf(err,
-                         "vexelrun: stray memory access at %s in the guard under the system stack (a7 = %s is "
-                         "inside the stack): an index or pointer outside its variable%s\n",
-                         Hex8(r.guard.address).c_str(), Hex8(r.guard.a7).c_str(), last.c_str());
-          } else {
-            std::fprintf(err, "vexelrun: the system stack ran out (a7 = %s)%s\n", Hex8(r.guard.a7).c_str(),
-                         last.c_str());
-          }
-          break;
-      }
+      ReportGuard(r, symbols, err);
       return kExitFault;
     case MachineEnd::kHalted:
       std::fprintf(err, "vexelrun: the processor halted: a fault while it took the exception of another%s\n",
@@ -811,9 +820,11 @@ int ReportEnding(const RunResult& run, const std::vector<Symbol>& symbols, const
       std::fprintf(err, "vexelrun: the processor stopped (a stop instruction) and nothing would wake it%s\n",
                    last.c_str());
       return kExitEmulator;
-    case MachineEnd::kTimeLimit:
-      if (options.first_timeout_seconds > 0 && !r.view_shown) timeout = options.first_timeout_seconds;
-      std::fprintf(err, "vexelrun: time limit of %s s exceeded%s\n", Seconds(timeout).c_str(), last.c_str());
+    case MachineEnd::kTimeLimit: {
+      const bool first = options.first_timeout_seconds > 0 && !r.view_shown;
+      std::fprintf(err, "vexelrun: time limit of %s s exceeded%s\n",
+                   Seconds(first ? options.first_timeout_seconds : options.timeout_seconds).c_str(), last.c_str());
+    }
       return kExitTimeLimit;
     case MachineEnd::kOutputError:
       throw dos::IoError(dos::IoErrorFromErrno(r.error_number, true), "standard output");
