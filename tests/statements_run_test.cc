@@ -1317,6 +1317,13 @@ const RunCase kChars[] = {
      "begin\n  c := 'b';\n  n := code(chr(97 + 3), 1) * 2;\n  m := code(succ(c), 2) + code(pred(c), 0);\nend.\n",
      {{"n", "202"}, {"m", "198"}},
      ""},
+    // A literal quote is one member of a set test, as any other char.
+    {"QuoteLiteralTestedInASet",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar b, d: boolean; c: char;\nbegin\n  c := '''';\n"
+     "  b := c in ['''', 'a'];\n  d := '''' in ['a', ''''];\nend.\n",
+     {{"b", "true"}, {"d", "true"}},
+     ""},
     // Brackets, quotes and operators inside a literal are its text: no
     // stage counts them as the statement's own (the values are Free
     // Pascal's).
