@@ -274,6 +274,13 @@ TEST(ToolChain, CommandLines) {
   }
   EXPECT_NE(Shell(folder.path(), Tool("a68k") + " MISSING.ASM").output.find("MISSING.ASM: file not found"),
             std::string::npos);
+  // A program file that cannot be written is a failure that says why.
+  WriteText(folder / "OK.ASM", Program(""));
+  ASSERT_EQ(Shell(folder.path(), Tool("a68k") + " OK.ASM").code, 0);
+  const Step unwritable = Shell(folder.path(), Tool("vlinker") + " -o nofolder/ok.92p OK.o");
+  EXPECT_EQ(unwritable.code, 1);
+  EXPECT_NE(unwritable.output.find("vlinker: nofolder/ok.92p cannot be written: "), std::string::npos)
+      << unwritable.output;
   const Step target = Shell(folder.path(), Tool("vlinker") + " --target 99 -o x.92p x.o");
   EXPECT_EQ(target.code, 1);
   EXPECT_NE(target.output.find("unknown target 99"), std::string::npos);
