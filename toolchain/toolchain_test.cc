@@ -379,7 +379,7 @@ TEST(ToolChain, TheLibraryFileOfRealNumbers) {
             0);
   const Step from_file = Shell(folder.path(), Tool("vexelrun") + " --quiet rdiv.92p");
   EXPECT_EQ(from_file.code, 11);
-  EXPECT_NE(from_file.output.find("vexelrun: division by zero; last program counter $001"), std::string::npos)
+  EXPECT_NE(from_file.output.find("vexelrun: division by zero; last program counter $0004"), std::string::npos)
       << from_file.output;
   EXPECT_NE(from_file.output.find(" (ffp68343::ffpdiv+$"), std::string::npos) << from_file.output;
   const Step from_assembly = Shell(folder.path(), Tool("vexelrun") + " --quiet rdiv.asm");
