@@ -1043,8 +1043,30 @@ void CopyRecord(Compilation& c, std::string_view destination, std::string_view s
   c.writer.EmitLine("");
 }
 
+namespace {
+
+// A name alone (a variable, a register, a function called without
+// arguments): no standard function, number, field, element or library
+// symbol can be one, so none of their tests is made for it.
+bool IsPlainName(std::string_view text) {
+  if (text.empty() || !((text[0] >= 'a' && text[0] <= 'z') || text[0] == '_')) return false;
+  for (const char ch : text)
+    if (!IsNameChar(ch)) return false;
+  return true;
+}
+
+}  // namespace
+
 void MoveOperand(Compilation& c, std::string_view operand, Direction direction, std::string_view other) {
   Access x = ReadAccess(c, operand, direction, other);
+  if (!x.dereference && IsPlainName(x.operand)) {
+    if (const int function = CalledFunction(c, x.operand); function >= 0) return LoadFunctionResult(c, x, function);
+    if (x.store) {
+      x.number = x.other;
+      x.stores_number = IsNumber(c, x.number);
+    }
+    return MovePlainOperand(c, x);
+  }
   if (!x.dereference) {
     if (const int function = CalledFunction(c, x.operand); function >= 0) return LoadFunctionResult(c, x, function);
     if (const StandardFunction function = CalledStandardFunction(c, x.operand); function != StandardFunction::kNone)
