@@ -431,7 +431,27 @@ std::string_view FieldPart(std::string_view text) { return WithoutIndex(text.sub
 
 }  // namespace
 
+namespace {
+
+// A name alone (a variable, a register, a function called without
+// arguments): no standard function, number, field, element or library
+// symbol can be one, so none of their tests is made for it.
+bool IsPlainName(std::string_view text) {
+  if (text.empty() || !((text[0] >= 'a' && text[0] <= 'z') || text[0] == '_')) return false;
+  for (const char ch : text)
+    if (!IsNameChar(ch)) return false;
+  return true;
+}
+
+}  // namespace
+
 uint8_t VariableType(Compilation& c, std::string_view text) {
+  // A name alone, the commonest operand: its record says it all.
+  if (IsPlainName(text) && !IsDataRegister(text) && !IsAddressRegister(text)) {
+    const VarRecord* record = LookUp(c, text);
+    if (!record) ReportNoVariable(c, text);
+    return record->type;
+  }
   std::size_t dot = FieldDot(text);
   if (dot != std::string_view::npos && !(dot + 1 < text.size() && text[dot + 1] >= '0' && text[dot + 1] <= '9'))
     return FindField(c, RecordPart(text), FieldPart(text)).type;
@@ -450,7 +470,7 @@ uint8_t VariableType(Compilation& c, std::string_view text) {
 }
 
 char SizeLetter(Compilation& c, std::string_view text) {
-  if (FieldDot(text) != std::string_view::npos) {
+  if (!IsPlainName(text) && FieldDot(text) != std::string_view::npos) {
     uint8_t type = FindField(c, RecordPart(text), FieldPart(text)).type;
     if (type == kTypeWord || type == kTypeInteger || type == kTypeArrayOfWord) return 'w';
     if (type == kTypeLongint || type == kTypePointer || type == kTypeArrayOfLongint) return 'l';
@@ -1042,20 +1062,6 @@ void CopyRecord(Compilation& c, std::string_view destination, std::string_view s
   c.writer.EmitLine(Instr("dbra", "d0," + copy));
   c.writer.EmitLine("");
 }
-
-namespace {
-
-// A name alone (a variable, a register, a function called without
-// arguments): no standard function, number, field, element or library
-// symbol can be one, so none of their tests is made for it.
-bool IsPlainName(std::string_view text) {
-  if (text.empty() || !((text[0] >= 'a' && text[0] <= 'z') || text[0] == '_')) return false;
-  for (const char ch : text)
-    if (!IsNameChar(ch)) return false;
-  return true;
-}
-
-}  // namespace
 
 void MoveOperand(Compilation& c, std::string_view operand, Direction direction, std::string_view other) {
   Access x = ReadAccess(c, operand, direction, other);
