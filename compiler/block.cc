@@ -117,6 +117,18 @@ std::string TypeAfterColon(const std::string& text) {
   return Trim(type);
 }
 
+// The labels the compiler writes for its own storage and jumps: texts
+// (_apv_), locals of a name taken already (_lv), types of their own
+// (_anon), jump targets (__label_) and the program's end.
+bool IsKitLabel(std::string_view label) {
+  auto numbered = [label](std::string_view prefix) {
+    return label.substr(0, prefix.size()) == prefix && label.size() > prefix.size() && label[prefix.size()] >= '0' &&
+           label[prefix.size()] <= '9';
+  };
+  return label.substr(0, 5) == "_apv_" || label.substr(0, 8) == "__label_" || label == "__end_vexel_pascal_program" ||
+         numbered("_lv") || numbered("_anon");
+}
+
 // The result of a function: a value the caller's slot holds, a word for the
 // word-sized types and chars, a longword for the others.
 void SetResultType(Compilation& c, ProcedureEntry& entry, const std::string& type_text) {
@@ -168,6 +180,8 @@ void CompileRoutineHeading(Compilation& c, const std::string& full, const std::s
   // The kit's try section takes the word: a routine of that name could be
   // declared but never called.
   if (name == "try") ReportError(c, kErrWrongProcedureEntry, "try is a word the kit reserves (try ... else)");
+  if (IsKitLabel("_" + name))
+    ReportError(c, kErrWrongProcedureEntry, name + " would be written _" + name + ", a label the kit writes itself");
   entry.name = name;
   // "_" + name becomes a label of the output: a second procedure of that
   // name would not assemble. (main and comment, whose labels the program
