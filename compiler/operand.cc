@@ -790,6 +790,7 @@ void MoveArrayElement(Compilation& c, Access& x, const std::string& name) {
   if (text) {
     // A string parameter is the caller's text, which it takes no store to.
     if (x.store && Contains(OperandAddress(c, name), "(a5)")) ReportError(c, kErrWrongOperandType);
+    if (x.store || x.address_of) MarkStringWritten(c, name);
     LoadTextAddress(c, name);
   } else {
     LoadArrayAddress(c, *array, name, x.store);
@@ -989,11 +990,12 @@ const RecordEntry* WholeRecordEntry(Compilation& c, std::string_view text, std::
   text = TrimmedView(text);
   const std::size_t bracket = text.find('[');
   const std::string_view name = TrimmedView(text.substr(0, bracket));
-  if (name.empty() || LookUp(c, name) != nullptr) return nullptr;
+  if (name.empty()) return nullptr;
+  // Most programs have few records: that look-up first.
+  const int r = c.tables.FindRecord(name);
+  if (r < 0 || LookUp(c, name) != nullptr) return nullptr;
   for (char ch : name)
     if (!IsNameChar(ch)) return nullptr;
-  const int r = c.tables.FindRecord(name);
-  if (r < 0) return nullptr;
   index->clear();
   if (bracket != std::string_view::npos) {
     const std::string group = IndexText(c, text.substr(bracket + 1), '[');

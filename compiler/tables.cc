@@ -16,10 +16,14 @@ const VarRecord* Tables::FindVariable(std::string_view name) const {
   // parts are filled from their start without gaps, so each search ends at
   // the part's first free record; every operand of every statement is looked
   // up here.
+  // The first character decides most comparisons without a library call.
+  auto same = [name](const VarRecord& v) {
+    return v.name.size() == name.size() && v.name[0] == name[0] && v.name == name;
+  };
   for (std::size_t k = kParameterBase; k < kVariableRecords && !variables[k].name.empty(); ++k)
-    if (variables[k].name == name) return &variables[k];
+    if (same(variables[k])) return &variables[k];
   for (std::size_t k = 0; k < next_global; ++k)
-    if (variables[k].name == name) return &variables[k];
+    if (same(variables[k])) return &variables[k];
   return nullptr;
 }
 

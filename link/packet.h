@@ -43,6 +43,9 @@ class PacketIo {
   PacketIo(ByteLink& link, const CancelCheck& cancel) : link_(link), cancel_(cancel) { link_.ForgetPace(); }
 
   const std::string& error() const { return error_; }
+  // True when the user asked to stop (Esc, Ctrl+C); the failure is then
+  // "Cancelled".
+  bool Cancelled() { return cancel_ && cancel_() && !Fail("Cancelled"); }
   // Keeps the first failure's message; always false.
   bool Fail(std::string message);
 

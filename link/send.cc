@@ -14,7 +14,7 @@ constexpr std::size_t kChunk = 256;
 
 class Sending : public PacketIo {
  public:
-  Sending(ByteLink& link, const CancelCheck& cancel) : PacketIo(link, cancel), cancel_(cancel) {}
+  using PacketIo::PacketIo;
 
   // The calculator's acknowledge of the PC's last packet; a checksum
   // error there sets `resend`.
@@ -58,12 +58,10 @@ class Sending : public PacketIo {
         out->Write(text);
         shown = percent;
       }
-      if (at + n < packet.size() && cancel_ && cancel_()) return Fail("Cancelled");
+      if (at + n < packet.size() && Cancelled()) return false;
     }
     return true;
   }
-
-  const CancelCheck& cancel_;
 };
 
 std::vector<uint8_t> VarHeaderPacket(const CalcVariable& v) {

@@ -20,6 +20,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <exception>
 #include <string_view>
 
@@ -207,6 +208,9 @@ attr_t TerminalBackend::State::AttrsFor(std::uint8_t attr) const {
 void TerminalBackend::State::DrawCell(int x, int y, std::uint8_t ch, std::uint8_t attr, char32_t unicode) {
   wchar_t text[2] = {static_cast<wchar_t>(unicode != 0 ? unicode : shown_as[ch]), 0};
   if (text[0] < 0x20) text[0] = L' ';
+  // A cell is one column: a character the terminal draws wider (or with no
+  // width, a combining one) would push the rest of the row out of place.
+  if (unicode != 0 && ::wcwidth(text[0]) != 1) text[0] = L'?';
   if (ascii && text[0] > 0x7E) text[0] = AsciiFallback(static_cast<char32_t>(text[0]));
   cchar_t cell;
   setcchar(&cell, text, AttrsFor(attr), PairFor(attr), nullptr);
@@ -339,6 +343,33 @@ bool TerminalBackend::State::ReadBytes(int timeout_ms) {
   }
 }
 
+namespace {
+
+// Our handlers go in first, so ncurses keeps its hands off these signals.
+void InstallSignalHandlers() {
+  struct sigaction fatal = {};
+  fatal.sa_handler = OnFatalSignal;
+  sigemptyset(&fatal.sa_mask);
+  for (int sig : kFatalSignals) ::sigaction(sig, &fatal, nullptr);
+  struct sigaction resize = {};
+  resize.sa_handler = OnResize;
+  sigemptyset(&resize.sa_mask);
+  ::sigaction(SIGWINCH, &resize, nullptr);
+}
+
+// What gives the terminal back, kept ready for a signal handler.
+void NoteRestoreSequence() {
+  g_saved.restore_length = 0;
+  AppendRestore(CursorStyleReset());
+  AppendCapability("sgr0");
+  AppendCapability("op");
+  AppendCapability("cnorm");
+  AppendCapability("rmcup");
+  AppendRestore(kPasteOff);
+}
+
+}  // namespace
+
 std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
   if (g_open) {
     *error = "the terminal is in use";
@@ -359,15 +390,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
     *error = "cannot read the terminal's settings";
     return nullptr;
   }
-  // Our handlers go in first, so ncurses keeps its hands off these signals.
-  struct sigaction fatal = {};
-  fatal.sa_handler = OnFatalSignal;
-  sigemptyset(&fatal.sa_mask);
-  for (int sig : kFatalSignals) ::sigaction(sig, &fatal, nullptr);
-  struct sigaction resize = {};
-  resize.sa_handler = OnResize;
-  sigemptyset(&resize.sa_mask);
-  ::sigaction(SIGWINCH, &resize, nullptr);
+  InstallSignalHandlers();
 
   std::unique_ptr<TerminalBackend> backend(new TerminalBackend());
   backend->state_ = std::make_unique<State>();
@@ -391,13 +414,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
              "\" cannot place the cursor; a full-screen terminal (such as TERM=xterm) is needed";
     return nullptr;
   }
-  g_saved.restore_length = 0;
-  AppendRestore(CursorStyleReset());
-  AppendCapability("sgr0");
-  AppendCapability("op");
-  AppendCapability("cnorm");
-  AppendCapability("rmcup");
-  AppendRestore(kPasteOff);
+  NoteRestoreSequence();
   g_saved.active = 1;
   g_open = backend.get();
   static bool at_exit_registered = false;
@@ -521,6 +538,8 @@ int TerminalBackend::TerminalRows() const {
   if (!state_ || state_->term == nullptr) return screen::kRows;
   return LINES;
 }
+
+int PendingTermination() { return g_termination; }
 
 void DeferTermination() { g_defer_termination = 1; }
 

@@ -89,6 +89,7 @@ ScreenImage Devices::Image(const Machine& m) const {
 
 void Devices::StartView(Machine& m) {
   view_up_ = true;
+  if (view_deadline_ms > m.deadline_ms) m.deadline_ms = view_deadline_ms;
   // The terminal is the view's now: the output waits under the picture.
   m.hold_output = true;
   m.FlushConsole();

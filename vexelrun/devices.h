@@ -58,6 +58,10 @@ class Devices {
   std::function<std::string(int wait_ms)> terminal_input;
   std::function<bool(const std::string&)> terminal_output;
 
+  // The run's time limit once the view is up, in milliseconds of run time;
+  // 0 keeps the limit the run began with.
+  double view_deadline_ms = 0;
+
  private:
   void TakeTypedKeys(Machine& m, int wait_ms);
   void StartView(Machine& m);

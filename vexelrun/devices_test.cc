@@ -76,6 +76,49 @@ TEST(Devices, WaitingForATypedKeyMeetsTheTimeLimit) {
   EXPECT_EQ(m.end, MachineEnd::kTimeLimit);
 }
 
+// The view comes up only once the program uses the screen or its keys;
+// until then the output goes to the terminal as it comes. Once it is up
+// the output waits under the picture and is written whole at the end, and
+// the run's limit becomes the one for a user at the keyboard.
+TEST(Devices, TheViewComesUpWithTheScreenAndHoldsTheOutput) {
+  Machine m;
+  m.keep_output = true;
+  m.deadline_ms = 10000;
+  Devices d(KeySource::kTerminal);
+  d.view_deadline_ms = 1e9;
+  FakeTerminal t;
+  t.Attach(d);
+  d.Refresh(m);
+  EXPECT_EQ(t.shown, "") << "no view for a program that has not used the screen";
+  EXPECT_FALSE(d.view_up());
+
+  m.ram()[kScreenAddress] = 0x80;
+  d.Refresh(m);
+  EXPECT_TRUE(d.view_up());
+  EXPECT_NE(t.shown.find("F12 ends the run"), std::string::npos);
+  EXPECT_EQ(m.deadline_ms, 1e9);
+  EXPECT_TRUE(m.hold_output);
+
+  t.rows = 40;  // rows for the output under the picture
+  const std::string text = "held line\n";
+  m.WriteConsole(1, reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
+  t.shown.clear();
+  d.Refresh(m);
+  EXPECT_NE(t.shown.find("held line"), std::string::npos) << "shown in the rows under the picture";
+  EXPECT_EQ(m.kept_output(), text);
+}
+
+TEST(Devices, ReadingAKeyBringsTheViewUp) {
+  Machine m;
+  m.deadline_ms = 1e9;
+  Devices d(KeySource::kTerminal);
+  FakeTerminal t;
+  t.Attach(d);
+  EXPECT_EQ(d.ReadKey(m, false), -1);
+  EXPECT_TRUE(d.view_up());
+  EXPECT_NE(t.shown.find("keys go to the calculator"), std::string::npos);
+}
+
 TEST(Devices, ScreenIsThePlainPlaneOrTheGreyPlanes) {
   Machine m;
   Devices d(KeySource::kNone);

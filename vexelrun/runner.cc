@@ -315,6 +315,7 @@ struct RunRecord {
   uint64_t passed_reads = 0;
   uint32_t variables_size = 0;
   uint32_t screen_size = 0;  // the screen as the run ends, after the variables
+  uint32_t view_shown = 0;   // the live view came up
 };
 
 struct RunResult {
@@ -453,14 +454,18 @@ struct ProgramBlock {
     std::fprintf(stderr, "vexelrun: %s\n", confinement.c_str());
     _exit(kExitEmulator);
   }
+  // A program that never shows the screen keeps the default limit.
+  const bool first_limit = options.first_timeout_seconds > 0;
+  if (first_limit) devices.view_deadline_ms = options.timeout_seconds * 1000;
   try {
-    machine->Run(options.timeout_seconds * 1000);
+    machine->Run((first_limit ? options.first_timeout_seconds : options.timeout_seconds) * 1000);
   } catch (const std::bad_alloc&) {
     _exit(kExitMemory);
   }
   if (options.live) devices.FinishView(*machine);
 
   record.end = static_cast<uint32_t>(machine->end);
+  record.view_shown = devices.view_up();
   record.exit_code = machine->exit_code;
   record.error_number = machine->error_number;
   record.service = machine->service_number;
@@ -721,12 +726,12 @@ std::string DescribeException(const m68k::ExceptionRecord& e, const std::vector<
   }
 }
 
-// Says how the run ended, when not normally, and returns the exit code.
-int ReportEnding(const RunResult& run, const std::vector<Symbol>& symbols, const RunOptions& options, std::FILE* err) {
-  double timeout = options.timeout_seconds;
+// A run that ended without its record: how its process ended.
+int ReportLostRun(const RunResult& run, const RunOptions& options, std::FILE* err) {
   switch (run.kind) {
     case RunResult::kTimeLimit:
-      std::fprintf(err, "vexelrun: time limit of %s s exceeded; the program was stopped\n", Seconds(timeout).c_str());
+      std::fprintf(err, "vexelrun: time limit of %s s exceeded; the program was stopped\n",
+                   Seconds(options.timeout_seconds).c_str());
       return kExitTimeLimit;
     case RunResult::kMemoryLimit:
       std::fprintf(err, "vexelrun: memory limit of %u MB exceeded; the program was stopped\n",
@@ -744,11 +749,42 @@ int ReportEnding(const RunResult& run, const std::vector<Symbol>& symbols, const
       std::fprintf(err, "vexelrun: the run was stopped (signal %d)\n", run.signal);
       return kExitEmulator;
     case RunResult::kNoRecord:
-      std::fprintf(err, "vexelrun: the run ended without a word (the simulated calculator could not run)\n");
-      return kExitEmulator;
     case RunResult::kRecord:
       break;
   }
+  std::fprintf(err, "vexelrun: the run ended without a word (the simulated calculator could not run)\n");
+  return kExitEmulator;
+}
+
+// A guard was touched: which one, and whether by a stack running out.
+void ReportGuard(const RunRecord& r, const std::vector<Symbol>& symbols, std::FILE* err) {
+  const std::string last = "; last program counter " + Place(r.guard.pc, symbols);
+  switch (static_cast<GuardKind>(r.guard_kind)) {
+    case GuardKind::kProcedureStack:
+    case GuardKind::kCalculatorStack:
+      ReportStackGuard(r, symbols, last, err);
+      break;
+    case GuardKind::kSupervisorStack:
+      std::fprintf(err, "vexelrun: the supervisor stack ran out%s\n", last.c_str());
+      break;
+    default:
+      // A push that runs out faults right under a7; a store far below a7
+      // comes from an index or pointer.
+      if (r.guard.a7 >= kUserStackTop - kUserStackSize && r.guard.a7 - r.guard.address > 16) {
+        std::fprintf(err,
+                     "vexelrun: stray memory access at %s in the guard under the system stack (a7 = %s is "
+                     "inside the stack): an index or pointer outside its variable%s\n",
+                     Hex8(r.guard.address).c_str(), Hex8(r.guard.a7).c_str(), last.c_str());
+      } else {
+        std::fprintf(err, "vexelrun: the system stack ran out (a7 = %s)%s\n", Hex8(r.guard.a7).c_str(), last.c_str());
+      }
+      break;
+  }
+}
+
+// Says how the run ended, when not normally, and returns the exit code.
+int ReportEnding(const RunResult& run, const std::vector<Symbol>& symbols, const RunOptions& options, std::FILE* err) {
+  if (run.kind != RunResult::kRecord) return ReportLostRun(run, options, err);
   const RunRecord& r = run.record;
   if (r.setup_failed) {
     std::fprintf(err, "vexelrun: the linked program cannot be loaded into the calculator's memory\n");
@@ -774,29 +810,7 @@ int ReportEnding(const RunResult& run, const std::vector<Symbol>& symbols, const
                    Hex8(r.service).c_str(), last.c_str());
       return kExitForbidden;
     case MachineEnd::kGuard:
-      last = "; last program counter " + Place(r.guard.pc, symbols);
-      switch (static_cast<GuardKind>(r.guard_kind)) {
-        case GuardKind::kProcedureStack:
-        case GuardKind::kCalculatorStack:
-          ReportStackGuard(r, symbols, last, err);
-          break;
-        case GuardKind::kSupervisorStack:
-          std::fprintf(err, "vexelrun: the supervisor stack ran out%s\n", last.c_str());
-          break;
-        default:
-          // A push that runs out faults right under a7; a store far below
-          // a7 comes from an index or pointer.
-          if (r.guard.a7 >= kUserStackTop - kUserStackSize && r.guard.a7 - r.guard.address > 16) {
-            std::fprintf(err,
-                         "vexelrun: stray memory access at %s in the guard under the system stack (a7 = %s is "
-                         "inside the stack): an index or pointer outside its variable%s\n",
-                         Hex8(r.guard.address).c_str(), Hex8(r.guard.a7).c_str(), last.c_str());
-          } else {
-            std::fprintf(err, "vexelrun: the system stack ran out (a7 = %s)%s\n", Hex8(r.guard.a7).c_str(),
-                         last.c_str());
-          }
-          break;
-      }
+      ReportGuard(r, symbols, err);
       return kExitFault;
     case MachineEnd::kHalted:
       std::fprintf(err, "vexelrun: the processor halted: a fault while it took the exception of another%s\n",
@@ -806,8 +820,11 @@ int ReportEnding(const RunResult& run, const std::vector<Symbol>& symbols, const
       std::fprintf(err, "vexelrun: the processor stopped (a stop instruction) and nothing would wake it%s\n",
                    last.c_str());
       return kExitEmulator;
-    case MachineEnd::kTimeLimit:
-      std::fprintf(err, "vexelrun: time limit of %s s exceeded%s\n", Seconds(timeout).c_str(), last.c_str());
+    case MachineEnd::kTimeLimit: {
+      const bool first = options.first_timeout_seconds > 0 && !r.view_shown;
+      std::fprintf(err, "vexelrun: time limit of %s s exceeded%s\n",
+                   Seconds(first ? options.first_timeout_seconds : options.timeout_seconds).c_str(), last.c_str());
+    }
       return kExitTimeLimit;
     case MachineEnd::kOutputError:
       throw dos::IoError(dos::IoErrorFromErrno(r.error_number, true), "standard output");
@@ -1158,7 +1175,10 @@ int RunProgram(const RunOptions& given, std::FILE* out, std::FILE* err) {
   // The screen is shown live, and typed keys taken, only on a terminal and
   // only when --keys does not give the keys. The user then ends the run.
   options.live = !options.has_keys && !options.translate_only && rawterm::Interactive() && !crt::DumbTerminal();
-  if (options.live && !options.timeout_given) options.timeout_seconds = kLiveTimeoutSeconds;
+  if (options.live && !options.timeout_given) {
+    options.first_timeout_seconds = options.timeout_seconds;
+    options.timeout_seconds = kLiveTimeoutSeconds;
+  }
   std::string base = BaseName(options.program);
   if (!options.translate_only) {
     const std::string kernel_file = KernelFileFor(options.program, base);

@@ -39,8 +39,11 @@ struct RunOptions {
   int screen_scale = 1;             // pixels of the PNG per pixel of the screen
   bool has_keys = false;            // --keys given: the keys, and no live view
   std::vector<uint16_t> keys;
-  bool timeout_given = false;         // --timeout given: it holds in the live view too
-  bool live = false;                  // set by the run: the screen shown live on the terminal
+  bool timeout_given = false;  // --timeout given: it holds in the live view too
+  bool live = false;           // set by the run: the screen shown live on the terminal
+  // Set by the run: live, without --timeout, the limit until the view comes
+  // up (the user at the keyboard ends the run after); 0 when none.
+  double first_timeout_seconds = 0;
   bool screen_text = true;            // without the live view, the screen as text at the end
   bool raw = false;                   // --raw: the program's bytes reach a terminal unchanged
   uint64_t output_limit = 16u << 20;  // bytes the program may write

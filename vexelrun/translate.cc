@@ -430,38 +430,8 @@ class Translator {
     // Any line but a data line ends the storage that data lines extend.
     const size_t extendable = l.label.empty() ? continued_ : kNoLabel;
     continued_ = kNoLabel;
+    if (TranslateDirective(l, op, label, place, depth)) return;
 
-    if (op == "include") {
-      Include(l, place, depth);
-      return;
-    }
-    if (op == "end") {
-      if (!label.empty()) Emit(label, place);
-      t_.ended = true;
-      return;
-    }
-    if (op == "bss" || op == "text" || op == "data" || op == "code" || op == "section") {
-      t_.in_bss = op == "bss" || (op == "section" && Lower(l.operands).find("bss") != std::string::npos);
-      maybe_odd_ = false;
-      flows_ = false;
-      Emit(label + " " + l.operation + (l.operands.empty() ? "" : " " + l.operands), place);
-      // The stacks live here and are written all the time: never beside code.
-      if (t_.in_bss && !options_.for_calculator) EmitPageAlign(t_, place);
-      return;
-    }
-    // Conditional assembly, with which include files guard themselves
-    // against a second inclusion ("ifnd name" ... "endc"); GNU as spells
-    // the tests out.
-    if (op == "ifd" || op == "ifnd" || op == "endc") {
-      const char* gas = op == "ifd" ? "ifdef" : op == "ifnd" ? "ifndef" : "endc";
-      Emit(label + " " + gas + (l.operands.empty() ? "" : " " + RenameOperands(l.operands, place)), place);
-      return;
-    }
-    if (op == "incbin") {
-      PageBoundaryBefore(true, place);
-      IncludeBinary(l, label, place);
-      return;
-    }
     bool data = op.compare(0, 3, "dc.") == 0 || op.compare(0, 3, "ds.") == 0 || op == "dc" || op == "ds";
     if (data && !l.label.empty()) PageBoundaryBefore(true, place);
     if (!data && !op.empty() && op != "even" && op != "xdef" && op != "xref" && op != "equ" && op != "set" &&
@@ -470,24 +440,7 @@ class Translator {
       AlignIfNeeded(place);  // an instruction
       flows_ = !EndsTheFlow(op);
     }
-    if (data) {
-      if (op == "dc" || op == "ds") op += ".w";
-      bool padded = false;
-      if (op[3] != 'b' || (!l.label.empty() && op[1] == 's')) padded = AlignIfNeeded(place);
-      long long size = StorageSize(op, l.operands, place);
-      NoteStorage(l.label, op, size, padded ? kNoLabel : extendable);
-      if (op[3] == 'b' && (size < 0 || size % 2 != 0)) maybe_odd_ = true;
-      if (op == "dc.b" && l.operands.find('"') != std::string::npos) {
-        // An empty text gives no item at all.
-        std::string items;
-        for (const std::string& item : SplitItems(l.operands, place)) {
-          std::string renamed = RenameOperands(item, place);
-          if (!renamed.empty()) items += (items.empty() ? "" : ",") + renamed;
-        }
-        Emit(items.empty() ? label : label + " " + l.operation + " " + items, place);
-        return;
-      }
-    }
+    if (data && TranslateData(l, op, label, extendable, place)) return;
     if (op == "jsr" && Lower(l.operands) == "paslib::enabletry") {
       Emit(label + " " + l.operation + " " + RenameOperands(l.operands, place), place);
       open_tries_.push_back(++try_serial_);
@@ -499,11 +452,67 @@ class Translator {
       tries_.push_back(open_tries_.back());
       open_tries_.pop_back();
     }
-    // Guards around the two stacks of compiled programs make an overflow
-    // a fault that vexelrun names, not a silent write over other data.
-    // Outside them a gap of memory that may be read: a variable beside it
-    // read one element too far gives what the calculator would (vexelrun
-    // warns of it), and only a store there is a fault.
+    EmitStatement(l, op, label, place);
+  }
+
+  // The lines that are not instructions or storage; false for the others.
+  bool TranslateDirective(const AsmLine& l, const std::string& op, const std::string& label, const SourcePlace& place,
+                          int depth) {
+    if (op == "include") {
+      Include(l, place, depth);
+    } else if (op == "end") {
+      if (!label.empty()) Emit(label, place);
+      t_.ended = true;
+    } else if (op == "bss" || op == "text" || op == "data" || op == "code" || op == "section") {
+      t_.in_bss = op == "bss" || (op == "section" && Lower(l.operands).find("bss") != std::string::npos);
+      maybe_odd_ = false;
+      flows_ = false;
+      Emit(label + " " + l.operation + (l.operands.empty() ? "" : " " + l.operands), place);
+      // The stacks live here and are written all the time: never beside code.
+      if (t_.in_bss && !options_.for_calculator) EmitPageAlign(t_, place);
+    } else if (op == "ifd" || op == "ifnd" || op == "endc") {
+      // Conditional assembly, with which include files guard themselves
+      // against a second inclusion ("ifnd name" ... "endc"); GNU as spells
+      // the tests out.
+      const char* gas = op == "ifd" ? "ifdef" : op == "ifnd" ? "ifndef" : "endc";
+      Emit(label + " " + gas + (l.operands.empty() ? "" : " " + RenameOperands(l.operands, place)), place);
+    } else if (op == "incbin") {
+      PageBoundaryBefore(true, place);
+      IncludeBinary(l, label, place);
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  // A dc or ds line: its storage noted, the alignment it needs put before
+  // it. True when the line is written already (a dc.b with texts).
+  bool TranslateData(const AsmLine& l, std::string& op, const std::string& label, size_t extendable,
+                     const SourcePlace& place) {
+    if (op == "dc" || op == "ds") op += ".w";
+    bool padded = false;
+    if (op[3] != 'b' || (!l.label.empty() && op[1] == 's')) padded = AlignIfNeeded(place);
+    long long size = StorageSize(op, l.operands, place);
+    NoteStorage(l.label, op, size, padded ? kNoLabel : extendable);
+    if (op[3] == 'b' && (size < 0 || size % 2 != 0)) maybe_odd_ = true;
+    if (op != "dc.b" || l.operands.find('"') == std::string::npos) return false;
+    // An empty text gives no item at all.
+    std::string items;
+    for (const std::string& item : SplitItems(l.operands, place)) {
+      std::string renamed = RenameOperands(item, place);
+      if (!renamed.empty()) items += (items.empty() ? "" : ",") + renamed;
+    }
+    Emit(items.empty() ? label : label + " " + l.operation + " " + items, place);
+    return true;
+  }
+
+  // An instruction or storage line as it is, names renamed. Guards around
+  // the two stacks of compiled programs make an overflow a fault that
+  // vexelrun names, not a silent write over other data. Outside them a gap
+  // of memory that may be read: a variable beside it read one element too
+  // far gives what the calculator would (vexelrun warns of it), and only a
+  // store there is a fault.
+  void EmitStatement(const AsmLine& l, const std::string& op, const std::string& label, const SourcePlace& place) {
     std::string guard, gap;
     if (t_.in_bss && op == "ds.b" && (l.label == "stack" || l.label == "calc_stack") && !options_.for_calculator) {
       guard = "__vexel_guard_" + l.label;

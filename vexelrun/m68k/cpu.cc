@@ -1191,42 +1191,47 @@ void Cpu::Execute(uint16_t op) {
   }
 }
 
+// movep, btst, bchg, bclr, bset.
+void Cpu::Line0Bits(uint16_t op, int mode, int reg) {
+  if ((op & 0x138) == 0x108) {  // movep
+    int dn = (op >> 9) & 7;
+    uint32_t at = a[reg] + Extend(Fetch16(), 2);
+    bool to_memory = op & 0x80, longword = op & 0x40;
+    int bytes = longword ? 4 : 2;
+    if (to_memory) {
+      for (int i = 0; i < bytes; i++) Write8(at + 2 * i, d[dn] >> (8 * (bytes - 1 - i)));
+    } else {
+      uint32_t v = 0;
+      for (int i = 0; i < bytes; i++) v = v << 8 | Read8(at + 2 * i);
+      if (longword)
+        d[dn] = v;
+      else
+        d[dn] = (d[dn] & 0xffff0000u) | v;
+    }
+    return;
+  }
+  int kind = (op >> 6) & 3;  // btst, bchg, bclr, bset
+  bool dynamic = op & 0x100;
+  uint32_t modes = kind == 0 ? (dynamic ? kDataModes : kDataModes & ~0x800u) : kDataAlterableModes;
+  if (!Takes(mode, reg, modes)) Raise(kIllegal);
+  uint32_t bit = dynamic ? d[(op >> 9) & 7] : Fetch16() & 0xff;
+  int size = mode == 0 ? 4 : 1;
+  bit &= size == 4 ? 31 : 7;
+  Location at = Resolve(mode, reg, size);
+  uint32_t v = Get(at, size);
+  sr_ = static_cast<uint16_t>((v >> bit) & 1 ? sr_ & ~kZ : sr_ | kZ);
+  if (kind == 1)
+    Put(at, size, v ^ (1u << bit));
+  else if (kind == 2)
+    Put(at, size, v & ~(1u << bit));
+  else if (kind == 3)
+    Put(at, size, v | (1u << bit));
+}
+
 void Cpu::Line0(uint16_t op) {
   int mode = (op >> 3) & 7, reg = op & 7;
   if ((op & 0x100) || (op & 0xf00) == 0x800) {
-    if ((op & 0x138) == 0x108) {  // movep
-      int dn = (op >> 9) & 7;
-      uint32_t at = a[reg] + Extend(Fetch16(), 2);
-      bool to_memory = op & 0x80, longword = op & 0x40;
-      int bytes = longword ? 4 : 2;
-      if (to_memory) {
-        for (int i = 0; i < bytes; i++) Write8(at + 2 * i, d[dn] >> (8 * (bytes - 1 - i)));
-      } else {
-        uint32_t v = 0;
-        for (int i = 0; i < bytes; i++) v = v << 8 | Read8(at + 2 * i);
-        if (longword)
-          d[dn] = v;
-        else
-          d[dn] = (d[dn] & 0xffff0000u) | v;
-      }
-      return;
-    }
-    int kind = (op >> 6) & 3;  // btst, bchg, bclr, bset
-    bool dynamic = op & 0x100;
-    uint32_t modes = kind == 0 ? (dynamic ? kDataModes : kDataModes & ~0x800u) : kDataAlterableModes;
-    if (!Takes(mode, reg, modes)) Raise(kIllegal);
-    uint32_t bit = dynamic ? d[(op >> 9) & 7] : Fetch16() & 0xff;
-    int size = mode == 0 ? 4 : 1;
-    bit &= size == 4 ? 31 : 7;
-    Location at = Resolve(mode, reg, size);
-    uint32_t v = Get(at, size);
-    sr_ = static_cast<uint16_t>((v >> bit) & 1 ? sr_ & ~kZ : sr_ | kZ);
-    if (kind == 1)
-      Put(at, size, v ^ (1u << bit));
-    else if (kind == 2)
-      Put(at, size, v & ~(1u << bit));
-    else if (kind == 3)
-      Put(at, size, v | (1u << bit));
+    Line0Bits(op, mode, reg);
     return;
   }
   int which = (op >> 9) & 7;  // ori, andi, subi, addi, -, eori, cmpi
@@ -1357,62 +1362,7 @@ void Cpu::Movem(uint16_t op) {
 void Cpu::Line4(uint16_t op) {
   int mode = (op >> 3) & 7, reg = op & 7;
   if (op == 0x4afc) Raise(kIllegal);
-  switch (op & 0xffc0) {
-    case 0x40c0: {  // move from sr: open to user mode on the 68000
-      if (!Takes(mode, reg, kDataAlterableModes)) Raise(kIllegal);
-      Location at = Resolve(mode, reg, 2);
-      Put(at, 2, sr_);
-      return;
-    }
-    case 0x44c0:
-    case 0x46c0: {  // move to ccr, move to sr
-      bool whole = (op & 0xffc0) == 0x46c0;
-      if (!Takes(mode, reg, kDataModes)) Raise(kIllegal);
-      if (whole) RequireSupervisor();
-      uint32_t v = Get(Resolve(mode, reg, 2), 2);
-      if (whole)
-        SetSr(static_cast<uint16_t>(v));
-      else
-        sr_ = static_cast<uint16_t>((sr_ & 0xff00) | (v & 0x1f));
-      return;
-    }
-    case 0x4800: {  // nbcd
-      if (!Takes(mode, reg, kDataAlterableModes)) Raise(kIllegal);
-      Location at = Resolve(mode, reg, 1);
-      Put(at, 1, Bcd(0, Get(at, 1), false));
-      return;
-    }
-    case 0x4840:
-      if (mode == 0) {  // swap
-        d[reg] = d[reg] << 16 | d[reg] >> 16;
-        sr_ = LogicFlags(sr_, d[reg], 4);
-        return;
-      }
-      if (!Takes(mode, reg, kControlModes)) Raise(kIllegal);  // pea
-      {
-        uint32_t at = Address(mode, reg);
-        Push32(at);
-      }
-      return;
-    case 0x4ac0: {  // tas
-      if (!Takes(mode, reg, kDataAlterableModes)) Raise(kIllegal);
-      Location at = Resolve(mode, reg, 1);
-      uint32_t v = Get(at, 1);
-      sr_ = LogicFlags(sr_, v, 1);
-      Put(at, 1, v | 0x80);
-      return;
-    }
-    case 0x4e80:
-    case 0x4ec0: {  // jsr, jmp
-      if (!Takes(mode, reg, kControlModes)) Raise(kIllegal);
-      uint32_t to = Address(mode, reg);
-      if (!(op & 0x40)) Push32(pc);
-      pc = to;
-      return;
-    }
-    default:
-      break;
-  }
+  if (Line4Fixed(op, mode, reg)) return;
   if ((op & 0xfb80) == 0x4880) {
     if (mode == 0) {  // ext
       if (op & 0x400) Raise(kIllegal);
@@ -1447,31 +1397,7 @@ void Cpu::Line4(uint16_t op) {
   }
   int size = SizeField((op >> 6) & 3);
   if ((op & 0xf900) == 0x4000 && size != 0) {
-    // negx, clr, neg, not
-    if (!Takes(mode, reg, kDataAlterableModes)) Raise(kIllegal);
-    Location at = Resolve(mode, reg, size);
-    uint32_t v = Get(at, size), r;
-    switch ((op >> 9) & 3) {
-      case 0: {
-        uint32_t x = (sr_ & kX) ? 1 : 0;
-        r = 0 - v - x;
-        sr_ = SubFlags(sr_, v, 0, r, size, true);
-        break;
-      }
-      case 1:
-        r = 0;
-        sr_ = static_cast<uint16_t>((sr_ & ~(kN | kV | kC)) | kZ);
-        break;
-      case 2:
-        r = 0 - v;
-        sr_ = SubFlags(sr_, v, 0, r, size, false);
-        break;
-      default:
-        r = ~v;
-        sr_ = LogicFlags(sr_, r, size);
-        break;
-    }
-    Put(at, size, r);
+    Line4Unary(op, mode, reg, size);
     return;
   }
   if ((op & 0xff00) == 0x4a00 && size != 0) {  // tst
@@ -1479,6 +1405,100 @@ void Cpu::Line4(uint16_t op) {
     sr_ = LogicFlags(sr_, Get(Resolve(mode, reg, size), size), size);
     return;
   }
+  Line4Control(op, reg);
+}
+
+// The line 4 instructions of one fixed pattern each (move from and to sr
+// and ccr, nbcd, swap and pea, tas, jsr and jmp); false for the others.
+bool Cpu::Line4Fixed(uint16_t op, int mode, int reg) {
+  switch (op & 0xffc0) {
+    case 0x40c0: {  // move from sr: open to user mode on the 68000
+      if (!Takes(mode, reg, kDataAlterableModes)) Raise(kIllegal);
+      Location at = Resolve(mode, reg, 2);
+      Put(at, 2, sr_);
+      return true;
+    }
+    case 0x44c0:
+    case 0x46c0: {  // move to ccr, move to sr
+      bool whole = (op & 0xffc0) == 0x46c0;
+      if (!Takes(mode, reg, kDataModes)) Raise(kIllegal);
+      if (whole) RequireSupervisor();
+      uint32_t v = Get(Resolve(mode, reg, 2), 2);
+      if (whole)
+        SetSr(static_cast<uint16_t>(v));
+      else
+        sr_ = static_cast<uint16_t>((sr_ & 0xff00) | (v & 0x1f));
+      return true;
+    }
+    case 0x4800: {  // nbcd
+      if (!Takes(mode, reg, kDataAlterableModes)) Raise(kIllegal);
+      Location at = Resolve(mode, reg, 1);
+      Put(at, 1, Bcd(0, Get(at, 1), false));
+      return true;
+    }
+    case 0x4840:
+      if (mode == 0) {  // swap
+        d[reg] = d[reg] << 16 | d[reg] >> 16;
+        sr_ = LogicFlags(sr_, d[reg], 4);
+        return true;
+      }
+      if (!Takes(mode, reg, kControlModes)) Raise(kIllegal);  // pea
+      {
+        uint32_t at = Address(mode, reg);
+        Push32(at);
+      }
+      return true;
+    case 0x4ac0: {  // tas
+      if (!Takes(mode, reg, kDataAlterableModes)) Raise(kIllegal);
+      Location at = Resolve(mode, reg, 1);
+      uint32_t v = Get(at, 1);
+      sr_ = LogicFlags(sr_, v, 1);
+      Put(at, 1, v | 0x80);
+      return true;
+    }
+    case 0x4e80:
+    case 0x4ec0: {  // jsr, jmp
+      if (!Takes(mode, reg, kControlModes)) Raise(kIllegal);
+      uint32_t to = Address(mode, reg);
+      if (!(op & 0x40)) Push32(pc);
+      pc = to;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// negx, clr, neg, not.
+void Cpu::Line4Unary(uint16_t op, int mode, int reg, int size) {
+  if (!Takes(mode, reg, kDataAlterableModes)) Raise(kIllegal);
+  Location at = Resolve(mode, reg, size);
+  uint32_t v = Get(at, size), r;
+  switch ((op >> 9) & 3) {
+    case 0: {
+      uint32_t x = (sr_ & kX) ? 1 : 0;
+      r = 0 - v - x;
+      sr_ = SubFlags(sr_, v, 0, r, size, true);
+      break;
+    }
+    case 1:
+      r = 0;
+      sr_ = static_cast<uint16_t>((sr_ & ~(kN | kV | kC)) | kZ);
+      break;
+    case 2:
+      r = 0 - v;
+      sr_ = SubFlags(sr_, v, 0, r, size, false);
+      break;
+    default:
+      r = ~v;
+      sr_ = LogicFlags(sr_, r, size);
+      break;
+  }
+  Put(at, size, r);
+}
+
+// trap, link, unlk, move usp and the instructions of no operand.
+void Cpu::Line4Control(uint16_t op, int reg) {
   if ((op & 0xfff0) == 0x4e40) {  // trap
     if ((op & 15) == 0) {
       events_ |= kServiceEvent;

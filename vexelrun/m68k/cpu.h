@@ -154,7 +154,11 @@ class Cpu {
 
   void Line0(uint16_t op);
   void Move(uint16_t op);
+  void Line0Bits(uint16_t op, int mode, int reg);
   void Line4(uint16_t op);
+  bool Line4Fixed(uint16_t op, int mode, int reg);
+  void Line4Unary(uint16_t op, int mode, int reg, int size);
+  void Line4Control(uint16_t op, int reg);
   void Line5(uint16_t op);
   void Branch(uint16_t op);
   void Line8(uint16_t op);
