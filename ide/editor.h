@@ -53,6 +53,7 @@ inline constexpr std::uint8_t kCtrlD = 4;  // delete the line
 inline constexpr std::uint8_t kCtrlF = 6;
 inline constexpr std::uint8_t kCtrlG = 7;
 inline constexpr std::uint8_t kCtrlR = 18;  // find and replace
+inline constexpr std::uint8_t kCtrlS = 19;  // save, as F2
 inline constexpr std::uint8_t kCtrlV = 22;  // paste the block
 inline constexpr std::uint8_t kCtrlX = 24;  // cut the block
 inline constexpr std::uint8_t kCtrlY = 25;
