@@ -116,6 +116,18 @@ std::string TypeAfterColon(const std::string& text) {
   return Trim(type);
 }
 
+// The labels the compiler writes for its own storage and jumps: texts
+// (_apv_), locals of a name taken already (_lv), types of their own
+// (_anon), jump targets (__label_) and the program's end.
+bool IsKitLabel(std::string_view label) {
+  auto numbered = [label](std::string_view prefix) {
+    return label.substr(0, prefix.size()) == prefix && label.size() > prefix.size() && label[prefix.size()] >= '0' &&
+           label[prefix.size()] <= '9';
+  };
+  return label.substr(0, 5) == "_apv_" || label.substr(0, 8) == "__label_" || label == "__end_vexel_pascal_program" ||
+         numbered("_lv") || numbered("_anon");
+}
+
 // The result of a function: a value the caller's slot holds, a word for the
 // word-sized types and chars, a longword for the others.
 void SetResultType(Compilation& c, ProcedureEntry& entry, const std::string& type_text) {
@@ -167,6 +179,8 @@ void CompileRoutineHeading(Compilation& c, const std::string& full, const std::s
   // The kit's try section takes the word: a routine of that name could be
   // declared but never called.
   if (name == "try") ReportError(c, kErrWrongProcedureEntry, "try is a word the kit reserves (try ... else)");
+  if (IsKitLabel("_" + name))
+    ReportError(c, kErrWrongProcedureEntry, name + " would be written _" + name + ", a label the kit writes itself");
   entry.name = name;
   // "_" + name becomes a label of the output: a second procedure of that
   // name would not assemble. (main and comment, whose labels the program
@@ -376,6 +390,42 @@ void WriteInitialisedArray(Compilation& c, const VarRecord& v) {
   }
 }
 
+// A string's storage: its text and zero. One that a statement writes, or
+// that has no first value, takes its whole capacity as every assignment
+// leaves it: the text, its zero, blanks, and the zero at the capacity.
+// Storage too long for one line goes on in lines of its own.
+void WriteStringData(Compilation& c, const std::string& name, const DataEntry& entry, const std::string& body) {
+  constexpr std::size_t kPiece = 64;
+  constexpr std::size_t kOneLine = 200;
+  std::vector<std::string> items;
+  auto quoted = [&items](const std::string& text) {
+    for (std::size_t at = 0; at < text.size(); at += kPiece) items.push_back(QuotedData(text.substr(at, kPiece)));
+  };
+  quoted(body);
+  if (body.empty()) items.push_back("\"\"");
+  items.push_back("0");
+  if (body.size() < entry.capacity && (entry.written || !entry.first_value)) {
+    if (body.empty()) items.erase(items.begin());
+    quoted(RepeatChar(static_cast<int>(entry.capacity - body.size() - 1), ' '));
+    items.push_back("0");
+  }
+  std::string whole = name + " dc.b ";
+  for (std::size_t k = 0; k < items.size(); ++k) whole += (k == 0 ? "" : ",") + items[k];
+  if (whole.size() <= kOneLine) return c.writer.EmitLine(whole);
+  std::string line = name + " dc.b ";
+  bool first_item = true;
+  for (const std::string& item : items) {
+    if (!first_item && line.size() + item.size() > kPiece + 16) {
+      c.writer.EmitLine(line);
+      line = " dc.b ";
+      first_item = true;
+    }
+    line += (first_item ? "" : ",") + item;
+    first_item = false;
+  }
+  c.writer.EmitLine(line);
+}
+
 void WriteDataSection(Compilation& c) {
   const Tables& t = c.tables;
   int k = 0;
@@ -396,12 +446,13 @@ void WriteDataSection(Compilation& c) {
         c.writer.EmitLine(name + " dc.b " + (v.initial.empty() ? std::string("0") : v.initial.str()));
         break;
       case kTypeString: {
-        const std::string text = k < t.data_count ? t.data[static_cast<std::size_t>(k)].text.str() : "S";
+        const DataEntry entry = k < t.data_count ? t.data[static_cast<std::size_t>(k)] : DataEntry{"S", {}};
+        const std::string& text = entry.text.str();
         const std::string body = text.empty() ? std::string() : text.substr(1);
         if (!text.empty() && text[0] == kDataFile) {
           c.writer.EmitLine(name + " INCBIN \"" + body + "\"");
         } else {
-          c.writer.EmitLine(name + " dc.b " + QuotedData(body) + ",0");
+          WriteStringData(c, name, entry, body);
         }
         ++k;
         break;

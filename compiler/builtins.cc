@@ -98,12 +98,10 @@ void WriteValue(Compilation& c, const std::string& routine, const std::string& v
 // A text joined with "+" ("'x: ' + s"): write takes its parts one by one.
 bool IsTextJoin(const Compilation& c, std::string_view argument) {
   int depth = 0;
-  bool quoted = false, joined = false, text = false;
+  bool joined = false, text = false;
   std::size_t start = 0;
-  for (std::size_t i = 0; i <= argument.size(); ++i) {
+  for (std::size_t i = 0; i <= argument.size(); i = i < argument.size() ? StepOver(argument, i) : i + 1) {
     const char ch = i < argument.size() ? argument[i] : '+';
-    if (ch == '\'') quoted = !quoted;
-    if (quoted) continue;
     if (ch == '(' || ch == '[') ++depth;
     if (ch == ')' || ch == ']') --depth;
     if (ch != '+' || depth != 0) continue;

@@ -279,7 +279,8 @@ std::string QuotedValue(Compilation& c, const std::string& statement) {
   return Before(rest, "';");
 }
 
-void AddStringVariable(Compilation& c, const std::string& name, std::string_view data_text) {
+void AddStringVariable(Compilation& c, const std::string& name, std::string_view data_text, int capacity = -1,
+                       bool first_value = false) {
   CheckName(c, name);
   VarRecord record;
   record.name = name;
@@ -287,6 +288,38 @@ void AddStringVariable(Compilation& c, const std::string& name, std::string_view
   record.accumulated_size = 4;
   AddGlobalVariable(c, record);
   AddDataEntry(c, data_text, name);
+  DataEntry& entry = c.tables.data[c.tables.data_count - 1u];
+  entry.capacity = static_cast<uint16_t>(capacity < 0 ? static_cast<int>(data_text.size()) - 1 : capacity);
+  entry.first_value = first_value;
+}
+
+// "s: string[10]", "s: string", "s: string = 'abc'", "s: string[10] = 'ab'":
+// the capacity is the type's (string alone 255), whatever the first value.
+// Without one, a string[n] is n blanks, as the kit has always stored it,
+// and a string alone is empty.
+void CompileStringDeclaration(Compilation& c, const std::string& statement, const std::string& name) {
+  long capacity = kMaxStringCapacity;
+  const std::size_t bracket = statement.find("string[");
+  if (bracket != std::string::npos) {
+    if (!ParseDecimal(Trim(Between(statement.substr(bracket), "[", "]")), &capacity) || capacity < 0)
+      ReportError(c, kErrWrongType);
+    if (capacity > kMaxStringCapacity) ReportError(c, kErrDataTextTooLong);
+  }
+  const bool first_value = Contains(After(statement, "string"), "=");
+  if (first_value) {
+    std::string value = QuotedValue(c, statement);
+    if (static_cast<long>(value.size()) > capacity) value.resize(static_cast<std::size_t>(capacity));
+    return AddStringVariable(c, name, std::string(1, kDataString) + value, static_cast<int>(capacity), true);
+  }
+  // "s, t: string[10];" gives each name storage of its own.
+  const std::string text =
+      std::string(1, kDataString) + (bracket != std::string::npos ? RepeatChar(static_cast<int>(capacity), ' ') : "");
+  std::string rest = name;
+  for (;;) {
+    AddStringVariable(c, Trim(Before(rest, ",")), text, static_cast<int>(capacity));
+    if (!Contains(rest, ",")) break;
+    rest = After(rest, ",");
+  }
 }
 
 // <name>: record  |  <name>: array[<n>] of record
@@ -534,21 +567,8 @@ void CompileDeclaration(Compilation& c, const std::string& written) {
   const std::string name = Trim(Before(statement, ":"));
   // Strings, files and records have static storage only.
   if (c.block.inside_procedure && c.block.recursive_routine) ReportError(c, kErrFrameLocal);
-  if (is_string && Contains(statement, "string[")) {
-    long capacity = 0;
-    if (!ParseDecimal(Trim(Between(statement, "[", "]")), &capacity) || capacity < 0) ReportError(c, kErrWrongType);
-    // The string's storage is its blank-filled text with a closing zero.
-    if (capacity > static_cast<long>(decltype(DataEntry::text)::kCapacity) - 1) ReportError(c, kErrDataTextTooLong);
-    // "s, t: string[10];" gives each name storage of its own.
-    const std::string blanks = std::string(1, kDataString) + RepeatChar(static_cast<int>(capacity), ' ');
-    std::string rest = name;
-    for (;;) {
-      AddStringVariable(c, Trim(Before(rest, ",")), blanks);
-      if (!Contains(rest, ",")) break;
-      rest = After(rest, ",");
-    }
-  } else if (is_string) {
-    AddStringVariable(c, name, std::string(1, kDataString) + QuotedValue(c, statement));
+  if (is_string) {
+    CompileStringDeclaration(c, statement, name);
   } else if (is_record) {
     CompileInlineRecords(c, statement);
   } else {
@@ -684,10 +704,20 @@ void AddDataEntry(Compilation& c, std::string_view text, std::string_view name) 
   entry.name = name;
 }
 
+void MarkStringWritten(Compilation& c, std::string_view name) {
+  for (int k = 0; k < c.tables.data_count; ++k)
+    if (c.tables.data[static_cast<std::size_t>(k)].name == name)
+      c.tables.data[static_cast<std::size_t>(k)].written = true;
+}
+
 std::string AddStringConstant(Compilation& c, std::string_view value) {
+  // A literal shares the storage of an equal literal, never a variable's,
+  // which a statement may change.
   for (int k = 0; k < c.tables.data_count; ++k) {
     const DataEntry& entry = c.tables.data[static_cast<std::size_t>(k)];
-    if (!entry.text.empty() && std::string_view(entry.text).substr(1) == value) return entry.name;
+    if (!entry.text.empty() && std::string_view(entry.text).substr(1) == value &&
+        entry.name.str().rfind("_apv_", 0) == 0)
+      return entry.name;
   }
   const std::string name = "_apv_" + IntToStr(c.hidden_constants);
   if (c.tables.next_global >= kGlobalVariables) ReportError(c, kErrTooManyGlobals);

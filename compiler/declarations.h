@@ -52,6 +52,9 @@ std::string RandomState(Compilation& c);
 // Appends a data entry; kErrTooManyStrings when full, kErrDataTextTooLong
 // when the text would not fit its 80 characters.
 void AddDataEntry(Compilation& c, std::string_view text, std::string_view name);
+// A statement writes the string variable `name`: its storage is its whole
+// capacity.
+void MarkStringWritten(Compilation& c, std::string_view name);
 
 // The hidden string constant holding `value`: an existing data entry with
 // that text, or a new "_apv_<n>" string variable with its data entry. Returns

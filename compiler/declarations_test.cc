@@ -120,7 +120,10 @@ TEST(VarSection, DeclaresVariablesStringsAndFiles) {
   }
   EXPECT_EQ(9, v.t.c.tables.next_global);
   EXPECT_EQ("S     ", v.data(0));
+  EXPECT_EQ(5, v.t.c.tables.data[0].capacity);
   EXPECT_EQ("SHi", v.data(1));
+  // A string's capacity is its type's, whatever its first value.
+  EXPECT_EQ(255, v.t.c.tables.data[1].capacity);
   EXPECT_EQ("Epic.bin", v.data(2));
   EXPECT_EQ(5, v.t.c.tables.data_count);
   // The section ends before "begin", which is read again.
@@ -198,13 +201,12 @@ TEST(VarSection, RecordFieldsWiderThanAByteLieEven) {
 
 TEST(VarSection, Errors) {
   const ErrorCase kCases[] = {
-      {"var t: string;", 20},
       {"var t: string = Hi;", 20},
       {"var t: string = 'Hi;", kErrOpenLiteral},
       {"var f: external;", 20},
       {"var g: sprites = 'x;", kErrOpenLiteral},
       {"var s: string[x];", 9},
-      {"var s: string[80];", kErrDataTextTooLong},
+      {"var s: string[256];", kErrDataTextTooLong},
       {"var r: array[x] of record", 29},
       {"var r: record a: integer;", kErrEndNotFound},
       {"var r: record a, b, c, d, e, f, g, h: integer; i, j, k, l, m, n, o, p, q: integer; end;", kErrTooManyFields},
@@ -246,8 +248,8 @@ TEST(VarSection, Capacities) {
     for (int i = 0; i < kMaxDataEntries; ++i) AddDataEntry(t.c, "Sx", "x");
     EXPECT_EQ(kErrTooManyStrings, ErrorNumberOf([&] { AddDataEntry(t.c, "Sx", "x"); }));
     TestCompilation u;
-    EXPECT_EQ(0, ErrorNumberOf([&] { AddDataEntry(u.c, std::string(80, 'S'), "x"); }));
-    EXPECT_EQ(kErrDataTextTooLong, ErrorNumberOf([&] { AddDataEntry(u.c, std::string(81, 'S'), "x"); }));
+    EXPECT_EQ(0, ErrorNumberOf([&] { AddDataEntry(u.c, std::string(256, 'S'), "x"); }));
+    EXPECT_EQ(kErrDataTextTooLong, ErrorNumberOf([&] { AddDataEntry(u.c, std::string(257, 'S'), "x"); }));
   }
 }
 
@@ -257,8 +259,9 @@ TEST(StringConstants, NumberedFromZeroAndShared) {
   EXPECT_EQ("_apv_0", AddStringConstant(t.c, "hello"));
   EXPECT_EQ("_apv_1", AddStringConstant(t.c, "world"));
   EXPECT_EQ("_apv_0", AddStringConstant(t.c, "hello"));
-  EXPECT_EQ("t", AddStringConstant(t.c, "Hi"));  // any entry with that text serves
-  EXPECT_EQ(3, t.c.tables.next_global);
+  // A variable's storage is its own, whatever text it holds first.
+  EXPECT_EQ("_apv_2", AddStringConstant(t.c, "Hi"));
+  EXPECT_EQ(4, t.c.tables.next_global);
   EXPECT_EQ("_apv_1", t.c.tables.variables[2].name.str());
   EXPECT_EQ(kTypeString, t.c.tables.variables[2].type);
   EXPECT_EQ("Sworld", t.c.tables.data[2].text.str());

@@ -71,7 +71,7 @@ const char* const kErrors[kLastError] = {
     "Too many procedures in the macro file (at most 50)",
     "Too many libraries in the uses clause (at most 9)",
     "Structures nested too deeply",
-    "String or file name too long (at most 79 characters)",
+    "String or file name too long (at most 255 characters)",
     "'try' without 'else'",
     "Expression too long (at most 255 characters)",
     "Division by zero in a constant expression",

@@ -5,6 +5,7 @@
 
 #include "compiler/block.h"
 #include "compiler/compilation.h"
+#include "compiler/tokens.h"
 #include "platform/dos.h"
 #include "platform/version.h"
 
@@ -156,7 +157,7 @@ class RecursionScan {
     for (std::size_t at = s.find(routine_); at != std::string::npos; at = s.find(routine_, at + 1)) {
       if (!IsKeywordAt(s, at, routine_) || (at > 0 && s[at - 1] == '.') || SetsResult(s, at)) continue;
       // Inside a string literal the name is text.
-      if (std::count(s.begin(), s.begin() + static_cast<long>(at), '\'') % 2 != 0) continue;
+      if (InLiteral(s, at)) continue;
       if (std::find(c_.recursive_procedures.begin(), c_.recursive_procedures.end(), routine_) ==
           c_.recursive_procedures.end())
         c_.recursive_procedures.push_back(routine_);

@@ -546,7 +546,7 @@ bool RewriteOne(Compilation& c, std::string& t) {
     std::size_t i = end;
     while (i > 0 && IsNameChar(t[i - 1])) --i;
     if (i == end || end - i > 4 || (i > 0 && (t[i - 1] == '.' || t[i - 1] == ':'))) continue;
-    if (std::count(t.begin(), t.begin() + static_cast<long>(i), '\'') % 2 != 0) continue;
+    if (InLiteral(t, i)) continue;
     const std::string name = t.substr(i, end - i);
     const char* const* found = nullptr;
     for (const char* const& n : kNames)
@@ -1098,11 +1098,8 @@ namespace {
 // lower case, so only quoted texts keep theirs.
 std::string LowerOutsideQuotes(std::string_view text) {
   std::string s(text);
-  bool quoted = false;
-  for (char& ch : s) {
-    if (ch == '\'') quoted = !quoted;
-    if (!quoted && ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  }
+  for (std::size_t i = 0; i < s.size(); i = StepOver(s, i))
+    if (s[i] >= 'A' && s[i] <= 'Z') s[i] = static_cast<char>(s[i] - 'A' + 'a');
   return s;
 }
 
@@ -1126,9 +1123,7 @@ std::vector<TextToken> RelationTokens(std::string_view t) {
       continue;
     }
     if (ch == '\'') {
-      std::string text;
-      j = QuotedEnd(t, i, &text);
-      if (j == std::string_view::npos) j = t.size();
+      j = TokenAt(t, i).end;
       kind = 'q';
     } else if (IsNameChar(ch)) {
       while (j < t.size() && IsNameChar(t[j])) ++j;
@@ -1181,9 +1176,8 @@ std::size_t MemberStart(std::string_view t, std::size_t end) {
   std::size_t i = end;
   while (i > 0 && t[i - 1] == ' ') --i;
   if (i > 0 && t[i - 1] == '\'') {
-    std::size_t open = i - 1;
-    while (open > 0 && t[open - 1] != '\'') --open;
-    return open > 0 ? open - 1 : i;
+    const std::size_t open = TokenStartBefore(t, i);
+    return open + 1 < i ? open : i;
   }
   int depth = 0;
   for (; i > 0; --i) {
@@ -1238,7 +1232,7 @@ std::size_t SetMemberStart(std::string_view t, std::size_t end) {
 // per comparison).
 std::string RewriteSetMembership(Compilation& c, std::string t) {
   for (std::size_t at = t.size(); at-- > 0;) {
-    if (!IsKeywordAt(t, at, "in") || std::count(t.begin(), t.begin() + static_cast<long>(at), '\'') % 2 != 0) continue;
+    if (!IsKeywordAt(t, at, "in") || InLiteral(t, at)) continue;
     std::size_t open = at + 2;
     while (open < t.size() && t[open] == ' ') ++open;
     // "in" before anything but a set is a name of the program's.
@@ -1355,9 +1349,9 @@ void StoreResult(Compilation& c, const std::string& destination, const std::stri
 
 // The data entry of the global string `name` that holds text (not a file
 // or sprite path), or null.
-const DataEntry* StringData(const Compilation& c, std::string_view name) {
+DataEntry* StringData(Compilation& c, std::string_view name) {
   for (int k = 0; k < c.tables.data_count; ++k) {
-    const DataEntry& entry = c.tables.data[static_cast<std::size_t>(k)];
+    DataEntry& entry = c.tables.data[static_cast<std::size_t>(k)];
     if (entry.name == name) return !entry.text.empty() && entry.text.str()[0] == kDataString ? &entry : nullptr;
   }
   return nullptr;
@@ -1379,10 +1373,7 @@ std::string CalledTextFunction(Compilation& c, const std::string& piece) {
   if (name != "concat" && name != "copy") return {};
   if (c.tables.FindVariable(name) != nullptr || c.tables.FindProcedure(name) >= 0) return {};
   int depth = 0;
-  bool quoted = false;
-  for (std::size_t i = open; i < piece.size(); ++i) {
-    if (piece[i] == '\'') quoted = !quoted;
-    if (quoted) continue;
+  for (std::size_t i = open; i < piece.size(); i = StepOver(piece, i)) {
     if (piece[i] == '(') ++depth;
     if (piece[i] == ')' && --depth == 0) return i + 1 == piece.size() ? name : std::string();
   }
@@ -1394,16 +1385,15 @@ std::string CalledTextFunction(Compilation& c, const std::string& piece) {
 std::vector<std::string> TextPieces(Compilation& c, const std::string& written) {
   std::vector<std::string> pieces(1);
   int depth = 0;
-  bool quoted = false;
-  for (char ch : written) {
-    if (ch == '\'') quoted = !quoted;
-    if (!quoted && (ch == '(' || ch == '[')) ++depth;
-    if (!quoted && (ch == ')' || ch == ']')) --depth;
-    if (!quoted && depth == 0 && ch == '+') {
+  for (std::size_t i = 0; i < written.size(); i = StepOver(written, i)) {
+    const char ch = written[i];
+    if (ch == '(' || ch == '[') ++depth;
+    if (ch == ')' || ch == ']') --depth;
+    if (depth == 0 && ch == '+') {
       pieces.emplace_back();
       continue;
     }
-    pieces.back() += ch;
+    pieces.back() += std::string_view(written).substr(i, StepOver(written, i) - i);
   }
   std::vector<std::string> out;
   for (const std::string& whole : pieces) {
@@ -1510,11 +1500,12 @@ int JoinIntoBuffer(Compilation& c, const std::vector<std::string>& pieces, int c
 }
 
 void CompileTextAssignment(Compilation& c, const Assignment& a) {
-  const DataEntry* destination = StringData(c, a.destination);
+  DataEntry* destination = StringData(c, a.destination);
   // A string parameter's capacity is not known where it is assigned.
   if (destination == nullptr || Contains(OperandAddress(c, a.destination), "(a5)"))
     ReportError(c, kErrWrongOperandType);
-  const int capacity = static_cast<int>(destination->text.str().size()) - 1;
+  const int capacity = destination->capacity;
+  destination->written = true;
   c.writer.EmitLine("");
   c.writer.EmitLine("; Text copied, cut to the capacity");
   const std::vector<std::string> pieces = TextPieces(c, a.written);
@@ -1559,14 +1550,15 @@ bool IsCharLiteral(std::string_view t) {
 }
 
 void CompileStr(Compilation& c, const std::string& value, const std::string& destination) {
-  const DataEntry* text = StringData(c, destination);
+  DataEntry* text = StringData(c, destination);
   if (text == nullptr || Contains(OperandAddress(c, destination), "(a5)")) ReportError(c, kErrWrongOperandType);
+  text->written = true;
   // A width ("i:5") is a colon of its own, not a library's "::".
   for (std::size_t k = 0; k < value.size(); ++k)
     if (value[k] == ':' && (k == 0 || value[k - 1] != ':') && (k + 1 == value.size() || value[k + 1] != ':'))
       ReportError(c, kErrFieldWidth);
   if (CalculationType(c, value) == kTypeReal) ReportError(c, kErrWrongOperandType);
-  const int capacity = static_cast<int>(text->text.str().size()) - 1;
+  const int capacity = text->capacity;
   c.writer.EmitLine("");
   c.writer.EmitLine("; A number as its decimal text");
   const std::string number = ComputeValue(c, value, kTypeLongint);

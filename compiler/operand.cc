@@ -785,6 +785,7 @@ void MoveArrayElement(Compilation& c, Access& x, const std::string& name) {
   if (text) {
     // A string parameter is the caller's text, which it takes no store to.
     if (x.store && Contains(OperandAddress(c, name), "(a5)")) ReportError(c, kErrWrongOperandType);
+    if (x.store || x.address_of) MarkStringWritten(c, name);
     LoadTextAddress(c, name);
   } else {
     LoadArrayAddress(c, *array, name, x.store);

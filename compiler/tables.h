@@ -101,9 +101,21 @@ struct ProcedureEntry {
 inline constexpr char kDataString = 'S';  // "S" + a string's initial value
 inline constexpr char kDataFile = 'E';    // "E" + a path, included whole
 
+// The longest string a program holds, as a short string's length byte
+// allows.
+inline constexpr int kMaxStringCapacity = 255;
+
 struct DataEntry {
-  ShortString<80> text;
+  // The kind letter and up to a whole string's characters.
+  ShortString<kMaxStringCapacity + 1> text;
   ShortString<40> name;
+  // A string variable's: the characters its type holds (string alone 255),
+  // whether it was declared with a first value, and whether a statement
+  // writes it. One whose first value is all a program ever reads keeps
+  // the storage of that value alone.
+  uint16_t capacity = 0;
+  bool first_value = false;
+  bool written = false;
 };
 
 struct RecordEntry {

@@ -74,4 +74,13 @@ std::size_t TokenStartBefore(std::string_view t, std::size_t end) {
   return start;
 }
 
+bool InLiteral(std::string_view t, std::size_t at) {
+  for (std::size_t k = 0; k < t.size();) {
+    const Token token = TokenAt(t, k);
+    if (at < token.end) return token.kind == TokenKind::kLiteral && at > token.begin;
+    k = token.end;
+  }
+  return false;
+}
+
 }  // namespace vexelpas

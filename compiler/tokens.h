@@ -40,6 +40,10 @@ inline std::size_t StepOver(std::string_view text, std::size_t at) {
 // `end` begins (the opening quote of a literal that closes there).
 std::size_t TokenStartBefore(std::string_view text, std::size_t end);
 
+// True when the 0-based position `at` lies inside a quoted literal, after
+// its opening quote: a word there is the literal's text.
+bool InLiteral(std::string_view text, std::size_t at);
+
 }  // namespace vexelpas
 
 #endif

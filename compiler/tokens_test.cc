@@ -52,5 +52,14 @@ TEST(Tokens, WalksStepOverWholeLiterals) {
   EXPECT_EQ(1u, TokenStartBefore(t, 2));
 }
 
+TEST(Tokens, WordsInsideLiteralsAreText) {
+  const std::string_view t = "show('the end'); end";
+  EXPECT_FALSE(InLiteral(t, 5));               // the opening quote
+  EXPECT_TRUE(InLiteral(t, 10));               // "end" in the text
+  EXPECT_TRUE(InLiteral(t, 13));               // the closing quote
+  EXPECT_FALSE(InLiteral(t, 17));              // the statement's own end
+  EXPECT_TRUE(InLiteral("x('it''s end", 10));  // never closed: to the end
+}
+
 }  // namespace
 }  // namespace vexelpas

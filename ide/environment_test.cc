@@ -653,9 +653,9 @@ TEST_F(EnvironmentTest, TextFromTheCalculatorBecomesTheEditedText) {
   };
   EXPECT_EQ(env.Run({"t"}), 0);
   EXPECT_EQ(Cells(after, 2, 3, 13), "program 'hi';");
-  // Lines after the first keep the calculator's line-type byte, a blank.
-  EXPECT_EQ(Cells(after, 2, 4, 6), " begin");
-  EXPECT_EQ(Cells(after, 2, 5, 5), " end.");
+  // Each line's kind byte, a blank for plain text, is no character of it.
+  EXPECT_EQ(Cells(after, 2, 4, 6), "begin ");
+  EXPECT_EQ(Cells(after, 2, 5, 5), "end. ");
   EXPECT_EQ(screen::RowText(after, 25).substr(0, 35), " Text received; it is not saved yet");
   EXPECT_EQ(env.file_name(), "T.PAS");
   EXPECT_EQ(ReadText("t.pas"), "old\r\n");

@@ -123,12 +123,19 @@ LoadResult LoadText(std::string_view dos_name, LineStore& store) {
 }
 
 std::string ExpandTabs(std::string_view line, int width) {
+  // Stops are counted in characters: in UTF-8 the bytes that go on a
+  // character take no column.
+  const bool utf8 = IsUtf8(line);
   std::string out;
+  std::size_t column = 0;
   for (char c : line) {
     if (c == '\t') {
-      out.append(width - out.size() % width, ' ');
+      const std::size_t blanks = width - column % width;
+      out.append(blanks, ' ');
+      column += blanks;
     } else {
       out += c;
+      if (!utf8 || (static_cast<unsigned char>(c) & 0xC0) != 0x80) ++column;
     }
   }
   return out;

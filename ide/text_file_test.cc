@@ -89,6 +89,7 @@ TEST_F(TextFileTest, LoadsLines) {
        true,
        LineEnd::kCrLf,
        3},
+      {"Tab stops count UTF-8 characters", "\xc3\xa9\tx\n", {"\xc3\xa9       x"}, true, LineEnd::kLf, 1},
       {"Tabs that reach past 80 characters",
        std::string(10, '\t') + "z\n",
        {std::string(80, ' ') + "z"},

@@ -20,6 +20,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <exception>
 #include <string_view>
 
@@ -207,6 +208,9 @@ attr_t TerminalBackend::State::AttrsFor(std::uint8_t attr) const {
 void TerminalBackend::State::DrawCell(int x, int y, std::uint8_t ch, std::uint8_t attr, char32_t unicode) {
   wchar_t text[2] = {static_cast<wchar_t>(unicode != 0 ? unicode : shown_as[ch]), 0};
   if (text[0] < 0x20) text[0] = L' ';
+  // A cell is one column: a character the terminal draws wider (or with no
+  // width, a combining one) would push the rest of the row out of place.
+  if (unicode != 0 && ::wcwidth(text[0]) != 1) text[0] = L'?';
   if (ascii && text[0] > 0x7E) text[0] = AsciiFallback(static_cast<char32_t>(text[0]));
   cchar_t cell;
   setcchar(&cell, text, AttrsFor(attr), PairFor(attr), nullptr);

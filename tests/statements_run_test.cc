@@ -1317,6 +1317,13 @@ const RunCase kChars[] = {
      "begin\n  c := 'b';\n  n := code(chr(97 + 3), 1) * 2;\n  m := code(succ(c), 2) + code(pred(c), 0);\nend.\n",
      {{"n", "202"}, {"m", "198"}},
      ""},
+    // A literal quote is one member of a set test, as any other char.
+    {"QuoteLiteralTestedInASet",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar b, d: boolean; c: char;\nbegin\n  c := '''';\n"
+     "  b := c in ['''', 'a'];\n  d := '''' in ['a', ''''];\nend.\n",
+     {{"b", "true"}, {"d", "true"}},
+     ""},
     // Brackets, quotes and operators inside a literal are its text: no
     // stage counts them as the statement's own (the values are Free
     // Pascal's).
@@ -1686,6 +1693,27 @@ const RunCase kWrongCode[] = {
      "  i := -4; p := @i;\n  writeln(integer(p^));\n  c := 'A'; p := @c;\n  writeln(byte(p^));\nend.\n",
      {{"l", "70000"}},
      "70000\n70001\n-4\n65\n"},
+    // A string's capacity is its type's (string alone 255), whatever its
+    // first value: key got 3 and t's first value was lost.
+    {"StringCapacities",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar key: string = 'Vig';\nvar t: string[10] = 'xy';\n"
+     "var full: string[3] = 'abcdef';\nvar title: string = 'Vexel';\n"
+     "var u: string[5]; s: string; e: string[40]; i: integer; n: string;\nbegin\n  key := key + 'enere';\n"
+     "  writeln(key, ' ', length(key));\n  writeln('[', t, '] ', length(t));\n  t := t + '1234567890';\n"
+     "  writeln('[', t, '] ', length(t));\n  writeln(full, ' ', length(full));\n  writeln(title);\n"
+     "  u := 'abc';\n  writeln(u, length(u));\n  writeln(length(s), '[', s, ']');\n"
+     "  s := 'The quick brown fox jumps over the lazy dog';\n  s := s + ', ' + s + ', ' + s + ', ' + s;\n"
+     "  writeln(length(s));\n  writeln(s);\n  for i := 1 to 3 do s := s + s;\n  writeln(length(s));\n"
+     "  writeln(s[255], s[1]);\n  e := s;\n  writeln(e);\n  n := '';\n"
+     "  for i := 1 to 200 do n := n + 'x';\n  writeln(length(n));\n  if n > e then writeln('greater');\n"
+     "  str(12345, n);\n  writeln(n, length(n));\n  s[1] := 'Z';\n  n := copy(s, 1, 10);\n"
+     "  writeln(n, pos('quick', s));\nend.\n",
+     {{"key", "'Vigenere'"}, {"t", "'xy12345678'"}, {"full", "'abc'"}},
+     "Vigenere 8\n[xy] 2\n[xy12345678] 10\nabc 3\nVexel\nabc3\n0[]\n178\nThe quick brown fox jumps over th"
+     "e lazy dog, The quick brown fox jumps over the lazy dog, The quick brown fox jumps over the lazy dog"
+     ", The quick brown fox jumps over the lazy dog\n255\ntT\nThe quick brown fox jumps over the lazy \n20"
+     "0\ngreater\n123455\nZhe quick 5\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Loops, StatementRun, ::testing::ValuesIn(kLoops), CaseName);
