@@ -135,7 +135,9 @@ void ConnectEnvironment(ide::Environment& environment, EnvironmentCable& cable, 
   environment.run_in_terminal = [&terminal](const std::string& program, const std::vector<std::string>& args,
                                             const std::vector<std::string>& env) {
     terminal.Suspend();
-    const int code = ide::RunWithTerminal(program, args, env);
+    const int code = ide::RunWithTerminal(program, args, env, [] {
+      if (const int sig = crt::PendingTermination(); sig != 0) throw crt::Terminated(sig);
+    });
     terminal.Resume();
     return code;
   };
