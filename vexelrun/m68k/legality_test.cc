@@ -85,8 +85,8 @@ bool InterpreterRefuses(Cpu& cpu, uint16_t word) {
   cpu.last_exception = {};
   cpu.Run(1);
   const int vector = cpu.last_exception.vector;
-  return cpu.last_exception.pc == kCode && (vector == vexelrun::m68k::kIllegal ||
-                                            vector == vexelrun::m68k::kLineA || vector == vexelrun::m68k::kLineF);
+  return cpu.last_exception.pc == kCode &&
+         (vector == vexelrun::m68k::kIllegal || vector == vexelrun::m68k::kLineA || vector == vexelrun::m68k::kLineF);
 }
 
 // Words that the disassembler shows as instructions although the 68000
@@ -113,7 +113,8 @@ TEST(Cpu, TakesTheFirstWordsTheDisassemblerTakes) {
     if (InterpreterRefuses(*cpu, static_cast<uint16_t>(word)) == want) continue;
     char hex[8];
     std::snprintf(hex, sizeof hex, "$%04x", word);
-    ADD_FAILURE() << hex << (want ? " is no instruction to the disassembler" : " is an instruction to the disassembler");
+    ADD_FAILURE() << hex
+                  << (want ? " is no instruction to the disassembler" : " is an instruction to the disassembler");
     differences++;
   }
 }
