@@ -431,7 +431,27 @@ std::string_view FieldPart(std::string_view text) { return WithoutIndex(text.sub
 
 }  // namespace
 
+namespace {
+
+// A name alone (a variable, a register, a function called without
+// arguments): no standard function, number, field, element or library
+// symbol can be one, so none of their tests is made for it.
+bool IsPlainName(std::string_view text) {
+  if (text.empty() || !((text[0] >= 'a' && text[0] <= 'z') || text[0] == '_')) return false;
+  for (const char ch : text)
+    if (!IsNameChar(ch)) return false;
+  return true;
+}
+
+}  // namespace
+
 uint8_t VariableType(Compilation& c, std::string_view text) {
+  // A name alone, the commonest operand: its record says it all.
+  if (IsPlainName(text) && !IsDataRegister(text) && !IsAddressRegister(text)) {
+    const VarRecord* record = LookUp(c, text);
+    if (!record) ReportNoVariable(c, text);
+    return record->type;
+  }
   std::size_t dot = FieldDot(text);
   if (dot != std::string_view::npos && !(dot + 1 < text.size() && text[dot + 1] >= '0' && text[dot + 1] <= '9'))
     return FindField(c, RecordPart(text), FieldPart(text)).type;
@@ -450,7 +470,7 @@ uint8_t VariableType(Compilation& c, std::string_view text) {
 }
 
 char SizeLetter(Compilation& c, std::string_view text) {
-  if (FieldDot(text) != std::string_view::npos) {
+  if (!IsPlainName(text) && FieldDot(text) != std::string_view::npos) {
     uint8_t type = FindField(c, RecordPart(text), FieldPart(text)).type;
     if (type == kTypeWord || type == kTypeInteger || type == kTypeArrayOfWord) return 'w';
     if (type == kTypeLongint || type == kTypePointer || type == kTypeArrayOfLongint) return 'l';
@@ -1045,6 +1065,14 @@ void CopyRecord(Compilation& c, std::string_view destination, std::string_view s
 
 void MoveOperand(Compilation& c, std::string_view operand, Direction direction, std::string_view other) {
   Access x = ReadAccess(c, operand, direction, other);
+  if (!x.dereference && IsPlainName(x.operand)) {
+    if (const int function = CalledFunction(c, x.operand); function >= 0) return LoadFunctionResult(c, x, function);
+    if (x.store) {
+      x.number = x.other;
+      x.stores_number = IsNumber(c, x.number);
+    }
+    return MovePlainOperand(c, x);
+  }
   if (!x.dereference) {
     if (const int function = CalledFunction(c, x.operand); function >= 0) return LoadFunctionResult(c, x, function);
     if (const StandardFunction function = CalledStandardFunction(c, x.operand); function != StandardFunction::kNone)
