@@ -1695,6 +1695,22 @@ const RunCase kWrongCode[] = {
      "70000\n70001\n-4\n65\n"},
     // A string's capacity is its type's (string alone 255), whatever its
     // first value: key got 3 and t's first value was lost.
+    // Texts past 79 characters, passed, joined, compared and searched.
+    {"LongStrings",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar a: string; b: string[100]; i, n: integer;\n"
+     "procedure show(s: string);\nbegin\n  writeln(length(s), ':', s[1], s[length(s)]);\nend;\n"
+     "function count(s: string; c: char): integer;\nvar k, m: integer;\nbegin\n  m := 0;\n"
+     "  for k := 1 to length(s) do if s[k] = c then m := m + 1;\n  count := m;\nend;\nbegin\n"
+     "  a := 'This literal is longer than seventy nine characters, which the kit refused before, now fine';\n"
+     "  writeln(a);\n  show(a);\n  b := a + a;\n  writeln(length(b));\n  writeln(count(b, 'e'));\n"
+     "  if a < b then writeln('a<b');\n  if a = 'x' then writeln('eq') else writeln('ne');\n  a := '';\n"
+     "  for i := 1 to 26 do a := a + chr(96 + i);\n  writeln(a, ' ', length(a), ' ', pos('xyz', a));\n"
+     "  n := 0;\n  for i := 1 to 300 do if length(a) < 255 then begin a := a + '.'; n := n + 1; end;\n"
+     "  writeln(length(a), ' ', n);\nend.\n",
+     {{"n", "229"}},
+     "This literal is longer than seventy nine characters, which the kit refused before, now fine\n91:Te\n"
+     "100\n13\na<b\nne\nabcdefghijklmnopqrstuvwxyz 26 24\n255 229\n"},
     {"StringCapacities",
      Root::kKit,
      "program 'p';\nuses vexcon;\nvar key: string = 'Vig';\nvar t: string[10] = 'xy';\n"
