@@ -1530,6 +1530,22 @@ const RunCase kRandomProgramFaults[] = {
      "program 'p';\nuses vexcon;\nvar ra: array[1..5] of real;\nbegin\n  writeln(high(ra):4, low(ra):3, high(ra));\nend.\n",
      {},
      "   5  15\n"},
+    // A word holds 0 to 65535 wherever it stands: an element of an array
+    // of word, a field, a function result, word(...); written, divided,
+    // compared and widened without sign (40000 was written -25536).
+    {"WordsWithoutSign",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\ntype r = record w: word; i: integer; end;\n"
+     "var a: array[1..3] of word; q: r; l: longint; i: integer; v: word; ia: array[1..2] of integer;\n"
+     "function f(x: word): word;\nbegin\n  f := x + 1;\nend;\n"
+     "procedure pw(var b: array of word);\nbegin\n  writeln(b[0], ' ', b[0] div 4);\nend;\nbegin\n"
+     "  a[1] := 40000; a[2] := 65535; q.w := 50000; ia[1] := -5; i := -4;\n  l := a[1]; writeln(l);\n"
+     "  l := a[2] + 1; writeln(l);\n  writeln(q.w div 3, ' ', q.w > 40000, ' ', a[2] mod 1000, ' ', longint(q.w));\n"
+     "  if a[1] > a[2] then writeln('wrong') else writeln('ok');\n  writeln(f(39999), ' ', longint(f(39999)) + 1);\n"
+     "  writeln(ia[1], ' ', longint(ia[1]), ' ', ia[1] div 2, ' ', longint(word(i)));\n  v := a[2];\n"
+     "  writeln(v, ' ', word(-1), ' ', longint(word(-2)));\n  pw(a);\nend.\n",
+     {},
+     "40000\n65536\n16666 TRUE 535 50000\nok\n40000 40001\n-5 -5 -2 65532\n65535 65535 65534\n40000 10000\n"},
     // Pascal the compiler refused with an error that did not say why.
     {"CharsByTheirCodes",
      Root::kKit,
