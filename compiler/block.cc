@@ -1,6 +1,7 @@
 #include "compiler/block.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "compiler/builtins.h"
@@ -552,9 +553,18 @@ bool CompileStatementBeforeKeywords(Compilation& c, const std::string& full) {
 // The keyword found first, and its position in `*at`; null when the
 // statement holds none. One pass over the statement, every keyword tried at
 // each position in the table's order.
+// The characters that some statement keyword begins with.
+constexpr std::array<bool, 256> KeywordStarts() {
+  std::array<bool, 256> starts{};
+  for (const StatementKeyword& k : kStatementKeywords) starts[static_cast<unsigned char>(k.keyword[0])] = true;
+  return starts;
+}
+constexpr std::array<bool, 256> kKeywordStarts = KeywordStarts();
+
 const StatementKeyword* FindStatementKeyword(const std::string& full, std::size_t* at) {
   // Words inside a string literal are its text ("show('the end');").
   for (std::size_t i = 0; i < full.size(); i = StepOver(full, i)) {
+    if (!kKeywordStarts[static_cast<unsigned char>(full[i])]) continue;
     for (const StatementKeyword& k : kStatementKeywords) {
       if (k.keyword[0] == full[i] && IsKeywordAt(full, i, k.keyword)) {
         *at = i;

@@ -1373,6 +1373,27 @@ TEST_F(EnvironmentTest, LargerTerminalGetsALargerView) {
   EXPECT_EQ(start.Char(130, 3), 0xC2);  // the frame's right edge
 }
 
+// A terminal that grows or shrinks gets the layout of its new size at the
+// next key, the cursor on the same line.
+TEST_F(EnvironmentTest, ResizedTerminalIsLaidOutAnew) {
+  Put("t.pas", "a\r\nb\r\n");
+  std::vector<std::pair<int, int>> sizes;
+  int reads = 0;
+  keys_.on_read_key = [&](const crt::TextScreen& s) {
+    sizes.emplace_back(s.Columns(), s.Rows());
+    if (++reads == 1) keys_.set_size(120, 30);
+    if (reads == 2) keys_.set_size(80, 24);
+  };
+  Keys({kDown, kDown, kF10});
+  EXPECT_EQ(Run({"t"}), 0);
+  ASSERT_EQ(sizes.size(), 3u);
+  EXPECT_EQ(sizes[0], std::make_pair(80, 25));
+  EXPECT_EQ(sizes[1], std::make_pair(120, 30));
+  EXPECT_EQ(sizes[2], std::make_pair(80, 25));  // 24 rows: the 80 x 25 layout, one text row fewer
+  EXPECT_EQ(Cells(Shown(), 60, 2, 10), " Line: 2:1");
+  EXPECT_EQ(Shown().Attr(1, 24), 0x9F);
+}
+
 // A bracketed paste from the terminal is taken as text: no key acts, and a
 // long line stays one line.
 TEST_F(EnvironmentTest, BracketedPasteIsTakenAsText) {
