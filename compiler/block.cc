@@ -1,6 +1,7 @@
 #include "compiler/block.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "compiler/builtins.h"
@@ -116,6 +117,18 @@ std::string TypeAfterColon(const std::string& text) {
   return Trim(type);
 }
 
+// The labels the compiler writes for its own storage and jumps: texts
+// (_apv_), locals of a name taken already (_lv), types of their own
+// (_anon), jump targets (__label_) and the program's end.
+bool IsKitLabel(std::string_view label) {
+  auto numbered = [label](std::string_view prefix) {
+    return label.substr(0, prefix.size()) == prefix && label.size() > prefix.size() && label[prefix.size()] >= '0' &&
+           label[prefix.size()] <= '9';
+  };
+  return label.substr(0, 5) == "_apv_" || label.substr(0, 8) == "__label_" || label == "__end_vexel_pascal_program" ||
+         numbered("_lv") || numbered("_anon");
+}
+
 // The result of a function: a value the caller's slot holds, a word for the
 // word-sized types and chars, a longword for the others.
 void SetResultType(Compilation& c, ProcedureEntry& entry, const std::string& type_text) {
@@ -167,6 +180,8 @@ void CompileRoutineHeading(Compilation& c, const std::string& full, const std::s
   // The kit's try section takes the word: a routine of that name could be
   // declared but never called.
   if (name == "try") ReportError(c, kErrWrongProcedureEntry, "try is a word the kit reserves (try ... else)");
+  if (IsKitLabel("_" + name))
+    ReportError(c, kErrWrongProcedureEntry, name + " would be written _" + name + ", a label the kit writes itself");
   entry.name = name;
   // "_" + name becomes a label of the output: a second procedure of that
   // name would not assemble. (main and comment, whose labels the program
@@ -538,9 +553,18 @@ bool CompileStatementBeforeKeywords(Compilation& c, const std::string& full) {
 // The keyword found first, and its position in `*at`; null when the
 // statement holds none. One pass over the statement, every keyword tried at
 // each position in the table's order.
+// The characters that some statement keyword begins with.
+constexpr std::array<bool, 256> KeywordStarts() {
+  std::array<bool, 256> starts{};
+  for (const StatementKeyword& k : kStatementKeywords) starts[static_cast<unsigned char>(k.keyword[0])] = true;
+  return starts;
+}
+constexpr std::array<bool, 256> kKeywordStarts = KeywordStarts();
+
 const StatementKeyword* FindStatementKeyword(const std::string& full, std::size_t* at) {
   // Words inside a string literal are its text ("show('the end');").
   for (std::size_t i = 0; i < full.size(); i = StepOver(full, i)) {
+    if (!kKeywordStarts[static_cast<unsigned char>(full[i])]) continue;
     for (const StatementKeyword& k : kStatementKeywords) {
       if (k.keyword[0] == full[i] && IsKeywordAt(full, i, k.keyword)) {
         *at = i;

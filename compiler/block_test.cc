@@ -219,9 +219,14 @@ TEST(Block, ProcedureNamesMustMakeLabelsOfTheirOwn) {
   // written main_ and comment_.
   TestCompilation twice("procedure p(); begin end; procedure p(); begin end;");
   EXPECT_EQ(kErrWrongProcedureEntry, ErrorNumberOf([&] { twice.CompileAll(); }));
+  // Nor as one of the kit's own labels: texts, locals, types and jumps.
+  for (const char* taken : {"apv_0", "apv_word", "lv1_x", "anon0", "_label_if_3", "_end_vexel_pascal_program"}) {
+    TestCompilation t("procedure " + std::string(taken) + "(); begin end;");
+    EXPECT_EQ(kErrWrongProcedureEntry, ErrorNumberOf([&] { t.CompileAll(); })) << taken;
+  }
   TestCompilation t(
       "procedure mainly(); begin end; procedure main(); begin end; procedure comment(); begin end;\n"
-      "begin main(); comment(); end.");
+      "procedure _p(); begin end; procedure lvx(); begin end;\nbegin main(); comment(); _p(); lvx(); end.");
   EXPECT_EQ(0, ErrorNumberOf([&] { t.CompileAll(); }));
   const std::vector<std::string> lines = t.Lines();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "_main_:"), lines.end());

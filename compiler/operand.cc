@@ -23,10 +23,11 @@ bool IsAddressRegister(std::string_view text) {
   return text.size() == 2 && text[0] == 'a' && text[1] >= '0' && text[1] <= '7';
 }
 
-// "(a4)", "-2(a6)", "-(a6)", "4(a5)": an address form on a4 to a7.
+// "(a4)", "-2(a6)", "-(a6)", "4(a5)": an address form on a4 to a7, not a
+// name that begins so ("abs(a6_)").
 bool IsFrameForm(std::string_view text) {
   for (std::size_t p = text.find("(a"); p != std::string_view::npos; p = text.find("(a", p + 1))
-    if (p + 2 < text.size() && text[p + 2] >= '4' && text[p + 2] <= '7') return true;
+    if (p + 3 < text.size() && text[p + 2] >= '4' && text[p + 2] <= '7' && text[p + 3] == ')') return true;
   return false;
 }
 
@@ -238,8 +239,12 @@ void CompileCast(Compilation& c, StandardFunction function, const std::string& a
   }
   const char outer = c.calc.OperationSize();
   if (function == StandardFunction::kToLongint) {
-    // A word value fills the longword with its sign.
-    if (type != kTypeLongint) c.writer.EmitLine(Instr("ext.l", b));
+    // An integer value fills the longword with its sign, a word with zeros.
+    if (type != kTypeLongint && IsWordValue(c, a)) {
+      c.writer.EmitLine(Instr("and.l", "#$ffff," + b));
+    } else if (type != kTypeLongint) {
+      c.writer.EmitLine(Instr("ext.l", b));
+    }
     c.calc.last_access_size = 'l';
   } else if (function == StandardFunction::kToInteger) {
     if (outer == 'l') c.writer.EmitLine(Instr("ext.l", b));
@@ -431,7 +436,27 @@ std::string_view FieldPart(std::string_view text) { return WithoutIndex(text.sub
 
 }  // namespace
 
+namespace {
+
+// A name alone (a variable, a register, a function called without
+// arguments): no standard function, number, field, element or library
+// symbol can be one, so none of their tests is made for it.
+bool IsPlainName(std::string_view text) {
+  if (text.empty() || !((text[0] >= 'a' && text[0] <= 'z') || text[0] == '_')) return false;
+  for (const char ch : text)
+    if (!IsNameChar(ch)) return false;
+  return true;
+}
+
+}  // namespace
+
 uint8_t VariableType(Compilation& c, std::string_view text) {
+  // A name alone, the commonest operand: its record says it all.
+  if (IsPlainName(text) && !IsDataRegister(text) && !IsAddressRegister(text)) {
+    const VarRecord* record = LookUp(c, text);
+    if (!record) ReportNoVariable(c, text);
+    return record->type;
+  }
   std::size_t dot = FieldDot(text);
   if (dot != std::string_view::npos && !(dot + 1 < text.size() && text[dot + 1] >= '0' && text[dot + 1] <= '9'))
     return FindField(c, RecordPart(text), FieldPart(text)).type;
@@ -450,7 +475,7 @@ uint8_t VariableType(Compilation& c, std::string_view text) {
 }
 
 char SizeLetter(Compilation& c, std::string_view text) {
-  if (FieldDot(text) != std::string_view::npos) {
+  if (!IsPlainName(text) && FieldDot(text) != std::string_view::npos) {
     uint8_t type = FindField(c, RecordPart(text), FieldPart(text)).type;
     if (type == kTypeWord || type == kTypeInteger || type == kTypeArrayOfWord) return 'w';
     if (type == kTypeLongint || type == kTypePointer || type == kTypeArrayOfLongint) return 'l';
@@ -813,7 +838,7 @@ void MoveArrayElement(Compilation& c, Access& x, const std::string& name) {
   // has it; a char array's element keeps its old sign extension alone.
   const bool unsigned_chars = c.calc.unsigned_chars;
   if (text) c.calc.unsigned_chars = true;
-  MoveThrough(c, x.store, letter, x.other, "(a0)", false, array->type == kTypeArrayOfReal);
+  MoveThrough(c, x.store, letter, x.other, "(a0)", array->unsigned_elements, array->type == kTypeArrayOfReal);
   c.calc.unsigned_chars = unsigned_chars;
 }
 
@@ -1045,6 +1070,14 @@ void CopyRecord(Compilation& c, std::string_view destination, std::string_view s
 
 void MoveOperand(Compilation& c, std::string_view operand, Direction direction, std::string_view other) {
   Access x = ReadAccess(c, operand, direction, other);
+  if (!x.dereference && IsPlainName(x.operand)) {
+    if (const int function = CalledFunction(c, x.operand); function >= 0) return LoadFunctionResult(c, x, function);
+    if (x.store) {
+      x.number = x.other;
+      x.stores_number = IsNumber(c, x.number);
+    }
+    return MovePlainOperand(c, x);
+  }
   if (!x.dereference) {
     if (const int function = CalledFunction(c, x.operand); function >= 0) return LoadFunctionResult(c, x, function);
     if (const StandardFunction function = CalledStandardFunction(c, x.operand); function != StandardFunction::kNone)

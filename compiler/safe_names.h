@@ -37,8 +37,9 @@ inline bool IsTakenOutputName(std::string_view name) {
 }
 
 inline bool NeedsSafeName(std::string_view name) {
-  const std::size_t end = name.find_last_not_of('_');
-  return end != std::string_view::npos && IsTakenOutputName(name.substr(0, end + 1));
+  std::size_t end = name.size();
+  while (end > 0 && name[end - 1] == '_') --end;
+  return end != 0 && IsTakenOutputName(name.substr(0, end));
 }
 
 // The name as the output writes it.

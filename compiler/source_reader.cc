@@ -12,6 +12,7 @@
 #include "compiler/diagnostics.h"
 #include "compiler/safe_names.h"
 #include "compiler/text.h"
+#include "compiler/tokens.h"
 #include "platform/dos.h"
 
 namespace vexelpas {
@@ -138,10 +139,8 @@ bool EndsWithWord(std::string_view text, std::size_t floor, std::string_view wor
 // array of more dimensions. Quoted text keeps its brackets.
 void JoinIndexLists(std::string& s) {
   if (s.find('[') == std::string::npos) return;
-  bool quoted = false;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\'') quoted = !quoted;
-    if (quoted || s[i] != ']') continue;
+  for (std::size_t i = 0; i < s.size(); i = StepOver(s, i)) {
+    if (s[i] != ']') continue;
     std::size_t next = i + 1;
     while (next < s.size() && s[next] == ' ') ++next;
     if (next < s.size() && s[next] == '[') s.replace(i, next - i + 1, ",");
@@ -156,8 +155,7 @@ void WriteNamesSafely(std::string& s) {
   while (i < s.size()) {
     const char c = s[i];
     if (c == '\'') {
-      const std::size_t close = s.find('\'', i + 1);
-      i = close == std::string::npos ? s.size() : close + 1;
+      i = StepOver(s, i);
       continue;
     }
     if (!IsNameChar(c) && c != '$' && c != '%' && c != '#') {

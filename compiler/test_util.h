@@ -11,6 +11,7 @@
 
 #include "compiler/block.h"
 #include "compiler/compilation.h"
+#include "tests/assemble_check.h"
 
 namespace vexelpas {
 
@@ -19,7 +20,18 @@ struct TestCompilation {
     c.reader.Restart(std::make_unique<StringSource>(source));
     c.writer.optimize = false;
   }
-  ~TestCompilation() { std::fclose(console_file); }
+  // A program compiled to its end must assemble, whatever the test looked
+  // at; one the test left unfinished or stopped with an error is no
+  // program.
+  ~TestCompilation() {
+    std::fclose(console_file);
+    if (!c.block.end_of_program || std::uncaught_exceptions() > 0) return;
+    const vexel_test::ScratchFolder folder;
+    std::string text;
+    for (const std::string& line : Lines()) text += line + "\r\n";
+    vexel_test::WriteText(folder.path() / "p.asm", text);
+    EXPECT_EQ("", vexel_test::AssemblyProblems(folder.path(), "p")) << text;
+  }
 
   // Everything written so far, the pending line pushed out.
   std::vector<std::string> Lines() {

@@ -1,11 +1,10 @@
 // Receiving from a calculator that sends arbitrary bytes: the packet layer
 // must end with a result, stay inside its buffer and release the wires.
-#include <stdlib.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "fuzz/scratch.h"
 #include "link/transfer.h"
 #include "link/virtual_cable.h"
 
@@ -18,12 +17,9 @@ class NullOutput : public calclink::ReceiveOutput {
   void CarriageReturn() override {}
 };
 
+// In the process's scratch folder, which goes when the process ends.
 const std::string& GroupFile() {
-  static const std::string file = [] {
-    char dir[] = "/tmp/vexel_receive_fuzz_XXXXXX";
-    if (mkdtemp(dir) == nullptr) __builtin_trap();
-    return std::string(dir) + "/VEXELIDE.TMP";
-  }();
+  static const std::string file = fuzz::Scratch::Get().path() + "/VEXELIDE.TMP";
   return file;
 }
 

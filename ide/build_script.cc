@@ -202,7 +202,7 @@ BuildOutcome RunBuild(const BuildSettings& settings, DosScreen& screen, const Bu
 }
 
 int RunWithTerminal(const std::string& program, const std::vector<std::string>& args,
-                    const std::vector<std::string>& extra_env) {
+                    const std::vector<std::string>& extra_env, const std::function<void()>& check_ended) {
   process::StartOptions options;
   options.extra_env = extra_env;
   options.use_terminal = true;
@@ -211,7 +211,12 @@ int RunWithTerminal(const std::string& program, const std::vector<std::string>& 
   // The program's last screen and report stay until the user has seen them.
   std::printf("\r\nPress any key to return to the environment");
   std::fflush(stdout);
-  if (auto raw = rawterm::RawMode::Enter()) rawterm::ReadWaiting(-1);
+  // A closed terminal never gives the key: its signal ends the wait.
+  if (auto raw = rawterm::RawMode::Enter()) {
+    while (rawterm::ReadWaiting(100).empty()) {
+      if (check_ended) check_ended();
+    }
+  }
   std::printf("\r\n");
   return run.code;
 }

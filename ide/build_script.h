@@ -84,9 +84,10 @@ BuildOutcome RunBuild(const BuildSettings& settings, DosScreen& screen, const Bu
 
 // Runs `program` on the terminal as it stands (lent by the environment),
 // then waits for a key so that its last screen can be read. Returns its
-// exit code, -1 when it could not be started.
+// exit code, -1 when it could not be started. `check_ended` is called while
+// it waits and throws to end the wait (the terminal closed meanwhile).
 int RunWithTerminal(const std::string& program, const std::vector<std::string>& args,
-                    const std::vector<std::string>& extra_env);
+                    const std::vector<std::string>& extra_env, const std::function<void()>& check_ended = {});
 
 // The folder of the running program, for the kit's BIN.
 std::string ProgramFolder();

@@ -242,6 +242,12 @@ void Editor::Move(uint8_t scan) {
     case keys::kCtrlHome:
       CursorHome();
       break;
+    case keys::kCtrlLeft:
+      WordLeft();
+      break;
+    case keys::kCtrlRight:
+      WordRight();
+      break;
     case keys::kCtrlEnd: {
       const int last = store_.last_line();
       GoTo(last, Width(last) + 1);
@@ -313,6 +319,12 @@ Command Editor::ControlKey(uint8_t ch) {
     case kCtrlD:
       DeleteLine();
       break;
+    case kCtrlA: {
+      const int last = store_.last_line();
+      GoTo(last, Width(last) + 1);
+      anchor_ = Place{0, 1};
+      break;
+    }
     case kCtrlF:
       return Command::kFind;
     case kCtrlG:
@@ -631,6 +643,42 @@ void Editor::Enter() {
   // Past the end of the line nothing moves down, and no blanks are left.
   const Place here{index, std::min(cursor_col_, Width(index) + 1)};
   ReplaceRange(here, here, {"", ""});
+}
+
+// Blank or not, column by column (1-based: entry 0 is column 1).
+std::vector<bool> Editor::Blanks(int line) const {
+  const std::string& text = store_.Line(line);
+  std::vector<bool> blanks;
+  for (std::size_t at = 0; at < text.size(); at += CharBytes(text, at, utf8_)) blanks.push_back(text[at] == ' ');
+  return blanks;
+}
+
+void Editor::WordLeft() {
+  int line = current_line();
+  std::vector<bool> blanks = Blanks(line);
+  int col = std::min(cursor_col_, static_cast<int>(blanks.size()) + 1);
+  if (col == 1) {
+    // From the start of a line to the end of the one above.
+    if (line > 0) GoTo(line - 1, Width(line - 1) + 1);
+    return;
+  }
+  while (col > 1 && blanks[col - 2]) --col;
+  while (col > 1 && !blanks[col - 2]) --col;
+  cursor_col_ = col;
+}
+
+void Editor::WordRight() {
+  const int line = current_line();
+  const std::vector<bool> blanks = Blanks(line);
+  const int width = static_cast<int>(blanks.size());
+  int col = cursor_col_;
+  if (col > width) {
+    if (line < store_.last_line()) GoTo(line + 1, 1);
+    return;
+  }
+  while (col <= width && !blanks[col - 1]) ++col;
+  while (col <= width && blanks[col - 1]) ++col;
+  cursor_col_ = col;
 }
 
 void Editor::Down() {

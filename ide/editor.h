@@ -44,6 +44,7 @@ inline constexpr std::uint8_t kF8 = keys::kF1 + 7;
 inline constexpr std::uint8_t kF9 = keys::kF1 + 8;
 
 // Control characters of the editor's own keys.
+inline constexpr std::uint8_t kCtrlA = 1;  // mark the whole text
 inline constexpr std::uint8_t kCtrlC = 3;  // copy the block
 inline constexpr std::uint8_t kCtrlD = 4;  // delete the line
 inline constexpr std::uint8_t kCtrlF = 6;
@@ -198,6 +199,11 @@ class Editor {
   void Enter();
   void Down();
   void PageDown();
+  // Ctrl+Left and Ctrl+Right: to the start of the word before or after,
+  // across line ends.
+  void WordLeft();
+  void WordRight();
+  std::vector<bool> Blanks(int line) const;
   // Replaces lines first .. first + count - 1 by `lines`, the cursor then at
   // `after`, and records the change.
   void Change(int first, int count, std::vector<std::string> lines, Place after, bool typing = false);

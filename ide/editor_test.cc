@@ -50,7 +50,8 @@ const Key kShiftRight = keys::Extended(keys::kShiftRight), kShiftDown = keys::Ex
           kShiftEnd = keys::Extended(keys::kShiftEnd), kShiftLeft = keys::Extended(keys::kShiftLeft),
           kCopy = keys::Char(kCtrlC), kCut = keys::Char(kCtrlX), kPaste = keys::Char(kCtrlV),
           kDeleteLine = keys::Char(kCtrlD), kPasteStart = keys::Extended(keys::kPasteStart),
-          kPasteEnd = keys::Extended(keys::kPasteEnd);
+          kPasteEnd = keys::Extended(keys::kPasteEnd), kWordLeft = keys::Extended(keys::kCtrlLeft),
+          kWordRight = keys::Extended(keys::kCtrlRight);
 
 std::vector<Key> Type(const std::string& text) {
   std::vector<Key> k;
@@ -92,7 +93,7 @@ TEST(Editor, EditingKeys) {
       {"braces, bar and tilde are typed: comments can be written", {"ab"}, {0, 0, 2},
        {keys::Char('{'), keys::Char('|'), keys::Char('}'), keys::Char('~')}, {"a{|}~b"}, {0, 0, 6}},
       {"Esc and control characters without a key are no text", {"ab"}, {0, 0, 2},
-       {keys::Char(keys::kEsc), keys::Char(1), keys::Char(127), keys::Char(31)}, {"ab"}, {0, 0, 2}},
+       {keys::Char(keys::kEsc), keys::Char(2), keys::Char(127), keys::Char(31)}, {"ab"}, {0, 0, 2}},
       {"Tab inserts blanks up to the next stop", {"ab"}, {0, 0, 2}, {kTab}, {"a       b"}, {0, 0, 9}},
       {"Tab on a stop goes to the next one", {"ab"}, {0, 0, 9}, {kTab}, {"ab"}, {0, 0, 17}},
       {"Tab inside a line from column 9", {"12345678abc"}, {0, 0, 9}, {kTab}, {"12345678        abc"}, {0, 0, 17}},
@@ -134,6 +135,18 @@ TEST(Editor, EditingKeys) {
       {"Del on an empty middle line removes it", {"a", "", "b"}, {0, 1, 1}, {kDel}, {"a", "b"}, {0, 1, 1}},
       {"Del on an empty last line does nothing", {"a", ""}, {0, 1, 1}, {kDel}, {"a", ""}, {0, 1, 1}},
       {"Home", {"abc"}, {0, 0, 9}, {kHome}, {"abc"}, {0, 0, 1}},
+      {"Ctrl+Right to the next word", {"x := a  + b"}, {0, 0, 1}, {kWordRight, kWordRight}, {"x := a  + b"},
+       {0, 0, 6}},
+      {"Ctrl+Right at the end goes to the next line", {"ab", "cd"}, {0, 0, 3}, {kWordRight}, {"ab", "cd"},
+       {0, 1, 1}},
+      {"Ctrl+Left to the start of the word", {"begin end"}, {0, 0, 8}, {kWordLeft}, {"begin end"}, {0, 0, 7}},
+      {"Ctrl+Left over blanks to the word before", {"begin   end"}, {0, 0, 9}, {kWordLeft}, {"begin   end"},
+       {0, 0, 1}},
+      {"Ctrl+Left at column 1 goes to the end of the line above", {"ab", "cd"}, {0, 1, 1}, {kWordLeft},
+       {"ab", "cd"}, {0, 0, 3}},
+      {"Ctrl+Left far past the end", {"ab cd"}, {0, 0, 20}, {kWordLeft}, {"ab cd"}, {0, 0, 4}},
+      {"Ctrl+Right counts UTF-8 characters", {"\xc3\xa9t\xc3\xa9 x"},
+       {0, 0, 1}, {kWordRight}, {"\xc3\xa9t\xc3\xa9 x"}, {0, 0, 5}},
       {"Ctrl+Home goes to the top of the text", n30, {9, 20, 5}, {kCtrlHome}, n30, {0, 0, 1}},
       {"Ctrl+End goes past the end of the last line", n30, {0, 3, 1}, {kCtrlEnd}, n30, {22, 7, 8}},
       {"Ctrl+End in view moves the cursor only", {"a", "bc"}, {0, 0, 1}, {kCtrlEnd}, {"a", "bc"}, {0, 1, 3}},
@@ -163,6 +176,7 @@ TEST(Editor, EditingKeys) {
        {0, 0, 2}},
       {"Backspace removes the block only", {"abc"}, {0, 0, 1}, {kShiftRight, kBack}, {"bc"}, {0, 0, 1}},
       {"a plain cursor key ends the marking", {"abc"}, {0, 0, 1}, {kShiftRight, kRight, kDel}, {"ab"}, {0, 0, 3}},
+      {"Ctrl+A marks the whole text", {"ab", "cd"}, {0, 0, 2}, {keys::Char(kCtrlA), kCut}, {""}, {0, 0, 1}},
       {"Ctrl+V with nothing copied", {"abc"}, {0, 0, 1}, {kPaste}, {"abc"}, {0, 0, 1}},
       {"Ctrl+D removes the line", {"a", "b", "c"}, {0, 1, 1}, {kDeleteLine}, {"a", "c"}, {0, 1, 1}},
       {"Ctrl+D on the last line", {"a", "b"}, {0, 1, 1}, {kDeleteLine}, {"a"}, {0, 0, 1}},

@@ -653,9 +653,9 @@ TEST_F(EnvironmentTest, TextFromTheCalculatorBecomesTheEditedText) {
   };
   EXPECT_EQ(env.Run({"t"}), 0);
   EXPECT_EQ(Cells(after, 2, 3, 13), "program 'hi';");
-  // Lines after the first keep the calculator's line-type byte, a blank.
-  EXPECT_EQ(Cells(after, 2, 4, 6), " begin");
-  EXPECT_EQ(Cells(after, 2, 5, 5), " end.");
+  // Each line's kind byte, a blank for plain text, is no character of it.
+  EXPECT_EQ(Cells(after, 2, 4, 6), "begin ");
+  EXPECT_EQ(Cells(after, 2, 5, 5), "end. ");
   EXPECT_EQ(screen::RowText(after, 25).substr(0, 35), " Text received; it is not saved yet");
   EXPECT_EQ(env.file_name(), "T.PAS");
   EXPECT_EQ(ReadText("t.pas"), "old\r\n");
@@ -1371,6 +1371,27 @@ TEST_F(EnvironmentTest, LargerTerminalGetsALargerView) {
   EXPECT_EQ(start.Attr(1, 40), 0x9F);
   EXPECT_EQ(start.Attr(130, 40), 0x9F);
   EXPECT_EQ(start.Char(130, 3), 0xC2);  // the frame's right edge
+}
+
+// A terminal that grows or shrinks gets the layout of its new size at the
+// next key, the cursor on the same line.
+TEST_F(EnvironmentTest, ResizedTerminalIsLaidOutAnew) {
+  Put("t.pas", "a\r\nb\r\n");
+  std::vector<std::pair<int, int>> sizes;
+  int reads = 0;
+  keys_.on_read_key = [&](const crt::TextScreen& s) {
+    sizes.emplace_back(s.Columns(), s.Rows());
+    if (++reads == 1) keys_.set_size(120, 30);
+    if (reads == 2) keys_.set_size(80, 24);
+  };
+  Keys({kDown, kDown, kF10});
+  EXPECT_EQ(Run({"t"}), 0);
+  ASSERT_EQ(sizes.size(), 3u);
+  EXPECT_EQ(sizes[0], std::make_pair(80, 25));
+  EXPECT_EQ(sizes[1], std::make_pair(120, 30));
+  EXPECT_EQ(sizes[2], std::make_pair(80, 25));  // 24 rows: the 80 x 25 layout, one text row fewer
+  EXPECT_EQ(Cells(Shown(), 60, 2, 10), " Line: 2:1");
+  EXPECT_EQ(Shown().Attr(1, 24), 0x9F);
 }
 
 // A bracketed paste from the terminal is taken as text: no key acts, and a

@@ -72,7 +72,7 @@ TEST(Reference, WhatTheLibrarySendsArrivesWholeInTheKit) {
     // The first exchange's group file holds the text for the editor.
     GroupText text = GroupTextLines(group, 100, 80);
     ASSERT_TRUE(text.ok) << text.error;
-    EXPECT_EQ((std::vector<std::string>{"program 'hello';", " begin", " end."}), text.lines);
+    EXPECT_EQ((std::vector<std::string>{"program 'hello';", "begin", "end."}), text.lines);
     for (std::size_t i = 0; i < kThree.size(); ++i) {
       ASSERT_EQ(1u, got[i].variables.size());
       EXPECT_EQ("main\\" + kThree[i].name, got[i].variables[0].name);

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "link/packet.h"
+#include "link/tifile.h"
 #include "platform/dos.h"
 
 namespace calclink {
@@ -306,23 +307,12 @@ GroupText GroupTextFromBytes(const std::vector<uint8_t>& bytes, const std::strin
     at = end;
     if (type != kTextType) continue;
     if (block < kTextOffset) return TextError(path + ": " + which + " is too short for a text");
+    // Each line begins with a byte that says what kind of line it is (a
+    // blank for plain text); it is no character of the line.
     GroupText text;
-    text.lines.assign(1, std::string());
-    for (std::size_t i = data + kTextOffset;; ++i) {
-      if (i == end) return TextError(path + ": the text of " + which + " has no end");
-      uint8_t c = bytes[i];
-      if (c == 0) break;
-      if (c == 13) {
-        if (text.lines.size() == max_lines)
-          return TextError("The text has more than " + std::to_string(max_lines) + " lines");
-        text.lines.emplace_back();
-        continue;
-      }
-      if (text.lines.back().size() == max_columns)
-        return TextError("Line " + std::to_string(text.lines.size()) + " is longer than " +
-                         std::to_string(max_columns) + " characters");
-      text.lines.back() += static_cast<char>(c);
-    }
+    const std::vector<uint8_t> variable(bytes.begin() + static_cast<std::ptrdiff_t>(data + kDataPrefix),
+                                        bytes.begin() + static_cast<std::ptrdiff_t>(end));
+    if (!TextVariableLines(variable, max_lines, max_columns, &text.lines, &text.error)) return TextError(text.error);
     text.ok = true;
     return text;
   }

@@ -124,8 +124,8 @@ TEST_F(TransferTest, ReceivesSeveralVariablesAndReadsTheFirstText) {
 
   GroupText text = GroupTextLines(file_, 4001, 80);
   ASSERT_TRUE(text.ok) << text.error;
-  // Every line after the first keeps its line-type byte (a space).
-  EXPECT_EQ((std::vector<std::string>{"program p;", " begin"}), text.lines);
+  // No line keeps its kind byte (a blank for plain text).
+  EXPECT_EQ((std::vector<std::string>{"program p;", "begin"}), text.lines);
 }
 
 // Every step waits for the calculator's answer, however slowly it comes
@@ -557,7 +557,7 @@ TEST_F(TransferTest, ReceiveTextLinesEndToEnd) {
        {TextVariable("hello", {"program hello;", "begin", "end."})},
        80,
        true,
-       {"program hello;", " begin", " end."},
+       {"program hello;", "begin", "end."},
        "1 elements received"},
       {"a line too long for the store",
        {TextVariable("wide", {std::string(81, 'x')})},
@@ -640,12 +640,18 @@ TEST_F(TransferTest, GroupTextLines) {
   };
   std::vector<Case> cases = {
       {"two line breaks make three lines",
-       GroupBytes({TextBlock(std::string("ab\rc\rd\0", 7))}, 1),
+       GroupBytes({TextBlock(std::string("ab\r c\r d\0", 9))}, 1),
        10,
        80,
        {"ab", "c", "d"},
        ""},
       {"an empty text is one empty line", GroupBytes({TextBlock(std::string(1, '\0'))}, 1), 10, 80, {""}, ""},
+      {"each line's kind byte is no character of it",
+       GroupBytes({TextBlock(std::string("ab\rCx\r\x0cy\r  two\r\0", 16))}, 1),
+       10,
+       80,
+       {"ab", "x", "y", " two", ""},
+       ""},
       {"a line of exactly the width", GroupBytes({TextBlock(std::string("abc\0", 4))}, 1), 10, 3, {"abc"}, ""},
       {"the first text after another variable",
        GroupBytes({kProgram, TextBlock(std::string("x\0", 2)), TextBlock(std::string("y\0", 2))}, 3),
@@ -654,13 +660,13 @@ TEST_F(TransferTest, GroupTextLines) {
        {"x"},
        ""},
       {"a line too long",
-       GroupBytes({TextBlock(std::string("ab\rcdef\0", 8))}, 1),
+       GroupBytes({TextBlock(std::string("ab\r cdef\0", 9))}, 1),
        10,
        3,
        {},
        "Line 2 is longer than 3 characters"},
       {"too many lines",
-       GroupBytes({TextBlock(std::string("a\rb\rc\0", 6))}, 1),
+       GroupBytes({TextBlock(std::string("a\r b\r c\0", 8))}, 1),
        2,
        80,
        {},

@@ -539,6 +539,8 @@ int TerminalBackend::TerminalRows() const {
   return LINES;
 }
 
+int PendingTermination() { return g_termination; }
+
 void DeferTermination() { g_defer_termination = 1; }
 
 bool TerminalBackend::KeyPressed() {

@@ -62,6 +62,9 @@ struct Terminated : std::runtime_error {
   int signal;
 };
 void DeferTermination();
+// The signal deferred so far (0: none), for a wait that reads the terminal
+// past ReadKey and KeyPressed.
+int PendingTermination();
 
 }  // namespace crt
 

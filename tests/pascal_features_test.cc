@@ -105,10 +105,7 @@ const FeatureCase kHeadings[] = {
      "  show(v[2], 0.25);\n  writeln(v[2]:0:2);\n  w[1] := 'o'; w[2] := 'k';\n  writeln(w[1], w[2], p.n);\nend.\n",
      "2.25 1000\n10 7 5\n3.250\n3.25\nok3\n",
      "5: [Line 6 ]: single, double, extended and comp are the calculator's real"},
-    {"PlainProgramName",
-     "program hello;\nuses vexcon;\nbegin\n  writeln('hello');\nend.\n",
-     "hello\n",
-     ""},
+    {"PlainProgramName", "program hello;\nuses vexcon;\nbegin\n  writeln('hello');\nend.\n", "hello\n", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Headings, FeatureRun, ::testing::ValuesIn(kHeadings), CaseName);

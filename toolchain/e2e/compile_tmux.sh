@@ -55,6 +55,24 @@ tm send-keys -t ide F10
 wait_for "exit=0"
 tm kill-session -t ide
 
+# The terminal closed while the run's last screen waits for its key: the
+# environment ends (its text rescued), nothing is left waiting.
+tm new-session -d -s ide -x 80 -y 25 -c "$work" "exec env -u vexel -u VEXEL -u VEXELPAS '$ide' hello"
+wait_for "File: HELLO.PAS"
+pid=$(tm list-panes -t ide -F '#{pane_pid}')
+tm send-keys -t ide F9
+wait_for "Press any key to return to the environment"
+tm kill-session -t ide
+for _ in $(seq 1 50); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+  kill -9 "$pid"
+  echo "FAIL: vexelide still waits for a key of a closed terminal"
+  exit 1
+fi
+
 # A tool chain of the user's own comes first.
 mkdir -p "$work/chain/bin"
 printf '#!/bin/sh\necho "own a68k: $1"\ntouch "${1%%.*}.o"\n' >"$work/chain/bin/a68k"
@@ -72,4 +90,4 @@ tm send-keys -t ide Space
 wait_for "File: HELLO.PAS"
 tm send-keys -t ide F10
 wait_for "exit=0"
-echo "compile.bat in tmux: the kit's tool chain writes HELLO.92p, the user's own comes first: passed"
+echo "compile.bat in tmux: the kit's tool chain writes HELLO.92p, a closed terminal ends the wait, the user's own chain comes first: passed"
