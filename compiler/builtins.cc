@@ -185,7 +185,7 @@ void CompileWrite(Compilation& c, const std::vector<std::string>& arguments, boo
       }
     } else if (type == kTypeLongint) {
       WriteValue(c, "WriteLong", argument, field);
-    } else if ((variable != nullptr && variable->type == kTypeWord) || target == kTypeWord) {
+    } else if (target == kTypeWord || IsWordValue(c, argument)) {
       WriteValue(c, "WriteWord", argument, field);
     } else {
       WriteValue(c, "WriteInt", argument, field);

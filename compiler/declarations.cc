@@ -29,6 +29,7 @@ struct ParsedType {
   bool boolean = false;
   // A pointer to a type ("^longint"): what its target holds.
   uint8_t target = kTypeUnknown;
+  bool unsigned_elements = false;
 };
 
 uint8_t ArrayTypeOf(Compilation& c, uint8_t element) {
@@ -110,6 +111,7 @@ void ParseArray(Compilation& c, const std::string& type_text, ParsedType& type) 
     formula += parsed[k].lower > 0 ? "-" + IntToStr(parsed[k].lower) : "+" + IntToStr(-parsed[k].lower);
     formula += ")";
   }
+  type.unsigned_elements = type.code == kTypeWord;
   type.code = ArrayTypeOf(c, type.code);
   type.array_size = static_cast<uint16_t>(bytes);
   type.index_formula = formula + ";";
@@ -611,6 +613,7 @@ void ParseParamList(Compilation& c, std::string_view text, RecordList& records, 
       if (open) {
         // Indexed from 0 to the high bound that the caller passes.
         type = ParseType(c, Trim(After(type_text, " of ")));
+        type.unsigned_elements = type.code == kTypeWord;
         type.code = ArrayTypeOf(c, type.code);
         type.index_formula = "1*(%var+0);";
       } else {
@@ -635,6 +638,7 @@ void ParseParamList(Compilation& c, std::string_view text, RecordList& records, 
         record.index_formula = type.index_formula;
         record.boolean = type.boolean;
         record.target = type.target;
+        record.unsigned_elements = type.unsigned_elements;
         record.by_address = by_address;
         record.read_only = by_const || (by_address && !by_var);
         record.open_array = open;

@@ -294,8 +294,12 @@ std::size_t ScanName(Compilation& c, std::string_view expr, std::size_t i, bool*
   // count.
   if (type == kTypeChar && !field && has_char != nullptr) *has_char = true;
   // A word (0 to 65535) compares and divides without sign: in longwords,
-  // zero-extended.
+  // zero-extended. So does an element of an array of word.
   if (type == kTypeWord && SignMatters(expr)) *has_long = true;
+  if (type == kTypeArrayOfWord && !field && SignMatters(expr)) {
+    const VarRecord* array = c.tables.FindVariable(name);
+    if (array != nullptr && array->unsigned_elements) *has_long = true;
+  }
   return j;
 }
 
@@ -643,6 +647,27 @@ bool IsIntegerConstantExpression(std::string_view t) {
 
 }  // namespace
 
+bool IsWordValue(Compilation& c, std::string_view operand) {
+  const std::string_view a = TrimmedView(operand);
+  if (a.empty()) return false;
+  if (const VarRecord* v = c.tables.FindVariable(a)) return v->type == kTypeWord;
+  if (CalledStandardFunction(c, a) == StandardFunction::kToWord) return true;
+  if (const int f = c.tables.function_count == 0 ? -1 : CalledFunction(c, a); f >= 0)
+    return c.tables.procedures[static_cast<std::size_t>(f)].result_type == kTypeWord;
+  const std::size_t dot = FieldDot(a);
+  if (dot != std::string_view::npos) {
+    const std::string_view field = a.substr(dot + 1);
+    if (field.empty() || field.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string_view::npos)
+      return false;
+    return FieldType(c, a, dot, std::string(field)) == kTypeWord;
+  }
+  const std::size_t open = a.find('[');
+  if (open == std::string_view::npos || a.back() != ']') return false;
+  if (IndexText(c, a.substr(open + 1), '[').size() + open + 1 != a.size()) return false;
+  const VarRecord* array = c.tables.FindVariable(TrimmedView(a.substr(0, open)));
+  return array != nullptr && array->unsigned_elements;
+}
+
 uint8_t CalculationType(Compilation& c, std::string_view expression) {
   bool has_real = false, has_long = false;
   ScanOperands(c, expression, &has_real, &has_long);
@@ -876,7 +901,7 @@ bool SplitAtAndOr(std::string_view t, std::vector<std::string>* parts, std::vect
 // of and, true the whole. The register, or empty when the condition is
 // left to the operators.
 std::string CompileGuardedCondition(Compilation& c, std::string_view t) {
-  if (c.reader.complete_evaluation() || c.calc.float_flag) return {};
+  if (c.reader.complete_evaluation()) return {};
   std::vector<std::string> parts;
   std::vector<std::string_view> ops;
   if (!SplitAtAndOr(t, &parts, &ops)) return {};

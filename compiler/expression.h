@@ -81,6 +81,11 @@ enum class StandardFunction {
 // variable or own routine of the name comes first.
 StandardFunction CalledStandardFunction(const Compilation& c, std::string_view text);
 
+// True when `operand` is of type word as a whole: a word variable, field,
+// function or word(...), or an element of an array of word. Such a value
+// lies within 0 to 65535 and is written and widened without sign.
+bool IsWordValue(Compilation& c, std::string_view operand);
+
 // Writes into a0 the address of the text that `source` (as written, in
 // lower case outside quotes) gives: a string literal, a string variable or
 // a string parameter; error 17 for anything else.

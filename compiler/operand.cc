@@ -23,10 +23,11 @@ bool IsAddressRegister(std::string_view text) {
   return text.size() == 2 && text[0] == 'a' && text[1] >= '0' && text[1] <= '7';
 }
 
-// "(a4)", "-2(a6)", "-(a6)", "4(a5)": an address form on a4 to a7.
+// "(a4)", "-2(a6)", "-(a6)", "4(a5)": an address form on a4 to a7, not a
+// name that begins so ("abs(a6_)").
 bool IsFrameForm(std::string_view text) {
   for (std::size_t p = text.find("(a"); p != std::string_view::npos; p = text.find("(a", p + 1))
-    if (p + 2 < text.size() && text[p + 2] >= '4' && text[p + 2] <= '7') return true;
+    if (p + 3 < text.size() && text[p + 2] >= '4' && text[p + 2] <= '7' && text[p + 3] == ')') return true;
   return false;
 }
 
@@ -238,8 +239,12 @@ void CompileCast(Compilation& c, StandardFunction function, const std::string& a
   }
   const char outer = c.calc.OperationSize();
   if (function == StandardFunction::kToLongint) {
-    // A word value fills the longword with its sign.
-    if (type != kTypeLongint) c.writer.EmitLine(Instr("ext.l", b));
+    // An integer value fills the longword with its sign, a word with zeros.
+    if (type != kTypeLongint && IsWordValue(c, a)) {
+      c.writer.EmitLine(Instr("and.l", "#$ffff," + b));
+    } else if (type != kTypeLongint) {
+      c.writer.EmitLine(Instr("ext.l", b));
+    }
     c.calc.last_access_size = 'l';
   } else if (function == StandardFunction::kToInteger) {
     if (outer == 'l') c.writer.EmitLine(Instr("ext.l", b));
@@ -833,7 +838,7 @@ void MoveArrayElement(Compilation& c, Access& x, const std::string& name) {
   // has it; a char array's element keeps its old sign extension alone.
   const bool unsigned_chars = c.calc.unsigned_chars;
   if (text) c.calc.unsigned_chars = true;
-  MoveThrough(c, x.store, letter, x.other, "(a0)", false, array->type == kTypeArrayOfReal);
+  MoveThrough(c, x.store, letter, x.other, "(a0)", array->unsigned_elements, array->type == kTypeArrayOfReal);
   c.calc.unsigned_chars = unsigned_chars;
 }
 

@@ -68,6 +68,8 @@ struct VarRecord {
   bool open_array = false;
   // A char passed by value: the low byte of a word, at offset(a5).
   bool low_byte = false;
+  // An array of word: its elements are 0 to 65535, loaded without sign.
+  bool unsigned_elements = false;
   // Globals with a first value: what the data section writes after
   // dc.w/dc.l/dc.b (an array's values joined by ","); empty: zero.
   Text initial;

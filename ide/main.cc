@@ -50,8 +50,7 @@ ide::Options KitOptions() {
   // A source in a folder that cannot take its recovery file has it kept here.
   if (const std::string home = dos::GetEnv("HOME"); !home.empty()) options.recovery_folder = home + "/.vexelide";
   // DOS names its variables in any case; the batch file says %vexel%.
-  // https://no-color.org: a set, non-empty NO_COLOR asks for no colours.
-  options.syntax_colours = dos::GetEnv("NO_COLOR").empty();
+  options.syntax_colours = !crt::ColoursOff();
   options.vexel = dos::GetEnv("vexel");
   if (options.vexel.empty()) options.vexel = dos::GetEnv("VEXEL");
   // Without a tool chain of the user's own, the kit's (a68k and vlinker in

@@ -1530,6 +1530,22 @@ const RunCase kRandomProgramFaults[] = {
      "program 'p';\nuses vexcon;\nvar ra: array[1..5] of real;\nbegin\n  writeln(high(ra):4, low(ra):3, high(ra));\nend.\n",
      {},
      "   5  15\n"},
+    // A word holds 0 to 65535 wherever it stands: an element of an array
+    // of word, a field, a function result, word(...); written, divided,
+    // compared and widened without sign (40000 was written -25536).
+    {"WordsWithoutSign",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\ntype r = record w: word; i: integer; end;\n"
+     "var a: array[1..3] of word; q: r; l: longint; i: integer; v: word; ia: array[1..2] of integer;\n"
+     "function f(x: word): word;\nbegin\n  f := x + 1;\nend;\n"
+     "procedure pw(var b: array of word);\nbegin\n  writeln(b[0], ' ', b[0] div 4);\nend;\nbegin\n"
+     "  a[1] := 40000; a[2] := 65535; q.w := 50000; ia[1] := -5; i := -4;\n  l := a[1]; writeln(l);\n"
+     "  l := a[2] + 1; writeln(l);\n  writeln(q.w div 3, ' ', q.w > 40000, ' ', a[2] mod 1000, ' ', longint(q.w));\n"
+     "  if a[1] > a[2] then writeln('wrong') else writeln('ok');\n  writeln(f(39999), ' ', longint(f(39999)) + 1);\n"
+     "  writeln(ia[1], ' ', longint(ia[1]), ' ', ia[1] div 2, ' ', longint(word(i)));\n  v := a[2];\n"
+     "  writeln(v, ' ', word(-1), ' ', longint(word(-2)));\n  pw(a);\nend.\n",
+     {},
+     "40000\n65536\n16666 TRUE 535 50000\nok\n40000 40001\n-5 -5 -2 65532\n65535 65535 65534\n40000 10000\n"},
     // Pascal the compiler refused with an error that did not say why.
     {"CharsByTheirCodes",
      Root::kKit,
@@ -1642,6 +1658,21 @@ const RunCase kWrongCode[] = {
      "  writeln(calls);\nend.\n",
      {{"n", "5"}, {"calls", "1"}},
      "5 5 5 9 9 \n0\n5\n0 1 0\n1 1\n1 2\n10\nnot\n1\n"},
+    // Reals too: 1 / x of x = 0 stopped the program in the library.
+    {"AndOrStopOnceDecidedWithReals",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\n"
+     "var x, y: real; a: array[1..3] of real; i, n: integer; ok: boolean; l: longint;\n"
+     "function f(v: real): real;\nbegin\n  n := n + 1;\n  f := v * 2;\nend;\nbegin\n"
+     "  x := 0; i := 0; n := 0;\n  if (x <> 0) and (1 / x > 2) then n := 1;\n  writeln(n);\n"
+     "  if (i > 0) and (a[i] > 1.5) then n := 2;\n  writeln(n);\n  ok := (i = 0) or (a[i] > x);\n"
+     "  writeln(ord(ok));\n  x := 2.5; a[1] := 3.5; i := 1;\n"
+     "  if (x > 1) and (a[i] > x) then writeln('both');\n  ok := (x > 1) and (f(x) > 4.5);\n"
+     "  writeln(ord(ok), ' ', n);\n  ok := (x > 10) and (f(x) > 4.5);\n  writeln(ord(ok), ' ', n);\n"
+     "  l := 3;\n  if (l > 2) and (x / l < 1) then writeln('long real');\n  y := 0;\n"
+     "  while (y < 3) and (a[i] / (y + 1) > 1) do y := y + 1;\n  writeln(y:0:1);\nend.\n",
+     {{"n", "1"}},
+     "0\n0\n1\nboth\n1 1\n0 1\nlong real\n3.0\n"},
     // A pointer declared to a type reads and writes its target in that
     // type's size: p^ of a ^longint read a word (0), a ^char's target was
     // written as its code.
@@ -1695,6 +1726,22 @@ const RunCase kWrongCode[] = {
      "70000\n70001\n-4\n65\n"},
     // A string's capacity is its type's (string alone 255), whatever its
     // first value: key got 3 and t's first value was lost.
+    // Texts past 79 characters, passed, joined, compared and searched.
+    {"LongStrings",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar a: string; b: string[100]; i, n: integer;\n"
+     "procedure show(s: string);\nbegin\n  writeln(length(s), ':', s[1], s[length(s)]);\nend;\n"
+     "function count(s: string; c: char): integer;\nvar k, m: integer;\nbegin\n  m := 0;\n"
+     "  for k := 1 to length(s) do if s[k] = c then m := m + 1;\n  count := m;\nend;\nbegin\n"
+     "  a := 'This literal is longer than seventy nine characters, which the kit refused before, now fine';\n"
+     "  writeln(a);\n  show(a);\n  b := a + a;\n  writeln(length(b));\n  writeln(count(b, 'e'));\n"
+     "  if a < b then writeln('a<b');\n  if a = 'x' then writeln('eq') else writeln('ne');\n  a := '';\n"
+     "  for i := 1 to 26 do a := a + chr(96 + i);\n  writeln(a, ' ', length(a), ' ', pos('xyz', a));\n"
+     "  n := 0;\n  for i := 1 to 300 do if length(a) < 255 then begin a := a + '.'; n := n + 1; end;\n"
+     "  writeln(length(a), ' ', n);\nend.\n",
+     {{"n", "229"}},
+     "This literal is longer than seventy nine characters, which the kit refused before, now fine\n91:Te\n"
+     "100\n13\na<b\nne\nabcdefghijklmnopqrstuvwxyz 26 24\n255 229\n"},
     {"StringCapacities",
      Root::kKit,
      "program 'p';\nuses vexcon;\nvar key: string = 'Vig';\nvar t: string[10] = 'xy';\n"

@@ -16,9 +16,17 @@ could leave its range is cut with mod. Division and mod are only by
 constants or by expressions that cannot be 0. A for counter is never read
 after its loop, which Pascal leaves undefined.
 
+Besides, the programs hold what earlier faults were found in: literals of
+every printable character (a quote written twice among them), names that
+are 68000 registers, assembler words or the kit's own labels, arrays past
+32 KB (touched at a few elements), and guarded conditions whose right side
+would fault unless the left side stops it ("(i >= 1) and (i <= 5) and
+(a[i] > 0)", "(x <> 0) and (y div x > 2)"), which both compilers compute
+only as far as the left side leaves open.
+
 The programs keep to what both compilers give the same meaning:
-- and/or compute both sides in vexelpas; here a condition never has a side
-  effect or a fault on its right side, so the order does not matter;
+- a condition's right side has no side effect, so where both sides are
+  computed the order does not matter;
 - functions called inside expressions change nothing but their own locals
   (a function with var parameters is only called as a whole right side);
 - arrays passed without var are never changed, neither through the
@@ -53,6 +61,12 @@ LONG_STORE = 200000
 LONG_LIMIT = 10**9
 CHAR_LO, CHAR_HI = 97, 122  # stored chars are 'a'..'z'
 MAX_TEXT = 200  # vexelpas takes calculations of at most 255 characters
+
+# Names that are 68000 registers, assembler words or labels of the program
+# that vexelpas writes: variables and routines like any other.
+SPECIAL_NAMES = ['d0', 'd1', 'd3', 'd7', 'a0', 'a1', 'a6', 'a7', 'sp', 'sr', 'ccr', 'usp', 'pc', 'move', 'lea',
+                 'rts', 'jsr', 'bra', 'dc', 'ds', 'bss', 'even', 'xdef', 'equ', 'section', 'stack', 'calc_stack',
+                 'main', 'comment', 'moveq', 'clr', 'tst', 'cmp', 'beq']
 
 MUL, ADD, REL = 2, 1, 0  # precedence levels; 3 is a factor
 FACTOR = 3
@@ -148,6 +162,16 @@ class Generator:
         self.globals = []
         self.routines = []
         self.arrays_types = {}  # named array types for fixed array parameters
+        self.names = list(SPECIAL_NAMES)
+        rnd.shuffle(self.names)
+        self.big = None  # an array past 32 KB: (name, type, lo, hi)
+        self.big_touched = set()
+
+    def name(self, default, p=0.3):
+        """A special name (once per program) or the default one."""
+        if self.names and self.r.random() < p:
+            return self.names.pop()
+        return default
 
     # ---- expressions -------------------------------------------------
 
@@ -424,10 +448,46 @@ class Generator:
             return Node('not ' + a.at(FACTOR), FACTOR, 'bool', 0, 1)
         if c < 0.6:
             return self.relation(scope, depth - 1)
+        if c < 0.7:
+            g = self.guarded(scope, depth - 1)
+            if g:
+                return g
         op = r.choice(['and', 'or', 'xor'])
         a, b = self.bool_expr(scope, depth - 1), self.bool_expr(scope, depth - 1)
         prec = MUL if op == 'and' else ADD
         return Node('%s %s %s' % (a.at(prec), op, b.at(prec + 1)), prec, 'bool', 0, 1)
+
+    def guarded(self, scope, depth):
+        """A condition whose right side faults unless its left side stops."""
+        r = self.r
+        e = self.int_expr(scope, max(depth, 0))
+        # a constant would be refused (a division by 0) or warned of (an
+        # index out of range) by fpc before the program runs
+        if e.lo == e.hi or re.search(r'\b0 and\b|\band 0\b', e.text) or not re.search(r'\b(?!(?:ord|chr|mod|div|abs|succ|pred|odd|sqr|and|or|not|xor|shl|shr|true|false)\b)'
+                                         r'[a-z_]\w*', re.sub(r"'[^']*'", '', e.text)):
+            return None
+        if r.random() < 0.5:
+            arrays = [s for s in scope.slots if s.dims and len(s.dims) == 1 and s.rec is None
+                      and s.ty in ('int', 'long') and not s.open_array]
+            if not arrays:
+                return None
+            a = r.choice(arrays)
+            lo, hi = a.dims[0]
+            v = self.int_expr(scope, max(depth - 1, 0), a.ty)
+            if r.random() < 0.5:
+                text = '(%s >= %d) and (%s <= %d) and (%s[%s] > %s)' % (
+                    e.at(ADD), lo, e.at(ADD), hi, a.name, e.text, v.at(ADD))
+            else:
+                text = '(%s < %d) or (%s > %d) or (%s[%s] <= %s)' % (
+                    e.at(ADD), lo, e.at(ADD), hi, a.name, e.text, v.at(ADD))
+            return Node('(%s)' % text, FACTOR, 'bool', 0, 1)
+        y = self.int_expr(scope, max(depth - 1, 0))
+        op = r.choice(['div', 'mod'])
+        if r.random() < 0.5:
+            text = '(%s <> 0) and (%s %s %s > %d)' % (e.at(ADD), y.at(MUL), op, e.at(MUL + 1), r.randint(-3, 3))
+        else:
+            text = '(%s = 0) or (%s %s %s = %d)' % (e.at(ADD), y.at(MUL), op, e.at(MUL + 1), r.randint(-1, 1))
+        return Node('(%s)' % text, FACTOR, 'bool', 0, 1)
 
     def value(self, scope, ty, depth):
         """An expression that may be stored in a place of type ty."""
@@ -571,7 +631,7 @@ class Generator:
         if scope.routine is not None:
             kinds += ['exit']
         if not scope.pure:
-            kinds += ['write']
+            kinds += ['write', 'text', 'big']
         k = r.choice(kinds)
         scope.cost += scope.mult
         for _ in range(3):
@@ -583,6 +643,24 @@ class Generator:
 
     def s_assign(self, scope, depth, indent):
         return self.assign(scope, depth)
+
+    def literal(self):
+        """A literal of printable characters, a quote written twice."""
+        chars = [chr(self.r.randint(32, 126)) for _ in range(self.r.randint(1, 24))]
+        return "'" + ''.join(ch * 2 if ch == "'" else ch for ch in chars) + "'"
+
+    def s_text(self, scope, depth, indent):
+        if self.r.random() < 0.5:
+            return 'writeln(%s)' % self.literal()
+        return 'writeln(%s, %s)' % (self.literal(), self.int_expr(scope, 1).text)
+
+    def s_big(self, scope, depth, indent):
+        if self.big is None or scope.routine is not None:
+            return None
+        name, ty, lo, hi = self.big
+        i = self.r.choice([lo, hi, self.r.randint(lo, hi), self.r.randint(lo, hi)])
+        self.big_touched.add(i)
+        return '%s[%d] := %s' % (name, i, self.value(scope, ty, 1).text)
 
     def s_write(self, scope, depth, indent):
         ty = self.r.choice(['int', 'long', 'bool', 'char'])
@@ -808,11 +886,16 @@ class Generator:
         n = 0
         for ty in ('int', 'int', 'long', 'bool', 'char'):
             for _ in range(r.randint(1, 3)):
-                self.globals.append(Slot('g%d' % n, ty))
+                self.globals.append(Slot(self.name('g%d' % n), ty))
                 n += 1
         for _ in range(r.randint(1, 4)):
             ty = r.choice(['int', 'int', 'int', 'long', 'bool', 'char'])
-            self.globals.append(Slot('ar%d' % n, ty, self.dims()))
+            self.globals.append(Slot(self.name('ar%d' % n, 0.2), ty, self.dims()))
+            n += 1
+        if r.random() < 0.5:
+            ty, lo, hi = r.choice([('int', 0, 20000), ('int', -20000, 100), ('long', 1, 9000), ('int', 1, 16999)])
+            self.big = (self.name('big%d' % n), ty, lo, hi)
+            self.big_touched = {lo, hi}
             n += 1
         for rec in self.records:
             self.globals.append(Slot('r%d' % n, None, rec=rec))
@@ -824,7 +907,7 @@ class Generator:
     def make_routine(self, i):
         r = self.r
         kind = 'function' if r.random() < 0.5 else 'procedure'
-        name = ('f%d' if kind == 'function' else 'p%d') % i
+        name = self.name(('f%d' if kind == 'function' else 'p%d') % i, 0.2)
         recursive = r.random() < 0.3
         pure = kind == 'function' and True
         params = []
@@ -845,7 +928,7 @@ class Generator:
                         p.type_name = tname
                         params.append(p)
                     continue
-            params.append(Slot('v%d' % j, r.choice(['int', 'int', 'long', 'bool', 'char']), mode=mode))
+            params.append(Slot(self.name('v%d' % j, 0.2), r.choice(['int', 'int', 'long', 'bool', 'char']), mode=mode))
         if pure and any(p.mode == 'var' and (p.dims or p.open_array) for p in params):
             for p in params:
                 if p.dims or p.open_array:
@@ -979,6 +1062,26 @@ class Generator:
                 out.append('%s := %s' % (text, v))
         return out
 
+    def big_lines(self):
+        """The big array's first values, and its fill when it has one."""
+        if self.big is None:
+            return []
+        name, ty, lo, hi = self.big
+        out = []
+        if self.r.random() < 0.5:
+            out.append('for k0 := %d to %d do %s[k0] := k0 mod 1000' % (lo, hi, name))
+        for i in sorted(self.big_touched):
+            out.append('%s[%d] := %d' % (name, i, self.r.randint(-900, 900)))
+        return out
+
+    def big_writes(self):
+        if self.big is None:
+            return []
+        name, ty, lo, hi = self.big
+        shown = sorted(self.big_touched | {self.r.randint(lo, hi)})
+        return ["writeln('%s ', %s)" % (name, ", ' ', ".join('%s[%d]' % (name, i) for i in shown[j:j + 6]))
+                for j in range(0, len(shown), 6)]
+
     def writes(self):
         out = []
         for s in self.globals:
@@ -994,8 +1097,9 @@ class Generator:
         procs = [self.make_routine(i) for i in range(r.randint(0, 4))]
         counters = [Slot('k%d' % j, 'int') for j in range(4)] + [Slot('w%d' % j, 'int') for j in range(4)]
         scope = Scope(list(self.globals))
-        stmts = self.first_values() + [self.statement(scope, 3, '  ') for _ in range(r.randint(4, 14))]
-        stmts = [s for s in stmts if s] + self.writes()
+        stmts = self.first_values() + self.big_lines()
+        stmts += [self.statement(scope, 3, '  ') for _ in range(r.randint(4, 14))]
+        stmts = [s for s in stmts if s] + self.writes() + self.big_writes()
         text = 'program {NAME};\n{USES}'
         types = ''
         for rec in self.records:
@@ -1011,6 +1115,9 @@ class Generator:
         text += 'var\n'
         for s in self.globals + counters:
             text += '  %s: %s;\n' % (s.name, self.decl(s))
+        if self.big is not None:
+            name, ty, lo, hi = self.big
+            text += '  %s: array[%d..%d] of %s;\n' % (name, lo, hi, self.type_text(ty))
         text += ''.join(procs)
         text += 'begin\n' + ';\n'.join('  ' + s for s in stmts) + '\nend.\n'
         return text
@@ -1046,6 +1153,10 @@ def check(kit, seed, workdir):
         with open(os.path.join(d, 'dtprog.pas'), 'w') as f:
             f.write(fpc)
         rc, out = run(['fpc', '-Mtp', '-O-', 'dtprog.pas'], d)
+        # fpc folds more than the generator follows ("x mod 1" is 0): a
+        # guard's divisor it finds to be 0 makes no program to compare
+        if rc != 0 and 'Error: Division by zero' in out:
+            return None
         if rc != 0:
             return ('fpc refused', vexel, fpc, out)
         rc, expected = run(['./dtprog'], d, timeout=20)
@@ -1073,6 +1184,8 @@ def main():
     ap.add_argument('--keep', help='a folder to keep failing programs in')
     ap.add_argument('--jobs', type=int, default=os.cpu_count() or 1)
     ap.add_argument('--show', action='store_true', help='print program number seed and stop')
+    ap.add_argument('--allow-error', type=int, action='append', default=[],
+                    help='a vexelpas error number that is no failure (a refusal by name, such as 40)')
     a = ap.parse_args()
     if a.show:
         print(texts(Generator(random.Random(a.seed)).program(), 'dt')[0], end='')
@@ -1084,13 +1197,17 @@ def main():
         sys.exit('fpc is not installed')
     if a.keep:
         os.makedirs(a.keep, exist_ok=True)
-    failures = 0
+    failures = refused = 0
     work = tempfile.mkdtemp(prefix='difftest')
     try:
         with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
             seeds = range(a.seed, a.seed + a.count)
             for seed, res in zip(seeds, pool.map(lambda s: check(kit, s, work), seeds)):
                 if res is None:
+                    continue
+                if any(res[0].startswith('vexelpas refused: Error [') and '] %d: ' % n in res[0]
+                       for n in a.allow_error):
+                    refused += 1
                     continue
                 failures += 1
                 print('program %d: %s' % (seed, res[0]))
@@ -1100,7 +1217,8 @@ def main():
                             f.write(text)
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    print('%d of %d programs failed' % (failures, a.count))
+    print('%d of %d programs failed' % (failures, a.count) +
+          (', %d refused with an allowed error' % refused if refused else ''))
     return 1 if failures else 0
 
 

@@ -2,7 +2,8 @@
 # The editor's text in a real terminal, through tmux: lines typed past the
 # view's 78 columns and Enter, a pasted long line, UTF-8 and code page 437
 # files saved as they came, a read-only file, a block copied and pasted,
-# and a terminal larger than 80 x 25.
+# a terminal larger than 80 x 25, and syntax colours with and without
+# NO_COLOR.
 #
 #   editor_tmux.sh <vexelide>
 set -euo pipefail
@@ -169,4 +170,14 @@ wait_for "line 36"
 screen | sed -n 3p | grep -q -- "-|" || fail "the long line is not whole at 130 columns: $(screen | sed -n 3p)"
 quit
 
-echo "editor in tmux: long lines, paste, UTF-8, code page 437, read-only, blocks, a large terminal: all passed"
+# Keywords in their colour; none with NO_COLOR.
+printf "program 'x';\r\n" >"$work/colour.pas"
+start colour 80 25
+tm capture-pane -p -e -t ide | sed -n 3p | grep -qF $'\e[93mprogram' || fail "the keyword is not yellow"
+quit
+tm new-session -d -s ide -x 80 -y 25 -c "$work" "env NO_COLOR=1 '$ide' colour; echo \"exit=\$?\"; sleep 60"
+wait_for "File: "
+tm capture-pane -p -e -t ide | sed -n 3p | grep -qF $'\e[93m' && fail "NO_COLOR still colours the keyword"
+quit
+
+echo "editor in tmux: long lines, paste, UTF-8, code page 437, read-only, blocks, a large terminal, colours: all passed"
