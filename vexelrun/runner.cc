@@ -38,6 +38,7 @@
 #include "vexelrun/kernel_run.h"
 #include "vexelrun/live_view.h"
 #include "vexelrun/machine.h"
+#include "vexelrun/memory_map.h"
 #include "vexelrun/report.h"
 #include "vexelrun/runtime/services.h"
 #include "vexelrun/translate.h"
@@ -273,22 +274,8 @@ std::string FarPcReferences(const Translation& t, const std::string& object) {
   return messages;
 }
 
-// The memory of the simulated calculator. Low memory holds the vector table
-// and, under a guard, the supervisor stack; both are out of reach of user
-// mode. The screen is ordinary RAM at VX_SCREEN. The program follows from
-// VX_PROGRAM on; the user (system) stack lies far above it, under a guard,
-// and what is between is unmapped.
-constexpr uint32_t kVectorsEnd = 0x400;
-constexpr uint32_t kSupervisorStackTop = 0x4000;
-constexpr uint32_t kLowRamEnd = VX_PROGRAM;
-constexpr uint32_t kProgramLimit = 0x600000;
-constexpr uint32_t kUserStackTop = 0x800000;
-constexpr uint32_t kUserStackSize = 0x40000;
-constexpr uint32_t kUserStackGuard = 0x10000;
 constexpr uint32_t kStackGuard = 512;  // as the translation puts them around stack and calc_stack
 constexpr uint32_t kStackGap = 64;     // and the readable gaps outside those guards
-
-enum class GuardKind : uint32_t { kNone, kSupervisorStack, kSystemStack, kProcedureStack, kCalculatorStack };
 
 // The live view's time limit when --timeout is not given: the user at the
 // keyboard ends the run, and the day is what --timeout allows at most.
@@ -391,14 +378,8 @@ struct ProgramBlock {
   RunRecord record;
   auto machine = std::make_unique<Machine>();
   m68k::Cpu& cpu = machine->cpu;
-  cpu.Map(0, kSupervisorStackTop, m68k::kSupervisorRam);
-  cpu.Map(kSupervisorStackTop, kLowRamEnd - kSupervisorStackTop, m68k::kRam);
-  cpu.Map(kUserStackTop - kUserStackSize - kUserStackGuard, kUserStackSize + kUserStackGuard, m68k::kRam);
   std::vector<GuardKind> guard_kinds;
-  guard_kinds.resize(static_cast<size_t>(cpu.AddGuard(kVectorsEnd, 0x100)) + 1, GuardKind::kSupervisorStack);
-  guard_kinds.resize(
-      static_cast<size_t>(cpu.AddGuard(kUserStackTop - kUserStackSize - kUserStackGuard, kUserStackGuard)) + 1,
-      GuardKind::kSystemStack);
+  MapMemory(cpu, guard_kinds);
   LoadedImage loaded;
   std::string error;
   const bool block_fits = block.bytes.empty() || (block.address >= VX_PROGRAM && block.address < kProgramLimit &&
