@@ -40,8 +40,7 @@ inline constexpr MemoryRegion kMemoryMap[] = {
     {0x400, 0x100, m68k::kSupervisorRam, GuardKind::kSupervisorStack, "the guard under the supervisor stack"},
     {0x500, kSupervisorStackTop - 0x500, m68k::kSupervisorRam, GuardKind::kNone, "the supervisor stack"},
     {kSupervisorStackTop, kLowRamEnd - kSupervisorStackTop, m68k::kRam, GuardKind::kNone, "RAM, with the screen"},
-    {kUserStackGuardStart, kUserStackGuard, m68k::kRam, GuardKind::kSystemStack,
-     "the guard under the system stack"},
+    {kUserStackGuardStart, kUserStackGuard, m68k::kRam, GuardKind::kSystemStack, "the guard under the system stack"},
     {kUserStackTop - kUserStackSize, kUserStackSize, m68k::kRam, GuardKind::kNone, "the system stack"},
 };
 
