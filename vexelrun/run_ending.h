@@ -57,7 +57,6 @@ struct RunResult {
   int signal = 0;         // of a killed run
 };
 
-
 const Symbol* FindSymbol(const std::vector<Symbol>& symbols, const std::string& name);
 std::string Hex8(uint32_t value);
 // "$000100a4 (_main+$1a)": the address and the nearest label at or before it.
