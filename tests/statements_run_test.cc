@@ -1886,7 +1886,7 @@ const RefusedSource kRefusedSources[] = {
     {"LongWord", "var i: integer;\n  w: longword;\nbegin\nend.\n", 69},
     {"QWordField", "var r: record\n  q: qword;\nend;\nbegin\nend.\n", 69},
     {"Int64Parameter", "var i: integer;\nprocedure p(a: int64);\nbegin\nend;\nbegin\nend.\n", 69},
-    {"Double", "var i: integer;\n  d: double;\nbegin\nend.\n", 70},
+    {"Currency", "var i: integer;\n  d: currency;\nbegin\nend.\n", 70},
     {"RoutinePointer", "var i: integer;\n  f: function: integer;\nbegin\nend.\n", 68},
     {"TypedPointer", "var i: integer;\n  p: ^rec;\nbegin\nend.\n", 75},
     // Other compilers' pointer types, undeclared, were integers and longints.
@@ -2046,8 +2046,8 @@ const ErrorLine kErrorLines[] = {
      "Error [3] 29: Wrong arraydefinition: an array holds at most 65535 bytes (this one 80000)"},
     {"SetOfAConstantRange", "const n = 5;\nvar s: set of 1..n;\nbegin\nend.\n", 66,
      "Error [4] 66: Sets are not supported"},
-    {"Inline", "var i: integer;\nprocedure p; inline;\nbegin\nend;\nbegin\nend.\n", 10,
-     "Error [4] 10: Unknown instruction: inline is not supported"},
+    {"InlineAsAStatement", "var i: integer;\nbegin\n  inline;\nend.\n", 10,
+     "Error [5] 10: Unknown instruction: inline is not supported"},
     {"UnknownLibrarySymbol", "var i: integer;\nbegin\n  vexcon::WriteNothing(1);\nend.\n", 15,
      "Error [5] 15: Unknown library: vexcon::writenothing"},
 };
