@@ -248,6 +248,21 @@ void CompileImports(Compilation& c, const std::string& source_path) {
     c.writer.EmitLine(line);
 }
 
+// The program's text: the quoted name of `program 'Hello';`, or the name
+// of Pascal's own heading, `program hello;` or `program hello(input,
+// output);`, whose file list the kit has no use for.
+std::string ProgramName(Compilation& c, const std::string& statement) {
+  if (Contains(statement, "';")) return Before(After(statement, "program '"), "';");
+  std::string name = Trim(After(statement, "program "));
+  if (!name.empty() && name.back() == ';') name.pop_back();
+  if (Contains(name, "(")) name = Before(name, "(");
+  name = Trim(name);
+  if (name.empty() || (name[0] >= '0' && name[0] <= '9') ||
+      !std::all_of(name.begin(), name.end(), [](char ch) { return IsNameChar(ch); }))
+    ReportError(c, kErrProgramNameNotString);
+  return name;
+}
+
 int Compile(const std::string& name, const std::string& root, const Options& options, crt::Console& console) {
   const std::string source_path = name + ".pas";
   console.WriteLn("Vexelpasroot: " + root);
@@ -269,8 +284,7 @@ int Compile(const std::string& name, const std::string& root, const Options& opt
     if (FindKeyword(statement, "unit") == 1 || FindKeyword(statement, "library") == 1) ReportError(c, kErrUnit);
     if (!statement.empty()) ReportError(c, kErrProgramNotFound);
   }
-  if (!Contains(statement, "';")) ReportError(c, kErrProgramNameNotString);
-  c.program_name = Before(After(statement, "program '"), "';");
+  c.program_name = ProgramName(c, statement);
   for (;;) {
     statement = c.reader.ReadStatement();
     if (HasKeyword(statement, "uses")) break;

@@ -171,7 +171,7 @@ TEST_F(DriverTest, ErrorsStopWithTheirNumber) {
   const ErrorCase kCases[] = {
       {"empty source", "", 13, 0},
       {"statement before the heading", ";\nprogram 'p';\nuses x;", 13, 1},
-      {"name not quoted", "program test;\nuses x;", 39, 1},
+      {"name that is no name", "program 1test;\nuses x;", 39, 1},
       {"no uses", "program 'p';\nvar i: integer;", kErrUsesNotFound, 2},
       {"uses at a line end", "program 'p';\nuses\nx;\nbegin\nend.", kErrUsesNotFound, 3},
       {"no final end", "program 'p';\nuses x;\nbegin\n", kErrEndNotFound, 3},

@@ -901,7 +901,7 @@ bool SplitAtAndOr(std::string_view t, std::vector<std::string>* parts, std::vect
 // of and, true the whole. The register, or empty when the condition is
 // left to the operators.
 std::string CompileGuardedCondition(Compilation& c, std::string_view t) {
-  if (c.reader.complete_evaluation() || c.calc.float_flag) return {};
+  if (c.reader.complete_evaluation()) return {};
   std::vector<std::string> parts;
   std::vector<std::string_view> ops;
   if (!SplitAtAndOr(t, &parts, &ops)) return {};

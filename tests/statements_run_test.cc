@@ -1669,6 +1669,21 @@ const RunCase kWrongCode[] = {
      "  writeln(calls);\nend.\n",
      {{"n", "5"}, {"calls", "1"}},
      "5 5 5 9 9 \n0\n5\n0 1 0\n1 1\n1 2\n10\nnot\n1\n"},
+    // Reals too: 1 / x of x = 0 stopped the program in the library.
+    {"AndOrStopOnceDecidedWithReals",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\n"
+     "var x, y: real; a: array[1..3] of real; i, n: integer; ok: boolean; l: longint;\n"
+     "function f(v: real): real;\nbegin\n  n := n + 1;\n  f := v * 2;\nend;\nbegin\n"
+     "  x := 0; i := 0; n := 0;\n  if (x <> 0) and (1 / x > 2) then n := 1;\n  writeln(n);\n"
+     "  if (i > 0) and (a[i] > 1.5) then n := 2;\n  writeln(n);\n  ok := (i = 0) or (a[i] > x);\n"
+     "  writeln(ord(ok));\n  x := 2.5; a[1] := 3.5; i := 1;\n"
+     "  if (x > 1) and (a[i] > x) then writeln('both');\n  ok := (x > 1) and (f(x) > 4.5);\n"
+     "  writeln(ord(ok), ' ', n);\n  ok := (x > 10) and (f(x) > 4.5);\n  writeln(ord(ok), ' ', n);\n"
+     "  l := 3;\n  if (l > 2) and (x / l < 1) then writeln('long real');\n  y := 0;\n"
+     "  while (y < 3) and (a[i] / (y + 1) > 1) do y := y + 1;\n  writeln(y:0:1);\nend.\n",
+     {{"n", "1"}},
+     "0\n0\n1\nboth\n1 1\n0 1\nlong real\n3.0\n"},
     // A pointer declared to a type reads and writes its target in that
     // type's size: p^ of a ^longint read a word (0), a ^char's target was
     // written as its code.
@@ -1882,7 +1897,7 @@ const RefusedSource kRefusedSources[] = {
     {"LongWord", "var i: integer;\n  w: longword;\nbegin\nend.\n", 69},
     {"QWordField", "var r: record\n  q: qword;\nend;\nbegin\nend.\n", 69},
     {"Int64Parameter", "var i: integer;\nprocedure p(a: int64);\nbegin\nend;\nbegin\nend.\n", 69},
-    {"Double", "var i: integer;\n  d: double;\nbegin\nend.\n", 70},
+    {"Currency", "var i: integer;\n  d: currency;\nbegin\nend.\n", 70},
     {"RoutinePointer", "var i: integer;\n  f: function: integer;\nbegin\nend.\n", 68},
     {"TypedPointer", "var i: integer;\n  p: ^rec;\nbegin\nend.\n", 75},
     // Other compilers' pointer types, undeclared, were integers and longints.
@@ -2042,8 +2057,8 @@ const ErrorLine kErrorLines[] = {
      "Error [3] 29: Wrong arraydefinition: an array holds at most 65535 bytes (this one 80000)"},
     {"SetOfAConstantRange", "const n = 5;\nvar s: set of 1..n;\nbegin\nend.\n", 66,
      "Error [4] 66: Sets are not supported"},
-    {"Inline", "var i: integer;\nprocedure p; inline;\nbegin\nend;\nbegin\nend.\n", 10,
-     "Error [4] 10: Unknown instruction: inline is not supported"},
+    {"InlineAsAStatement", "var i: integer;\nbegin\n  inline;\nend.\n", 10,
+     "Error [5] 10: Unknown instruction: inline is not supported"},
     {"UnknownLibrarySymbol", "var i: integer;\nbegin\n  vexcon::WriteNothing(1);\nend.\n", 15,
      "Error [5] 15: Unknown library: vexcon::writenothing"},
 };

@@ -595,7 +595,7 @@ template <int kSize>
 // Register-to-register arithmetic, quick arithmetic, moveq and the branches
 // make up most of what compiled programs run (the run time's division and
 // remainder loops above all); these go straight to a handler of their own,
-// every other instruction through Execute's decoding.
+// every other instruction to the handler of its line.
 
 struct Cpu::Fast {
   // 0 add, 1 sub, 2 cmp, 3 and, 4 or: <ea> to Dx, for the legal modes.
@@ -811,7 +811,10 @@ struct Cpu::Fast {
     to = (to & ~Mask(kSize)) | r;
   }
   static void Move(Cpu& c, uint16_t op) { c.Move(op); }
-  static void Other(Cpu& c, uint16_t op) { c.Execute(op); }
+  // Line 7 with bit 8, and lines A and F: no instruction of the 68000.
+  static void Illegal(Cpu& c, uint16_t) { c.Raise(kIllegal); }
+  static void LineA(Cpu& c, uint16_t) { c.Raise(kLineA); }
+  static void LineF(Cpu& c, uint16_t) { c.Raise(kLineF); }
 };
 
 namespace {
@@ -978,8 +981,8 @@ Handler MoveHandler(uint32_t op) {
 HandlerTable::HandlerTable() {
   using F = Cpu::Fast;
   for (uint32_t op = 0; op < 65536; op++) {
-    Handler h = F::Other;
     uint32_t line = op >> 12, mode = (op >> 3) & 7, opmode = (op >> 6) & 7;
+    Handler h = line == 0xa ? F::LineA : line == 0xf ? F::LineF : F::Illegal;
     if (line == 6) {
       static const Handler kBranches[16] = {F::Branch<0>,  F::Branch<1>,  F::Branch<2>,  F::Branch<3>,
                                             F::Branch<4>,  F::Branch<5>,  F::Branch<6>,  F::Branch<7>,
@@ -1140,55 +1143,6 @@ void Cpu::TakeException(int vector, uint32_t return_pc, const Fault* fault) {
     Push16((fault->write ? 0 : 0x10) | (fault->instruction ? 0 : 0x08) | code);
   }
   pc = Read32(static_cast<uint32_t>(vector) * 4);
-}
-
-void Cpu::Execute(uint16_t op) {
-  switch (op >> 12) {
-    case 0x0:
-      Line0(op);
-      break;
-    case 0x1:
-    case 0x2:
-    case 0x3:
-      Move(op);
-      break;
-    case 0x4:
-      Line4(op);
-      break;
-    case 0x5:
-      Line5(op);
-      break;
-    case 0x6:
-      Branch(op);
-      break;
-    case 0x7:
-      if (op & 0x100) Raise(kIllegal);
-      d[(op >> 9) & 7] = Extend(op & 0xff, 1);
-      sr_ = LogicFlags(sr_, d[(op >> 9) & 7], 4);
-      break;
-    case 0x8:
-      Line8(op);
-      break;
-    case 0x9:
-      Line9D(op, false);
-      break;
-    case 0xa:
-      Raise(kLineA);
-    case 0xb:
-      LineB(op);
-      break;
-    case 0xc:
-      LineC(op);
-      break;
-    case 0xd:
-      Line9D(op, true);
-      break;
-    case 0xe:
-      LineE(op);
-      break;
-    default:
-      Raise(kLineF);
-  }
 }
 
 // movep, btst, bchg, bclr, bset.
@@ -1436,12 +1390,7 @@ bool Cpu::Line4Fixed(uint16_t op, int mode, int reg) {
       Put(at, 1, Bcd(0, Get(at, 1), false));
       return true;
     }
-    case 0x4840:
-      if (mode == 0) {  // swap
-        d[reg] = d[reg] << 16 | d[reg] >> 16;
-        sr_ = LogicFlags(sr_, d[reg], 4);
-        return true;
-      }
+    case 0x4840:                                              // swap (mode 0) has a handler of its own
       if (!Takes(mode, reg, kControlModes)) Raise(kIllegal);  // pea
       {
         uint32_t at = Address(mode, reg);
@@ -1497,7 +1446,8 @@ void Cpu::Line4Unary(uint16_t op, int mode, int reg, int size) {
   Put(at, size, r);
 }
 
-// trap, link, unlk, move usp and the instructions of no operand.
+// trap, move usp and the instructions of no operand (link, unlk and rts
+// have handlers of their own).
 void Cpu::Line4Control(uint16_t op, int reg) {
   if ((op & 0xfff0) == 0x4e40) {  // trap
     if ((op & 15) == 0) {
@@ -1505,19 +1455,6 @@ void Cpu::Line4Control(uint16_t op, int reg) {
       return;
     }
     Raise(kTrap0 + (op & 15));
-  }
-  if ((op & 0xfff8) == 0x4e50) {  // link
-    uint32_t v = a[reg];
-    uint32_t displacement = Extend(Fetch16(), 2);
-    Push32(v);
-    a[reg] = a[7];
-    a[7] += displacement;
-    return;
-  }
-  if ((op & 0xfff8) == 0x4e58) {  // unlk
-    a[7] = a[reg];
-    a[reg] = Pop32();
-    return;
   }
   if ((op & 0xfff0) == 0x4e60) {  // move usp
     RequireSupervisor();
@@ -1549,9 +1486,6 @@ void Cpu::Line4Control(uint16_t op, int reg) {
       pc = to;
       return;
     }
-    case 0x4e75:
-      pc = Pop32();
-      return;
     case 0x4e76:
       if (sr_ & kV) Raise(kTrapv);
       return;
@@ -1599,19 +1533,6 @@ void Cpu::Line5(uint16_t op) {
   uint32_t r = subtract ? v - s : v + s;
   sr_ = subtract ? SubFlags(sr_, s, v, r, size, false) : AddFlags(sr_, s, v, r, size, false);
   Put(at, size, r);
-}
-
-void Cpu::Branch(uint16_t op) {
-  uint32_t base = pc;
-  uint32_t displacement = Extend(op & 0xff, 1);
-  if ((op & 0xff) == 0) displacement = Extend(Fetch16(), 2);
-  int cc = (op >> 8) & 15;
-  if (cc == 1) {  // bsr
-    Push32(pc);
-    pc = base + displacement;
-    return;
-  }
-  if (Condition(cc)) pc = base + displacement;
 }
 
 uint32_t Cpu::Bcd(uint32_t x, uint32_t y, bool add) {

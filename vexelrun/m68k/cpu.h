@@ -116,7 +116,6 @@ class Cpu {
   };
   struct Location;
 
-  void Execute(uint16_t op);
   [[noreturn]] void BusFault(uint32_t address, bool write, bool instruction);
   [[noreturn]] void AddressFault(uint32_t address, bool write, bool instruction);
   [[noreturn]] void Raise(int vector);  // a group 1 or 2 exception from the current instruction
@@ -160,7 +159,6 @@ class Cpu {
   void Line4Unary(uint16_t op, int mode, int reg, int size);
   void Line4Control(uint16_t op, int reg);
   void Line5(uint16_t op);
-  void Branch(uint16_t op);
   void Line8(uint16_t op);
   void Line9D(uint16_t op, bool add);
   void LineB(uint16_t op);
