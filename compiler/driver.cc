@@ -90,6 +90,11 @@ bool IsEndOfMacroFile(const std::string& statement) {
   return statement == kEndOfInput || FindKeyword(statement, "end_macro_file") == 1;
 }
 
+// Every program names the console it writes to, right after its heading.
+constexpr char kUsesHint[] =
+    "after the program heading comes the uses clause: uses vexcon; writes to the PC's console under vexelrun, "
+    "uses tios; to the calculator's screen";
+
 void BuildLibraryList(Compilation& c, std::string uses) {
   c.library_count = 0;
   auto add = [&c](const std::string& name) {
@@ -288,7 +293,7 @@ int Compile(const std::string& name, const std::string& root, const Options& opt
   for (;;) {
     statement = c.reader.ReadStatement();
     if (HasKeyword(statement, "uses")) break;
-    if (!statement.empty()) ReportError(c, kErrUsesNotFound);
+    if (!statement.empty()) ReportError(c, kErrUsesNotFound, kUsesHint);
   }
   c.reader.ForgetOpenBrackets();
   c.labels.Reset();
@@ -310,7 +315,7 @@ int Compile(const std::string& name, const std::string& root, const Options& opt
   c.block.if_label_pending = false;
   for (;;) {
     statement = c.reader.ReadStatement();
-    if (statement == kEndOfInput) ReportError(c, kErrUsesNotFound);
+    if (statement == kEndOfInput) ReportError(c, kErrUsesNotFound, kUsesHint);
     if (HasKeyword(statement, "uses")) break;
   }
   // Shown after every statement: one text, its number replaced each time.

@@ -1546,6 +1546,17 @@ const RunCase kRandomProgramFaults[] = {
      "  writeln(v, ' ', word(-1), ' ', longint(word(-2)));\n  pw(a);\nend.\n",
      {},
      "40000\n65536\n16666 TRUE 535 50000\nok\n40000 40001\n-5 -5 -2 65532\n65535 65535 65534\n40000 10000\n"},
+    // A value held in d7 (here the divisor, computed first) outlives the
+    // index of a record array's field that the other operand reads: the
+    // index overwrote it and mod divided by zero.
+    {"RegisterKeptAcrossAFieldIndex",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\ntype trec0 = record f1: array[1..2] of integer; f2: longint; end;\n"
+     "var r14: array[1..2] of trec0; g9: char;\nfunction f0: boolean;\nbegin\n"
+     "  f0 := (succ((ord(pred(g9)) + 0)) <> 0) and (r14[2].f1[1] mod succ((ord(pred(g9)) + 0)) > 1);\nend;\n"
+     "begin\n  g9 := 'd'; r14[2].f1[1] := 250;\n  writeln(f0);\nend.\n",
+     {},
+     "TRUE\n"},
     // Pascal the compiler refused with an error that did not say why.
     {"CharsByTheirCodes",
      Root::kKit,

@@ -125,6 +125,10 @@ struct ProgramBlock {
                                    : KeySource::kNone,
                   options.keys, ViewStyle{!crt::ColoursOff(), crt::Utf8Locale()});
   machine->devices = &devices;
+  // The calculator's I/O ports, which programs for its hardware use.
+  cpu.Map(Devices::kPortBase, 0x100, m68k::kIo);
+  cpu.io_read = [&](uint32_t address) { return devices.ReadPort(*machine, address); };
+  cpu.io_write = [&](uint32_t address, uint8_t value) { devices.WritePort(*machine, address, value); };
   machine->output_limit = options.output_limit;
   for (int fd : {1, 2}) machine->visible_controls[fd] = !options.raw && rawterm::IsTerminal(fd);
   if (options.live) {

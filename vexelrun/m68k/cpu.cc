@@ -157,6 +157,7 @@ uint8_t Cpu::SlowRead8(uint32_t address) {
     return memory_[address];
   }
   if (kind == kReadOnly || (kind == kSupervisorRam && supervisor())) return memory_[address];
+  if (kind == kIo) return io_read ? io_read(address) : 0xff;
   BusFault(address, false, false);
 }
 
@@ -171,6 +172,10 @@ void Cpu::SlowWrite8(uint32_t address, uint8_t value) {
   }
   if ((kind == kSupervisorRam || kind == kReadOnly) && supervisor()) {
     memory_[address] = value;
+    return;
+  }
+  if (kind == kIo) {
+    if (io_write) io_write(address, value);
     return;
   }
   BusFault(address, true, false);
@@ -1081,6 +1086,10 @@ Stop Cpu::Run(uint64_t count) {
           kHandlers.table[op](*this, static_cast<uint16_t>(op));
           done++;
           if (events_ != 0) [[unlikely]] {
+            if (events_ & kEndEvent) {
+              events_ = 0;
+              return Stop::kCount;
+            }
             if (events_ & kServiceEvent) {
               events_ = 0;
               return Stop::kService;
@@ -1097,6 +1106,10 @@ Stop Cpu::Run(uint64_t count) {
       ir_ = op;
       kHandlers.table[op](*this, op);
       done++;
+      if (events_ & kEndEvent) {
+        events_ = 0;
+        return Stop::kCount;
+      }
       if (events_ & kServiceEvent) {
         events_ = 0;
         return Stop::kService;
