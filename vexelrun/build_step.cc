@@ -84,7 +84,6 @@ std::string FarPcReferences(const Translation& t, const std::string& object) {
   return messages;
 }
 
-
 }  // namespace
 
 WorkFolder::WorkFolder(bool keep) : keep_(keep) {

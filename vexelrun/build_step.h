@@ -79,8 +79,7 @@ std::string LinkerMessages(const std::string& output);
 // Assembles and links the translation into `executable`; the exit code
 // (0: built), with the messages written.
 int BuildExecutable(const Translation& t, const std::string& asm_path, const RunOptions& options,
-                    const BuildLimits& limits, const WorkFolder& work, const std::string& executable,
-                    std::FILE* err);
+                    const BuildLimits& limits, const WorkFolder& work, const std::string& executable, std::FILE* err);
 
 }  // namespace vexelrun
 
