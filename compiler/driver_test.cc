@@ -83,7 +83,11 @@ TEST_F(DriverTest, CompiledProgramsAreAssembled) {
   if (std::filesystem::exists(vexel_test::KitDir() + "/BIN/vexelrun")) {
     EXPECT_NE(std::string::npos, problems.find("does not assemble")) << problems;
   }
-  Write("good.pas", "program 'g';\nuses vexcon;\nvar sr, pc: integer;\nbegin\n  sr := 0;\n  pc := sr;\nend.\n");
+  // The peephole pass leaves the move to sr an assembler takes (clr.w sr
+  // is none).
+  Write("good.pas",
+        "program 'g';\nuses vexcon;\nvar sr, pc: integer;\nbegin\n  sr := 0;\n  pc := sr;\n  asm\n  move.w #0,sr\n"
+        "  end;\nend.\n");
   EXPECT_EQ(0, RunOnly({"good"}));
   EXPECT_EQ("", vexel_test::AssemblyProblems(dir_, "good"));
 }
