@@ -274,6 +274,13 @@ TEST(ToolChain, CommandLines) {
   }
   EXPECT_NE(Shell(folder.path(), Tool("a68k") + " MISSING.ASM").output.find("MISSING.ASM: file not found"),
             std::string::npos);
+  // A program file that cannot be written is a failure that says why.
+  WriteText(folder / "OK.ASM", Program(""));
+  ASSERT_EQ(Shell(folder.path(), Tool("a68k") + " OK.ASM").code, 0);
+  const Step unwritable = Shell(folder.path(), Tool("vlinker") + " -o nofolder/ok.92p OK.o");
+  EXPECT_EQ(unwritable.code, 1);
+  EXPECT_NE(unwritable.output.find("vlinker: nofolder/ok.92p cannot be written: "), std::string::npos)
+      << unwritable.output;
   const Step target = Shell(folder.path(), Tool("vlinker") + " --target 99 -o x.92p x.o");
   EXPECT_EQ(target.code, 1);
   EXPECT_NE(target.output.find("unknown target 99"), std::string::npos);
@@ -372,7 +379,7 @@ TEST(ToolChain, TheLibraryFileOfRealNumbers) {
             0);
   const Step from_file = Shell(folder.path(), Tool("vexelrun") + " --quiet rdiv.92p");
   EXPECT_EQ(from_file.code, 11);
-  EXPECT_NE(from_file.output.find("vexelrun: division by zero; last program counter $001"), std::string::npos)
+  EXPECT_NE(from_file.output.find("vexelrun: division by zero; last program counter $0004"), std::string::npos)
       << from_file.output;
   EXPECT_NE(from_file.output.find(" (ffp68343::ffpdiv+$"), std::string::npos) << from_file.output;
   const Step from_assembly = Shell(folder.path(), Tool("vexelrun") + " --quiet rdiv.asm");

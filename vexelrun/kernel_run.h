@@ -17,8 +17,10 @@
 
 namespace vexelrun {
 
-// Where the simulated kernel puts a program: far above the run time.
-constexpr uint32_t kKernelProgramBase = 0x100000;
+// Where the simulated kernel puts a program: above the run time, and low
+// enough for the LCD's address port, which takes an address of the first
+// 512 KB (divided by 8 in a word), to reach planes inside the program.
+constexpr uint32_t kKernelProgramBase = 0x40000;
 
 struct KernelImage {
   uint32_t base = 0;   // the variable's size word
