@@ -566,32 +566,6 @@ template <int kKind, bool kLeft, int kSize>
   return r;
 }
 
-// The same flags for a size known at compile time, from the host's own
-// carry and overflow: the operands are moved to the top of 32 bits, where
-// the host's carry and overflow are the 68000's for that size.
-template <int kSize>
-[[gnu::always_inline]] inline uint16_t FastSubFlags(uint16_t sr, uint32_t s, uint32_t d, bool keep_x) {
-  constexpr int shift = 32 - 8 * kSize;
-  uint32_t high_d = d << shift, high_s = s << shift;
-  int32_t r;
-  bool v = __builtin_sub_overflow(static_cast<int32_t>(high_d), static_cast<int32_t>(high_s), &r);
-  bool c = high_d < high_s;
-  uint32_t flags = (c ? kC : 0) | (v ? kV : 0) | (r == 0 ? kZ : 0) | (r < 0 ? kN : 0);
-  if (keep_x) return static_cast<uint16_t>((sr & ~(kN | kZ | kV | kC)) | flags);
-  return static_cast<uint16_t>((sr & ~(kX | kN | kZ | kV | kC)) | flags | (c ? kX : 0));
-}
-
-template <int kSize>
-[[gnu::always_inline]] inline uint16_t FastAddFlags(uint16_t sr, uint32_t s, uint32_t d) {
-  constexpr int shift = 32 - 8 * kSize;
-  uint32_t high_d = d << shift, high_s = s << shift;
-  int32_t r;
-  bool v = __builtin_add_overflow(static_cast<int32_t>(high_d), static_cast<int32_t>(high_s), &r);
-  bool c = static_cast<uint32_t>(r) < high_d;
-  uint32_t flags = (c ? kC | kX : 0) | (v ? kV : 0) | (r == 0 ? kZ : 0) | (r < 0 ? kN : 0);
-  return static_cast<uint16_t>((sr & ~(kX | kN | kZ | kV | kC)) | flags);
-}
-
 }  // namespace
 
 // --- execution ------------------------------------------------------------
@@ -613,14 +587,14 @@ struct Cpu::Fast {
     switch (kKind) {
       case 0:
         r = v + s;
-        c.sr_ = FastAddFlags<kSize>(c.sr_, s, v);
+        c.sr_ = AddFlags(c.sr_, s, v, r, kSize, false);
         break;
       case 1:
         r = v - s;
-        c.sr_ = FastSubFlags<kSize>(c.sr_, s, v, false);
+        c.sr_ = SubFlags(c.sr_, s, v, r, kSize, false);
         break;
       case 2:
-        c.sr_ = FastSubFlags<kSize>(c.sr_, s, v, true);
+        c.sr_ = CompareFlags(c.sr_, s, v, kSize);
         return;
       case 3:
         r = v & s;
@@ -655,7 +629,7 @@ struct Cpu::Fast {
     uint32_t& to = c.d[op & 7];
     uint32_t v = to & mask;
     uint32_t r = kAdd ? v + s : v - s;
-    c.sr_ = kAdd ? FastAddFlags<kSize>(c.sr_, s, v) : FastSubFlags<kSize>(c.sr_, s, v, false);
+    c.sr_ = kAdd ? AddFlags(c.sr_, s, v, r, kSize, false) : SubFlags(c.sr_, s, v, r, kSize, false);
     to = (to & ~mask) | (r & mask);
   }
 
@@ -760,7 +734,7 @@ struct Cpu::Fast {
         break;
       case 2:
         r = 0 - v;
-        c.sr_ = FastSubFlags<kSize>(c.sr_, v, 0, false);
+        c.sr_ = SubFlags(c.sr_, v, 0, r, kSize, false);
         break;
       case 3:
         r = ~v;
