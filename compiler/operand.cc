@@ -579,7 +579,7 @@ struct Access {
 Access ReadAccess(Compilation& c, std::string_view operand, Direction direction, std::string_view other) {
   Access x;
   x.store = direction == Direction::kStore;
-  x.operand = Trim(operand);
+  x.operand = TrimmedView(operand);
   x.other = other;
   std::string& a = x.operand;
   // "|" and "~" are how a program writes a sign the parser must not split at.
