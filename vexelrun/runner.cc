@@ -52,6 +52,8 @@ namespace {
 // The live view's time limit when --timeout is not given: the user at the
 // keyboard ends the run, and the day is what --timeout allows at most.
 constexpr double kLiveTimeoutSeconds = 86400;
+// The console output a copy gets: more than a build screen shows.
+constexpr size_t kCopiedConsole = 64 * 1024;
 
 bool WriteWhole(int fd, const void* data, size_t size) {
   const char* p = static_cast<const char*>(data);
@@ -131,6 +133,7 @@ struct ProgramBlock {
   cpu.io_write = [&](uint32_t address, uint8_t value) { devices.WritePort(*machine, address, value); };
   machine->output_limit = options.output_limit;
   for (int fd : {1, 2}) machine->visible_controls[fd] = !options.raw && rawterm::IsTerminal(fd);
+  machine->keep_output = options.copy != nullptr;
   if (options.live) {
     machine->keep_output = true;
     devices.terminal_size = rawterm::Size;
@@ -186,6 +189,12 @@ struct ProgramBlock {
   ScreenImage screen = devices.Image(*machine);
   record.screen_size = static_cast<uint32_t>(screen.size());
   bytes.append(reinterpret_cast<const char*>(screen.data()), screen.size());
+  if (options.copy != nullptr) {
+    const std::string& kept = machine->kept_output();
+    const size_t tail = std::min(kept.size(), kCopiedConsole);
+    record.console_size = static_cast<uint32_t>(tail);
+    bytes.append(kept, kept.size() - tail, tail);
+  }
   bool sent = WriteWhole(record_fd, &record, sizeof record) && WriteWhole(record_fd, bytes.data(), bytes.size());
   _exit(sent ? 0 : kExitEmulator);
 }
@@ -237,12 +246,13 @@ RunResult Emulate(const std::string& executable, const ProgramBlock& block, cons
     std::memcpy(&result.record, bytes.data(), sizeof(RunRecord));
     const RunRecord& r = result.record;
     const size_t rest = bytes.size() - sizeof(RunRecord);
-    const bool whole = rest == static_cast<size_t>(r.variables_size) + r.screen_size &&
+    const bool whole = rest == static_cast<size_t>(r.variables_size) + r.screen_size + r.console_size &&
                        (r.screen_size == 0 || r.screen_size == static_cast<uint32_t>(kScreenWidth * kScreenHeight));
     if (whole) {
       result.variables = bytes.substr(sizeof(RunRecord), r.variables_size);
       const char* screen = bytes.data() + sizeof(RunRecord) + r.variables_size;
       result.screen.assign(screen, screen + r.screen_size);
+      result.console.assign(screen + r.screen_size, r.console_size);
     }
     result.kind = whole ? RunResult::kRecord : RunResult::kNoRecord;
   }
@@ -308,6 +318,7 @@ int RunAndReport(const RunOptions& options, const std::string& program, const st
   // A run that ended before it could finish its view leaves the terminal
   // as the view had it.
   if (options.live && run.kind != RunResult::kRecord) rawterm::WriteAll("\x1b[0m\x1b[?25h\r\n");
+  if (options.copy != nullptr) std::fwrite(run.console.data(), 1, run.console.size(), options.copy);
   // The picture of the screen comes before the report: a file that cannot
   // be written is an input/output error.
   if (!options.screen_png.empty() && run.kind == RunResult::kRecord && !run.screen.empty()) {
