@@ -1546,6 +1546,29 @@ const RunCase kRandomProgramFaults[] = {
      "  writeln(v, ' ', word(-1), ' ', longint(word(-2)));\n  pw(a);\nend.\n",
      {},
      "40000\n65536\n16666 TRUE 535 50000\nok\n40000 40001\n-5 -5 -2 65532\n65535 65535 65534\n40000 10000\n"},
+    // A value held in d7 (here the divisor, computed first) outlives the
+    // index of a record array's field that the other operand reads: the
+    // index overwrote it and mod divided by zero.
+    {"RegisterKeptAcrossAFieldIndex",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\ntype trec0 = record f1: array[1..2] of integer; f2: longint; end;\n"
+     "var r14: array[1..2] of trec0; g9: char;\nfunction f0: boolean;\nbegin\n"
+     "  f0 := (succ((ord(pred(g9)) + 0)) <> 0) and (r14[2].f1[1] mod succ((ord(pred(g9)) + 0)) > 1);\nend;\n"
+     "begin\n  g9 := 'd'; r14[2].f1[1] := 250;\n  writeln(f0);\nend.\n",
+     {},
+     "TRUE\n"},
+    // A routine that calls itself only inside a case branch, after a branch
+    // block: its locals live per call (they were one storage for every
+    // call, and the callee's values showed after the call).
+    {"RecursionInsideACase",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar t: longint;\nprocedure r(n: integer);\nvar l: longint; k: integer;\nbegin\n"
+     "  case n mod 3 of\n    0: begin l := n * 100000; k := n; end;\n    1: begin l := n * 10; k := -n; end;\n"
+     "  else\n    begin l := -n; k := 0; end;\n  end;\n  if n > 0 then\n    case n of\n      1, 2: r(n - 1);\n"
+     "    else\n      r(n - 2);\n    end;\n  writeln(n, ' ', l, ' ', k);\n  t := t + l;\nend;\n"
+     "begin\n  t := 0;\n  r(5);\n  writeln(t);\nend.\n",
+     {},
+     "0 0 0\n1 10 -1\n3 300000 3\n5 -5 0\n300005\n"},
     // Pascal the compiler refused with an error that did not say why.
     {"CharsByTheirCodes",
      Root::kKit,

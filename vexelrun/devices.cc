@@ -11,6 +11,96 @@ namespace {
 // How long a waiting read sleeps between looks at the terminal: one frame.
 constexpr int kWaitSliceMs = 16;
 
+// Reads of the key matrix with no key to come, after which the program is
+// taken to wait for one that cannot come.
+constexpr std::uint64_t kIdleMatrixReads = 2000000;
+
+// ON, outside the matrix.
+constexpr std::int32_t kOnKey = 267;
+
+struct MatrixPlace {
+  int row, bit;
+};
+
+// The places of a key code's keys on the matrix: its key and the modifiers
+// its code holds. None for ON (outside the matrix) or a code of no key.
+std::vector<MatrixPlace> MatrixPlaces(std::uint16_t code) {
+  static const char* const kRows[10][8] = {
+      // bit 0 first
+      {"2nd", "diamond", "shift", "hand", "left", "up", "right", "down"},
+      {"", "z", "s", "w", "f8", "1", "2", "3"},
+      {"", "x", "d", "e", "f3", "4", "5", "6"},
+      {"sto", "c", "f", "r", "f7", "7", "8", "9"},
+      {" ", "v", "g", "t", "f2", "(", ")", ","},
+      {"/", "b", "h", "y", "f6", "sin", "cos", "tan"},
+      {"^", "n", "j", "u", "f1", "ln", "enter2", "p"},
+      {"=", "m", "k", "i", "f5", "clear", "apps", "*"},
+      {"backspace", "theta", "l", "o", "+", "mode", "esc", ""},
+      {"-", "enter", "a", "q", "f4", "0", ".", "(-)"},
+  };
+  std::vector<MatrixPlace> places;
+  std::uint16_t base = code & 0x0fff;
+  if (code & 0x1000) places.push_back({0, 0});
+  if (code & 0x2000) places.push_back({0, 1});
+  if (code & 0x4000) places.push_back({0, 2});
+  if (code & 0x8000) places.push_back({0, 3});
+  if (base >= 'A' && base <= 'Z') {
+    places.push_back({0, 2});
+    base = static_cast<std::uint16_t>(base - 'A' + 'a');
+  }
+  std::string name;
+  switch (base) {
+    case 13:
+      name = "enter";
+      break;
+    case 257:
+      name = "backspace";
+      break;
+    case 258:
+      name = "sto";
+      break;
+    case 263:
+      name = "clear";
+      break;
+    case 264:
+      name = "esc";
+      break;
+    case 265:
+      name = "apps";
+      break;
+    case 266:
+      name = "mode";
+      break;
+    case 173:
+      name = "(-)";
+      break;
+    case 337:
+      name = "left";
+      break;
+    case 338:
+      name = "up";
+      break;
+    case 340:
+      name = "right";
+      break;
+    case 344:
+      name = "down";
+      break;
+    default:
+      if (base >= 268 && base <= 275) {
+        name = "f" + std::to_string(base - 267);
+      } else if (base < 128) {
+        name = std::string(1, static_cast<char>(base));
+      }
+  }
+  for (int row = 0; row < 10 && !name.empty(); row++) {
+    for (int bit = 0; bit < 8; bit++) {
+      if (name == kRows[row][bit]) places.push_back({row, bit});
+    }
+  }
+  return places;
+}
+
 }  // namespace
 
 Devices::Devices(KeySource source, std::vector<std::uint16_t> script, ViewStyle style)
@@ -84,7 +174,69 @@ std::int32_t Devices::SetGreyPlanes(Machine& m, std::uint32_t light, std::uint32
 
 ScreenImage Devices::Image(const Machine& m) const {
   if (light_ != 0) return GreyImage(m.ram() + light_, m.ram() + dark_);
-  return PlainImage(m.ram() + kScreenAddress);
+  return PlainImage(m.ram() + (lcd_address_ != 0 ? lcd_address_ : kScreenAddress));
+}
+
+bool Devices::MatrixKey(Machine& m) {
+  if (matrix_key_ >= 0) return true;
+  if (keys_.empty()) {
+    // Keys typed come with the refresh; script keys are all there.
+    if (source_ != KeySource::kTerminal && ++idle_reads_ >= kIdleMatrixReads) m.End(MachineEnd::kOutOfKeys);
+    return false;
+  }
+  idle_reads_ = 0;
+  matrix_key_ = keys_.front();
+  keys_.pop_front();
+  if (source_ == KeySource::kTerminal) view_.KeyTaken(static_cast<std::uint16_t>(matrix_key_));
+  matrix_released_ = false;
+  matrix_reads_ = 0;
+  return true;
+}
+
+// One read of the key on the matrix, which counts towards its hold as a
+// moment of a hand on the keys: a key the program does not look at is let
+// go of as well.
+std::uint8_t Devices::MatrixColumns(Machine& m) {
+  if (!MatrixKey(m)) return 0xff;
+  const unsigned rows = ~(static_cast<unsigned>(ports_[0x18]) << 8 | ports_[0x19]) & 0x3ff;
+  std::uint8_t columns = 0xff;
+  if (!matrix_released_) {
+    for (const MatrixPlace& p : MatrixPlaces(static_cast<std::uint16_t>(matrix_key_))) {
+      if (rows & (1u << p.row)) columns = static_cast<std::uint8_t>(columns & ~(1u << p.bit));
+    }
+  }
+  if (++matrix_reads_ >= kMatrixHeld) {
+    matrix_reads_ = 0;
+    if (matrix_released_) matrix_key_ = -1;
+    matrix_released_ = !matrix_released_;
+  }
+  return columns;
+}
+
+bool Devices::OnDown(Machine& m) {
+  const bool down = MatrixKey(m) && matrix_key_ == kOnKey && !matrix_released_;
+  MatrixColumns(m);  // a read of the keys as any other
+  return down;
+}
+
+std::uint8_t Devices::ReadPort(Machine& m, std::uint32_t address) {
+  screen_used_ = true;
+  const std::uint32_t port = address & 0x1f;
+  if (port == 0x1b) return MatrixColumns(m);
+  if (port == 0x1a) return static_cast<std::uint8_t>(OnDown(m) ? 0xfd : 0xff);
+  return ports_[port];
+}
+
+void Devices::WritePort(Machine& m, std::uint32_t address, std::uint8_t value) {
+  const std::uint32_t port = address & 0x1f;
+  ports_[port] = value;
+  if (port != 0x11) return;
+  // The LCD takes its address as the low byte completes it; memory it
+  // could not show leaves the screen where it was.
+  const std::uint32_t lcd = (static_cast<std::uint32_t>(ports_[0x10]) << 8 | value) * 8;
+  const std::uint8_t* bytes = nullptr;
+  if (m.GuestBytes(lcd, kPlaneBytes, &bytes)) lcd_address_ = lcd == kScreenAddress ? 0 : lcd;
+  screen_used_ = true;
 }
 
 void Devices::StartView(Machine& m) {

@@ -33,6 +33,20 @@ class Devices {
   // outside the program's memory are refused (result -1).
   std::int32_t SetGreyPlanes(Machine& m, std::uint32_t light, std::uint32_t dark);
 
+  // The calculator's I/O ports from kPortBase on, as programs written for
+  // the calculator's hardware use them: the key matrix ($600018 and
+  // $600019 the row mask, a 0 bit selecting a row; $60001B the columns of
+  // the selected rows, a 0 bit a key down), ON ($60001A bit 1, 0 while
+  // down) and the LCD's address ($600010, the address / 8, shown from then
+  // on). The keys of --keys or the terminal go onto the matrix one at a
+  // time: held down for kMatrixHeld reads of the keys (about twenty scans
+  // of the ten rows), then all keys up for as many reads, then the next.
+  // Other ports keep what was written.
+  static constexpr std::uint32_t kPortBase = 0x600000;
+  static constexpr int kMatrixHeld = 200;
+  std::uint8_t ReadPort(Machine& m, std::uint32_t address);
+  void WritePort(Machine& m, std::uint32_t address, std::uint8_t value);
+
   // What the screen shows now.
   ScreenImage Image(const Machine& m) const;
 
@@ -65,6 +79,11 @@ class Devices {
  private:
   void TakeTypedKeys(Machine& m, int wait_ms);
   void StartView(Machine& m);
+  // The key now on the matrix, taken from the keys when none is; false
+  // when no key waits.
+  bool MatrixKey(Machine& m);
+  std::uint8_t MatrixColumns(Machine& m);
+  bool OnDown(Machine& m);
 
   KeySource source_;
   std::deque<std::uint16_t> keys_;
@@ -73,6 +92,12 @@ class Devices {
   LiveView view_;
   bool view_up_ = false;
   bool screen_used_ = false;  // keys read or grey planes set: the view comes up
+  std::uint8_t ports_[32] = {};
+  std::uint32_t lcd_address_ = 0;  // 0: the screen at kScreenAddress
+  std::int32_t matrix_key_ = -1;   // the key on the matrix, -1 none
+  bool matrix_released_ = false;   // it is let go of: all keys up
+  int matrix_reads_ = 0;           // reads in its present state
+  std::uint64_t idle_reads_ = 0;   // reads with no key to come
 };
 
 }  // namespace vexelrun
