@@ -155,10 +155,14 @@ class RecursionScan {
       return;
     }
     if (routine_.empty()) return;
-    const bool opens = s == "begin" || s == "asm" || s == "try" || FindKeyword(s, "case") == 1 ||
+    // A case branch's block ("1: begin") opens like a begin of its own.
+    const bool branch_block = s.size() > 5 && s.compare(s.size() - 5, 5, "begin") == 0 && !IsNameChar(s[s.size() - 6]);
+    const bool opens = s == "begin" || branch_block || s == "asm" || s == "try" || FindKeyword(s, "case") == 1 ||
                        (s.size() >= 6 && s.compare(s.size() - 6, 6, "record") == 0);
     if (s == "begin" && depth_ == 0) in_body_ = true;
     if (opens) ++depth_;
+    // "case i of 0: begin" opens the case and the branch's block at once.
+    if (branch_block && FindKeyword(s, "case") == 1) ++depth_;
     for (std::size_t at = s.find(routine_); at != std::string::npos; at = s.find(routine_, at + 1)) {
       if (!IsKeywordAt(s, at, routine_) || (at > 0 && s[at - 1] == '.') || SetsResult(s, at)) continue;
       // Inside a string literal the name is text.

@@ -1557,6 +1557,18 @@ const RunCase kRandomProgramFaults[] = {
      "begin\n  g9 := 'd'; r14[2].f1[1] := 250;\n  writeln(f0);\nend.\n",
      {},
      "TRUE\n"},
+    // A routine that calls itself only inside a case branch, after a branch
+    // block: its locals live per call (they were one storage for every
+    // call, and the callee's values showed after the call).
+    {"RecursionInsideACase",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar t: longint;\nprocedure r(n: integer);\nvar l: longint; k: integer;\nbegin\n"
+     "  case n mod 3 of\n    0: begin l := n * 100000; k := n; end;\n    1: begin l := n * 10; k := -n; end;\n"
+     "  else\n    begin l := -n; k := 0; end;\n  end;\n  if n > 0 then\n    case n of\n      1, 2: r(n - 1);\n"
+     "    else\n      r(n - 2);\n    end;\n  writeln(n, ' ', l, ' ', k);\n  t := t + l;\nend;\n"
+     "begin\n  t := 0;\n  r(5);\n  writeln(t);\nend.\n",
+     {},
+     "0 0 0\n1 10 -1\n3 300000 3\n5 -5 0\n300005\n"},
     // Pascal the compiler refused with an error that did not say why.
     {"CharsByTheirCodes",
      Root::kKit,
@@ -2045,14 +2057,22 @@ const ErrorLine kErrorLines[] = {
      "Error [5] 6: END not found: a '(' is not closed"},
     {"LibraryNotInUses", "var i: integer;\nbegin\n  tios::Heap();\nend.\n", 45,
      "Error [5] 45: Library not included: tios (add it to uses)"},
-    {"TextIntoACharArray", "var a: packed array[1..5] of char;\nbegin\n  a := 'hello';\nend.\n", 16,
-     "Error [5] 16: Unknown variable: 'hello' (a text fits a string variable only)"},
-    {"JoinedTextWritten", "var s: string[9];\nbegin\n  s := 'ab';\n  writeln('x: ' + s);\nend.\n", 16,
-     "Error [6] 16: Unknown variable: write takes the parts of a text one by one: write('x: ', s)"},
+    {"TextTooLongForACharArray", "var a: packed array[1..5] of char;\nbegin\n  a := 'hello!';\nend.\n", 17,
+     "Error [5] 17: Wrong datatyp: 'hello!' is longer than a"},
+    {"StoreIntoAStringByValue",
+     "var s: string[9];\nprocedure p(s: string);\nbegin\n  s[1] := 'x';\nend;\nbegin\nend.\n", 17,
+     "Error [6] 17: Wrong datatyp: a string parameter by value is read only here"},
     {"RoutineNamedTry", "var i: integer;\nprocedure try;\nbegin\nend;\nbegin\nend.\n", 11,
      "Error [4] 11: Wrong procedureentry: try is a word the kit reserves (try ... else)"},
-    {"FunctionOfAString", "var s: string[9];\nfunction f: string;\nbegin\nend;\nbegin\nend.\n", 9,
-     "Error [4] 9: Wrong datatyp: functions returning strings are not supported"},
+    {"VarStringOfAnotherCapacity",
+     "var s: string[9];\nprocedure p(var t: string);\nbegin\n  t := 'abc';\nend;\nbegin\n  p(s);\nend.\n", 26,
+     "Error [9] 26: Error in procedureargument: s must be a string of 255 characters (var t)"},
+    {"StringFunctionPassedToItself",
+     "var s: string;\nfunction f(t: string): string;\nbegin\n  f := t;\nend;\nbegin\n  s := f(f('a'));\nend.\n", 26,
+     "Error [9] 26: Error in procedureargument: f('a') is passed in storage that the routine called changes"},
+    {"StringFunctionAsANumber",
+     "var s: string[9];\nfunction f: string;\nbegin\nend;\nbegin\n  if f + 1 > 0 then s := 'b';\nend.\n", 17,
+     "Error [8] 17: Wrong datatyp: f gives a string, no number"},
     {"ArrayTooBig", "var a: array[1..20000] of longint;\nbegin\nend.\n", 29,
      "Error [3] 29: Wrong arraydefinition: an array holds at most 65535 bytes (this one 80000)"},
     {"SetOfAConstantRange", "const n = 5;\nvar s: set of 1..n;\nbegin\nend.\n", 66,

@@ -232,6 +232,10 @@ TEST(ToolChain, WhatTheProgramFileCannotHoldIsAnErrorNamingIt) {
       {"no _main", "nomain", "  xdef _comment\n_comment dc.b \"ok\",0\n  END\n", "vlinker",
        "the program has no _main in its code"},
       {"an assembly error", "bad", Program("  muls.l d0,d1\n"), "a68k", "BAD.ASM:4: Error:"},
+      {"an assembly error in a marked Pascal line", "badline",
+       Program("; Line number    7\n  moveq #1,d0\n; Line number    8\n  muls.l d0,d1\n"), "a68k",
+       "BADLINE.ASM:7: Error: invalid instruction for this architecture; needs 68020 -- statement `muls.l d0,d1' "
+       "ignored (Pascal line 8)"},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.what);
