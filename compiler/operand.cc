@@ -579,7 +579,7 @@ struct Access {
 Access ReadAccess(Compilation& c, std::string_view operand, Direction direction, std::string_view other) {
   Access x;
   x.store = direction == Direction::kStore;
-  x.operand = Trim(operand);
+  x.operand = TrimmedView(operand);
   x.other = other;
   std::string& a = x.operand;
   // "|" and "~" are how a program writes a sign the parser must not split at.
@@ -824,9 +824,10 @@ void MoveArrayElement(Compilation& c, Access& x, const std::string& name) {
   ReadyStoredValue(c, x);
   c.writer.EmitLine("; Building arrayindex!");
   if (text) {
-    // A string parameter is the caller's text, which it takes no store to.
-    if (x.store && Contains(OperandAddress(c, name), "(a5)"))
-      ReportError(c, kErrWrongOperandType, "a string parameter's characters take no assignment: " + name);
+    // A string parameter by value is the caller's text, which it takes no
+    // store to; a var one is the caller's to change.
+    if (x.store && Contains(OperandAddress(c, name), "(a5)") && !array->text_by_var)
+      ReportError(c, kErrWrongOperandType, "a string parameter by value is read only here");
     if (x.store || x.address_of) MarkStringWritten(c, name);
     LoadTextAddress(c, name);
   } else {

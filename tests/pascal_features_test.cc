@@ -110,4 +110,120 @@ const FeatureCase kHeadings[] = {
 
 INSTANTIATE_TEST_SUITE_P(Headings, FeatureRun, ::testing::ValuesIn(kHeadings), CaseName);
 
+// Functions returning strings, joins written, var and const string
+// parameters, chars by their codes, a text into a char array.
+const FeatureCase kStrings[] = {
+    {"StringFunctionsAndJoins",
+     "program p;\n"
+     "uses vexcon;\n"
+     "var t, u: string;\n"
+     "    n: integer;\n"
+     "function rot13(s: string): string;\n"
+     "var i: integer;\n"
+     "    r: string;\n"
+     "    ch: char;\n"
+     "begin\n"
+     "  r := '';\n"
+     "  for i := 1 to length(s) do\n"
+     "  begin\n"
+     "    ch := s[i];\n"
+     "    if (ch >= 'a') and (ch <= 'z') then ch := chr((ord(ch) - 97 + 13) mod 26 + 97);\n"
+     "    r := r + ch;\n"
+     "  end;\n"
+     "  rot13 := r;\n"
+     "end;\n"
+     "function stars(n: integer): string;\n"
+     "begin\n"
+     "  if n <= 0 then stars := ''\n"
+     "  else stars := '*' + stars(n - 1);\n"
+     "end;\n"
+     "type str20 = string[20];\n"
+     "function greet(name: string): str20;\n"
+     "begin\n"
+     "  greet := 'hi ' + name;\n"
+     "  if name = 'bob' then exit('go away');\n"
+     "end;\n"
+     "begin\n"
+     "  t := 'hello';\n"
+     "  u := 'x: ' + t;\n"
+     "  writeln(u);\n"
+     "  writeln('x: ' + t, '|', t + t:12, '|');\n"
+     "  u := rot13(t);\n"
+     "  writeln(u, ' ', rot13(u));\n"
+     "  writeln(stars(5), '.', stars(0), '.');\n"
+     "  u := '<' + stars(3) + rot13('abc') + '>';\n"
+     "  writeln(u);\n"
+     "  writeln(greet('ann'), greet('bob'), greet('averyveryverylongname'));\n"
+     "end.\n",
+     "x: hello\n"
+     "x: hello|  hellohello|\n"
+     "uryyb hello\n"
+     "*****..\n"
+     "<***nop>\n"
+     "hi anngo awayhi averyveryverylong\n",
+     ""},
+    {"StringParametersOfAnyCapacity",
+     "program p;\n"
+     "uses vexcon;\n"
+     "type string10 = string[10];\n"
+     "var t: string; u: string10;\n"
+     "procedure fill(var s: string; n: integer);\n"
+     "var i: integer;\n"
+     "begin\n"
+     "  s := '';\n"
+     "  for i := 1 to n do s := s + chr(64 + i);\n"
+     "end;\n"
+     "procedure swapcase(var s: string10);\n"
+     "var i: integer;\n"
+     "begin\n"
+     "  for i := 1 to length(s) do\n"
+     "    if s[i] = 'a' then s[i] := 'A' else if s[i] = 'B' then s[i] := 'b';\n"
+     "end;\n"
+     "function shout(s: string): string;\n"
+     "begin\n"
+     "  shout := s + '!';\n"
+     "end;\n"
+     "procedure show(const s: string; k: integer);\n"
+     "begin\n"
+     "  writeln(k, ': ', s, ' (', length(s), ')');\n"
+     "end;\n"
+     "begin\n"
+     "  fill(t, 5);\n"
+     "  show(t, 1);\n"
+     "  u := 'aBcaB';\n"
+     "  swapcase(u);\n"
+     "  show(u, 2);\n"
+     "  show(shout(t), 3);\n"
+     "  t := shout('x');\n"
+     "  show(shout(t), 4);\n"
+     "end.\n",
+     "1: ABCDE (5)\n"
+     "2: AbcAb (5)\n"
+     "3: ABCDE! (6)\n"
+     "4: x!! (3)\n",
+     ""},
+    {"CharCodesAndCharArrays",
+     "program p;\n"
+     "uses vexcon;\n"
+     "var s: string; c: char;\n"
+     "    a: packed array[1..5] of char;\n"
+     "    i: integer;\n"
+     "begin\n"
+     "  s := 'A'#66'C';\n"
+     "  c := #68;\n"
+     "  writeln(s, c, #69);\n"
+     "  s := #72#105;\n"
+     "  writeln(s, ord(^M));\n"
+     "  a := 'abcde';\n"
+     "  for i := 1 to 5 do write(a[i]);\n"
+     "  writeln;\n"
+     "end.\n",
+     "ABCDE\n"
+     "Hi13\n"
+     "abcde\n",
+     ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Strings, FeatureRun, ::testing::ValuesIn(kStrings), CaseName);
+
 }  // namespace
