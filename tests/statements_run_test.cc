@@ -2080,6 +2080,11 @@ const ErrorLine kErrorLines[] = {
      "Error [4] 66: Sets are not supported"},
     {"InlineAsAStatement", "var i: integer;\nbegin\n  inline;\nend.\n", 10,
      "Error [5] 10: Unknown instruction: inline is not supported"},
+    {"StoreIntoAStringParameter",
+     "var s: string[9];\nprocedure p(t: string);\nbegin\n  t[1] := 'x';\nend;\nbegin\nend.\n", 17,
+     "Error [6] 17: Wrong datatyp: a string parameter by value is read only here"},
+    {"CastOfAReal", "var x: real; i: integer;\nbegin\n  i := integer(x);\nend.\n", 17,
+     "Error [5] 17: Wrong datatyp: a real takes trunc or round, not a cast: x"},
     {"UnknownLibrarySymbol", "var i: integer;\nbegin\n  vexcon::WriteNothing(1);\nend.\n", 15,
      "Error [5] 15: Unknown library: vexcon::writenothing"},
 };
