@@ -147,7 +147,8 @@ std::string Describe(Compilation& c, std::string_view type_text) {
   if (HasKeyword(t, "external") || HasKeyword(t, "sprites")) return "external";
   if (HasKeyword(t, "string")) {
     long capacity = kMaxStringCapacity;
-    if (Contains(t, "[") && !ParseDecimal(Trim(Between(t, "[", "]")), &capacity)) return std::string(kUnknown);
+    if (Contains(t, "[") && !ParseDecimal(Trim(SubstituteConstants(c, Between(t, "[", "]"))), &capacity))
+      return std::string(kUnknown);
     return "string " + IntToStr(capacity);
   }
   if (FindOutside(t, "..") != std::string_view::npos && !Contains(t, "[")) return DescribeRange(c, t);
