@@ -13,6 +13,7 @@
 
 #include "vexelrun/calculator_screen.h"
 #include "vexelrun/live_view.h"
+#include "vexelrun/m68k/cpu.h"
 
 namespace vexelrun {
 
@@ -52,6 +53,9 @@ class Devices {
 
   KeySource source() const { return source_; }
 
+  // Where the plain screen lies in the calculator's memory.
+  std::uint32_t screen_address = kScreenAddress;
+
   // For the live view: the terminal's size and its typed bytes. Set to the
   // real terminal by the runner; tests give their own.
   std::function<bool(int* columns, int* rows)> terminal_size;
@@ -73,6 +77,38 @@ class Devices {
   LiveView view_;
   bool view_up_ = false;
   bool screen_used_ = false;  // keys read or grey planes set: the view comes up
+};
+
+// The key matrix of the TI-92 Plus and the Voyage 200 (ports $600018,
+// the row mask, and $60001B, the columns) for the stand-alone programs
+// that scan it: each key of the devices is held down for a few reads of
+// the columns and let go for as many, so that a scan sees it go down
+// once. A program that keeps scanning when no key can come any more ends
+// the run as a program waiting for a key does.
+// Reads of the columns that a key stays down, and then up.
+constexpr int kHeldKeyReads = 40;
+
+class KeyMatrix : public m68k::IoPorts {
+ public:
+  KeyMatrix(Machine& machine, Devices& devices) : machine_(machine), devices_(devices) {}
+
+  std::uint8_t Read(std::uint32_t address) override;
+  void Write(std::uint32_t address, std::uint8_t value) override;
+
+  // The matrix places of a key code: its key's row and column, and the
+  // modifiers' columns in row 0 (a bit each); false for a code no key gives.
+  static bool Place(std::uint16_t code, int& row, int& column, std::uint8_t& modifiers);
+
+ private:
+  std::uint8_t Columns();
+
+  Machine& machine_;
+  Devices& devices_;
+  std::uint16_t mask_ = 0x3ff;
+  int row_ = -1, column_ = 0;  // the key held down, or row -1
+  std::uint8_t modifiers_ = 0;
+  int reads_left_ = kHeldKeyReads;  // of the key held, or of the pause after it (the first scan sees none)
+  std::uint64_t idle_reads_ = 0;
 };
 
 }  // namespace vexelrun

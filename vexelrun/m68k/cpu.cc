@@ -157,6 +157,7 @@ uint8_t Cpu::SlowRead8(uint32_t address) {
     return memory_[address];
   }
   if (kind == kReadOnly || (kind == kSupervisorRam && supervisor())) return memory_[address];
+  if (kind == kIo && io != nullptr) return io->Read(address);
   BusFault(address, false, false);
 }
 
@@ -171,6 +172,10 @@ void Cpu::SlowWrite8(uint32_t address, uint8_t value) {
   }
   if ((kind == kSupervisorRam || kind == kReadOnly) && supervisor()) {
     memory_[address] = value;
+    return;
+  }
+  if (kind == kIo && io != nullptr) {
+    io->Write(address, value);
     return;
   }
   BusFault(address, true, false);

@@ -21,6 +21,15 @@ enum PageKind : uint8_t {
   kSupervisorRam = 2,  // any access from user mode is a bus error
   kReadOnly = 3,       // user mode reads and runs it; a write from user mode is a bus error
   kGuarded = 4,        // RAM with guard bytes in it, checked byte by byte
+  kIo = 6,             // the ports of a device, byte by byte, in either mode
+};
+
+// The device behind the pages of kind kIo.
+class IoPorts {
+ public:
+  virtual ~IoPorts() = default;
+  virtual uint8_t Read(uint32_t address) = 0;
+  virtual void Write(uint32_t address, uint8_t value) = 0;
 };
 
 // Vector numbers.
@@ -104,6 +113,7 @@ class Cpu {
   GuardHit guard_hit;
   GuardHit passed_read;
   uint64_t passed_reads = 0;
+  IoPorts* io = nullptr;  // answers the pages of kind kIo
 
   struct Fast;  // the handlers of single instruction forms, in cpu.cc
 
