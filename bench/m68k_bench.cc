@@ -9,31 +9,28 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "vexelrun/elf.h"
 #include "vexelrun/machine.h"
+#include "vexelrun/memory_map.h"
 #include "vexelrun/runtime/services.h"
 
 namespace {
 
 // The memory map of a run, as vexelrun sets it up.
 void Prepare(vexelrun::Machine& machine, const std::string& image) {
-  using vexelrun::m68k::kRam;
-  using vexelrun::m68k::kSupervisorRam;
   vexelrun::m68k::Cpu& cpu = machine.cpu;
-  cpu.Map(0, 0x4000, kSupervisorRam);
-  cpu.Map(0x4000, VX_PROGRAM - 0x4000, kRam);
-  cpu.Map(0x800000 - 0x50000, 0x50000, kRam);
-  cpu.AddGuard(0x400, 0x100);
-  cpu.AddGuard(0x800000 - 0x50000, 0x10000);
+  std::vector<vexelrun::GuardKind> guards;
+  vexelrun::MapMemory(cpu, guards);
   vexelrun::LoadedImage loaded;
   std::string error;
-  if (!vexelrun::LoadElf(image, VX_PROGRAM, 0x600000, cpu, loaded, error)) {
+  if (!vexelrun::LoadElf(image, VX_PROGRAM, vexelrun::kProgramLimit, cpu, loaded, error)) {
     std::fprintf(stderr, "m68k_bench: %s\n", error.c_str());
     std::exit(2);
   }
-  cpu.set_ssp(0x4000);
-  cpu.set_usp(0x800000);
+  cpu.set_ssp(vexelrun::kSupervisorStackTop);
+  cpu.set_usp(vexelrun::kUserStackTop);
   cpu.pc = loaded.entry;
 }
 

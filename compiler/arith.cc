@@ -27,9 +27,12 @@ void SetHolds(Compilation& c, std::string_view reg, bool real) {
 // A label of its own for a jump inside one operation: the serial advances,
 // the label stack is left as it was.
 std::string LocalLabel(Compilation& c, std::string_view name) {
-  NewLabel(c, name);
-  std::string label = TopLabel(c);
-  DropLabel(c);
+  // A label opened and dropped at once: its name and the serial it takes.
+  if (c.labels.open.size() >= kMaxOpenLabels) ReportError(c, kErrTooDeeplyNested);
+  std::string label = "__label_";
+  label += name;
+  label += '_';
+  label += IntToStr(c.labels.serial++);
   return label;
 }
 
@@ -201,7 +204,7 @@ void Relation(Compilation& c, const std::string& l, const std::string& r, std::s
     c.writer.EmitLine(Instr("move.l", r + ",d7"));
     c.writer.EmitLine(Instr("jsr", "ffp68343::fpcmp"));
   } else {
-    c.writer.EmitLine(Instr("cmp", size, r + "," + l));
+    c.writer.EmitLine({kInstrIndent, "cmp.", std::string_view(&size, 1), " ", r, ",", l});
   }
   std::string true_label = LocalLabel(c, "cmp");
   std::string end_label = LocalLabel(c, "cmp");
@@ -211,12 +214,14 @@ void Relation(Compilation& c, const std::string& l, const std::string& r, std::s
                        : op == "<=" ? "ble"
                        : op == "<>" ? "bne"
                                     : "beq";
-  c.writer.EmitLine(Instr(branch, true_label));
-  c.writer.EmitLine(Instr("clr", size, r));
-  c.writer.EmitLine(Instr("bra", end_label));
-  c.writer.EmitLine(Label(true_label));
-  c.writer.EmitLine(Instr("move", size, "#1," + r));
-  c.writer.EmitLine(Label(end_label));
+  // A relation in every condition: its lines go to the writer in parts.
+  const std::string_view letter(&size, 1);
+  c.writer.EmitLine({kInstrIndent, branch, " ", true_label});
+  c.writer.EmitLine({kInstrIndent, "clr.", letter, " ", r});
+  c.writer.EmitLine({kInstrIndent, "bra ", end_label});
+  c.writer.EmitLine({true_label, ":"});
+  c.writer.EmitLine({kInstrIndent, "move.", letter, " #1,", r});
+  c.writer.EmitLine({end_label, ":"});
   SetHolds(c, r, false);
 }
 

@@ -589,6 +589,9 @@ void CompileStatementWithoutKeyword(Compilation& c, const std::string& full) {
     CloseSingleBodies(c);
     return;
   }
+  // A routine's inline directive asks for a speed the kit does not give:
+  // the routine is called as any other.
+  if (name == "inline" && c.block.inside_procedure && c.block.block_depth == 0) return;
   const bool builtin = name == "halt" || name == "writeln" || name == "write" || name == "randomize";
   if (!builtin && (c.tables.FindProcedure(name) < 0 || c.tables.FindVariable(name) != nullptr))
     RefuseStatement(c, full);

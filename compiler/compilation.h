@@ -113,6 +113,8 @@ struct Compilation {
   // Declared constants: names and the literals that replace them.
   std::vector<std::pair<std::string, std::string>> constants;
   std::vector<TypeEntry> types;
+  // A real type of another name was met (one warning says so).
+  bool real_alias_warned = false;
   std::vector<LoopEntry> loops;
   std::vector<CaseEntry> cases;
   // The records of the with statements around the statement being

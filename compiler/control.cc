@@ -42,8 +42,8 @@ std::string Condition(std::string_view statement, std::size_t keyword_length, st
 // stack's top; 0 is false.
 void CompileCondition(Compilation& c, const std::string& condition, std::string_view construct) {
   CompileCalculation(c, "-2(a6):=" + condition + ";");
-  c.writer.EmitLine("; Test if this '" + std::string(construct) + "' part is true");
-  c.writer.EmitLine(Instr("tst.w", "-2(a6)"));
+  c.writer.EmitLine({"; Test if this '", construct, "' part is true"});
+  c.writer.EmitLine("  tst.w -2(a6)");
 }
 
 }  // namespace

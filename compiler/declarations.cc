@@ -1,5 +1,7 @@
 #include "compiler/declarations.h"
 
+#include <cstring>
+
 #include "compiler/compilation.h"
 #include "compiler/constants.h"
 #include "compiler/literals.h"
@@ -772,6 +774,15 @@ std::string ExpandDimensions(Compilation& c, const std::string& t) {
 
 std::string ExpandTypeText(Compilation& c, const std::string& text) {
   std::string t = text;
+  // Other compilers' real types are the calculator's one real format, of
+  // less precision than they promise: said once, where first met.
+  for (const char* word : {"single", "double", "extended", "comp"}) {
+    for (std::size_t at = FindKeyword(t, word); at != 0; at = FindKeyword(t, word)) {
+      t.replace(at - 1, std::strlen(word), "real");
+      if (!c.real_alias_warned) ReportWarning(c, kWarnRealAlias);
+      c.real_alias_warned = true;
+    }
+  }
   if (Contains(t, "[")) t = ExpandDimensions(c, t);
   if (!c.types.empty()) {
     // Names of the type section, as words, by what they stand for (a

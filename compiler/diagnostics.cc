@@ -108,6 +108,7 @@ const char* const kWarnings[kLastWarning] = {
     "Unknown Warning",
     "Using of a float will be converted to a non-float",
     "Unknown compiler directive ignored",
+    "single, double, extended and comp are the calculator's real: 24-bit mantissa, about 7 digits",
 };
 
 // Standard Pascal functions that the compiler does not compile.

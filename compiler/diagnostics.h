@@ -113,13 +113,14 @@ enum ErrorNumber : int {
 };
 
 constexpr int kLastError = 89;
-constexpr int kLastWarning = 4;
+constexpr int kLastWarning = 5;
 
 enum WarningNumber : int {
   kWarnRealToInteger = 1,
   kWarnUnknown = 2,
   kWarnFloatConverted = 3,
   kWarnDirective = 4,
+  kWarnRealAlias = 5,
 };
 
 // Message of error n (1 to kLastError); empty for other numbers.

@@ -90,6 +90,11 @@ bool IsEndOfMacroFile(const std::string& statement) {
   return statement == kEndOfInput || FindKeyword(statement, "end_macro_file") == 1;
 }
 
+// Every program names the console it writes to, right after its heading.
+constexpr char kUsesHint[] =
+    "after the program heading comes the uses clause: uses vexcon; writes to the PC's console under vexelrun, "
+    "uses tios; to the calculator's screen";
+
 void BuildLibraryList(Compilation& c, std::string uses) {
   c.library_count = 0;
   auto add = [&c](const std::string& name) {
@@ -150,10 +155,14 @@ class RecursionScan {
       return;
     }
     if (routine_.empty()) return;
-    const bool opens = s == "begin" || s == "asm" || s == "try" || FindKeyword(s, "case") == 1 ||
+    // A case branch's block ("1: begin") opens like a begin of its own.
+    const bool branch_block = s.size() > 5 && s.compare(s.size() - 5, 5, "begin") == 0 && !IsNameChar(s[s.size() - 6]);
+    const bool opens = s == "begin" || branch_block || s == "asm" || s == "try" || FindKeyword(s, "case") == 1 ||
                        (s.size() >= 6 && s.compare(s.size() - 6, 6, "record") == 0);
     if (s == "begin" && depth_ == 0) in_body_ = true;
     if (opens) ++depth_;
+    // "case i of 0: begin" opens the case and the branch's block at once.
+    if (branch_block && FindKeyword(s, "case") == 1) ++depth_;
     for (std::size_t at = s.find(routine_); at != std::string::npos; at = s.find(routine_, at + 1)) {
       if (!IsKeywordAt(s, at, routine_) || (at > 0 && s[at - 1] == '.') || SetsResult(s, at)) continue;
       // Inside a string literal the name is text.
@@ -248,6 +257,21 @@ void CompileImports(Compilation& c, const std::string& source_path) {
     c.writer.EmitLine(line);
 }
 
+// The program's text: the quoted name of `program 'Hello';`, or the name
+// of Pascal's own heading, `program hello;` or `program hello(input,
+// output);`, whose file list the kit has no use for.
+std::string ProgramName(Compilation& c, const std::string& statement) {
+  if (Contains(statement, "';")) return Before(After(statement, "program '"), "';");
+  std::string name = Trim(After(statement, "program "));
+  if (!name.empty() && name.back() == ';') name.pop_back();
+  if (Contains(name, "(")) name = Before(name, "(");
+  name = Trim(name);
+  if (name.empty() || (name[0] >= '0' && name[0] <= '9') ||
+      !std::all_of(name.begin(), name.end(), [](char ch) { return IsNameChar(ch); }))
+    ReportError(c, kErrProgramNameNotString);
+  return name;
+}
+
 int Compile(const std::string& name, const std::string& root, const Options& options, crt::Console& console) {
   const std::string source_path = name + ".pas";
   console.WriteLn("Vexelpasroot: " + root);
@@ -269,12 +293,11 @@ int Compile(const std::string& name, const std::string& root, const Options& opt
     if (FindKeyword(statement, "unit") == 1 || FindKeyword(statement, "library") == 1) ReportError(c, kErrUnit);
     if (!statement.empty()) ReportError(c, kErrProgramNotFound);
   }
-  if (!Contains(statement, "';")) ReportError(c, kErrProgramNameNotString);
-  c.program_name = Before(After(statement, "program '"), "';");
+  c.program_name = ProgramName(c, statement);
   for (;;) {
     statement = c.reader.ReadStatement();
     if (HasKeyword(statement, "uses")) break;
-    if (!statement.empty()) ReportError(c, kErrUsesNotFound);
+    if (!statement.empty()) ReportError(c, kErrUsesNotFound, kUsesHint);
   }
   c.reader.ForgetOpenBrackets();
   c.labels.Reset();
@@ -296,7 +319,7 @@ int Compile(const std::string& name, const std::string& root, const Options& opt
   c.block.if_label_pending = false;
   for (;;) {
     statement = c.reader.ReadStatement();
-    if (statement == kEndOfInput) ReportError(c, kErrUsesNotFound);
+    if (statement == kEndOfInput) ReportError(c, kErrUsesNotFound, kUsesHint);
     if (HasKeyword(statement, "uses")) break;
   }
   // Shown after every statement: one text, its number replaced each time.

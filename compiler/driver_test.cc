@@ -83,7 +83,11 @@ TEST_F(DriverTest, CompiledProgramsAreAssembled) {
   if (std::filesystem::exists(vexel_test::KitDir() + "/BIN/vexelrun")) {
     EXPECT_NE(std::string::npos, problems.find("does not assemble")) << problems;
   }
-  Write("good.pas", "program 'g';\nuses vexcon;\nvar sr, pc: integer;\nbegin\n  sr := 0;\n  pc := sr;\nend.\n");
+  // The peephole pass leaves the move to sr an assembler takes (clr.w sr
+  // is none).
+  Write("good.pas",
+        "program 'g';\nuses vexcon;\nvar sr, pc: integer;\nbegin\n  sr := 0;\n  pc := sr;\n  asm\n  move.w #0,sr\n"
+        "  end;\nend.\n");
   EXPECT_EQ(0, RunOnly({"good"}));
   EXPECT_EQ("", vexel_test::AssemblyProblems(dir_, "good"));
 }
@@ -167,13 +171,18 @@ struct ErrorCase {
   const char* detail = "";
 };
 
+// What a program without its uses clause is told.
+constexpr char kUsesHint[] =
+    "after the program heading comes the uses clause: uses vexcon; writes to the PC's console under vexelrun, "
+    "uses tios; to the calculator's screen";
+
 TEST_F(DriverTest, ErrorsStopWithTheirNumber) {
   const ErrorCase kCases[] = {
       {"empty source", "", 13, 0},
       {"statement before the heading", ";\nprogram 'p';\nuses x;", 13, 1},
-      {"name not quoted", "program test;\nuses x;", 39, 1},
-      {"no uses", "program 'p';\nvar i: integer;", kErrUsesNotFound, 2},
-      {"uses at a line end", "program 'p';\nuses\nx;\nbegin\nend.", kErrUsesNotFound, 3},
+      {"name that is no name", "program 1test;\nuses x;", 39, 1},
+      {"no uses", "program 'p';\nvar i: integer;", kErrUsesNotFound, 2, kUsesHint},
+      {"uses at a line end", "program 'p';\nuses\nx;\nbegin\nend.", kErrUsesNotFound, 3, kUsesHint},
       {"no final end", "program 'p';\nuses x;\nbegin\n", kErrEndNotFound, 3},
       {"unknown statement", "program 'p';\nuses x;\nbegin\nstop;\nend.", kErrUnknownInstruction, 4,
        "no procedure stop"},

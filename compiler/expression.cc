@@ -901,7 +901,7 @@ bool SplitAtAndOr(std::string_view t, std::vector<std::string>* parts, std::vect
 // of and, true the whole. The register, or empty when the condition is
 // left to the operators.
 std::string CompileGuardedCondition(Compilation& c, std::string_view t) {
-  if (c.reader.complete_evaluation() || c.calc.float_flag) return {};
+  if (c.reader.complete_evaluation()) return {};
   std::vector<std::string> parts;
   std::vector<std::string_view> ops;
   if (!SplitAtAndOr(t, &parts, &ops)) return {};
@@ -1292,13 +1292,13 @@ std::string RewriteSetMembership(Compilation& c, std::string t) {
 
 Assignment ReadAssignment(Compilation& c, std::string_view statement) {
   CheckLength(c, statement);
-  const std::string s = LowerOutsideQuotes(Trim(statement));
+  const std::string s = LowerOutsideQuotes(TrimmedView(statement));
   const std::size_t assign = s.find(":=");
   if (assign == std::string::npos) ReportError(c, kErrInstructionEndsWrong);
-  Assignment a{Trim(s.substr(0, assign)), s.substr(assign + 2), {}, false};
+  Assignment a{std::string(TrimmedView(std::string_view(s).substr(0, assign))), s.substr(assign + 2), {}, false};
   std::string& expr = a.expression;
   if (!expr.empty() && expr.back() == ';') expr.pop_back();
-  expr = Trim(expr);
+  if (!expr.empty() && (expr.front() == ' ' || expr.back() == ' ')) expr = Trim(expr);
   a.written = expr;
   c.calculation_text = expr;
   // A set test is a relation that not and the booleans see as one.

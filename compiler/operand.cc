@@ -579,7 +579,7 @@ struct Access {
 Access ReadAccess(Compilation& c, std::string_view operand, Direction direction, std::string_view other) {
   Access x;
   x.store = direction == Direction::kStore;
-  x.operand = Trim(operand);
+  x.operand = TrimmedView(operand);
   x.other = other;
   std::string& a = x.operand;
   // "|" and "~" are how a program writes a sign the parser must not split at.
@@ -678,6 +678,14 @@ RegisterSet IndexReservation(const Access& x, RegisterSet base) {
   return base;
 }
 
+// True when data register `reg`, which an index is computed into, holds a
+// value that the calculation still needs: taken, and neither the operand's
+// own register nor a float calculation's reserved one.
+bool KeepsIndexRegister(const Compilation& c, const Access& x, int reg) {
+  const std::string name{'d', static_cast<char>('0' + reg)};
+  return c.calc.data_registers.IsTaken(reg) && !c.calc.float_flag && x.other != name;
+}
+
 // Adds `index`, computed into d7, to the address in a1.
 void AddIndexToFieldAddress(Compilation& c, const std::string& index, const Access& x, uint16_t element_size = 0) {
   // A field inside the index is addressed in a1 too (rs[rs[1].n].v); a
@@ -686,13 +694,21 @@ void AddIndexToFieldAddress(Compilation& c, const std::string& index, const Acce
   for (std::size_t i = 0; i + 1 < index.size(); ++i)
     if (index[i] == '.' && IsNameChar(index[i + 1]) && !(index[i + 1] >= '0' && index[i + 1] <= '9'))
       field_inside = true;
+  // d7 may hold a value of the calculation around the field (a divisor
+  // computed first): it is kept across the index.
+  const bool keep = KeepsIndexRegister(c, x, 7);
+  if (keep) c.writer.EmitLine(Instr("move.l", "d7,-(a7)"));
   if (field_inside) c.writer.EmitLine(Instr("move.l", "a1,-(a7)"));
   IndexCalculation(c, "d7:=" + index + ";", IndexReservation(x, {0, 7}));
   if (field_inside) c.writer.EmitLine(Instr("move.l", "(a7)+,a1"));
-  if (element_size == 0) return c.writer.EmitLine(Instr("adda.w", "d7,a1"));
-  // The element number times its size, without sign, in 32 bits.
-  c.writer.EmitLine(Instr("mulu.w", "#" + IntToStr(element_size) + ",d7"));
-  c.writer.EmitLine(Instr("adda.l", "d7,a1"));
+  if (element_size == 0) {
+    c.writer.EmitLine(Instr("adda.w", "d7,a1"));
+  } else {
+    // The element number times its size, without sign, in 32 bits.
+    c.writer.EmitLine(Instr("mulu.w", "#" + IntToStr(element_size) + ",d7"));
+    c.writer.EmitLine(Instr("adda.l", "d7,a1"));
+  }
+  if (keep) c.writer.EmitLine(Instr("move.l", "(a7)+,d7"));
 }
 
 // A char holds a code: chr(300) has no byte to be.
@@ -815,6 +831,9 @@ void MoveArrayElement(Compilation& c, Access& x, const std::string& name) {
   } else {
     LoadArrayAddress(c, *array, name, x.store);
   }
+  // As d7 for a field: d6 may hold a value the calculation still needs.
+  const bool keep = KeepsIndexRegister(c, x, 6);
+  if (keep) c.writer.EmitLine(Instr("move.l", "d6,-(a7)"));
   c.writer.EmitLine(Instr("movem.l", "d0/a0,-(a7)"));
   IndexCalculation(c, "d6:=" + element, IndexReservation(x, {6}));
   c.writer.EmitLine(Instr("movem.l", "(a7)+,d0/a0"));
@@ -827,6 +846,7 @@ void MoveArrayElement(Compilation& c, Access& x, const std::string& name) {
   if (letter == 'w') c.writer.EmitLine(Instr(offset == 'l' ? "lsl.l" : "lsl.w", "#1,d6"));
   if (letter == 'l') c.writer.EmitLine(Instr(offset == 'l' ? "lsl.l" : "lsl.w", "#2,d6"));
   c.writer.EmitLine(Instr("lea", offset == 'l' ? "0(a0,d6.l),a0" : "0(a0,d6.w),a0"));
+  if (keep) c.writer.EmitLine(Instr("move.l", "(a7)+,d6"));
   c.calc.last_access_size = letter;
   if (x.address_of) {
     if (x.store) ReportError(c, kErrLibraryPointer);

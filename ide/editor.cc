@@ -331,6 +331,8 @@ Command Editor::ControlKey(uint8_t ch) {
       return Command::kGoToLine;
     case kCtrlR:
       return Command::kReplace;
+    case kCtrlS:
+      return Command::kSave;
   }
   // The other control characters are no text.
   return Command::kNone;

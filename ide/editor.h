@@ -7,7 +7,10 @@
 //
 // Every change of the text goes through one operation that replaces a run
 // of lines and records what it replaced, so each edit can be undone and
-// redone, and "modified" is simply "not at the state last saved".
+// redone, and "modified" is simply "not at the state last saved". Typing,
+// pasting, blocks and joins reach it through ReplaceRange, which works in
+// columns (characters, in UTF-8 several bytes each) and refuses a line that
+// would grow past what the store holds instead of cutting it.
 #ifndef VEXEL_IDE_EDITOR_H
 #define VEXEL_IDE_EDITOR_H
 
@@ -50,6 +53,7 @@ inline constexpr std::uint8_t kCtrlD = 4;  // delete the line
 inline constexpr std::uint8_t kCtrlF = 6;
 inline constexpr std::uint8_t kCtrlG = 7;
 inline constexpr std::uint8_t kCtrlR = 18;  // find and replace
+inline constexpr std::uint8_t kCtrlS = 19;  // save, as F2
 inline constexpr std::uint8_t kCtrlV = 22;  // paste the block
 inline constexpr std::uint8_t kCtrlX = 24;  // cut the block
 inline constexpr std::uint8_t kCtrlY = 25;

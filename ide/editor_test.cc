@@ -239,6 +239,8 @@ TEST(Editor, ControlKeysAreCommands) {
   e.store().Assign({"keep"});
   EXPECT_EQ(e.HandleKey(keys::Char(kCtrlF)), Command::kFind);
   EXPECT_EQ(e.HandleKey(keys::Char(kCtrlG)), Command::kGoToLine);
+  EXPECT_EQ(e.HandleKey(keys::Char(kCtrlR)), Command::kReplace);
+  EXPECT_EQ(e.HandleKey(keys::Char(kCtrlS)), Command::kSave);
   EXPECT_EQ(e.store().Line(0), "keep");
   EXPECT_FALSE(e.modified());
 }

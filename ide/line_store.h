@@ -1,6 +1,6 @@
 // The editor's text: a fixed store of lines.
 //
-// The store has room for kMaxLines lines of at most kLineLength characters;
+// The store has room for kMaxLines lines of at most kLineLength bytes;
 // the text is lines 0 to last_line(). Every line past the text is empty, so
 // a line that leaves the text never shows up again. Every index is checked:
 // a line outside the store reads as empty and cannot be written.

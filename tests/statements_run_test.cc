@@ -1546,6 +1546,29 @@ const RunCase kRandomProgramFaults[] = {
      "  writeln(v, ' ', word(-1), ' ', longint(word(-2)));\n  pw(a);\nend.\n",
      {},
      "40000\n65536\n16666 TRUE 535 50000\nok\n40000 40001\n-5 -5 -2 65532\n65535 65535 65534\n40000 10000\n"},
+    // A value held in d7 (here the divisor, computed first) outlives the
+    // index of a record array's field that the other operand reads: the
+    // index overwrote it and mod divided by zero.
+    {"RegisterKeptAcrossAFieldIndex",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\ntype trec0 = record f1: array[1..2] of integer; f2: longint; end;\n"
+     "var r14: array[1..2] of trec0; g9: char;\nfunction f0: boolean;\nbegin\n"
+     "  f0 := (succ((ord(pred(g9)) + 0)) <> 0) and (r14[2].f1[1] mod succ((ord(pred(g9)) + 0)) > 1);\nend;\n"
+     "begin\n  g9 := 'd'; r14[2].f1[1] := 250;\n  writeln(f0);\nend.\n",
+     {},
+     "TRUE\n"},
+    // A routine that calls itself only inside a case branch, after a branch
+    // block: its locals live per call (they were one storage for every
+    // call, and the callee's values showed after the call).
+    {"RecursionInsideACase",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar t: longint;\nprocedure r(n: integer);\nvar l: longint; k: integer;\nbegin\n"
+     "  case n mod 3 of\n    0: begin l := n * 100000; k := n; end;\n    1: begin l := n * 10; k := -n; end;\n"
+     "  else\n    begin l := -n; k := 0; end;\n  end;\n  if n > 0 then\n    case n of\n      1, 2: r(n - 1);\n"
+     "    else\n      r(n - 2);\n    end;\n  writeln(n, ' ', l, ' ', k);\n  t := t + l;\nend;\n"
+     "begin\n  t := 0;\n  r(5);\n  writeln(t);\nend.\n",
+     {},
+     "0 0 0\n1 10 -1\n3 300000 3\n5 -5 0\n300005\n"},
     // Pascal the compiler refused with an error that did not say why.
     {"CharsByTheirCodes",
      Root::kKit,
@@ -1658,6 +1681,21 @@ const RunCase kWrongCode[] = {
      "  writeln(calls);\nend.\n",
      {{"n", "5"}, {"calls", "1"}},
      "5 5 5 9 9 \n0\n5\n0 1 0\n1 1\n1 2\n10\nnot\n1\n"},
+    // Reals too: 1 / x of x = 0 stopped the program in the library.
+    {"AndOrStopOnceDecidedWithReals",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\n"
+     "var x, y: real; a: array[1..3] of real; i, n: integer; ok: boolean; l: longint;\n"
+     "function f(v: real): real;\nbegin\n  n := n + 1;\n  f := v * 2;\nend;\nbegin\n"
+     "  x := 0; i := 0; n := 0;\n  if (x <> 0) and (1 / x > 2) then n := 1;\n  writeln(n);\n"
+     "  if (i > 0) and (a[i] > 1.5) then n := 2;\n  writeln(n);\n  ok := (i = 0) or (a[i] > x);\n"
+     "  writeln(ord(ok));\n  x := 2.5; a[1] := 3.5; i := 1;\n"
+     "  if (x > 1) and (a[i] > x) then writeln('both');\n  ok := (x > 1) and (f(x) > 4.5);\n"
+     "  writeln(ord(ok), ' ', n);\n  ok := (x > 10) and (f(x) > 4.5);\n  writeln(ord(ok), ' ', n);\n"
+     "  l := 3;\n  if (l > 2) and (x / l < 1) then writeln('long real');\n  y := 0;\n"
+     "  while (y < 3) and (a[i] / (y + 1) > 1) do y := y + 1;\n  writeln(y:0:1);\nend.\n",
+     {{"n", "1"}},
+     "0\n0\n1\nboth\n1 1\n0 1\nlong real\n3.0\n"},
     // A pointer declared to a type reads and writes its target in that
     // type's size: p^ of a ^longint read a word (0), a ^char's target was
     // written as its code.
@@ -1871,7 +1909,7 @@ const RefusedSource kRefusedSources[] = {
     {"LongWord", "var i: integer;\n  w: longword;\nbegin\nend.\n", 69},
     {"QWordField", "var r: record\n  q: qword;\nend;\nbegin\nend.\n", 69},
     {"Int64Parameter", "var i: integer;\nprocedure p(a: int64);\nbegin\nend;\nbegin\nend.\n", 69},
-    {"Double", "var i: integer;\n  d: double;\nbegin\nend.\n", 70},
+    {"Currency", "var i: integer;\n  d: currency;\nbegin\nend.\n", 70},
     {"RoutinePointer", "var i: integer;\n  f: function: integer;\nbegin\nend.\n", 68},
     {"TypedPointer", "var i: integer;\n  p: ^rec;\nbegin\nend.\n", 75},
     // Other compilers' pointer types, undeclared, were integers and longints.
@@ -2031,8 +2069,8 @@ const ErrorLine kErrorLines[] = {
      "Error [3] 29: Wrong arraydefinition: an array holds at most 65535 bytes (this one 80000)"},
     {"SetOfAConstantRange", "const n = 5;\nvar s: set of 1..n;\nbegin\nend.\n", 66,
      "Error [4] 66: Sets are not supported"},
-    {"Inline", "var i: integer;\nprocedure p; inline;\nbegin\nend;\nbegin\nend.\n", 10,
-     "Error [4] 10: Unknown instruction: inline is not supported"},
+    {"InlineAsAStatement", "var i: integer;\nbegin\n  inline;\nend.\n", 10,
+     "Error [5] 10: Unknown instruction: inline is not supported"},
     {"UnknownLibrarySymbol", "var i: integer;\nbegin\n  vexcon::WriteNothing(1);\nend.\n", 15,
      "Error [5] 15: Unknown library: vexcon::writenothing"},
 };

@@ -233,6 +233,10 @@ TEST(ToolChain, WhatTheProgramFileCannotHoldIsAnErrorNamingIt) {
       {"no _main", "nomain", "  xdef _comment\n_comment dc.b \"ok\",0\n  END\n", "vlinker",
        "the program has no _main in its code"},
       {"an assembly error", "bad", Program("  muls.l d0,d1\n"), "a68k", "BAD.ASM:4: Error:"},
+      {"an assembly error in a marked Pascal line", "badline",
+       Program("; Line number    7\n  moveq #1,d0\n; Line number    8\n  muls.l d0,d1\n"), "a68k",
+       "BADLINE.ASM:7: Error: invalid instruction for this architecture; needs 68020 -- statement `muls.l d0,d1' "
+       "ignored (Pascal line 8)"},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -275,6 +279,13 @@ TEST(ToolChain, CommandLines) {
   }
   EXPECT_NE(Shell(folder.path(), Tool("a68k") + " MISSING.ASM").output.find("MISSING.ASM: file not found"),
             std::string::npos);
+  // A program file that cannot be written is a failure that says why.
+  WriteText(folder / "OK.ASM", Program(""));
+  ASSERT_EQ(Shell(folder.path(), Tool("a68k") + " OK.ASM").code, 0);
+  const Step unwritable = Shell(folder.path(), Tool("vlinker") + " -o nofolder/ok.92p OK.o");
+  EXPECT_EQ(unwritable.code, 1);
+  EXPECT_NE(unwritable.output.find("vlinker: nofolder/ok.92p cannot be written: "), std::string::npos)
+      << unwritable.output;
   const Step target = Shell(folder.path(), Tool("vlinker") + " --target 99 -o x.92p x.o");
   EXPECT_EQ(target.code, 1);
   EXPECT_NE(target.output.find("unknown target 99"), std::string::npos);
@@ -373,7 +384,7 @@ TEST(ToolChain, TheLibraryFileOfRealNumbers) {
             0);
   const Step from_file = Shell(folder.path(), Tool("vexelrun") + " --quiet rdiv.92p");
   EXPECT_EQ(from_file.code, 11);
-  EXPECT_NE(from_file.output.find("vexelrun: division by zero; last program counter $001"), std::string::npos)
+  EXPECT_NE(from_file.output.find("vexelrun: division by zero; last program counter $0004"), std::string::npos)
       << from_file.output;
   EXPECT_NE(from_file.output.find(" (ffp68343::ffpdiv+$"), std::string::npos) << from_file.output;
   const Step from_assembly = Shell(folder.path(), Tool("vexelrun") + " --quiet rdiv.asm");

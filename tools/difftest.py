@@ -158,6 +158,9 @@ class Scope:
 class Generator:
     def __init__(self, rnd):
         self.r = rnd
+        # Choices of the written form alone (headings, packed, directives),
+        # drawn apart so that each seed keeps its program otherwise.
+        self.forms = random.Random(str(rnd.getstate()))
         self.records = []
         self.globals = []
         self.routines = []
@@ -1100,10 +1103,13 @@ class Generator:
         stmts = self.first_values() + self.big_lines()
         stmts += [self.statement(scope, 3, '  ') for _ in range(r.randint(4, 14))]
         stmts = [s for s in stmts if s] + self.writes() + self.big_writes()
-        text = 'program {NAME};\n{USES}'
+        forms = self.forms
+        text = '{$R-}\n' if forms.random() < 0.2 else ''
+        # Pascal's own heading, the name unquoted, or the kit's.
+        text += 'program %s;\n{USES}' % ('{PLAIN}' if forms.random() < 0.5 else '{NAME}')
         types = ''
         for rec in self.records:
-            types += '  %s = record\n' % rec.name
+            types += '  %s = %srecord\n' % (rec.name, 'packed ' if forms.random() < 0.3 else '')
             for f in rec.fields:
                 d = Slot('', f[1], f[2])
                 types += '    %s: %s;\n' % (f[0], self.decl(d))
@@ -1124,8 +1130,9 @@ class Generator:
 
 
 def texts(program, name):
-    vexel = program.replace('{NAME}', "'%s'" % name).replace('{USES}', 'uses vexcon;\n').replace('{SEMI}', '')
-    fpc = program.replace('{NAME}', 'dtprog').replace('{USES}', '').replace(';{SEMI}', '')
+    vexel = program.replace('{NAME}', "'%s'" % name).replace('{PLAIN}', name)
+    vexel = vexel.replace('{USES}', 'uses vexcon;\n').replace('{SEMI}', '')
+    fpc = program.replace('{NAME}', 'dtprog').replace('{PLAIN}', 'dtprog').replace('{USES}', '').replace(';{SEMI}', '')
     return vexel, fpc
 
 

@@ -3,7 +3,6 @@
 #include "platform/keys.h"
 #include "vexelrun/key_notation.h"
 #include "vexelrun/machine.h"
-#include "vexelrun/runtime/key_matrix.h"
 
 namespace vexelrun {
 
@@ -11,6 +10,96 @@ namespace {
 
 // How long a waiting read sleeps between looks at the terminal: one frame.
 constexpr int kWaitSliceMs = 16;
+
+// Reads of the key matrix with no key to come, after which the program is
+// taken to wait for one that cannot come.
+constexpr std::uint64_t kIdleMatrixReads = 2000000;
+
+// ON, outside the matrix.
+constexpr std::int32_t kOnKey = 267;
+
+struct MatrixPlace {
+  int row, bit;
+};
+
+// The places of a key code's keys on the matrix: its key and the modifiers
+// its code holds. None for ON (outside the matrix) or a code of no key.
+std::vector<MatrixPlace> MatrixPlaces(std::uint16_t code) {
+  static const char* const kRows[10][8] = {
+      // bit 0 first
+      {"2nd", "diamond", "shift", "hand", "left", "up", "right", "down"},
+      {"", "z", "s", "w", "f8", "1", "2", "3"},
+      {"", "x", "d", "e", "f3", "4", "5", "6"},
+      {"sto", "c", "f", "r", "f7", "7", "8", "9"},
+      {" ", "v", "g", "t", "f2", "(", ")", ","},
+      {"/", "b", "h", "y", "f6", "sin", "cos", "tan"},
+      {"^", "n", "j", "u", "f1", "ln", "enter2", "p"},
+      {"=", "m", "k", "i", "f5", "clear", "apps", "*"},
+      {"backspace", "theta", "l", "o", "+", "mode", "esc", ""},
+      {"-", "enter", "a", "q", "f4", "0", ".", "(-)"},
+  };
+  std::vector<MatrixPlace> places;
+  std::uint16_t base = code & 0x0fff;
+  if (code & 0x1000) places.push_back({0, 0});
+  if (code & 0x2000) places.push_back({0, 1});
+  if (code & 0x4000) places.push_back({0, 2});
+  if (code & 0x8000) places.push_back({0, 3});
+  if (base >= 'A' && base <= 'Z') {
+    places.push_back({0, 2});
+    base = static_cast<std::uint16_t>(base - 'A' + 'a');
+  }
+  std::string name;
+  switch (base) {
+    case 13:
+      name = "enter";
+      break;
+    case 257:
+      name = "backspace";
+      break;
+    case 258:
+      name = "sto";
+      break;
+    case 263:
+      name = "clear";
+      break;
+    case 264:
+      name = "esc";
+      break;
+    case 265:
+      name = "apps";
+      break;
+    case 266:
+      name = "mode";
+      break;
+    case 173:
+      name = "(-)";
+      break;
+    case 337:
+      name = "left";
+      break;
+    case 338:
+      name = "up";
+      break;
+    case 340:
+      name = "right";
+      break;
+    case 344:
+      name = "down";
+      break;
+    default:
+      if (base >= 268 && base <= 275) {
+        name = "f" + std::to_string(base - 267);
+      } else if (base < 128) {
+        name = std::string(1, static_cast<char>(base));
+      }
+  }
+  for (int row = 0; row < 10 && !name.empty(); row++) {
+    for (int bit = 0; bit < 8; bit++) {
+      if (name == kRows[row][bit]) places.push_back({row, bit});
+    }
+  }
+  return places;
+}
 
 }  // namespace
 
@@ -85,7 +174,76 @@ std::int32_t Devices::SetGreyPlanes(Machine& m, std::uint32_t light, std::uint32
 
 ScreenImage Devices::Image(const Machine& m) const {
   if (light_ != 0) return GreyImage(m.ram() + light_, m.ram() + dark_);
-  return PlainImage(m.ram() + screen_address);
+  return PlainImage(m.ram() + (lcd_address_ != 0 ? lcd_address_ : kScreenAddress));
+}
+
+bool Devices::MatrixKey(Machine& m) {
+  if (matrix_key_ >= 0) return true;
+  if (keys_.empty()) {
+    // Keys typed come with the refresh; script keys are all there.
+    if (source_ != KeySource::kTerminal && ++idle_reads_ >= kIdleMatrixReads) m.End(MachineEnd::kOutOfKeys);
+    return false;
+  }
+  idle_reads_ = 0;
+  matrix_key_ = keys_.front();
+  keys_.pop_front();
+  if (source_ == KeySource::kTerminal) view_.KeyTaken(static_cast<std::uint16_t>(matrix_key_));
+  matrix_released_ = false;
+  matrix_reads_ = 0;
+  return true;
+}
+
+// One read of the key on the matrix, which counts towards its hold as a
+// moment of a hand on the keys: a key the program does not look at is let
+// go of as well.
+std::uint8_t Devices::MatrixColumns(Machine& m) {
+  // The hand that started the program lets go first: its first look at
+  // the keys finds them all up (a program may take the keys down then for
+  // the one that started it).
+  if (hand_away_reads_ < kMatrixHeld) {
+    hand_away_reads_++;
+    return 0xff;
+  }
+  if (!MatrixKey(m)) return 0xff;
+  const unsigned rows = ~(static_cast<unsigned>(ports_[0x18]) << 8 | ports_[0x19]) & 0x3ff;
+  std::uint8_t columns = 0xff;
+  if (!matrix_released_) {
+    for (const MatrixPlace& p : MatrixPlaces(static_cast<std::uint16_t>(matrix_key_))) {
+      if (rows & (1u << p.row)) columns = static_cast<std::uint8_t>(columns & ~(1u << p.bit));
+    }
+  }
+  if (++matrix_reads_ >= kMatrixHeld) {
+    matrix_reads_ = 0;
+    if (matrix_released_) matrix_key_ = -1;
+    matrix_released_ = !matrix_released_;
+  }
+  return columns;
+}
+
+bool Devices::OnDown(Machine& m) {
+  const bool down = MatrixKey(m) && matrix_key_ == kOnKey && !matrix_released_;
+  MatrixColumns(m);  // a read of the keys as any other
+  return down;
+}
+
+std::uint8_t Devices::ReadPort(Machine& m, std::uint32_t address) {
+  screen_used_ = true;
+  const std::uint32_t port = address & 0x1f;
+  if (port == 0x1b) return MatrixColumns(m);
+  if (port == 0x1a) return static_cast<std::uint8_t>(OnDown(m) ? 0xfd : 0xff);
+  return ports_[port];
+}
+
+void Devices::WritePort(Machine& m, std::uint32_t address, std::uint8_t value) {
+  const std::uint32_t port = address & 0x1f;
+  ports_[port] = value;
+  if (port != 0x11) return;
+  // The LCD takes its address as the low byte completes it; memory it
+  // could not show leaves the screen where it was.
+  const std::uint32_t lcd = (static_cast<std::uint32_t>(ports_[0x10]) << 8 | value) * 8;
+  const std::uint8_t* bytes = nullptr;
+  if (m.GuestBytes(lcd, kPlaneBytes, &bytes)) lcd_address_ = lcd == kScreenAddress ? 0 : lcd;
+  screen_used_ = true;
 }
 
 void Devices::StartView(Machine& m) {
@@ -114,88 +272,6 @@ bool Devices::FinishView(Machine& m) {
   if (!view_up_) return m.FlushConsole();
   if (terminal_output) terminal_output(view_.Finish());
   return m.ReleaseOutput(true);
-}
-
-// --- the key matrix -----------------------------------------------------
-
-namespace {
-
-// Reads with no key to come before the program counts as waiting for one.
-constexpr std::uint64_t kIdleReads = 100000;
-
-}  // namespace
-
-bool KeyMatrix::Place(std::uint16_t code, int& row, int& column, std::uint8_t& modifiers) {
-  modifiers = 0;
-  if (code >= 'A' && code <= 'Z') {
-    code = static_cast<std::uint16_t>(code - 'A' + 'a');
-    modifiers |= 1u << KEY_COLUMN_SHIFT;
-  }
-  // Every key's own code lies below the smallest of the modifiers' sums.
-  for (const auto& [add, column_bit] :
-       {std::pair{KEY_ADD_SHIFT, KEY_COLUMN_SHIFT}, std::pair{KEY_ADD_DIAMOND, KEY_COLUMN_DIAMOND},
-        std::pair{KEY_ADD_2ND, KEY_COLUMN_2ND}}) {
-    if (code >= add) {
-      code = static_cast<std::uint16_t>(code - add);
-      modifiers |= static_cast<std::uint8_t>(1u << column_bit);
-    }
-  }
-  for (int r = 0; r < KEY_MATRIX_ROWS; r++) {
-    for (int c = 0; c < 8; c++) {
-      if (kKeyMatrix[r][c] == code) {
-        row = r;
-        column = c;
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
-std::uint8_t KeyMatrix::Columns() {
-  if (reads_left_ > 0) {
-    reads_left_--;
-    if (reads_left_ == 0 && row_ >= 0) {
-      row_ = -1;
-      reads_left_ = kHeldKeyReads;  // let go for as long
-    }
-  } else if (machine_.end == MachineEnd::kRunning && idle_reads_++ % 64 == 0) {
-    std::int32_t key = devices_.ReadKey(machine_, false);
-    while (key >= 0 && !Place(static_cast<std::uint16_t>(key), row_, column_, modifiers_)) {
-      key = devices_.ReadKey(machine_, false);
-    }
-    if (key >= 0) {
-      idle_reads_ = 0;
-      reads_left_ = kHeldKeyReads;
-    } else if (devices_.source() != KeySource::kTerminal && idle_reads_ > kIdleReads) {
-      devices_.ReadKey(machine_, true);  // ends the run: no key can come
-    }
-  }
-  std::uint8_t down = 0;
-  for (int r = 0; r < KEY_MATRIX_ROWS; r++) {
-    if (mask_ & (1u << r)) continue;  // not selected
-    if (r == row_) down |= static_cast<std::uint8_t>(1u << column_);
-    if (r == 0 && row_ >= 0) down |= modifiers_;
-  }
-  return static_cast<std::uint8_t>(~down);
-}
-
-std::uint8_t KeyMatrix::Read(std::uint32_t address) {
-  switch (address) {
-    case KEY_COLUMNS_PORT:
-      return Columns();
-    case KEY_MATRIX_PORT:
-      return static_cast<std::uint8_t>(mask_ >> 8);
-    case KEY_MATRIX_PORT + 1:
-      return static_cast<std::uint8_t>(mask_);
-    default:
-      return 0xff;
-  }
-}
-
-void KeyMatrix::Write(std::uint32_t address, std::uint8_t value) {
-  if (address == KEY_MATRIX_PORT) mask_ = static_cast<std::uint16_t>((mask_ & 0xff) | (value & 3) << 8);
-  if (address == KEY_MATRIX_PORT + 1) mask_ = static_cast<std::uint16_t>((mask_ & 0x300) | value);
 }
 
 }  // namespace vexelrun

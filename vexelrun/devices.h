@@ -13,7 +13,6 @@
 
 #include "vexelrun/calculator_screen.h"
 #include "vexelrun/live_view.h"
-#include "vexelrun/m68k/cpu.h"
 
 namespace vexelrun {
 
@@ -34,6 +33,21 @@ class Devices {
   // outside the program's memory are refused (result -1).
   std::int32_t SetGreyPlanes(Machine& m, std::uint32_t light, std::uint32_t dark);
 
+  // The calculator's I/O ports from kPortBase on, as programs written for
+  // the calculator's hardware use them: the key matrix ($600018 and
+  // $600019 the row mask, a 0 bit selecting a row; $60001B the columns of
+  // the selected rows, a 0 bit a key down), ON ($60001A bit 1, 0 while
+  // down) and the LCD's address ($600010, the address / 8, shown from then
+  // on). The keys of --keys or the terminal go onto the matrix one at a
+  // time: held down for kMatrixHeld reads of the keys (about twenty scans
+  // of the ten rows), then all keys up for as many reads, then the next;
+  // the first kMatrixHeld reads of a run find all keys up.
+  // Other ports keep what was written.
+  static constexpr std::uint32_t kPortBase = 0x600000;
+  static constexpr int kMatrixHeld = 200;
+  std::uint8_t ReadPort(Machine& m, std::uint32_t address);
+  void WritePort(Machine& m, std::uint32_t address, std::uint8_t value);
+
   // What the screen shows now.
   ScreenImage Image(const Machine& m) const;
 
@@ -53,9 +67,6 @@ class Devices {
 
   KeySource source() const { return source_; }
 
-  // Where the plain screen lies in the calculator's memory.
-  std::uint32_t screen_address = kScreenAddress;
-
   // For the live view: the terminal's size and its typed bytes. Set to the
   // real terminal by the runner; tests give their own.
   std::function<bool(int* columns, int* rows)> terminal_size;
@@ -69,6 +80,11 @@ class Devices {
  private:
   void TakeTypedKeys(Machine& m, int wait_ms);
   void StartView(Machine& m);
+  // The key now on the matrix, taken from the keys when none is; false
+  // when no key waits.
+  bool MatrixKey(Machine& m);
+  std::uint8_t MatrixColumns(Machine& m);
+  bool OnDown(Machine& m);
 
   KeySource source_;
   std::deque<std::uint16_t> keys_;
@@ -77,38 +93,13 @@ class Devices {
   LiveView view_;
   bool view_up_ = false;
   bool screen_used_ = false;  // keys read or grey planes set: the view comes up
-};
-
-// The key matrix of the TI-92 Plus and the Voyage 200 (ports $600018,
-// the row mask, and $60001B, the columns) for the stand-alone programs
-// that scan it: each key of the devices is held down for a few reads of
-// the columns and let go for as many, so that a scan sees it go down
-// once. A program that keeps scanning when no key can come any more ends
-// the run as a program waiting for a key does.
-// Reads of the columns that a key stays down, and then up.
-constexpr int kHeldKeyReads = 40;
-
-class KeyMatrix : public m68k::IoPorts {
- public:
-  KeyMatrix(Machine& machine, Devices& devices) : machine_(machine), devices_(devices) {}
-
-  std::uint8_t Read(std::uint32_t address) override;
-  void Write(std::uint32_t address, std::uint8_t value) override;
-
-  // The matrix places of a key code: its key's row and column, and the
-  // modifiers' columns in row 0 (a bit each); false for a code no key gives.
-  static bool Place(std::uint16_t code, int& row, int& column, std::uint8_t& modifiers);
-
- private:
-  std::uint8_t Columns();
-
-  Machine& machine_;
-  Devices& devices_;
-  std::uint16_t mask_ = 0x3ff;
-  int row_ = -1, column_ = 0;  // the key held down, or row -1
-  std::uint8_t modifiers_ = 0;
-  int reads_left_ = kHeldKeyReads;  // of the key held, or of the pause after it (the first scan sees none)
-  std::uint64_t idle_reads_ = 0;
+  std::uint8_t ports_[32] = {};
+  std::uint32_t lcd_address_ = 0;  // 0: the screen at kScreenAddress
+  std::int32_t matrix_key_ = -1;   // the key on the matrix, -1 none
+  bool matrix_released_ = false;   // it is let go of: all keys up
+  int matrix_reads_ = 0;           // reads in its present state
+  std::uint64_t idle_reads_ = 0;   // reads with no key to come
+  int hand_away_reads_ = 0;        // reads at the start, all keys up
 };
 
 }  // namespace vexelrun

@@ -26,62 +26,6 @@ TEST(Devices, ScriptedKeysRunOutAndEndTheRun) {
   EXPECT_EQ(without.end, MachineEnd::kOutOfKeys);
 }
 
-// The key matrix of the TI-92 Plus as a program scans it: each key of the
-// script goes down at its row and column (with its modifiers in row 0)
-// for some reads and comes up again; rows not selected read nothing.
-TEST(Devices, KeyMatrixHoldsEachKeyDownOnce) {
-  struct Case {
-    std::uint16_t code;
-    int row, column;
-    std::uint8_t modifiers;
-  };
-  const Case cases[] = {{'a', 9, 2, 0}, {'A', 9, 2, 4}, {13, 6, 6, 0},         {264, 8, 6, 0},
-                        {340, 0, 6, 0}, {'7', 3, 5, 0}, {4096 + 338, 0, 5, 1}, {8192 + 13, 6, 6, 2},
-                        {268, 6, 4, 0}, {' ', 4, 0, 0}, {16384 + 264, 8, 6, 4}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
-    int row = -1, column = -1;
-    std::uint8_t modifiers = 0xff;
-    ASSERT_TRUE(KeyMatrix::Place(c.code, row, column, modifiers));
-    EXPECT_EQ(row, c.row);
-    EXPECT_EQ(column, c.column);
-    EXPECT_EQ(modifiers, c.modifiers);
-  }
-  int row, column;
-  std::uint8_t modifiers;
-  EXPECT_FALSE(KeyMatrix::Place(1000, row, column, modifiers));
-
-  Machine m;
-  m.deadline_ms = 1e9;
-  Devices d(KeySource::kScript, {'A'});
-  KeyMatrix matrix(m, d);
-  auto scan = [&](int r) {
-    matrix.Write(0x600018, static_cast<std::uint8_t>(~(1u << r) >> 8 & 3));
-    matrix.Write(0x600019, static_cast<std::uint8_t>(~(1u << r)));
-    return static_cast<std::uint8_t>(~matrix.Read(0x60001B));
-  };
-  int down = 0, up_after = 0;
-  for (int read = 0; read < 4 * kHeldKeyReads; read++) {
-    const std::uint8_t row9 = scan(9);
-    if (row9 == 4) {
-      // (Each read counts: the key may come up at the next.)
-      if (down++ == 0) {
-        EXPECT_EQ(scan(0), 4) << "Shift with it";
-      } else if (down == 2) {
-        EXPECT_EQ(scan(5), 0);
-      }
-    } else if (down > 0) {
-      up_after++;
-    }
-  }
-  EXPECT_GT(down, 0);
-  EXPECT_GT(up_after, 0);
-  EXPECT_EQ(m.end, MachineEnd::kRunning);
-  // No key can come: a program that goes on scanning waits for one in vain.
-  for (int read = 0; read < 200000 && m.end == MachineEnd::kRunning; read++) scan(9);
-  EXPECT_EQ(m.end, MachineEnd::kOutOfKeys);
-}
-
 // A terminal that the test types on and looks at.
 struct FakeTerminal {
   std::vector<std::string> typed;  // one read each

@@ -247,3 +247,75 @@ TEST(CompileAndRun, RunawayAndIllegalInstructionEndCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A program written for the calculator's hardware: it scans the key matrix
+// for A (row 9, column 2) until it is down and up again, then waits for ON.
+const char kMatrixProgram[] =
+    "program 'matrix';\nuses tios;\nvar hits, ons: integer;\nbegin\nasm\n"
+    "matrix_down:\n  move.w #$fdff,$600018\n  move.b $60001b,d0\n  btst #2,d0\n  bne matrix_down\n"
+    "  addq.w #1,hits\n"
+    "matrix_up:\n  move.w #$fdff,$600018\n  move.b $60001b,d0\n  btst #2,d0\n  beq matrix_up\n"
+    "  addq.w #1,hits\n"
+    "on_down:\n  btst #1,$60001a\n  bne on_down\n  addq.w #1,ons\nend;\nend.\n";
+
+TEST(CompileAndRun, TheKeyMatrixAndOnTakeTheKeys) {
+  // x is on another row: the scan never sees it, and it is let go of.
+  Outcome o = CompileAndRun("matrix", kMatrixProgram, "--keys 'xa{267}'");
+  ASSERT_EQ(0, o.compile_code) << o.err;
+  EXPECT_EQ(0, o.run_code) << o.err;
+  EXPECT_EQ(o.out, "--- vexelrun report of matrix.asm: 2 variables ---\nhits: integer = 2\nons: integer = 1\n");
+  // Shift and a letter: both keys down at once.
+  o = CompileAndRun("matrix", kMatrixProgram, "--keys 'A{267}'");
+  EXPECT_EQ(0, o.run_code) << o.err;
+  o = CompileAndRun("matrix", kMatrixProgram, "--keys 'b'");
+  EXPECT_EQ(17, o.run_code);
+  EXPECT_NE(o.err.find("the program waits for a key, and the keys of --keys are used up"), std::string::npos) << o.err;
+}
+
+// The LCD's address port shows another plane: a buffer filled dark, shown
+// through $600010, is the screen a program that fills the screen itself
+// leaves.
+TEST(CompileAndRun, TheLcdAddressPortShowsAnotherPlane) {
+  const std::string fill = "  move.w #959,d1\nfill:\n  move.l #-1,(a0)+\n  dbra d1,fill\n";
+  const std::string moved =
+      "program 'moved';\nuses tios;\nbegin\nasm\n  lea plane+8,a0\n  move.l a0,d0\n  andi.w #$fff8,d0\n"
+      "  move.l d0,a0\n  lsr.l #3,d0\n  move.w d0,$600010\n" +
+      fill + "  bra done\nplane:\n  ds.b 3848\ndone:\nend;\nend.\n";
+  const std::string direct = "program 'direct';\nuses tios;\nbegin\nasm\n  lea $4440,a0\n" + fill + "end;\nend.\n";
+  const vexel_test::ScratchFolder folder;
+  Outcome a = CompileAndRun("moved", moved, "--screen '" + folder / "moved.png" + "'");
+  ASSERT_EQ(0, a.run_code) << a.err;
+  Outcome b = CompileAndRun("direct", direct, "--screen '" + folder / "direct.png" + "'");
+  ASSERT_EQ(0, b.run_code) << b.err;
+  EXPECT_EQ(ReadText(folder.path() / "moved.png"), ReadText(folder.path() / "direct.png"));
+  EXPECT_NE(ReadText(folder.path() / "moved.png"), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The kernel's own tios routines that the simulated calculator offers,
+// called as kernel programs call them: the C convention with words of 2
+// bytes, the division helpers with their registers.
+TEST(CompileAndRun, TheKernelsStringAndDivisionRoutines) {
+  const std::string source =
+      "program 'kern';\nuses vexcon;\nvar len, cmp, quotient, rest: longint;\nbegin\nasm\n"
+      "  pea kern_text(PC)\n  jsr tios::strlen\n  addq.l #4,a7\n  move.l d0,len\n"
+      "  move.l #3,-(a7)\n  move.w #120,-(a7)\n  pea kern_buffer\n  jsr tios::memset\n  lea 10(a7),a7\n"
+      "  pea kern_xxx(PC)\n  move.l a0,-(a7)\n  jsr tios::strcmp\n  addq.l #8,a7\n  ext.l d0\n  move.l d0,cmp\n"
+      "  moveq #7,d0\n  moveq #-100,d1\n  jsr tios::_ds32s32\n  move.l d1,quotient\n"
+      "  moveq #7,d0\n  move.l #100,d1\n  jsr tios::_mu32u32\n  move.l d1,rest\n"
+      "  bra kern_done\nkern_text:\n  dc.b 'hello',0\nkern_xxx:\n  dc.b 'xxx',0\nkern_buffer:\n"
+      "  dc.b 0,0,0,0,0,0\n  even\nkern_done:\nend;\nend.\n";
+  const Outcome o = CompileAndRun("kern", source);
+  ASSERT_EQ(0, o.compile_code) << o.err;
+  EXPECT_EQ(0, o.run_code) << o.err;
+  EXPECT_EQ(o.out,
+            "--- vexelrun report of kern.asm: 4 variables ---\nlen: longint = 5\ncmp: longint = 0\n"
+            "quotient: longint = -14\nrest: longint = 2\n");
+}
+
+}  // namespace

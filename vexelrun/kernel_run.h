@@ -17,8 +17,10 @@
 
 namespace vexelrun {
 
-// Where the simulated kernel puts a program: far above the run time.
-constexpr uint32_t kKernelProgramBase = 0x100000;
+// Where the simulated kernel puts a program: above the run time, and low
+// enough for the LCD's address port, which takes an address of the first
+// 512 KB (divided by 8 in a word), to reach planes inside the program.
+constexpr uint32_t kKernelProgramBase = 0x40000;
 
 struct KernelImage {
   uint32_t base = 0;   // the variable's size word
@@ -43,7 +45,8 @@ bool PlaceKernelFile(std::string_view variable, const toolchain::KernelFile& k, 
                      const ImportResolver& resolve, KernelImage& image, std::string& error);
 
 // The run time's name of routine `number` of a kit library ("paslib$EnableTry";
-// the routines of vexio keep their tios names), or empty.
+// the routines of vexio keep their tios names) or of the kernel's tios
+// routines it offers ("tios$strlen"), or empty.
 std::string RunTimeName(const std::string& library, uint32_t number);
 
 // GNU assembler text of the stub the run time starts: `_main$` jumps to the

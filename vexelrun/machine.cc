@@ -37,6 +37,9 @@ void Machine::End(MachineEnd how, uint32_t code) {
   if (end != MachineEnd::kRunning) return;
   end = how;
   exit_code = code;
+  // Ended from a device in the middle of an instruction: the processor
+  // stops right after it, so that the run ends where it was ended.
+  cpu.EndSoon();
 }
 
 bool Machine::WriteHost(int fd, const char* data, size_t size) {

@@ -8,6 +8,7 @@
 #define VEXEL_VEXELRUN_M68K_CPU_H
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,15 +22,7 @@ enum PageKind : uint8_t {
   kSupervisorRam = 2,  // any access from user mode is a bus error
   kReadOnly = 3,       // user mode reads and runs it; a write from user mode is a bus error
   kGuarded = 4,        // RAM with guard bytes in it, checked byte by byte
-  kIo = 6,             // the ports of a device, byte by byte, in either mode
-};
-
-// The device behind the pages of kind kIo.
-class IoPorts {
- public:
-  virtual ~IoPorts() = default;
-  virtual uint8_t Read(uint32_t address) = 0;
-  virtual void Write(uint32_t address, uint8_t value) = 0;
+  kIo = 6,             // the calculator's I/O ports: every byte goes to io_read or io_write
 };
 
 // Vector numbers.
@@ -113,7 +106,15 @@ class Cpu {
   GuardHit guard_hit;
   GuardHit passed_read;
   uint64_t passed_reads = 0;
-  IoPorts* io = nullptr;  // answers the pages of kind kIo
+
+  // Run returns (Stop::kCount) after the instruction under way: a device
+  // it reached ended the run.
+  void EndSoon() { events_ |= kEndEvent; }
+
+  // The I/O ports (pages of kind kIo), a byte at a time, in either mode;
+  // without them a port reads $ff and takes no write.
+  std::function<uint8_t(uint32_t address)> io_read;
+  std::function<void(uint32_t address, uint8_t value)> io_write;
 
   struct Fast;  // the handlers of single instruction forms, in cpu.cc
 
@@ -126,7 +127,6 @@ class Cpu {
   };
   struct Location;
 
-  void Execute(uint16_t op);
   [[noreturn]] void BusFault(uint32_t address, bool write, bool instruction);
   [[noreturn]] void AddressFault(uint32_t address, bool write, bool instruction);
   [[noreturn]] void Raise(int vector);  // a group 1 or 2 exception from the current instruction
@@ -170,7 +170,6 @@ class Cpu {
   void Line4Unary(uint16_t op, int mode, int reg, int size);
   void Line4Control(uint16_t op, int reg);
   void Line5(uint16_t op);
-  void Branch(uint16_t op);
   void Line8(uint16_t op);
   void Line9D(uint16_t op, bool add);
   void LineB(uint16_t op);
@@ -196,7 +195,7 @@ class Cpu {
   bool halted_ = false;
   bool stopped_ = false;
   // What the latest instruction asks of the run loop, besides its work.
-  static constexpr uint8_t kServiceEvent = 1, kStopEvent = 2, kTraceEvent = 4;
+  static constexpr uint8_t kServiceEvent = 1, kStopEvent = 2, kTraceEvent = 4, kEndEvent = 8;
   uint8_t events_ = 0;
 };
 
