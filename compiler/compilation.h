@@ -113,6 +113,9 @@ struct Compilation {
   // Declared constants: names and the literals that replace them.
   std::vector<std::pair<std::string, std::string>> constants;
   std::vector<TypeEntry> types;
+  // Calls between the program's routines (caller, callee; -1 the main
+  // part), for the storage a string function's text is passed in.
+  std::vector<std::pair<int, int>> routine_calls;
   // A real type of another name was met (one warning says so).
   bool real_alias_warned = false;
   std::vector<LoopEntry> loops;

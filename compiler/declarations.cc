@@ -68,6 +68,19 @@ std::string JoinBrackets(std::string_view text) {
   return out;
 }
 
+// A bound written as a number or as a constant expression ("n - 1").
+bool ConstantBound(Compilation& c, const std::string& text, long* value) {
+  if (ParseDecimal(text, value)) return true;
+  std::string v;
+  try {
+    v = EvaluateConstant(c, text);
+  } catch (const CompileError&) {
+    return false;
+  }
+  if (v.size() > 2 && v.front() == '(' && v.back() == ')') v = v.substr(1, v.size() - 2);
+  return ParseDecimal(v, value);
+}
+
 // "array[1..3,1..4] of integer": the size in bytes and the index formula.
 void ParseArray(Compilation& c, const std::string& type_text, ParsedType& type) {
   std::string dims = Between(type_text, "[", "]");
@@ -86,6 +99,8 @@ void ParseArray(Compilation& c, const std::string& type_text, ParsedType& type) 
     auto evaluate = [&c, &dim](std::string& bound) {
       try {
         bound = EvaluateConstant(c, bound);
+        // A negative value comes bracketed.
+        if (bound.size() > 2 && bound.front() == '(' && bound.back() == ')') bound = bound.substr(1, bound.size() - 2);
       } catch (const CompileError&) {
         ReportError(c, kErrWrongArrayDefinition, "bounds " + dim + " are no constants");
       }
@@ -514,7 +529,8 @@ bool CompileRecordOfType(Compilation& c, const std::string& statement) {
   if (array) {
     type_name = Trim(After(type_text, " of "));
     const std::string dims = ExpandTypeText(c, "array[" + Between(type_text, "[", "]") + "] of integer");
-    if (!ParseDecimal(Trim(Between(dims, "[", "..")), &low) || !ParseDecimal(Trim(Between(dims, "..", "]")), &count))
+    if (!ConstantBound(c, Trim(Between(dims, "[", "..")), &low) ||
+        !ConstantBound(c, Trim(Between(dims, "..", "]")), &count))
       return false;
   }
   const TypeEntry* type = FindType(c, type_name);
@@ -537,7 +553,17 @@ bool CompileRecordOfType(Compilation& c, const std::string& statement) {
 
 // One declaration statement of a var section.
 void CompileDeclaration(Compilation& c, const std::string& written) {
-  const std::string statement = JoinBrackets(written);
+  std::string statement = JoinBrackets(written);
+  // A type section's name of a string type declares a string of that type.
+  if (const std::size_t colon = statement.find(':'); colon != std::string::npos && !c.types.empty()) {
+    std::string type_text = statement.substr(colon + 1);
+    const std::size_t end = type_text.find_first_of("=;");
+    const std::string tail = end == std::string::npos ? std::string() : type_text.substr(end);
+    type_text = Trim(type_text.substr(0, end));
+    const TypeEntry* named = FindType(c, type_text);
+    if (named != nullptr && !named->record && named->text.rfind("string", 0) == 0)
+      statement = statement.substr(0, colon + 1) + " " + named->text + tail;
+  }
   // The section's words count only as words of their own, so a variable
   // named "mystring" or "recordcount" is an ordinary declaration.
   const bool is_string = HasKeyword(statement, "string");
@@ -586,6 +612,16 @@ void CompileDeclaration(Compilation& c, const std::string& written) {
 }
 
 }  // namespace
+
+int TextCapacity(Compilation& c, const std::string& type_text) {
+  long capacity = kMaxStringCapacity;
+  const std::size_t bracket = type_text.find("string[");
+  if (bracket == std::string::npos) return static_cast<int>(capacity);
+  if (!ParseDecimal(Trim(Between(type_text.substr(bracket), "[", "]")), &capacity) || capacity < 1 ||
+      capacity > kMaxStringCapacity)
+    ReportError(c, kErrWrongType, "no string type " + type_text);
+  return static_cast<int>(capacity);
+}
 
 void ParseParamList(Compilation& c, std::string_view text, RecordList& records, bool parameters) {
   if (!Contains(text, "(")) ReportError(c, kErrWrongProcedure);
@@ -645,6 +681,8 @@ void ParseParamList(Compilation& c, std::string_view text, RecordList& records, 
         record.read_only = by_const || (by_address && !by_var);
         record.open_array = open;
         record.low_byte = char_word;
+        record.text_by_var = parameters && type.code == kTypeString && by_var;
+        record.text_capacity = static_cast<uint16_t>(record.text_by_var ? TextCapacity(c, type_text) : 0);
         sizes[i] = type.size;
         for (int j = 0; j <= i; ++j) records[static_cast<std::size_t>(j)].accumulated_size += type.size;
         uint16_t later = 0;
@@ -715,6 +753,23 @@ void MarkStringWritten(Compilation& c, std::string_view name) {
     if (c.tables.data[static_cast<std::size_t>(k)].name == name)
       c.tables.data[static_cast<std::size_t>(k)].written = true;
 }
+
+std::string HiddenText(Compilation& c, const std::string& name, int capacity) {
+  if (c.tables.FindVariable(name) != nullptr) return name;
+  if (c.tables.next_global >= kGlobalVariables) ReportError(c, kErrTooManyGlobals);
+  VarRecord record;
+  record.name = name;
+  record.type = kTypeString;
+  record.accumulated_size = 4;
+  AddGlobalVariable(c, record);
+  AddDataEntry(c, std::string(1, kDataString), name);
+  DataEntry& entry = c.tables.data[c.tables.data_count - 1u];
+  entry.capacity = static_cast<uint16_t>(capacity);
+  entry.written = true;
+  return name;
+}
+
+std::string TextResultName(std::string_view function) { return "_sr_" + std::string(function); }
 
 std::string AddStringConstant(Compilation& c, std::string_view value) {
   // A literal shares the storage of an equal literal, never a variable's,

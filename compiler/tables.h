@@ -68,6 +68,12 @@ struct VarRecord {
   bool open_array = false;
   // A char passed by value: the low byte of a word, at offset(a5).
   bool low_byte = false;
+  // A string parameter (always the address of a text): declared var, the
+  // characters its type holds, and whether its routine assigns a whole
+  // text to it, for which the argument must hold as many.
+  bool text_by_var = false;
+  uint16_t text_capacity = 0;
+  bool text_assigned = false;
   // An array of word: its elements are 0 to 65535, loaded without sign.
   bool unsigned_elements = false;
   // Globals with a first value: what the data section writes after

@@ -232,6 +232,31 @@ TEST(CompileAndRun, TheBundledExample) {
   EXPECT_NE(std::string::npos, o.out.find("greeting: string = ")) << o.out;
 }
 
+// --copy-output, which the environment reads for its build screen: the
+// copy holds what the run printed on both outputs.
+TEST(CompileAndRun, TheCopyHoldsWhatTheRunPrinted) {
+  const vexel_test::ScratchFolder copies;
+  struct Case {
+    const char* name;
+    std::string source;
+  } cases[] = {
+      {"hello", ReadText(fs::path(SourceDir()) / "examples/hello.pas")},
+      {"bad",
+       "program 'bad';\r\nuses vexcon;\r\nbegin\r\nvexcon::WriteStr('before');\r\nasm\r\n  illegal\r\nend;\r\nend.\r\n"},
+  };
+  for (const Case& c : cases) {
+    const fs::path copy = copies.path() / (std::string(c.name) + ".txt");
+    Outcome o = CompileAndRun(c.name, c.source, "--copy-output '" + copy.string() + "'");
+    ASSERT_EQ(0, o.compile_code) << o.err;
+    const std::string copied = ReadText(copy);
+    EXPECT_NE(std::string::npos, copied.find(o.out.substr(0, o.out.find('\n')))) << c.name << ": " << copied;
+    EXPECT_NE(std::string::npos, copied.find("--- vexelrun report of")) << c.name << ": " << copied;
+    if (!o.err.empty()) {
+      EXPECT_NE(std::string::npos, copied.find(o.err.substr(0, 30))) << c.name << ": " << copied;
+    }
+  }
+}
+
 TEST(CompileAndRun, RunawayAndIllegalInstructionEndCleanly) {
   Outcome loop =
       CompileAndRun("loop",
@@ -299,23 +324,25 @@ namespace {
 
 // The kernel's own tios routines that the simulated calculator offers,
 // called as kernel programs call them: the C convention with words of 2
-// bytes, the division helpers with their registers.
+// bytes, the division helpers with their registers; and globals, the
+// address of the LCD memory.
 TEST(CompileAndRun, TheKernelsStringAndDivisionRoutines) {
   const std::string source =
-      "program 'kern';\nuses vexcon;\nvar len, cmp, quotient, rest: longint;\nbegin\nasm\n"
+      "program 'kern';\nuses vexcon;\nvar len, cmp, quotient, rest, lcd: longint;\nbegin\nasm\n"
       "  pea kern_text(PC)\n  jsr tios::strlen\n  addq.l #4,a7\n  move.l d0,len\n"
       "  move.l #3,-(a7)\n  move.w #120,-(a7)\n  pea kern_buffer\n  jsr tios::memset\n  lea 10(a7),a7\n"
       "  pea kern_xxx(PC)\n  move.l a0,-(a7)\n  jsr tios::strcmp\n  addq.l #8,a7\n  ext.l d0\n  move.l d0,cmp\n"
       "  moveq #7,d0\n  moveq #-100,d1\n  jsr tios::_ds32s32\n  move.l d1,quotient\n"
       "  moveq #7,d0\n  move.l #100,d1\n  jsr tios::_mu32u32\n  move.l d1,rest\n"
+      "  lea tios::globals,a0\n  move.l a0,lcd\n"
       "  bra kern_done\nkern_text:\n  dc.b 'hello',0\nkern_xxx:\n  dc.b 'xxx',0\nkern_buffer:\n"
       "  dc.b 0,0,0,0,0,0\n  even\nkern_done:\nend;\nend.\n";
   const Outcome o = CompileAndRun("kern", source);
   ASSERT_EQ(0, o.compile_code) << o.err;
   EXPECT_EQ(0, o.run_code) << o.err;
   EXPECT_EQ(o.out,
-            "--- vexelrun report of kern.asm: 4 variables ---\nlen: longint = 5\ncmp: longint = 0\n"
-            "quotient: longint = -14\nrest: longint = 2\n");
+            "--- vexelrun report of kern.asm: 5 variables ---\nlen: longint = 5\ncmp: longint = 0\n"
+            "quotient: longint = -14\nrest: longint = 2\nlcd: longint = 17472\n");
 }
 
 }  // namespace

@@ -55,12 +55,12 @@ bool PlaceKernelProgram(std::string_view variable, const toolchain::KernelFile& 
 }
 
 std::string RunTimeName(const std::string& library, uint32_t number) {
-  // The kernel's routines that the run time offers under their own names
+  // The kernel's entries that the run time offers under their own names
   // (runtime/kernel_tios_entries.S); its other entries it has not.
   static const char* const kKernelRoutines[] = {"strlen",   "strcmp",   "strncmp",  "strncpy",  "strcat",   "strchr",
                                                 "labs",     "memset",   "memcmp",   "memcpy",   "memmove",  "abs",
                                                 "rand",     "srand",    "_du32u32", "_ds32s32", "_du16u16", "_ds16u16",
-                                                "_mu32u32", "_ms32s32", "_mu16u16", "_ms16u16"};
+                                                "_mu32u32", "_ms32s32", "_mu16u16", "_ms16u16", "globals"};
   if (library == "tios") {
     const auto& entries = toolchain::KernelTiosEntries();
     if (number >= entries.size()) return "";

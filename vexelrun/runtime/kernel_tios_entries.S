@@ -54,3 +54,8 @@
 	DIVISION tios$_ms32s32, __modsi3
 	DIVISION tios$_mu16u16, __umodsi3, "and.l #0xffff,%d0; and.l #0xffff,%d1"
 	DIVISION tios$_ms16u16, __modsi3, "ext.l %d0; ext.l %d1"
+
+| The entries that are addresses: globals, the start of the system's RAM,
+| where the LCD memory lies.
+	.globl tios$globals
+	.set tios$globals, 0x4440
