@@ -143,6 +143,7 @@ wait_for "Receive TEXT file"
 tm send-keys -t ide Enter
 wait_for "Press a key"
 expect "$(screen)" "modprobe ppdev"
+expect "$(screen)" "VEXEL_CABLE=silverlink"
 expect "$(screen | sed -n 24p)" "Press a key"
 tm send-keys -t ide Space
 wait_for " No parallel port /nonexistent/parport9"
