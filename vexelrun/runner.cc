@@ -76,6 +76,10 @@ struct ProgramBlock {
   std::string bytes;
 };
 
+// Where the simulated system puts a stand-alone program's variable (its
+// size word; the program starts after it).
+constexpr uint32_t kStandAloneBase = 0x20000;
+
 // The run itself, in a process of its own: load, confine, run, then send
 // the record and the variables' bytes read from the calculator's memory.
 [[noreturn]] void RunConfined(const std::string& image, const ProgramBlock& block, const std::vector<Symbol>& symbols,
@@ -348,7 +352,9 @@ int RunAndReport(const RunOptions& options, const std::string& program, const st
 std::string KernelFileFor(const std::string& program, std::string& base) {
   std::string lower = program;
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".92p") == 0) {
+  if (lower.size() > 4 &&
+      (lower.compare(lower.size() - 4, 4, ".92p") == 0 || lower.compare(lower.size() - 4, 4, ".9xz") == 0 ||
+       lower.compare(lower.size() - 4, 4, ".v2z") == 0)) {
     base = program.substr(0, program.size() - 4);
     return program;
   }
@@ -528,6 +534,79 @@ class LibraryFiles {
   std::vector<Symbol> symbols_;
 };
 
+// The start of vexelrun's for a stand-alone program at `entry`: the
+// system's trap #1 (d0 the new interrupt mask as bits 8 to 10 of the
+// status register, the old one back in d0), every other exception the
+// end of the run as a fault (as the kit's run time ends it), then the
+// program in user mode, and the end of the run when it returns.
+std::string StandAloneStart(uint32_t entry) {
+  std::string s = "\t.text\n\t.globl _start\n_start:\n";
+  std::string faults;
+  for (int vector = 2; vector < 48; vector++) {
+    if (vector == 33) continue;
+    const std::string n = std::to_string(vector);
+    s += "\tmove.l #vx_fault" + n + "," + std::to_string(vector * 4) + "\n";
+    faults +=
+        "vx_fault" + n + ":\n\tmove.l #" + std::to_string(VX_EXIT_FAULT + vector) + ",%d1\n\tmoveq #1,%d0\n\ttrap #0\n";
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "\tjsr 0x%x\n", entry);
+  return s +
+         "\tmove.l #vx_trap1,0x84\n"
+         "\tmove.w #" +
+         std::to_string(VX_PLUS_SCREEN / 8) +
+         ",0x600010\n"  // the LCD where these calculators have it
+         "\tmove.w #0,%sr\n" +
+         text + "\tmoveq #0,%d1\n\tmoveq #1,%d0\n\ttrap #0\n" + faults +
+         "vx_trap1:\n"
+         "\tmove.l %d1,-(%sp)\n"
+         "\tmove.w 4(%sp),%d1\n"
+         "\tandi.w #0x0700,%d0\n"
+         "\tandi.w #0xf8ff,4(%sp)\n"
+         "\tor.w %d0,4(%sp)\n"
+         "\tmove.w %d1,%d0\n"
+         "\tandi.l #0x0700,%d0\n"
+         "\tmove.l (%sp)+,%d1\n"
+         "\trte\n";
+}
+
+// Runs a stand-alone program of the TI-92 Plus or the Voyage 200 as their
+// system does: its variable placed in memory, its first byte run in user
+// mode, the program relocating itself; a small start of vexelrun's calls
+// it and ends the run when it returns.
+int RunStandAloneFile(const RunOptions& options, const std::string& path, const toolchain::SingleVariable& program,
+                      std::FILE* out, std::FILE* err) {
+  const std::string& v = program.variable;
+  if (program.type != toolchain::kStandAloneType || v.size() < 6 ||
+      static_cast<uint8_t>(v.back()) != toolchain::kStandAloneTag) {
+    std::fprintf(err, "vexelrun: %s: it holds no assembly program (a variable of type 21h, its tag F3h)\n",
+                 path.c_str());
+    return kExitBuild;
+  }
+  BuildLimits limits = LimitsOf(options);
+  WorkFolder work(options.keep);
+  if (options.keep) std::fprintf(err, "vexelrun: files kept in %s\n", work.path().c_str());
+  const std::string stub = work.File("start.s"), object = work.File("start.o"), executable = work.File("program");
+  WriteFile(stub, StandAloneStart(kStandAloneBase + 2));
+  ToolResult tool = RunTool({kAssembler, "-m68000", "-o", object, stub}, limits, work);
+  if (tool.status == 0) {
+    tool = RunTool({kLinker, "-static", "-N", "-Ttext-segment=0x10000", "--no-warn-rwx-segments", "--no-warn-execstack",
+                    "-e", "_start", "-o", executable, object},
+                   limits, work);
+  }
+  if (StopRequested()) return kExitEmulator;
+  if (ToolStopped(tool, "linking", options, err)) return tool.out_of_time ? kExitTimeLimit : kExitBuild;
+  if (tool.status != 0) {
+    std::fprintf(err, "vexelrun: the start of the program file cannot be built:\n%s", tool.output.c_str());
+    return kExitBuild;
+  }
+  std::vector<Symbol> symbols = ReadSymbols(executable);
+  symbols.push_back({kStandAloneBase + 2, program.name, 't'});
+  symbols.push_back({kStandAloneBase + static_cast<uint32_t>(v.size()), "_edata", 'd'});
+  ProgramBlock block{kStandAloneBase, v};
+  return RunAndReport(options, path, executable, block, symbols, Translation{}, {}, {}, work, out, err);
+}
+
 // Runs a program file as the kernel would: read, relocated at
 // kKernelProgramBase, its imports bound to the run time's routines.
 int RunKernelFile(const RunOptions& options, const std::string& path, const std::string& base, std::FILE* out,
@@ -537,6 +616,7 @@ int RunKernelFile(const RunOptions& options, const std::string& path, const std:
   toolchain::KernelFile k;
   std::string error;
   bool read = toolchain::ReadSingleVariableFile(ReadFile(dos::HostPath(path)), program, error);
+  if (read && program.for_plus) return RunStandAloneFile(options, path, program, out, err);
   if (read && program.type != toolchain::kProgramType) {
     error = "it holds no program (its variable's type is not 12h)";
     read = false;
