@@ -6,6 +6,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/dos.h"
@@ -74,13 +75,47 @@ bool KitToolChain(const BuildSettings& settings) {
   return std::filesystem::equivalent(dos::HostPath(settings.vexel + "/bin"), settings.kit_bin, ignored);
 }
 
+// A file of its own for vexelrun's copy of what a run on the lent
+// terminal printed; empty when none can be made.
+std::string CopyFile() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string path = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/vexelide-run-XXXXXX";
+  const int fd = ::mkstemp(path.data());
+  if (fd < 0) return {};
+  ::close(fd);
+  return path;
+}
+
+// What the run printed, as vexelrun copied it, goes on the build screen,
+// so that F7 shows it with the build; the copy is then removed.
+void TakeCopy(const std::string& path, DosScreen& screen) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (in != nullptr) {
+    char bytes[4096];
+    for (std::size_t n; (n = std::fread(bytes, 1, sizeof bytes, in)) > 0;) screen.Write(std::string_view(bytes, n));
+    std::fclose(in);
+  }
+  std::remove(path.c_str());
+}
+
 // Runs the program with vexelrun: on the lent terminal, whose own pause
 // then ends the build (true), or on the build screen.
 bool RunOnCalculator(const BuildSettings& settings, const std::string& base, const std::vector<std::string>& env,
                      DosScreen& screen, const BuildHost& host) {
   const std::string vexelrun = settings.kit_bin + "/vexelrun";
   if (host.run_in_terminal) {
-    host.run_in_terminal(vexelrun, {base}, env);
+    const std::string copy = CopyFile();
+    if (copy.empty()) {
+      host.run_in_terminal(vexelrun, {base}, env);
+    } else {
+      try {
+        host.run_in_terminal(vexelrun, {base, "--copy-output", copy}, env);
+      } catch (...) {
+        std::remove(copy.c_str());
+        throw;
+      }
+      TakeCopy(copy, screen);
+    }
     return true;
   }
   // The build screen's code page has no braille for the calculator's screen.

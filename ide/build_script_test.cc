@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -258,12 +259,20 @@ TEST_F(BuildTest, WithoutAToolChainTheProgramRunsOnTheCalculator) {
                              const std::vector<std::string>&) {
     lent.push_back(program);
     lent.insert(lent.end(), args.begin(), args.end());
+    // vexelrun's copy of what it printed on the terminal.
+    if (args.size() == 3) std::ofstream(args[2]) << "Hello\nk: integer = 13\n";
     return 0;
   };
   EXPECT_EQ(RunBuild(settings, screen_, host), BuildOutcome::kRanOnCalculator);
-  EXPECT_EQ(lent, (std::vector<std::string>{dir_ + "/bin/vexelrun", "HELLO"}));
+  ASSERT_EQ(lent.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(lent.begin(), lent.begin() + 3),
+            (std::vector<std::string>{dir_ + "/bin/vexelrun", "HELLO", "--copy-output"}));
   // The lent terminal's own pause is the one key press back to the editor.
   EXPECT_EQ(pauses, 0);
+  // What the run printed is on the build screen too, for F7, and its copy
+  // is gone.
+  EXPECT_EQ(Rows(), (std::vector<std::string>{kNoToolChain, "Hello", "k: integer = 13"}));
+  EXPECT_EQ(::access(lent[3].c_str(), F_OK), -1);
 
   // A failed compilation runs nothing.
   screen_.Clear();

@@ -444,6 +444,26 @@ TEST(ToolChain, TheLibraryFileOfRealNumbers) {
 
 namespace {
 
+// A stand-alone program's file as the reference library reads it.
+void CheckPlusWithTifiles(const std::string& path, const std::string& name, const std::string& variable) {
+#ifdef VEXEL_HAVE_TIFILES
+  tifiles_library_init();
+  FileContent* content = tifiles_content_create_regular(CALC_TI92P);
+  ASSERT_NE(content, nullptr);
+  ASSERT_EQ(tifiles_file_read_regular(path.c_str(), content), 0) << path;
+  ASSERT_EQ(content->num_entries, 1u);
+  const VarEntry* entry = content->entries[0];
+  EXPECT_EQ(entry->type, 0x21);
+  EXPECT_STREQ(entry->name, name.c_str());
+  EXPECT_EQ(content->checksum, content->stored_checksum) << path << ": checksum";
+  ASSERT_EQ(entry->size, variable.size());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(entry->data), entry->size), variable);
+  tifiles_content_delete_regular(content);
+#else
+  (void)path, (void)name, (void)variable;
+#endif
+}
+
 // The relocation list of a stand-alone program, read back from its file
 // by the layout its start reads: the list's offset in the longword after
 // the first branch, words until a 0.
@@ -485,6 +505,7 @@ TEST(ToolChain, StandAloneProgramsOfTheTi92PlusAndTheVoyage200) {
     EXPECT_EQ(static_cast<unsigned char>(file[0x48]), 0x21);
     const std::string variable = VariableOf(file);
     ASSERT_EQ(variable.substr(variable.size() - 3), std::string("\0\0\xF3", 3));
+    CheckPlusWithTifiles(folder / (n + extension), n, variable);
     uint32_t sum = 0;
     for (char c : variable) sum += static_cast<unsigned char>(c);
     EXPECT_EQ(decoder::Word(file, file.size() - 2), ((sum & 0xff) << 8) | ((sum >> 8) & 0xff)) << "checksum";

@@ -232,6 +232,31 @@ TEST(CompileAndRun, TheBundledExample) {
   EXPECT_NE(std::string::npos, o.out.find("greeting: string = ")) << o.out;
 }
 
+// --copy-output, which the environment reads for its build screen: the
+// copy holds what the run printed on both outputs.
+TEST(CompileAndRun, TheCopyHoldsWhatTheRunPrinted) {
+  const vexel_test::ScratchFolder copies;
+  struct Case {
+    const char* name;
+    std::string source;
+  } cases[] = {
+      {"hello", ReadText(fs::path(SourceDir()) / "examples/hello.pas")},
+      {"bad",
+       "program 'bad';\r\nuses vexcon;\r\nbegin\r\nvexcon::WriteStr('before');\r\nasm\r\n  illegal\r\nend;\r\nend.\r\n"},
+  };
+  for (const Case& c : cases) {
+    const fs::path copy = copies.path() / (std::string(c.name) + ".txt");
+    Outcome o = CompileAndRun(c.name, c.source, "--copy-output '" + copy.string() + "'");
+    ASSERT_EQ(0, o.compile_code) << o.err;
+    const std::string copied = ReadText(copy);
+    EXPECT_NE(std::string::npos, copied.find(o.out.substr(0, o.out.find('\n')))) << c.name << ": " << copied;
+    EXPECT_NE(std::string::npos, copied.find("--- vexelrun report of")) << c.name << ": " << copied;
+    if (!o.err.empty()) {
+      EXPECT_NE(std::string::npos, copied.find(o.err.substr(0, 30))) << c.name << ": " << copied;
+    }
+  }
+}
+
 TEST(CompileAndRun, RunawayAndIllegalInstructionEndCleanly) {
   Outcome loop =
       CompileAndRun("loop",

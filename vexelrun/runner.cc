@@ -52,6 +52,8 @@ namespace {
 // The live view's time limit when --timeout is not given: the user at the
 // keyboard ends the run, and the day is what --timeout allows at most.
 constexpr double kLiveTimeoutSeconds = 86400;
+// The console output a copy gets: more than a build screen shows.
+constexpr size_t kCopiedConsole = 64 * 1024;
 
 bool WriteWhole(int fd, const void* data, size_t size) {
   const char* p = static_cast<const char*>(data);
@@ -135,6 +137,7 @@ constexpr uint32_t kStandAloneBase = 0x20000;
   cpu.io_write = [&](uint32_t address, uint8_t value) { devices.WritePort(*machine, address, value); };
   machine->output_limit = options.output_limit;
   for (int fd : {1, 2}) machine->visible_controls[fd] = !options.raw && rawterm::IsTerminal(fd);
+  machine->keep_output = options.copy != nullptr;
   if (options.live) {
     machine->keep_output = true;
     devices.terminal_size = rawterm::Size;
@@ -190,6 +193,12 @@ constexpr uint32_t kStandAloneBase = 0x20000;
   ScreenImage screen = devices.Image(*machine);
   record.screen_size = static_cast<uint32_t>(screen.size());
   bytes.append(reinterpret_cast<const char*>(screen.data()), screen.size());
+  if (options.copy != nullptr) {
+    const std::string& kept = machine->kept_output();
+    const size_t tail = std::min(kept.size(), kCopiedConsole);
+    record.console_size = static_cast<uint32_t>(tail);
+    bytes.append(kept, kept.size() - tail, tail);
+  }
   bool sent = WriteWhole(record_fd, &record, sizeof record) && WriteWhole(record_fd, bytes.data(), bytes.size());
   _exit(sent ? 0 : kExitEmulator);
 }
@@ -241,12 +250,13 @@ RunResult Emulate(const std::string& executable, const ProgramBlock& block, cons
     std::memcpy(&result.record, bytes.data(), sizeof(RunRecord));
     const RunRecord& r = result.record;
     const size_t rest = bytes.size() - sizeof(RunRecord);
-    const bool whole = rest == static_cast<size_t>(r.variables_size) + r.screen_size &&
+    const bool whole = rest == static_cast<size_t>(r.variables_size) + r.screen_size + r.console_size &&
                        (r.screen_size == 0 || r.screen_size == static_cast<uint32_t>(kScreenWidth * kScreenHeight));
     if (whole) {
       result.variables = bytes.substr(sizeof(RunRecord), r.variables_size);
       const char* screen = bytes.data() + sizeof(RunRecord) + r.variables_size;
       result.screen.assign(screen, screen + r.screen_size);
+      result.console.assign(screen + r.screen_size, r.console_size);
     }
     result.kind = whole ? RunResult::kRecord : RunResult::kNoRecord;
   }
@@ -312,6 +322,7 @@ int RunAndReport(const RunOptions& options, const std::string& program, const st
   // A run that ended before it could finish its view leaves the terminal
   // as the view had it.
   if (options.live && run.kind != RunResult::kRecord) rawterm::WriteAll("\x1b[0m\x1b[?25h\r\n");
+  if (options.copy != nullptr) std::fwrite(run.console.data(), 1, run.console.size(), options.copy);
   // The picture of the screen comes before the report: a file that cannot
   // be written is an input/output error.
   if (!options.screen_png.empty() && run.kind == RunResult::kRecord && !run.screen.empty()) {
@@ -344,6 +355,53 @@ int RunAndReport(const RunOptions& options, const std::string& program, const st
   if (std::fflush(out) != 0 || std::ferror(out))
     throw dos::IoError(dos::IoErrorFromErrno(errno, true), "standard output");
   return code;
+}
+
+// The kit's compiler: in VEXELPAS's BIN, or else beside vexelrun; empty
+// when neither has one.
+std::string KitCompiler(const RunOptions& options) {
+  const std::string root = dos::GetEnv("VEXELPAS");
+  const std::string own = std::filesystem::path(options.kit_dir + "/BIN").lexically_normal().string();
+  for (const std::string& bin : {root.empty() ? std::string() : dos::HostPath(root) + "/BIN", own}) {
+    if (!bin.empty() && ::access((bin + "/vexelpas").c_str(), X_OK) == 0) return bin + "/vexelpas";
+  }
+  return {};
+}
+
+// A source changed after its assembly was written (and after a program
+// file that would run instead): what would run is not what the user sees
+// in the editor. With the kit at hand it is compiled again first, else
+// the run is of the older program, with a warning. Returns the exit code
+// of a source that does not compile, 0 to go on.
+int CompileWhenStale(const RunOptions& options, const std::string& base, std::FILE* err) {
+  const std::string source = base + ".pas", assembly = base + ".asm", program_file = base + ".92p";
+  if (!dos::FileExists(assembly) || !dos::ChangedAfter(source, assembly, 1)) return 0;
+  if (dos::FileExists(program_file) && !dos::ChangedAfter(source, program_file, 1)) return 0;
+  const std::string compiler = KitCompiler(options);
+  if (compiler.empty()) {
+    std::fprintf(err, "vexelrun: warning: %s was changed after %s was written; compile it again (vexelpas %s)\n",
+                 source.c_str(), assembly.c_str(), base.c_str());
+    return 0;
+  }
+  // vexelpas takes a bare name in its own folder, and the kit it belongs to.
+  const std::filesystem::path path(dos::HostPath(base));
+  process::StartOptions start;
+  start.folder = path.has_parent_path() ? path.parent_path().string() : ".";
+  const std::string bin = compiler.substr(0, compiler.rfind('/'));
+  start.extra_env = {"VEXELPAS=" + bin.substr(0, bin.rfind('/'))};
+  process::RunLimits limits;
+  limits.seconds = options.timeout_seconds;
+  std::fprintf(err, "vexelrun: %s was changed after %s was written; compiling it again: %s %s\n", source.c_str(),
+               assembly.c_str(), compiler.c_str(), path.filename().c_str());
+  std::fflush(err);
+  const process::RunOutcome run = process::Run(compiler, {path.filename().string()}, limits, start);
+  if (run.started && run.code == 0) return 0;
+  std::fwrite(run.output.data(), 1, run.output.size(), err);
+  std::fprintf(err, "vexelrun: %s does not compile (%s); nothing was run\n", source.c_str(),
+               !run.started    ? run.error.c_str()
+               : run.timed_out ? "vexelpas ran past the time limit"
+                               : ("vexelpas ended with exit code " + std::to_string(run.code)).c_str());
+  return kExitBuild;
 }
 
 // The program file to run in place of the assembly: NAME.92p when it is
@@ -688,18 +746,13 @@ int RunProgram(const RunOptions& given, std::FILE* out, std::FILE* err) {
     options.timeout_seconds = kLiveTimeoutSeconds;
   }
   std::string base = BaseName(options.program);
+  if (const int refused = CompileWhenStale(options, base, err); refused != 0) return refused;
   if (!options.translate_only) {
     const std::string kernel_file = KernelFileFor(options.program, base);
     if (!kernel_file.empty()) return RunKernelFile(options, kernel_file, base, out, err);
   }
   std::string asm_path = base + ".asm";
   if (!dos::FileExists(asm_path)) throw dos::IoError(dos::kFileNotFound, asm_path);
-  // The source was changed since it was compiled: what runs is not what the
-  // user sees in the editor.
-  if (dos::ChangedAfter(base + ".pas", asm_path, 1)) {
-    std::fprintf(err, "vexelrun: warning: %s.pas was changed after %s was written; compile it again (vexelpas %s)\n",
-                 base.c_str(), asm_path.c_str(), base.c_str());
-  }
 
   // The build is held to the run's limits: its time counts from here.
   BuildLimits limits;
