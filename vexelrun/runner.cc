@@ -33,7 +33,6 @@
 #include "vexelrun/build_step.h"
 #include "vexelrun/calculator_screen.h"
 #include "vexelrun/contain.h"
-#include "vexelrun/declarations.h"
 #include "vexelrun/devices.h"
 #include "vexelrun/elf.h"
 #include "vexelrun/kernel_run.h"
@@ -281,32 +280,61 @@ bool Hidden(const std::string& name) {
   return name == "_comment" || name == "stack" || name == "calc_stack" || name.rfind("_apv_", 0) == 0;
 }
 
-// The storage lines to report and their types. With the source at hand,
-// its declarations say which storage lines are variables; labels of
-// assembly parts and string constants are not.
-void ChooseVariables(const Translation& t, const std::string& base, std::vector<size_t>& report,
-                     std::vector<PascalType>& types) {
-  std::map<std::string, PascalType> declared;
-  // The compiler's table, written after the assembly it belongs to; one
-  // older than the assembly is another program's.
+// The table of the program's variables: the compiler's, written after the
+// assembly it belongs to (one older than the assembly is another
+// program's); for an assembly of the user's own, the table the kit's
+// compiler writes for the source beside it, compiled in the work folder.
+// False without a source or when it does not compile there.
+bool VariableTableOf(const RunOptions& options, const BuildLimits& limits, const WorkFolder& work,
+                     const std::string& base, std::map<std::string, PascalType>& declared) {
   const std::string table = base + ".vtab", assembly = base + ".asm";
   std::error_code e1, e2;
   const bool table_fits = dos::FileExists(table) && dos::FileExists(assembly) &&
                           std::filesystem::last_write_time(dos::HostPath(table), e1) >=
                               std::filesystem::last_write_time(dos::HostPath(assembly), e2) &&
                           !e1 && !e2;
-  const bool by_label = table_fits && ReadVariableTable(ReadFile(dos::HostPath(table)), declared);
-  bool have_declarations = by_label || dos::FileExists(base + ".pas");
-  if (have_declarations && !by_label) declared = ReadDeclarations(ReadFile(dos::HostPath(base + ".pas")));
+  if (table_fits && ReadVariableTable(ReadFile(dos::HostPath(table)), declared)) return true;
+  if (!dos::FileExists(base + ".pas") || options.kit_dir.empty()) return false;
+  const std::string folder = work.File("source");
+  std::error_code made;
+  std::filesystem::create_directory(folder, made);
+  if (made) return false;
+  WriteFile(folder + "/program.pas", ReadFile(dos::HostPath(base + ".pas")));
+  BuildLimits compiling = limits;
+  compiling.readable.push_back(options.kit_dir);
+  const ToolResult compiled =
+      RunTool({options.kit_dir + "/BIN/vexelpas", "program"}, compiling, work, folder, {"VEXELPAS=" + options.kit_dir});
+  const std::string written = folder + "/program.vtab";
+  return compiled.status == 0 && std::filesystem::exists(written, made) &&
+         ReadVariableTable(ReadFile(written), declared);
+}
+
+// The storage lines to report and their types. With the program's table
+// at hand, it says which storage lines are variables; labels of assembly
+// parts and string constants are not.
+void ChooseVariables(const Translation& t, const std::map<std::string, PascalType>* declared,
+                     std::vector<size_t>& report, std::vector<PascalType>& types) {
   for (size_t i = 0; i < t.data.size(); i++) {
     const DataLabel& d = t.data[i];
     if (Hidden(d.name)) continue;
-    auto found = declared.find(by_label ? d.name : vexelpas::PascalNameOfLabel(d.name));
-    // A routine's local under a name of its own is shown by neither.
-    if (have_declarations && (found == declared.end() || (by_label && d.name.rfind("_lv", 0) == 0))) continue;
+    if (declared == nullptr) {
+      report.push_back(i);
+      types.push_back(TypeOfStorage(d));
+      continue;
+    }
+    auto found = declared->find(d.name);
+    // A routine's local under a name of its own is not shown.
+    if (found == declared->end() || d.name.rfind("_lv", 0) == 0) continue;
     report.push_back(i);
-    types.push_back(have_declarations ? FittingType(found->second, d) : TypeOfStorage(d));
+    types.push_back(FittingType(found->second, d));
   }
+}
+
+void ChooseVariables(const RunOptions& options, const BuildLimits& limits, const WorkFolder& work, const Translation& t,
+                     const std::string& base, std::vector<size_t>& report, std::vector<PascalType>& types) {
+  std::map<std::string, PascalType> declared;
+  const bool have = VariableTableOf(options, limits, work, base, declared);
+  ChooseVariables(t, have ? &declared : nullptr, report, types);
 }
 
 // Runs the linked program (and `block`, a program file the simulated kernel
@@ -707,7 +735,7 @@ int RunKernelFile(const RunOptions& options, const std::string& path, const std:
   const bool labelled = ProgramLabels(options, limits, work, base, program, t, object, err);
   if (StopRequested()) return kExitEmulator;
   const uint32_t code = kKernelProgramBase + toolchain::kCodeOffset;
-  if (labelled) ChooseVariables(t, base, report, types);
+  if (labelled) ChooseVariables(options, limits, work, t, base, report, types);
   const std::string executable = work.File("program");
   const uint32_t entry = k.exports.empty() ? 0 : kKernelProgramBase + k.exports[0];
   const int linked =
@@ -793,15 +821,15 @@ int RunProgram(const RunOptions& given, std::FILE* out, std::FILE* err) {
   limits.readable.insert(limits.readable.end(), t.binary_files.begin(), t.binary_files.end());
   std::vector<size_t> report;
   std::vector<PascalType> types;
-  ChooseVariables(t, base, report, types);
+  WorkFolder work(options.keep && !options.translate_only);
+  if (options.keep && !options.translate_only) std::fprintf(err, "vexelrun: files kept in %s\n", work.path().c_str());
+  ChooseVariables(options, limits, work, t, base, report, types);
   FinishTranslation(t, report, std::max<uint32_t>(1, static_cast<uint32_t>(options.timeout_seconds * 1000 + 0.5)));
   if (options.translate_only) {
     std::fwrite(t.text.data(), 1, t.text.size(), out);
     return 0;
   }
 
-  WorkFolder work(options.keep);
-  if (options.keep) std::fprintf(err, "vexelrun: files kept in %s\n", work.path().c_str());
   std::string executable = work.File("program");
   const int built = BuildExecutable(t, asm_path, options, limits, work, executable, err);
   if (StopRequested()) return kExitEmulator;
