@@ -68,6 +68,19 @@ std::string JoinBrackets(std::string_view text) {
   return out;
 }
 
+// A bound written as a number or as a constant expression ("n - 1").
+bool ConstantBound(Compilation& c, const std::string& text, long* value) {
+  if (ParseDecimal(text, value)) return true;
+  std::string v;
+  try {
+    v = EvaluateConstant(c, text);
+  } catch (const CompileError&) {
+    return false;
+  }
+  if (v.size() > 2 && v.front() == '(' && v.back() == ')') v = v.substr(1, v.size() - 2);
+  return ParseDecimal(v, value);
+}
+
 // "array[1..3,1..4] of integer": the size in bytes and the index formula.
 void ParseArray(Compilation& c, const std::string& type_text, ParsedType& type) {
   std::string dims = Between(type_text, "[", "]");
@@ -86,6 +99,8 @@ void ParseArray(Compilation& c, const std::string& type_text, ParsedType& type) 
     auto evaluate = [&c, &dim](std::string& bound) {
       try {
         bound = EvaluateConstant(c, bound);
+        // A negative value comes bracketed.
+        if (bound.size() > 2 && bound.front() == '(' && bound.back() == ')') bound = bound.substr(1, bound.size() - 2);
       } catch (const CompileError&) {
         ReportError(c, kErrWrongArrayDefinition, "bounds " + dim + " are no constants");
       }
@@ -514,7 +529,8 @@ bool CompileRecordOfType(Compilation& c, const std::string& statement) {
   if (array) {
     type_name = Trim(After(type_text, " of "));
     const std::string dims = ExpandTypeText(c, "array[" + Between(type_text, "[", "]") + "] of integer");
-    if (!ParseDecimal(Trim(Between(dims, "[", "..")), &low) || !ParseDecimal(Trim(Between(dims, "..", "]")), &count))
+    if (!ConstantBound(c, Trim(Between(dims, "[", "..")), &low) ||
+        !ConstantBound(c, Trim(Between(dims, "..", "]")), &count))
       return false;
   }
   const TypeEntry* type = FindType(c, type_name);

@@ -542,14 +542,14 @@ bool IsCharArgument(const Compilation& c, std::string_view t, std::size_t at, st
 
 // A standard function that is worked out on the text: its call replaced.
 bool RewriteOne(Compilation& c, std::string& t) {
-  static constexpr const char* kNames[] = {"low", "high", "ord", "chr", "char", "succ", "pred", "odd"};
+  static constexpr const char* kNames[] = {"low", "high", "ord", "chr", "char", "succ", "pred", "odd", "sizeof"};
   // Every call has its "(": the name is the word before it.
   for (std::size_t open = t.find('('); open != std::string::npos; open = t.find('(', open + 1)) {
     std::size_t end = open;
     while (end > 0 && t[end - 1] == ' ') --end;
     std::size_t i = end;
     while (i > 0 && IsNameChar(t[i - 1])) --i;
-    if (i == end || end - i > 4 || (i > 0 && (t[i - 1] == '.' || t[i - 1] == ':'))) continue;
+    if (i == end || end - i > 6 || (i > 0 && (t[i - 1] == '.' || t[i - 1] == ':'))) continue;
     if (InLiteral(t, i)) continue;
     const std::string name = t.substr(i, end - i);
     const char* const* found = nullptr;
@@ -563,6 +563,8 @@ bool RewriteOne(Compilation& c, std::string& t) {
     std::string replacement;
     if (name == "low" || name == "high") {
       replacement = Bound(c, a, name == "high");
+    } else if (name == "sizeof") {
+      replacement = EvaluateConstant(c, "sizeof(" + a + ")");
     } else if (name == "ord" && a.size() == 3 && a[0] == '\'' && a[2] == '\'') {
       replacement = IntToStr(static_cast<unsigned char>(a[1]));
     } else if (name == "ord" || name == "chr" || name == "char") {
@@ -582,6 +584,8 @@ bool RewriteOne(Compilation& c, std::string& t) {
 }
 
 }  // namespace
+
+std::string BoundLiteral(Compilation& c, const std::string& argument, bool high) { return Bound(c, argument, high); }
 
 std::string RewriteStandardFunctions(Compilation& c, std::string_view text) {
   std::string t(text);

@@ -52,6 +52,9 @@ std::string AllocDataRegister(Compilation& c);
 // Frees a register named exactly "d0" to "d7"; other texts are ignored.
 void FreeDataRegister(Compilation& c, std::string_view text);
 
+// low() or high() of an array or an ordinal type, as a literal.
+std::string BoundLiteral(Compilation& c, const std::string& argument, bool high);
+
 // low, high, ord, chr, succ, pred and odd worked out on the text of an
 // expression: bounds become literals, the others operations.
 std::string RewriteStandardFunctions(Compilation& c, std::string_view text);

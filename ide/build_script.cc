@@ -148,8 +148,17 @@ BuildName CheckBuildName(std::string_view file_name) {
   return result;
 }
 
-std::vector<std::string> CompileBatLines(std::string_view base_view) {
+bool KnownTarget(std::string_view target) { return target == "92" || target == "92plus" || target == "v200"; }
+
+std::string ProgramExtension(std::string_view target) {
+  return target == "92plus" ? ".9xz" : target == "v200" ? ".v2z" : ".92p";
+}
+
+std::vector<std::string> CompileBatLines(std::string_view base_view, std::string_view target) {
   const std::string b(base_view);
+  const std::string link = target == "92"
+                               ? "-vo " + b + ".92p "
+                               : "--target " + std::string(target) + " -vo " + b + ProgramExtension(target) + " ";
   return {
       "@echo off",
       "vexelpas " + b,
@@ -159,7 +168,7 @@ std::vector<std::string> CompileBatLines(std::string_view base_view) {
       ":nextcompile",
       "call %vexel%\\bin\\a68k " + b + ".asm",
       "if not exist " + b + ".o goto asmerror",
-      "%vexel%\\bin\\vlinker -vo " + b + ".92p " + b + ".o",
+      "%vexel%\\bin\\vlinker " + link + b + ".o",
       "del " + b + ".o<nul",
       "goto end",
       ":asmerror",
@@ -170,9 +179,9 @@ std::vector<std::string> CompileBatLines(std::string_view base_view) {
   };
 }
 
-SaveResult WriteCompileBat(std::string_view base) {
+SaveResult WriteCompileBat(std::string_view base, std::string_view target) {
   std::string bytes;
-  for (const auto& line : CompileBatLines(base)) bytes += line + "\r\n";
+  for (const auto& line : CompileBatLines(base, target)) bytes += line + "\r\n";
   return ReplaceFile("compile.bat", bytes.data(), bytes.size());
 }
 
@@ -213,7 +222,10 @@ BuildOutcome RunBuild(const BuildSettings& settings, DosScreen& screen, const Bu
       if (vlinker.empty()) {
         outcome = BuildOutcome::kAssemblerError;
       } else {
-        linked = RunProgram(vlinker, {"-vo", dos::HostPath(b + ".92p"), dos::HostPath(object)}, {}, screen, host);
+        std::vector<std::string> args = {"-vo", dos::HostPath(b + ProgramExtension(settings.target)),
+                                         dos::HostPath(object)};
+        if (settings.target != "92") args.insert(args.begin(), {"--target", settings.target});
+        linked = RunProgram(vlinker, args, {}, screen, host);
       }
       ::unlink(dos::HostPath(object).c_str());
       // The kit's own tool chain has the simulated calculator beside it:
@@ -221,7 +233,10 @@ BuildOutcome RunBuild(const BuildSettings& settings, DosScreen& screen, const Bu
       if (linked == 0 && !settings.run && KitToolChain(settings)) {
         screen.WriteLn(kRunAfterLink);
         host.show(screen);
-        if (RunOnCalculator(settings, b, env, screen, host)) return outcome;
+        // The file of another calculator is what runs: vexelrun takes
+        // NAME.92p of itself.
+        const std::string file = settings.target == "92" ? b : b + ProgramExtension(settings.target);
+        if (RunOnCalculator(settings, file, env, screen, host)) return outcome;
       }
     }
     if (outcome == BuildOutcome::kAssemblerError) {

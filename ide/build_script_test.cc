@@ -41,6 +41,24 @@ TEST(CompileBat, HelloByteForByte) {
   EXPECT_EQ(ReadText("compile.bat"), expected);
 }
 
+// Another calculator changes the vlinker line alone: the target and its
+// program file.
+TEST(CompileBat, TheTargetNamesItsCalculatorOnTheLinkerLine) {
+  const std::vector<std::string> plain = CompileBatLines("HELLO");
+  EXPECT_EQ(CompileBatLines("HELLO", "92"), plain);
+  for (const auto& [target, line] : {std::pair{"92plus", "%vexel%\\bin\\vlinker --target 92plus -vo HELLO.9xz HELLO.o"},
+                                     std::pair{"v200", "%vexel%\\bin\\vlinker --target v200 -vo HELLO.v2z HELLO.o"}}) {
+    SCOPED_TRACE(target);
+    std::vector<std::string> lines = CompileBatLines("HELLO", target);
+    ASSERT_EQ(lines.size(), plain.size());
+    EXPECT_EQ(lines[8], line);
+    lines[8] = plain[8];
+    EXPECT_EQ(lines, plain);
+  }
+  EXPECT_TRUE(KnownTarget("92plus"));
+  EXPECT_FALSE(KnownTarget("89"));
+}
+
 TEST(CompileBat, BuildNames) {
   struct Case {
     const char* name;
@@ -184,6 +202,12 @@ TEST_F(BuildTest, TheKitsOwnToolChainRunsTheLinkedProgram) {
   std::remove((dir_ + "/work/log").c_str());
   RunBuild(settings, screen_, host);
   EXPECT_EQ(Log(), "a68k HELLO.asm\nvlinker -vo HELLO.92p HELLO.o\n");
+  // For the TI-92 Plus: its target, its file, and that file runs.
+  Program("bin/vlinker", "echo \"vlinker $*\" >> log\necho linked\n");
+  std::remove((dir_ + "/work/log").c_str());
+  settings.target = "92plus";
+  EXPECT_EQ(RunBuild(settings, screen_, host), BuildOutcome::kBuilt);
+  EXPECT_EQ(Log(), "a68k HELLO.asm\nvlinker --target 92plus -vo HELLO.9xz HELLO.o\nvexelrun HELLO.9xz --no-picture\n");
 }
 
 TEST_F(BuildTest, NoObjectFileIsAnAssemblerError) {

@@ -181,4 +181,66 @@ const FeatureCase kStrings[] = {
 
 INSTANTIATE_TEST_SUITE_P(Strings, FeatureRun, ::testing::ValuesIn(kStrings), CaseName);
 
+// Constant expressions in constants, bounds and case labels: the standard
+// functions of constants, high, low and sizeof.
+const FeatureCase kConstantExpressions[] = {
+    {"ConstantFunctionsAndBounds",
+     "program p;\n"
+     "uses vexcon;\n"
+     "const n = 5;\n"
+     "  m = n * 2 + 1;\n"
+     "  first = chr(65);\n"
+     "  code = ord('a');\n"
+     "  top = high(integer);\n"
+     "  bot = low(byte);\n"
+     "  sz = sizeof(longint);\n"
+     "type idx = 1..n;\n"
+     "var a: array[0..n-1] of integer;\n"
+     "    b: array[1..m] of char;\n"
+     "    i: integer;\n"
+     "begin\n"
+     "  for i := 0 to n - 1 do a[i] := i * m;\n"
+     "  writeln(a[n-1], ' ', m, ' ', first, ' ', code, ' ', top, ' ', bot, ' ', sz);\n"
+     "  writeln(high(idx), ' ', low(idx), ' ', sizeof(a), ' ', high(a));\n"
+     "end.\n",
+     "44 11 A 97 32767 0 4\n"
+     "5 1 10 4\n",
+     ""},
+    {"ConstantsOfEveryKind",
+     "program p;\n"
+     "uses vexcon;\n"
+     "type color = (red, green, blue);\n"
+     "const n = 4;\n"
+     "  last = pred(n * 3);\n"
+     "  big = sqr(n) * 1000 + abs(-7);\n"
+     "  letter = succ('a');\n"
+     "  lastc = chr(ord('a') + n);\n"
+     "  msg = 'ab' + 'c';\n"
+     "  half = n div 2;\n"
+     "  ncol = ord(high(color)) + 1;\n"
+     "  isodd = odd(n + 1);\n"
+     "var a: array[1..n * 2] of integer;\n"
+     "    h: array['a'..lastc] of integer;\n"
+     "    cnt: array[red..blue] of integer;\n"
+     "    i: integer;\n"
+     "    c: char;\n"
+     "begin\n"
+     "  for i := 1 to n * 2 do a[i] := i;\n"
+     "  for c := 'a' to lastc do h[c] := ord(c) - ord('a');\n"
+     "  writeln(last, ' ', big, ' ', letter, ' ', lastc, ' ', msg, ' ', half, ' ', ncol, ' ', ord(isodd));\n"
+     "  writeln(a[high(a)], ' ', h[lastc], ' ', ord(low(h)), ' ', ord(high(cnt)), ' ', length(msg), ' ', sizeof(a));\n"
+     "  i := 8;\n"
+     "  case i of\n"
+     "    n * 2: writeln('eight');\n"
+     "    half: writeln('two');\n"
+     "  end;\n"
+     "end.\n",
+     "11 16007 b e abc 2 3 1\n"
+     "8 4 97 2 3 16\n"
+     "eight\n",
+     ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(ConstantExpressions, FeatureRun, ::testing::ValuesIn(kConstantExpressions), CaseName);
+
 }  // namespace

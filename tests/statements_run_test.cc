@@ -1875,6 +1875,7 @@ const RefusedSource kRefusedSources[] = {
     {"QWordField", "var r: record\n  q: qword;\nend;\nbegin\nend.\n", 69},
     {"Int64Parameter", "var i: integer;\nprocedure p(a: int64);\nbegin\nend;\nbegin\nend.\n", 69},
     {"Currency", "var i: integer;\n  d: currency;\nbegin\nend.\n", 70},
+    {"SizeOfNoType", "var i: integer;\nconst k = sizeof(nosuch);\nbegin\nend.\n", 77},
     {"RoutinePointer", "var i: integer;\n  f: function: integer;\nbegin\nend.\n", 68},
     {"TypedPointer", "var i: integer;\n  p: ^rec;\nbegin\nend.\n", 75},
     // Other compilers' pointer types, undeclared, were integers and longints.

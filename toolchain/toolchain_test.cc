@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "tests/compile_and_run.h"
 #include "tests/test_support.h"
@@ -386,6 +387,146 @@ TEST(ToolChain, TheLibraryFileOfRealNumbers) {
   EXPECT_NE(from_file.output.find(" (ffp68343::ffpdiv+$"), std::string::npos) << from_file.output;
   const Step from_assembly = Shell(folder.path(), KitTool("vexelrun") + " --quiet rdiv.asm");
   EXPECT_NE(from_assembly.output.find("last program counter $0001"), std::string::npos) << from_assembly.output;
+}
+
+}  // namespace
+
+namespace {
+
+// A stand-alone program's file as the reference library reads it.
+void CheckPlusWithTifiles(const std::string& path, const std::string& name, const std::string& variable) {
+#ifdef VEXEL_HAVE_TIFILES
+  tifiles_library_init();
+  FileContent* content = tifiles_content_create_regular(CALC_TI92P);
+  ASSERT_NE(content, nullptr);
+  ASSERT_EQ(tifiles_file_read_regular(path.c_str(), content), 0) << path;
+  ASSERT_EQ(content->num_entries, 1u);
+  const VarEntry* entry = content->entries[0];
+  EXPECT_EQ(entry->type, 0x21);
+  EXPECT_STREQ(entry->name, name.c_str());
+  EXPECT_EQ(content->checksum, content->stored_checksum) << path << ": checksum";
+  ASSERT_EQ(entry->size, variable.size());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(entry->data), entry->size), variable);
+  tifiles_content_delete_regular(content);
+#else
+  (void)path, (void)name, (void)variable;
+#endif
+}
+
+// The relocation list of a stand-alone program, read back from its file
+// by the layout its start reads: the list's offset in the longword after
+// the first branch, words until a 0.
+std::set<uint32_t> StandAloneRelocations(const std::string& code) {
+  const uint32_t list = decoder::Word(code, 4) << 16 | decoder::Word(code, 6);
+  std::set<uint32_t> offsets;
+  for (uint32_t at = list; at + 1 < code.size() && decoder::Word(code, at) != 0; at += 2) {
+    offsets.insert(decoder::Word(code, at));
+  }
+  return offsets;
+}
+
+// Stand-alone programs of the TI-92 Plus and the Voyage 200: a variable of
+// type 21h with its tag, the kit's run time in it, every longword that
+// holds an address of the program in its relocation list (as the binutils
+// see the same link), and vexelrun runs it to the screen the kernel's
+// program file shows.
+TEST(ToolChain, StandAloneProgramsOfTheTi92PlusAndTheVoyage200) {
+  const vexel_test::ScratchFolder folder;
+  const std::string env = "VEXELPAS='" + KitDir() + "' ";
+  for (const char* name : {"draw", "keys"}) {
+    fs::copy(SourceDir() + "/examples/" + name + ".pas", folder.path() / (std::string(name) + ".pas"));
+  }
+  WriteText(folder / "sections.ld",
+            "SECTIONS {\n .text : { *(.text .text.*) *(.rodata .rodata.*) }\n .data : { *(.data .data.*) }\n"
+            " .bss : { *(.bss .bss.*) *(COMMON) }\n /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame) }\n}\n");
+  for (const auto& [name, target, extension] : {std::tuple{"draw", "92plus", ".9xz"}, {"keys", "v200", ".v2z"}}) {
+    SCOPED_TRACE(name);
+    const std::string n = name;
+    ASSERT_EQ(Shell(folder.path(), env + Tool("vexelpas") + " " + n + " && " + Tool("a68k") + " " + n + ".asm").code,
+              0);
+    const Step linked =
+        Shell(folder.path(), Tool("vlinker") + " --target " + target + " -vo " + n + extension + " " + n + ".o");
+    ASSERT_EQ(linked.code, 0) << linked.output;
+    EXPECT_NE(linked.output.find("stand-alone program " + n + " for the"), std::string::npos) << linked.output;
+    const std::string file = ReadText(folder.path() / (n + extension));
+    ASSERT_GT(file.size(), 0x60u);
+    EXPECT_EQ(file.substr(0, 8), "**TI92P*");
+    EXPECT_EQ(static_cast<unsigned char>(file[0x48]), 0x21);
+    const std::string variable = VariableOf(file);
+    ASSERT_EQ(variable.substr(variable.size() - 3), std::string("\0\0\xF3", 3));
+    CheckPlusWithTifiles(folder / (n + extension), n, variable);
+    uint32_t sum = 0;
+    for (char c : variable) sum += static_cast<unsigned char>(c);
+    EXPECT_EQ(decoder::Word(file, file.size() - 2), ((sum & 0xff) << 8) | ((sum >> 8) & 0xff)) << "checksum";
+    // The binutils' own link of the same objects.
+    ASSERT_EQ(Shell(folder.path(), "m68k-linux-gnu-ld -r -d -T sections.ld '" + KitDir() + "/BIN/standalone.rt' " + n +
+                                       ".o -o linked.o")
+                  .code,
+              0);
+    // The data follow the code on an even offset.
+    std::istringstream headers(Shell(folder.path(), "m68k-linux-gnu-objdump -h linked.o").output);
+    std::string line;
+    uint32_t data_at = 0;
+    while (std::getline(headers, line)) {
+      std::istringstream fields(line);
+      std::string index, section, size;
+      if (fields >> index >> section >> size && section == ".text") {
+        data_at = (static_cast<uint32_t>(std::stoul(size, nullptr, 16)) + 1) & ~1u;
+      }
+    }
+    std::set<uint32_t> want;
+    std::istringstream dump(Shell(folder.path(), "m68k-linux-gnu-objdump -r linked.o").output);
+    uint32_t section_at = 0;
+    while (std::getline(dump, line)) {
+      if (line.rfind("RELOCATION RECORDS FOR", 0) == 0) section_at = line.find("[.data]") != line.npos ? data_at : 0;
+      std::istringstream fields(line);
+      std::string offset, type, value;
+      if (fields >> offset >> type >> value && type == "R_68K_32" && value.find("tios$Key") == std::string::npos) {
+        want.insert(section_at + static_cast<uint32_t>(std::stoul(offset, nullptr, 16)));
+      }
+    }
+    const std::string code = variable.substr(2);
+    EXPECT_EQ(StandAloneRelocations(code), want);
+    // The same screen as the kernel's program file.
+    ASSERT_EQ(Shell(folder.path(), Tool("vlinker") + " -o " + n + ".92p " + n + ".o").code, 0);
+    const std::string run = Tool("vexelrun") + " --quiet --keys 'hi{right}{esc}' --timeout 5 ";
+    const Step plus = Shell(folder.path(), run + n + extension + " --screen plus.png");
+    EXPECT_EQ(plus.code, 0) << plus.output;
+    ASSERT_EQ(Shell(folder.path(), run + n + ".92p --screen kernel.png").code, 0);
+    EXPECT_EQ(ReadText(folder.path() / "plus.png"), ReadText(folder.path() / "kernel.png"));
+  }
+}
+
+// What a stand-alone program cannot have: the kernel's routines, more
+// than a variable holds, a library file.
+TEST(ToolChain, WhatAStandAloneProgramCannotHoldIsAnError) {
+  const ErrorCase cases[] = {
+      {"a routine of the kernel", "kern", Program("  jsr tios::FontSetSys\n"), "92plus",
+       "tios::FontSetSys is not offered on the TI-92 Plus: stand-alone programs have the kit's own routines, and the "
+       "kernel's are not there"},
+      {"too large with its BSS", "huge", Program("", "  BSS\nbuffer ds.b 60000\n"), "v200",
+       "bytes of BSS; a variable of the Voyage 200 holds at most 65535 (64 KB)"},
+      {"a label nowhere defined", "undef", Program("  jsr nowhere\n"), "92plus",
+       "label nowhere is used but not defined"},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const vexel_test::ScratchFolder folder;
+    WriteText(folder / "PROG.ASM", c.source);
+    ASSERT_EQ(Shell(folder.path(), Tool("a68k") + " PROG.ASM").code, 0);
+    const std::string out = std::string(c.output) + ".9xz";
+    const Step linked = Shell(folder.path(), Tool("vlinker") + " --target " + c.tool + " -o " + out + " PROG.o");
+    EXPECT_EQ(linked.code, 1);
+    EXPECT_NE(linked.output.find(c.message), std::string::npos) << linked.output;
+    EXPECT_FALSE(fs::exists(folder / out)) << "a program file after an error";
+  }
+  // (PC) reaches the BSS, which lies in the file.
+  const vexel_test::ScratchFolder folder;
+  WriteText(folder / "PCBSS.ASM", Program("  lea buffer(PC),a0\n  move.w #7,(a0)\n", "  BSS\nbuffer ds.b 10\n"));
+  EXPECT_EQ(Shell(folder.path(), Tool("a68k") + " PCBSS.ASM && " + Tool("vlinker") +
+                                     " --target 92plus -o pcbss.9xz PCBSS.o && " + Tool("vexelrun") + " pcbss.9xz")
+                .code,
+            0);
 }
 
 }  // namespace

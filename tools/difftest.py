@@ -871,8 +871,18 @@ class Generator:
         if s.dims and s.rec is None and (s.ty, tuple(s.dims)) in self.arrays_types and s.name:
             return self.arrays_types[(s.ty, tuple(s.dims))]
         if s.dims:
-            return 'array[%s] of %s' % (', '.join('%d..%d' % d for d in s.dims), base)
+            return 'array[%s] of %s' % (', '.join(self.bounds(lo, hi) for lo, hi in s.dims), base)
         return base
+
+    def bounds(self, lo, hi):
+        """An index range, its upper bound now and then a constant
+        expression of the program's constant dtc (7)."""
+        if self.forms.random() < 0.3:
+            k = hi - 7
+            return '%d..%s' % (lo, 'dtc' if k == 0 else 'dtc %s %d' % ('+' if k > 0 else '-', abs(k)))
+        if self.forms.random() < 0.1:
+            return '%d..%d * 2 div 2' % (lo, hi) if hi >= 0 else '%d..-%d' % (lo, -hi)
+        return '%d..%d' % (lo, hi)
 
     def make_records(self):
         r = self.r
@@ -1107,6 +1117,7 @@ class Generator:
         text = '{$R-}\n' if forms.random() < 0.2 else ''
         # Pascal's own heading, the name unquoted, or the kit's.
         text += 'program %s;\n{USES}' % ('{PLAIN}' if forms.random() < 0.5 else '{NAME}')
+        text += 'const\n  dtc = ord(chr(3 * 2 + 1));\n'
         types = ''
         for rec in self.records:
             types += '  %s = %srecord\n' % (rec.name, 'packed ' if forms.random() < 0.3 else '')

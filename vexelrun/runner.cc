@@ -78,6 +78,10 @@ struct ProgramBlock {
   std::string bytes;
 };
 
+// Where the simulated system puts a stand-alone program's variable (its
+// size word; the program starts after it).
+constexpr uint32_t kStandAloneBase = 0x20000;
+
 // The run itself, in a process of its own: load, confine, run, then send
 // the record and the variables' bytes read from the calculator's memory.
 [[noreturn]] void RunConfined(const std::string& image, const ProgramBlock& block, const std::vector<Symbol>& symbols,
@@ -353,13 +357,62 @@ int RunAndReport(const RunOptions& options, const std::string& program, const st
   return code;
 }
 
+// The kit's compiler: in VEXELPAS's BIN, or else beside vexelrun; empty
+// when neither has one.
+std::string KitCompiler(const RunOptions& options) {
+  const std::string root = dos::GetEnv("VEXELPAS");
+  const std::string own = std::filesystem::path(options.kit_dir + "/BIN").lexically_normal().string();
+  for (const std::string& bin : {root.empty() ? std::string() : dos::HostPath(root) + "/BIN", own}) {
+    if (!bin.empty() && ::access((bin + "/vexelpas").c_str(), X_OK) == 0) return bin + "/vexelpas";
+  }
+  return {};
+}
+
+// A source changed after its assembly was written (and after a program
+// file that would run instead): what would run is not what the user sees
+// in the editor. With the kit at hand it is compiled again first, else
+// the run is of the older program, with a warning. Returns the exit code
+// of a source that does not compile, 0 to go on.
+int CompileWhenStale(const RunOptions& options, const std::string& base, std::FILE* err) {
+  const std::string source = base + ".pas", assembly = base + ".asm", program_file = base + ".92p";
+  if (!dos::FileExists(assembly) || !dos::ChangedAfter(source, assembly, 1)) return 0;
+  if (dos::FileExists(program_file) && !dos::ChangedAfter(source, program_file, 1)) return 0;
+  const std::string compiler = KitCompiler(options);
+  if (compiler.empty()) {
+    std::fprintf(err, "vexelrun: warning: %s was changed after %s was written; compile it again (vexelpas %s)\n",
+                 source.c_str(), assembly.c_str(), base.c_str());
+    return 0;
+  }
+  // vexelpas takes a bare name in its own folder, and the kit it belongs to.
+  const std::filesystem::path path(dos::HostPath(base));
+  process::StartOptions start;
+  start.folder = path.has_parent_path() ? path.parent_path().string() : ".";
+  const std::string bin = compiler.substr(0, compiler.rfind('/'));
+  start.extra_env = {"VEXELPAS=" + bin.substr(0, bin.rfind('/'))};
+  process::RunLimits limits;
+  limits.seconds = options.timeout_seconds;
+  std::fprintf(err, "vexelrun: %s was changed after %s was written; compiling it again: %s %s\n", source.c_str(),
+               assembly.c_str(), compiler.c_str(), path.filename().c_str());
+  std::fflush(err);
+  const process::RunOutcome run = process::Run(compiler, {path.filename().string()}, limits, start);
+  if (run.started && run.code == 0) return 0;
+  std::fwrite(run.output.data(), 1, run.output.size(), err);
+  std::fprintf(err, "vexelrun: %s does not compile (%s); nothing was run\n", source.c_str(),
+               !run.started    ? run.error.c_str()
+               : run.timed_out ? "vexelpas ran past the time limit"
+                               : ("vexelpas ended with exit code " + std::to_string(run.code)).c_str());
+  return kExitBuild;
+}
+
 // The program file to run in place of the assembly: NAME.92p when it is
 // named, or when it is newer than NAME.asm (or the assembly is gone);
 // empty otherwise. `base` becomes the name without the extension.
 std::string KernelFileFor(const std::string& program, std::string& base) {
   std::string lower = program;
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".92p") == 0) {
+  if (lower.size() > 4 &&
+      (lower.compare(lower.size() - 4, 4, ".92p") == 0 || lower.compare(lower.size() - 4, 4, ".9xz") == 0 ||
+       lower.compare(lower.size() - 4, 4, ".v2z") == 0)) {
     base = program.substr(0, program.size() - 4);
     return program;
   }
@@ -539,6 +592,79 @@ class LibraryFiles {
   std::vector<Symbol> symbols_;
 };
 
+// The start of vexelrun's for a stand-alone program at `entry`: the
+// system's trap #1 (d0 the new interrupt mask as bits 8 to 10 of the
+// status register, the old one back in d0), every other exception the
+// end of the run as a fault (as the kit's run time ends it), then the
+// program in user mode, and the end of the run when it returns.
+std::string StandAloneStart(uint32_t entry) {
+  std::string s = "\t.text\n\t.globl _start\n_start:\n";
+  std::string faults;
+  for (int vector = 2; vector < 48; vector++) {
+    if (vector == 33) continue;
+    const std::string n = std::to_string(vector);
+    s += "\tmove.l #vx_fault" + n + "," + std::to_string(vector * 4) + "\n";
+    faults +=
+        "vx_fault" + n + ":\n\tmove.l #" + std::to_string(VX_EXIT_FAULT + vector) + ",%d1\n\tmoveq #1,%d0\n\ttrap #0\n";
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "\tjsr 0x%x\n", entry);
+  return s +
+         "\tmove.l #vx_trap1,0x84\n"
+         "\tmove.w #" +
+         std::to_string(VX_PLUS_SCREEN / 8) +
+         ",0x600010\n"  // the LCD where these calculators have it
+         "\tmove.w #0,%sr\n" +
+         text + "\tmoveq #0,%d1\n\tmoveq #1,%d0\n\ttrap #0\n" + faults +
+         "vx_trap1:\n"
+         "\tmove.l %d1,-(%sp)\n"
+         "\tmove.w 4(%sp),%d1\n"
+         "\tandi.w #0x0700,%d0\n"
+         "\tandi.w #0xf8ff,4(%sp)\n"
+         "\tor.w %d0,4(%sp)\n"
+         "\tmove.w %d1,%d0\n"
+         "\tandi.l #0x0700,%d0\n"
+         "\tmove.l (%sp)+,%d1\n"
+         "\trte\n";
+}
+
+// Runs a stand-alone program of the TI-92 Plus or the Voyage 200 as their
+// system does: its variable placed in memory, its first byte run in user
+// mode, the program relocating itself; a small start of vexelrun's calls
+// it and ends the run when it returns.
+int RunStandAloneFile(const RunOptions& options, const std::string& path, const toolchain::SingleVariable& program,
+                      std::FILE* out, std::FILE* err) {
+  const std::string& v = program.variable;
+  if (program.type != toolchain::kStandAloneType || v.size() < 6 ||
+      static_cast<uint8_t>(v.back()) != toolchain::kStandAloneTag) {
+    std::fprintf(err, "vexelrun: %s: it holds no assembly program (a variable of type 21h, its tag F3h)\n",
+                 path.c_str());
+    return kExitBuild;
+  }
+  BuildLimits limits = LimitsOf(options);
+  WorkFolder work(options.keep);
+  if (options.keep) std::fprintf(err, "vexelrun: files kept in %s\n", work.path().c_str());
+  const std::string stub = work.File("start.s"), object = work.File("start.o"), executable = work.File("program");
+  WriteFile(stub, StandAloneStart(kStandAloneBase + 2));
+  ToolResult tool = RunTool({kAssembler, "-m68000", "-o", object, stub}, limits, work);
+  if (tool.status == 0) {
+    tool = RunTool({kLinker, "-static", "-N", "-Ttext-segment=0x10000", "--no-warn-rwx-segments", "--no-warn-execstack",
+                    "-e", "_start", "-o", executable, object},
+                   limits, work);
+  }
+  if (StopRequested()) return kExitEmulator;
+  if (ToolStopped(tool, "linking", options, err)) return tool.out_of_time ? kExitTimeLimit : kExitBuild;
+  if (tool.status != 0) {
+    std::fprintf(err, "vexelrun: the start of the program file cannot be built:\n%s", tool.output.c_str());
+    return kExitBuild;
+  }
+  std::vector<Symbol> symbols = ReadSymbols(executable);
+  symbols.push_back({kStandAloneBase + 2, program.name, 't'});
+  symbols.push_back({kStandAloneBase + static_cast<uint32_t>(v.size()), "_edata", 'd'});
+  ProgramBlock block{kStandAloneBase, v};
+  return RunAndReport(options, path, executable, block, symbols, Translation{}, {}, {}, work, out, err);
+}
+
 // Runs a program file as the kernel would: read, relocated at
 // kKernelProgramBase, its imports bound to the run time's routines.
 int RunKernelFile(const RunOptions& options, const std::string& path, const std::string& base, std::FILE* out,
@@ -548,6 +674,7 @@ int RunKernelFile(const RunOptions& options, const std::string& path, const std:
   toolchain::KernelFile k;
   std::string error;
   bool read = toolchain::ReadSingleVariableFile(ReadFile(dos::HostPath(path)), program, error);
+  if (read && program.for_plus) return RunStandAloneFile(options, path, program, out, err);
   if (read && program.type != toolchain::kProgramType) {
     error = "it holds no program (its variable's type is not 12h)";
     read = false;
@@ -616,18 +743,13 @@ int RunProgram(const RunOptions& given, std::FILE* out, std::FILE* err) {
     options.timeout_seconds = kLiveTimeoutSeconds;
   }
   std::string base = BaseName(options.program);
+  if (const int refused = CompileWhenStale(options, base, err); refused != 0) return refused;
   if (!options.translate_only) {
     const std::string kernel_file = KernelFileFor(options.program, base);
     if (!kernel_file.empty()) return RunKernelFile(options, kernel_file, base, out, err);
   }
   std::string asm_path = base + ".asm";
   if (!dos::FileExists(asm_path)) throw dos::IoError(dos::kFileNotFound, asm_path);
-  // The source was changed since it was compiled: what runs is not what the
-  // user sees in the editor.
-  if (dos::ChangedAfter(base + ".pas", asm_path, 1)) {
-    std::fprintf(err, "vexelrun: warning: %s.pas was changed after %s was written; compile it again (vexelpas %s)\n",
-                 base.c_str(), asm_path.c_str(), base.c_str());
-  }
 
   // The build is held to the run's limits: its time counts from here.
   BuildLimits limits;

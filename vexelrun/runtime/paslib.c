@@ -46,6 +46,7 @@ void* memset(void* to, int value, unsigned long size) {
   return to;
 }
 
+#ifndef VX_HARDWARE
 void vx_write(int fd, const void* data, uint32_t size) {
   const char* p = data;
   while (size > 0) {
@@ -59,6 +60,7 @@ void vx_write(int fd, const void* data, uint32_t size) {
 void vx_exit(long code) {
   for (;;) vx_service(VX_SERVICE_EXIT, code, 0, 0);
 }
+#endif
 
 /* What the exception entries of start.S leave on the supervisor stack: the
  * user stack pointer, d0-d7 and a0-a6 as they were, the vector number, and

@@ -5,6 +5,7 @@
 
 	.text
 
+#ifndef VX_HARDWARE
 | Vectors 2 (bus error) to 47 (trap #15) lead to the run time.
 .set VECTORS, 48
 
@@ -72,6 +73,8 @@ vx_entry:
 	movem.l (%sp)+,%d0-%d7/%a0-%a6
 	addq.l #2,%sp
 	rte
+
+#endif
 
 | --- division helpers -----------------------------------------------------
 | libgcc's remainder and signed division use 68020 instructions; these take
@@ -147,6 +150,56 @@ __divsi3:
 	KEEPING paslib$EnableTry, vx_enable_try, "move.l %sp,-(%sp)", "addq.l #4,%sp"
 	KEEPING paslib$DisableTry, vx_disable_try
 
+#ifdef VX_HARDWARE
+| --- vexcon: the console is the calculator's screen ------------------------
+| Each entry goes on at the screen console's own, with the stack as it came.
+
+	.globl vexcon$WriteInt
+vexcon$WriteInt:
+	jmp tios$WriteInt
+	.globl vexcon$WriteWord
+vexcon$WriteWord:
+	jmp tios$WriteWord
+	.globl vexcon$WriteChar
+vexcon$WriteChar:
+	jmp tios$WriteChar
+	.globl vexcon$WriteLong
+vexcon$WriteLong:
+	jmp tios$WriteLong
+	.globl vexcon$WriteHex
+vexcon$WriteHex:
+	jmp vx_console_write_hex
+	.globl vexcon$WriteReal
+vexcon$WriteReal:
+	jmp tios$WriteReal
+	.globl vexcon$WriteStr
+vexcon$WriteStr:
+	jmp tios$WriteStr
+	.globl vexcon$WriteLn
+vexcon$WriteLn:
+	jmp tios$WriteLn
+	.globl vexcon$WriteIntField
+vexcon$WriteIntField:
+	jmp tios$WriteIntField
+	.globl vexcon$WriteWordField
+vexcon$WriteWordField:
+	jmp tios$WriteWordField
+	.globl vexcon$WriteLongField
+vexcon$WriteLongField:
+	jmp tios$WriteLongField
+	.globl vexcon$WriteCharField
+vexcon$WriteCharField:
+	jmp tios$WriteCharField
+	.globl vexcon$WriteStrField
+vexcon$WriteStrField:
+	jmp tios$WriteStrField
+	.globl vexcon$WriteRealField
+vexcon$WriteRealField:
+	jmp tios$WriteRealField
+	.globl vexcon$WriteRealFixed
+vexcon$WriteRealFixed:
+	jmp tios$WriteRealFixed
+#else
 | --- vexcon: arguments on the system stack, pushed by the caller ----------
 
 | Word arguments go to C by their address, longwords by value.
@@ -166,6 +219,8 @@ __divsi3:
 	KEEPING vexcon$WriteStrField, vx_write_string_field, "pea 64(%sp)", "addq.l #4,%sp"
 	KEEPING vexcon$WriteRealField, vx_write_real_field, "pea 64(%sp)", "addq.l #4,%sp"
 	KEEPING vexcon$WriteRealFixed, vx_write_fixed_field, "pea 64(%sp)", "addq.l #4,%sp"
+
+#endif
 
 | --- tios ------------------------------------------------------------------
 
