@@ -30,7 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using vexel_test::KitDir;
-using vexel_test::KitTool;
 using vexel_test::ReadText;
 using vexel_test::SourceDir;
 using vexel_test::WriteText;
@@ -48,6 +47,9 @@ Step Shell(const fs::path& folder, const std::string& command) {
   s.output = ReadText(out);
   return s;
 }
+
+// A tool of the kit, quoted for the shell.
+std::string Tool(const char* name) { return vexel_test::KitTool(name); }
 
 // What the object file's relocations say the kernel's tables must hold,
 // read with the binutils' own objdump and nm.
@@ -136,14 +138,14 @@ TEST(ToolChain, ExamplesBecomeProgramFilesTheKernelCanRead) {
     fs::copy(entry.path(), folder.path() / entry.path().filename());
   }
   const std::string env = "VEXELPAS='" + KitDir() + "' ";
-  ASSERT_EQ(Shell(folder.path(), KitTool("sxcut") + " greylogo.lst").code, 0);  // the picture greylogo takes in
+  ASSERT_EQ(Shell(folder.path(), Tool("sxcut") + " greylogo.lst").code, 0);  // the picture greylogo takes in
   for (const char* name : {"hello", "draw", "greylogo", "keys", "library", "loop", "macros", "words"}) {
     SCOPED_TRACE(name);
     const std::string n = name;
-    ASSERT_EQ(Shell(folder.path(), env + KitTool("vexelpas") + " " + n).code, 0);
-    const Step assembled = Shell(folder.path(), KitTool("a68k") + " " + n + ".asm");
+    ASSERT_EQ(Shell(folder.path(), env + Tool("vexelpas") + " " + n).code, 0);
+    const Step assembled = Shell(folder.path(), Tool("a68k") + " " + n + ".asm");
     ASSERT_EQ(assembled.code, 0) << assembled.output;
-    const Step linked = Shell(folder.path(), KitTool("vlinker") + " -vo " + n + ".92p " + n + ".o");
+    const Step linked = Shell(folder.path(), Tool("vlinker") + " -vo " + n + ".92p " + n + ".o");
     ASSERT_EQ(linked.code, 0) << linked.output;
     const std::string file = ReadText(folder.path() / (n + ".92p"));
     ASSERT_GT(file.size(), 0x60u);
@@ -176,7 +178,7 @@ TEST(ToolChain, ExamplesBecomeProgramFilesTheKernelCanRead) {
     }
     // The simulated calculator runs the program file as it runs the
     // assembly: the same output, variables, exit code and screen.
-    const std::string run = KitTool("vexelrun") + " --keys 'ab{esc}{esc}{esc}{enter}' --timeout 5 ";
+    const std::string run = Tool("vexelrun") + " --keys 'ab{esc}{esc}{esc}{enter}' --timeout 5 ";
     const Step from_assembly = Shell(folder.path(), run + n + ".asm --screen asm.png");
     const Step from_file = Shell(folder.path(), run + n + ".92p --screen 92p.png");
     EXPECT_EQ(from_file.code, from_assembly.code);
@@ -244,7 +246,7 @@ TEST(ToolChain, WhatTheProgramFileCannotHoldIsAnErrorNamingIt) {
       return u;
     }();
     WriteText(folder / (upper + ".ASM"), c.source);
-    const Step assembled = Shell(folder.path(), KitTool("a68k") + " " + upper + ".ASM");
+    const Step assembled = Shell(folder.path(), Tool("a68k") + " " + upper + ".ASM");
     if (std::string(c.tool) == "a68k") {
       EXPECT_NE(assembled.code, 0);
       EXPECT_NE(assembled.output.find(c.message), std::string::npos) << assembled.output;
@@ -253,7 +255,7 @@ TEST(ToolChain, WhatTheProgramFileCannotHoldIsAnErrorNamingIt) {
     }
     ASSERT_EQ(assembled.code, 0) << assembled.output;
     WriteText(folder / (std::string(c.output) + ".92p"), "an older file");
-    const Step linked = Shell(folder.path(), KitTool("vlinker") + " -vo " + c.output + ".92p " + upper + ".o");
+    const Step linked = Shell(folder.path(), Tool("vlinker") + " -vo " + c.output + ".92p " + upper + ".o");
     EXPECT_EQ(linked.code, 1);
     EXPECT_NE(linked.output.find(c.message), std::string::npos) << linked.output;
     EXPECT_FALSE(fs::exists(folder / (std::string(c.output) + ".92p"))) << "a program file after an error";
@@ -264,26 +266,26 @@ TEST(ToolChain, CommandLines) {
   const vexel_test::ScratchFolder folder;
   for (const char* tool : {"a68k", "vlinker"}) {
     SCOPED_TRACE(tool);
-    const Step help = Shell(folder.path(), KitTool(tool) + " --help");
+    const Step help = Shell(folder.path(), Tool(tool) + " --help");
     EXPECT_EQ(help.code, 0);
     EXPECT_EQ(help.output.rfind(std::string("usage: ") + tool, 0), 0u) << help.output;
-    const Step version = Shell(folder.path(), KitTool(tool) + " --version");
+    const Step version = Shell(folder.path(), Tool(tool) + " --version");
     EXPECT_EQ(version.code, 0);
     EXPECT_NE(version.output.find("(Vexel kit)"), std::string::npos);
-    const Step unknown = Shell(folder.path(), KitTool(tool) + " --frobnicate x");
+    const Step unknown = Shell(folder.path(), Tool(tool) + " --frobnicate x");
     EXPECT_EQ(unknown.code, 1);
     EXPECT_NE(unknown.output.find("unknown option --frobnicate"), std::string::npos) << unknown.output;
   }
-  EXPECT_NE(Shell(folder.path(), KitTool("a68k") + " MISSING.ASM").output.find("MISSING.ASM: file not found"),
+  EXPECT_NE(Shell(folder.path(), Tool("a68k") + " MISSING.ASM").output.find("MISSING.ASM: file not found"),
             std::string::npos);
   // A program file that cannot be written is a failure that says why.
   WriteText(folder / "OK.ASM", Program(""));
-  ASSERT_EQ(Shell(folder.path(), KitTool("a68k") + " OK.ASM").code, 0);
-  const Step unwritable = Shell(folder.path(), KitTool("vlinker") + " -o nofolder/ok.92p OK.o");
+  ASSERT_EQ(Shell(folder.path(), Tool("a68k") + " OK.ASM").code, 0);
+  const Step unwritable = Shell(folder.path(), Tool("vlinker") + " -o nofolder/ok.92p OK.o");
   EXPECT_EQ(unwritable.code, 1);
   EXPECT_NE(unwritable.output.find("vlinker: nofolder/ok.92p cannot be written: "), std::string::npos)
       << unwritable.output;
-  const Step target = Shell(folder.path(), KitTool("vlinker") + " --target 99 -o x.92p x.o");
+  const Step target = Shell(folder.path(), Tool("vlinker") + " --target 99 -o x.92p x.o");
   EXPECT_EQ(target.code, 1);
   EXPECT_NE(target.output.find("unknown target 99"), std::string::npos);
 }
@@ -299,31 +301,30 @@ TEST(ToolChain, VexelrunTakesTheProgramFile) {
   const std::string env = "VEXELPAS='" + KitDir() + "' ";
   auto build = [&](const std::string& source) {
     WriteText(folder / "prog.pas", source);
-    ASSERT_EQ(Shell(folder.path(), env + KitTool("vexelpas") + " prog").code, 0);
-    ASSERT_EQ(Shell(folder.path(), KitTool("a68k") + " prog.asm && " + KitTool("vlinker") + " -o prog.92p prog.o").code,
-              0);
+    ASSERT_EQ(Shell(folder.path(), env + Tool("vexelpas") + " prog").code, 0);
+    ASSERT_EQ(Shell(folder.path(), Tool("a68k") + " prog.asm && " + Tool("vlinker") + " -o prog.92p prog.o").code, 0);
   };
   const std::string first = "program 'prog';\nuses vexcon;\nbegin\n  vexcon::WriteStr('first');\nend.\n";
   build(first);
   // Another assembly, older than the program file: the program file runs,
   // without the assembly's variables.
   WriteText(folder / "prog.pas", "program 'prog';\nuses vexcon;\nvar n: integer;\nbegin\n  n := 1;\nend.\n");
-  ASSERT_EQ(Shell(folder.path(), env + KitTool("vexelpas") + " prog").code, 0);
+  ASSERT_EQ(Shell(folder.path(), env + Tool("vexelpas") + " prog").code, 0);
   ASSERT_EQ(Shell(folder.path(), "touch -d '1 hour ago' prog.asm").code, 0);
-  Step run = Shell(folder.path(), KitTool("vexelrun") + " prog");
+  Step run = Shell(folder.path(), Tool("vexelrun") + " prog");
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.output,
             "vexelrun: prog.92p was not linked from prog.asm as it stands: its variables are not shown\nfirst\n"
             "--- vexelrun report of prog.92p: 0 variables ---\n");
   // A newer assembly runs itself.
   ASSERT_EQ(Shell(folder.path(), "touch prog.asm").code, 0);
-  run = Shell(folder.path(), KitTool("vexelrun") + " prog");
+  run = Shell(folder.path(), Tool("vexelrun") + " prog");
   EXPECT_EQ(run.output, "--- vexelrun report of prog.asm: 1 variable ---\nn: integer = 1\n");
 
   // The kernel's own routines are not in the simulated calculator.
   build(
       "program 'prog';\nuses tios;\nbegin\nasm\n  move.w #1,-(a7)\n  jsr tios::FontSetSys\n  addq.l #2,a7\nend;\nend.\n");
-  run = Shell(folder.path(), KitTool("vexelrun") + " prog.92p");
+  run = Shell(folder.path(), Tool("vexelrun") + " prog.92p");
   EXPECT_EQ(run.code, 10);
   EXPECT_EQ(run.output,
             "vexelrun: prog.92p cannot be loaded: it calls the kernel's tios@0012 (FontSetSys), which the simulated "
@@ -334,11 +335,11 @@ TEST(ToolChain, VexelrunTakesTheProgramFile) {
   std::string bytes = ReadText(folder.path() / "prog.92p");
   bytes[0x60] ^= 1;
   WriteText(folder / "prog.92p", bytes);
-  run = Shell(folder.path(), KitTool("vexelrun") + " prog.92p");
+  run = Shell(folder.path(), Tool("vexelrun") + " prog.92p");
   EXPECT_EQ(run.code, 10);
   EXPECT_EQ(run.output, "vexelrun: prog.92p: its checksum is wrong (the file is damaged)\n");
   WriteText(folder / "prog.92p", "**TI92**");
-  EXPECT_EQ(Shell(folder.path(), KitTool("vexelrun") + " prog.92p").output,
+  EXPECT_EQ(Shell(folder.path(), Tool("vexelrun") + " prog.92p").output,
             "vexelrun: prog.92p: not a TI-92 file of one variable\n");
 }
 
@@ -376,16 +377,16 @@ TEST(ToolChain, TheLibraryFileOfRealNumbers) {
   const vexel_test::ScratchFolder folder;
   WriteText(folder / "rdiv.pas",
             "program 'rdiv';\nuses vexcon;\nvar r, s: real;\nbegin\n  r := 1.5;\n  s := 0.0;\n  r := r / s;\nend.\n");
-  ASSERT_EQ(Shell(folder.path(), "VEXELPAS='" + KitDir() + "' " + KitTool("vexelpas") + " rdiv && " + KitTool("a68k") +
-                                     " rdiv.asm && " + KitTool("vlinker") + " -o rdiv.92p rdiv.o")
+  ASSERT_EQ(Shell(folder.path(), "VEXELPAS='" + KitDir() + "' " + Tool("vexelpas") + " rdiv && " + Tool("a68k") +
+                                     " rdiv.asm && " + Tool("vlinker") + " -o rdiv.92p rdiv.o")
                 .code,
             0);
-  const Step from_file = Shell(folder.path(), KitTool("vexelrun") + " --quiet rdiv.92p");
+  const Step from_file = Shell(folder.path(), Tool("vexelrun") + " --quiet rdiv.92p");
   EXPECT_EQ(from_file.code, 11);
   EXPECT_NE(from_file.output.find("vexelrun: division by zero; last program counter $0004"), std::string::npos)
       << from_file.output;
   EXPECT_NE(from_file.output.find(" (ffp68343::ffpdiv+$"), std::string::npos) << from_file.output;
-  const Step from_assembly = Shell(folder.path(), KitTool("vexelrun") + " --quiet rdiv.asm");
+  const Step from_assembly = Shell(folder.path(), Tool("vexelrun") + " --quiet rdiv.asm");
   EXPECT_NE(from_assembly.output.find("last program counter $0001"), std::string::npos) << from_assembly.output;
 }
 
