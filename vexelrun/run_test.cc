@@ -113,12 +113,9 @@ class VexelrunTest : public ::testing::Test {
   }
 
   Outcome RunOn(const fs::path& program, const std::string& arguments, const std::string& environment = "") {
-    std::string binary = KitDir() + "/BIN/vexelrun";
-    fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
-    std::string command = "cd '" + dir_.string() + "' && " + environment + "'" + binary + "' '" + program.string() +
-                          "' " + arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
-    int status = std::system(command.c_str());
-    return Outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err)};
+    const int code = vexel_test::ShellIn(dir_, environment + vexel_test::KitTool("vexelrun") + " '" + program.string() +
+                                                   "' " + arguments + " >out.txt 2>err.txt");
+    return Outcome{code, ReadText(dir_ / "out.txt"), ReadText(dir_ / "err.txt")};
   }
 
   vexel_test::ScratchFolder folder_;
