@@ -1546,6 +1546,16 @@ const RunCase kRandomProgramFaults[] = {
      "begin\n  t := 0;\n  r(5);\n  writeln(t);\nend.\n",
      {},
      "0 0 0\n1 10 -1\n3 300000 3\n5 -5 0\n300005\n"},
+    // A relation as the index of an array over boolean picks its element.
+    {"RelationAsABooleanIndex",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar a: array[boolean] of integer; b: array[boolean] of longint; l: longint;\n"
+     "  i: integer; c: char;\nbegin\n  l := 3; i := -2; c := 'x';\n"
+     "  a[l <= 0] := 1; a[i <= 0] := 2; b[c > 'a'] := 70000; b[not (i > 0)] := b[true] + 1;\n"
+     "  writeln(a[false], ' ', a[true], ' ', b[false], ' ', b[true]);\n  a[l <= 0] := a[i < 0] + 5;\n"
+     "  writeln(a[false], ' ', a[true], ' ', a[l > 0], ' ', a[(i < 0) and (l > 0)]);\nend.\n",
+     {},
+     "1 2 0 70001\n7 2 2 2\n"},
     // Pascal the compiler refused with an error that did not say why.
     {"CharsByTheirCodes",
      Root::kKit,
