@@ -82,12 +82,25 @@ bool Reaches(const Compilation& c, int from, int target) {
 // The characters the string `argument` holds: a string parameter's type's,
 // a variable's capacity; 0 when not known.
 int ArgumentCapacity(Compilation& c, const std::string& argument, const VarRecord& variable) {
-  if (Contains(OperandAddress(c, argument), "(a5)")) return variable.text_capacity;
+  if (Contains(OperandAddress(c, argument), "(a5)")) return variable.text_by_var ? variable.text_capacity : 0;
   const DataEntry* entry = nullptr;
   for (int k = 0; k < c.tables.data_count; ++k)
     if (c.tables.data[static_cast<std::size_t>(k)].name == argument)
       entry = &c.tables.data[static_cast<std::size_t>(k)];
   return entry == nullptr || entry->name.str().rfind("_apv_", 0) == 0 ? 0 : entry->capacity;
+}
+
+// A string parameter by value that the routine writes: the argument's
+// text copied into storage of that parameter's own, whose address is
+// passed. (The routine does not call itself, so one copy is all it needs.)
+void PushTextCopy(Compilation& c, const std::string& argument, const VarRecord& parameter, int routine) {
+  const std::string copy = "_sc" + IntToStr(routine) + "_" + parameter.name.str();
+  if (copy.size() > decltype(VarRecord::name)::kCapacity) ReportError(c, kErrIllegalVariableDefinition, copy);
+  HiddenText(c, copy, parameter.text_capacity);
+  LoadTextAddress(c, argument);
+  CopyTextInto(c, copy, parameter.text_capacity);
+  c.writer.EmitLine(Instr("lea", copy + ",a3"));
+  Push(c, 'l', "a3");
 }
 
 void PushText(Compilation& c, std::string argument, const VarRecord& parameter, int routine) {
@@ -102,6 +115,7 @@ void PushText(Compilation& c, std::string argument, const VarRecord& parameter, 
     Push(c, 'l', "a3");
     return;
   }
+  if (parameter.text_copied) return PushTextCopy(c, argument, parameter, routine);
   const VarRecord* variable = c.tables.FindVariable(argument);
   // A routine that assigns a whole text to its var parameter writes as
   // many characters as the parameter's type holds: the argument must hold

@@ -623,6 +623,13 @@ int TextCapacity(Compilation& c, const std::string& type_text) {
   return static_cast<int>(capacity);
 }
 
+// A string parameter: always its text's address; var or not, and the
+// characters its type holds.
+void MarkTextParameter(Compilation& c, VarRecord& record, bool by_var, const std::string& type_text) {
+  record.text_by_var = by_var;
+  record.text_capacity = static_cast<uint16_t>(TextCapacity(c, type_text));
+}
+
 void ParseParamList(Compilation& c, std::string_view text, RecordList& records, bool parameters) {
   if (!Contains(text, "(")) ReportError(c, kErrWrongProcedure);
   if (!Contains(text, ");")) ReportError(c, kErrMissingSemicolon);
@@ -681,8 +688,7 @@ void ParseParamList(Compilation& c, std::string_view text, RecordList& records, 
         record.read_only = by_const || (by_address && !by_var);
         record.open_array = open;
         record.low_byte = char_word;
-        record.text_by_var = parameters && type.code == kTypeString && by_var;
-        record.text_capacity = static_cast<uint16_t>(record.text_by_var ? TextCapacity(c, type_text) : 0);
+        if (parameters && type.code == kTypeString) MarkTextParameter(c, record, by_var, type_text);
         sizes[i] = type.size;
         for (int j = 0; j <= i; ++j) records[static_cast<std::size_t>(j)].accumulated_size += type.size;
         uint16_t later = 0;

@@ -1528,19 +1528,18 @@ int JoinIntoBuffer(Compilation& c, const std::vector<std::string>& pieces, int c
   return size;
 }
 
-// A var string parameter as a destination: its type's capacity, and its
-// routine's callers must pass a string of that capacity; 0 for any other.
+// A string parameter as a destination: its type's capacity; 0 for any
+// other destination.
 int VarTextCapacity(Compilation& c, const std::string& name) {
   const VarRecord* v = c.tables.FindVariable(name);
-  if (v == nullptr || !v->text_by_var || !Contains(OperandAddress(c, name), "(a5)")) return 0;
-  RecordList& parameters = c.tables.procedures[c.tables.procedure_count - 1u].parameters;
-  for (VarRecord& p : parameters)
-    if (p.name == name) p.text_assigned = true;
+  if (v == nullptr || !WritableTextParameter(c, name, /*whole=*/true)) return 0;
   return v->text_capacity;
 }
 
 void CompileTextAssignment(Compilation& c, const Assignment& a) {
   const int var_capacity = VarTextCapacity(c, a.destination);
+  if (const VarRecord* v = c.tables.FindVariable(a.destination); v != nullptr && v->read_only && v->type == kTypeString)
+    ReportError(c, kErrReadOnlyParameter, a.destination);
   DataEntry* destination = var_capacity > 0 ? nullptr : StringData(c, a.destination);
   // A string parameter by value is the caller's text.
   if (var_capacity == 0 && (destination == nullptr || Contains(OperandAddress(c, a.destination), "(a5)")))
@@ -1644,6 +1643,24 @@ void CompileStr(Compilation& c, const std::string& value, const std::string& des
   if (capacity > 0) CopyText(c, destination, capacity);
   c.writer.EmitLine(Instr("lea", "12(a7),a7"));
 }
+
+bool WritableTextParameter(Compilation& c, const std::string& name, bool whole) {
+  const VarRecord* v = c.tables.FindVariable(name);
+  if (v == nullptr || v->type != kTypeString || v->read_only || !c.block.inside_procedure ||
+      !Contains(OperandAddress(c, name), "(a5)"))
+    return false;
+  if (!v->text_by_var && c.block.recursive_routine)
+    ReportError(c, kErrWrongOperandType, "a string parameter by value is written in a routine that calls itself");
+  RecordList& parameters = c.tables.procedures[c.tables.procedure_count - 1u].parameters;
+  for (VarRecord& p : parameters) {
+    if (!(p.name == name)) continue;
+    if (p.text_by_var && whole) p.text_assigned = true;
+    if (!p.text_by_var) p.text_copied = true;
+  }
+  return true;
+}
+
+void CopyTextInto(Compilation& c, const std::string& destination, int capacity) { CopyText(c, destination, capacity); }
 
 void LoadTextAddress(Compilation& c, const std::string& source) {
   if (const int f = CalledFunction(c, source);

@@ -826,8 +826,8 @@ void MoveArrayElement(Compilation& c, Access& x, const std::string& name) {
   if (text) {
     // A string parameter by value is the caller's text, which it takes no
     // store to; a var one is the caller's to change.
-    if (x.store && Contains(OperandAddress(c, name), "(a5)") && !array->text_by_var)
-      ReportError(c, kErrWrongOperandType, "a string parameter by value is read only here");
+    if (x.store && Contains(OperandAddress(c, name), "(a5)") && !WritableTextParameter(c, name, /*whole=*/false))
+      ReportError(c, kErrReadOnlyParameter, name);
     if (x.store || x.address_of) MarkStringWritten(c, name);
     LoadTextAddress(c, name);
   } else {

@@ -74,6 +74,9 @@ struct VarRecord {
   bool text_by_var = false;
   uint16_t text_capacity = 0;
   bool text_assigned = false;
+  // A string parameter by value that its routine writes: every caller
+  // passes a copy of its text.
+  bool text_copied = false;
   // An array of word: its elements are 0 to 65535, loaded without sign.
   bool unsigned_elements = false;
   // Globals with a first value: what the data section writes after

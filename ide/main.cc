@@ -116,12 +116,17 @@ struct EnvironmentCable {
     if (!named.empty() && refusal.empty() && spec.kind != calclink::CableSpec::kParallel) other = true;
     if (!named.empty() && refusal.empty() && spec.kind == calclink::CableSpec::kParallel)
       parallel.SelectDevice(spec.device);
-    open = [this, &timer](std::string* why) -> calclink::ByteLink* {
+    open = [this, &timer, named](std::string* why) -> calclink::ByteLink* {
       if (!refusal.empty()) {
         *why = refusal;
         return nullptr;
       }
-      if (!other) return parallel.Open(why) ? &parallel.link() : nullptr;
+      if (!other) {
+        if (parallel.Open(why)) return &parallel.link();
+        // The parallel cable is only the default: most users have another.
+        if (named.empty()) *why += "; a USB cable: VEXEL_CABLE=silverlink";
+        return nullptr;
+      }
       opened = calclink::OpenedCable::Open(spec, timer, why);
       return opened ? &opened->link() : nullptr;
     };

@@ -1569,6 +1569,16 @@ const RunCase kRandomProgramFaults[] = {
      "begin\n  t := 0;\n  r(5);\n  writeln(t);\nend.\n",
      {},
      "0 0 0\n1 10 -1\n3 300000 3\n5 -5 0\n300005\n"},
+    // A relation as the index of an array over boolean picks its element.
+    {"RelationAsABooleanIndex",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar a: array[boolean] of integer; b: array[boolean] of longint; l: longint;\n"
+     "  i: integer; c: char;\nbegin\n  l := 3; i := -2; c := 'x';\n"
+     "  a[l <= 0] := 1; a[i <= 0] := 2; b[c > 'a'] := 70000; b[not (i > 0)] := b[true] + 1;\n"
+     "  writeln(a[false], ' ', a[true], ' ', b[false], ' ', b[true]);\n  a[l <= 0] := a[i < 0] + 5;\n"
+     "  writeln(a[false], ' ', a[true], ' ', a[l > 0], ' ', a[(i < 0) and (l > 0)]);\nend.\n",
+     {},
+     "1 2 0 70001\n7 2 2 2\n"},
     // Pascal the compiler refused with an error that did not say why.
     {"CharsByTheirCodes",
      Root::kKit,
@@ -1965,7 +1975,7 @@ const RefusedSource kRefusedSources[] = {
     {"NumberIntoAString", "var i: integer; s: string[4];\nbegin s := i; end.\n", 17},
     // A string parameter is the caller's text; its characters are read only.
     {"CharacterOfAStringParameterStored",
-     "var i: integer;\nprocedure p(x: string); begin x[1] := 'a'; end; begin p('abc'); end.\n", 17},
+     "var i: integer;\nprocedure p(const x: string); begin x[1] := 'a'; end; begin p('abc'); end.\n", 78},
     {"LengthOfANumber", "var i: integer;\nbegin i := length(i); end.\n", 17},
     // A join takes texts and char variables only.
     {"NumberJoinedToAString", "var i: integer; s, t: string[4];\nbegin s := s + i; end.\n", 17},
@@ -1974,7 +1984,8 @@ const RefusedSource kRefusedSources[] = {
     // text compared.
     {"StringInASumCompared", "var i: integer; s, t: string[4];\nbegin if s + 1 = t then i := 1; end.\n", 17},
     // Where it is assigned, a string parameter's capacity is not known.
-    {"StringParameterAssigned", "var i: integer;\nprocedure p(s: string); begin s := 'a'; end;\nbegin end.\n", 17},
+    {"StringParameterAssigned", "var i: integer;\nprocedure p(const s: string); begin s := 'a'; end;\nbegin end.\n",
+     78},
     // A record takes a record of its own type only, and is no number.
     {"RecordsOfTwoTypes",
      "type pt = record x: integer; end; ot = record x: integer; end; var p: pt; o: ot;\nbegin p := o; end.\n", 17},
@@ -2060,9 +2071,13 @@ const ErrorLine kErrorLines[] = {
      "Error [5] 45: Library not included: tios (add it to uses)"},
     {"TextTooLongForACharArray", "var a: packed array[1..5] of char;\nbegin\n  a := 'hello!';\nend.\n", 17,
      "Error [5] 17: Wrong datatyp: 'hello!' is longer than a"},
-    {"StoreIntoAStringByValue",
-     "var s: string[9];\nprocedure p(s: string);\nbegin\n  s[1] := 'x';\nend;\nbegin\nend.\n", 17,
-     "Error [6] 17: Wrong datatyp: a string parameter by value is read only here"},
+    {"StoreIntoAConstString",
+     "var s: string[9];\nprocedure p(const s: string);\nbegin\n  s[1] := 'x';\nend;\nbegin\nend.\n", 78,
+     "Error [6] 78: A const or array value parameter takes no assignment: s"},
+    {"StringByValueWrittenInRecursion",
+     "var s: string[9];\nprocedure p(s: string; n: integer);\nbegin\n  s[1] := 'x';\n  if n > 0 then p(s, n - 1);\nend;\n"
+     "begin\nend.\n",
+     17, "Error [6] 17: Wrong datatyp: a string parameter by value is written in a routine that calls itself"},
     {"RoutineNamedTry", "var i: integer;\nprocedure try;\nbegin\nend;\nbegin\nend.\n", 11,
      "Error [4] 11: Wrong procedureentry: try is a word the kit reserves (try ... else)"},
     {"VarStringOfAnotherCapacity",
@@ -2081,8 +2096,8 @@ const ErrorLine kErrorLines[] = {
     {"InlineAsAStatement", "var i: integer;\nbegin\n  inline;\nend.\n", 10,
      "Error [5] 10: Unknown instruction: inline is not supported"},
     {"StoreIntoAStringParameter",
-     "var s: string[9];\nprocedure p(t: string);\nbegin\n  t[1] := 'x';\nend;\nbegin\nend.\n", 17,
-     "Error [6] 17: Wrong datatyp: a string parameter by value is read only here"},
+     "var s: string[9];\nprocedure p(const t: string);\nbegin\n  t[1] := 'x';\nend;\nbegin\nend.\n", 78,
+     "Error [6] 78: A const or array value parameter takes no assignment: t"},
     {"CastOfAReal", "var x: real; i: integer;\nbegin\n  i := integer(x);\nend.\n", 17,
      "Error [5] 17: Wrong datatyp: a real takes trunc or round, not a cast: x"},
     {"UnknownLibrarySymbol", "var i: integer;\nbegin\n  vexcon::WriteNothing(1);\nend.\n", 15,

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -347,6 +349,53 @@ TEST(ToolChain, VexelrunTakesTheProgramFile) {
 }  // namespace
 
 namespace {
+
+// Every library file of the kit as the kernel would take it: the reference
+// library reads it, it exports each routine of the kit's list by its
+// number, and what it imports the kernel can give: tios's entries, and
+// routines of the kit's other library files within their lists (the
+// kernel's only check of a library's version).
+TEST(ToolChain, EveryLibraryFileIsOneTheKernelCanLoad) {
+  struct Case {
+    const char* library;
+    std::set<std::string> imports_from;
+  };
+  const Case cases[] = {
+      {"ffp68343", {}}, {"paslib", {}}, {"vexio", {"tios"}}, {"vexcon", {"vexio"}}, {"grey", {"tios", "vexio"}}};
+  const auto& kit = toolchain::KitLibraries();
+  ASSERT_EQ(std::size(cases), kit.size()) << "a library of the kit without a case here";
+  auto exports_of = [&kit](const std::string& name) -> const std::vector<std::string>* {
+    for (const auto& l : kit) {
+      if (name == l.name) return &l.exports;
+    }
+    return nullptr;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.library);
+    const std::string path = KitDir() + "/LIBS/" + c.library + ".92p";
+    const std::string file = ReadText(path);
+    ASSERT_FALSE(file.empty()) << path;
+    const std::string variable = VariableOf(file);
+    CheckWithTifiles(path, c.library, variable);
+    const decoder::Tables t = decoder::Read(variable);
+    EXPECT_EQ(t.signature, "EXE DLL ");
+    EXPECT_TRUE(t.ends_with_empty_program);
+    EXPECT_EQ(variable.substr(t.name_offset, std::strlen(c.library) + 1), std::string(c.library) + '\0');
+    const std::vector<std::string>* exports = exports_of(c.library);
+    ASSERT_NE(exports, nullptr);
+    ASSERT_EQ(t.exports.size(), exports->size());
+    for (uint32_t offset : t.exports) EXPECT_LT(offset, 26 + t.code.size());
+    std::set<std::string> imported;
+    for (const auto& [library, routines] : t.imports) {
+      imported.insert(library);
+      const size_t count = library == "tios"                ? toolchain::KernelTiosEntries().size()
+                           : exports_of(library) != nullptr ? exports_of(library)->size()
+                                                            : 0;
+      for (const auto& [number, references] : routines) EXPECT_LT(number, count) << library << "@" << number;
+    }
+    EXPECT_EQ(imported, c.imports_from);
+  }
+}
 
 // The kit's library file of real numbers: a kernel library the reference
 // library reads, with its routines by the kit's numbers, which vexelrun

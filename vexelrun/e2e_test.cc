@@ -294,7 +294,9 @@ TEST(CompileAndRun, TheKeyMatrixAndOnTakeTheKeys) {
   // Shift and a letter: both keys down at once.
   o = CompileAndRun("matrix", kMatrixProgram, "--keys 'A{267}'");
   EXPECT_EQ(0, o.run_code) << o.err;
-  o = CompileAndRun("matrix", kMatrixProgram, "--keys 'b'");
+  // The keys run out after a long scan; a time limit far beyond it keeps a
+  // slow machine (or the sanitizers) from ending the run first.
+  o = CompileAndRun("matrix", kMatrixProgram, "--keys 'b' --timeout 120");
   EXPECT_EQ(17, o.run_code);
   EXPECT_NE(o.err.find("the program waits for a key, and the keys of --keys are used up"), std::string::npos) << o.err;
 }

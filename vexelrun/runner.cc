@@ -537,7 +537,10 @@ class LibraryFiles {
     auto found = loaded_.find(library);
     if (found == loaded_.end()) {
       const std::string path = folder_ + "/" + library + ".92p";
-      if (library == "tios" || !dos::FileExists(path)) return run_time_(library, number, address, error);
+      // The files of the libraries that drive the calculator's hardware
+      // (the screen console, keys, grey-scale by interrupt) do not run here
+      // yet: the run time's own routines stand in for them.
+      if (library != "ffp68343" || !dos::FileExists(path)) return run_time_(library, number, address, error);
       std::vector<uint32_t> exports;
       if (!Load(library, path, exports, error)) return false;
       found = loaded_.emplace(library, exports).first;

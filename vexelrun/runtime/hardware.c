@@ -22,7 +22,7 @@ static void Settle(void) {
 /* The interrupt mask (as bits 8 to 10 of the status register) set by the
  * system's trap #1, which gives back the old one: the program runs in user
  * mode and cannot set it itself. */
-static long InterruptMask(long mask) {
+long vx_hw_interrupt_mask(long mask) {
   register long d0 __asm__("d0") = mask;
   __asm__ volatile("trap #1" : "+d"(d0) : : "d1", "d2", "a0", "a1", "memory", "cc");
   return d0;
@@ -31,14 +31,14 @@ static long InterruptMask(long mask) {
 /* The system's own interrupt handlers select rows too: none runs while
  * the matrix is scanned. */
 static void Scan(uint8_t* rows) {
-  long old = InterruptMask(0x0700);
+  long old = vx_hw_interrupt_mask(0x0700);
   for (int row = 0; row < KEY_MATRIX_ROWS; row++) {
     ROW_MASK = (uint16_t)(~(1u << row) & 0x3ffu);
     Settle();
     rows[row] = (uint8_t)~COLUMNS;
   }
   ROW_MASK = 0;
-  InterruptMask(old);
+  vx_hw_interrupt_mask(old);
 }
 
 static long Modifiers(uint8_t row0, long code) {
@@ -87,3 +87,50 @@ void vx_hw_sleep(uint32_t ms) {
 }
 
 uint32_t vx_hw_milliseconds(void) { return waited_ms; }
+
+#ifdef VX_KERNEL
+/* Grey-scale on the TI-92: auto-interrupt 1 (grey_interrupt.S) shows the
+ * planes in turn through the LCD's address port. Its vector lies in the
+ * low memory that the calculator protects from writes while bit 2 of
+ * $600001 is set, so the handler goes in as kernel programs put theirs:
+ * interrupts masked, the protection lifted only for the write. */
+#define PROTECTION (*(volatile uint8_t*)0x600001)
+#define LCD_ADDRESS (*(volatile uint16_t*)0x600010)
+#define UNPROTECTED 0x04
+
+extern void vx_grey_interrupt(void);
+extern void* vx_grey_chain;           /* the handler before ours */
+extern uint16_t vx_grey_addresses[3]; /* the planes' addresses / 8, in the order shown */
+
+/* The vector of auto-interrupt 1 at $64, by instructions of its own: the
+ * compiler takes a pointer that low for a null one. */
+static void* Vector(void) {
+  void* handler;
+  __asm__ volatile("move.l 0x64,%0" : "=a"(handler) : : "memory");
+  return handler;
+}
+
+static void SetVector(void* handler) {
+  PROTECTION &= (uint8_t)~UNPROTECTED;
+  __asm__ volatile("move.l %0,0x64" : : "a"(handler) : "memory");
+  PROTECTION |= UNPROTECTED;
+}
+
+/* Light shown once, dark twice: the dark plane counts double. */
+void vx_hw_grey(const uint8_t* light, const uint8_t* dark, const uint8_t* screen) {
+  long old = vx_hw_interrupt_mask(0x0700);
+  if (light != 0) {
+    vx_grey_addresses[0] = (uint16_t)((uint32_t)light >> 3);
+    vx_grey_addresses[1] = vx_grey_addresses[2] = (uint16_t)((uint32_t)dark >> 3);
+    if (vx_grey_chain == 0) {
+      vx_grey_chain = Vector();
+      SetVector((void*)vx_grey_interrupt);
+    }
+  } else if (vx_grey_chain != 0) {
+    SetVector(vx_grey_chain);
+    vx_grey_chain = 0;
+    LCD_ADDRESS = (uint16_t)((uint32_t)screen >> 3);
+  }
+  vx_hw_interrupt_mask(old);
+}
+#endif

@@ -3,6 +3,14 @@
 | working register around a library routine except where the compiler says
 | so, so every entry here keeps all registers but its result register.
 
+| Built for one of the kernel's library files, a file holds only its own
+| library's part; built for one program, it holds all of them.
+#if !defined(VX_PART_PASLIB) && !defined(VX_PART_VEXCON) && !defined(VX_PART_VEXIO)
+#define VX_PART_PASLIB
+#define VX_PART_VEXCON
+#define VX_PART_VEXIO
+#endif
+
 	.text
 
 #ifndef VX_HARDWARE
@@ -141,6 +149,7 @@ __divsi3:
 	rts
 .endm
 
+#ifdef VX_PART_PASLIB
 | --- paslib ---------------------------------------------------------------
 
 	KEEPING paslib$register_pascal_program, vx_register, "move.l %sp,-(%sp)", "addq.l #4,%sp"
@@ -149,7 +158,9 @@ __divsi3:
 | them, are what a fault inside the try section goes back to.
 	KEEPING paslib$EnableTry, vx_enable_try, "move.l %sp,-(%sp)", "addq.l #4,%sp"
 	KEEPING paslib$DisableTry, vx_disable_try
+#endif
 
+#ifdef VX_PART_VEXCON
 #ifdef VX_HARDWARE
 | --- vexcon: the console is the calculator's screen ------------------------
 | Each entry goes on at the screen console's own, with the stack as it came.
@@ -168,7 +179,7 @@ vexcon$WriteLong:
 	jmp tios$WriteLong
 	.globl vexcon$WriteHex
 vexcon$WriteHex:
-	jmp vx_console_write_hex
+	jmp tios$WriteHex
 	.globl vexcon$WriteReal
 vexcon$WriteReal:
 	jmp tios$WriteReal
@@ -221,7 +232,9 @@ vexcon$WriteRealFixed:
 	KEEPING vexcon$WriteRealFixed, vx_write_fixed_field, "pea 64(%sp)", "addq.l #4,%sp"
 
 #endif
+#endif
 
+#ifdef VX_PART_VEXIO
 | --- tios ------------------------------------------------------------------
 
 	.data
@@ -231,5 +244,6 @@ vexcon$WriteRealFixed:
 tios$Heap:
 	.long vx_handle_table
 	.lcomm vx_handle_table, 1024
+#endif
 
 	.section .note.GNU-stack,"",@progbits

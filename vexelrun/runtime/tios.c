@@ -13,7 +13,14 @@
 
 #ifdef VX_HARDWARE
 #include "hardware.h"
+#ifdef VX_KERNEL
+/* On the TI-92 the kernel's tios::globals is where the LCD memory lies,
+ * which differs between ROM versions. */
+extern uint8_t vx_lcd_memory[] __asm__("tios$globals");
+#define SCREEN vx_lcd_memory
+#else
 #define SCREEN ((uint8_t*)VX_PLUS_SCREEN)
+#endif
 
 static long Service(long number, long a, long b) {
   (void)b;
@@ -25,6 +32,11 @@ static long Service(long number, long a, long b) {
       return 0;
     case VX_SERVICE_MILLISECONDS:
       return (long)vx_hw_milliseconds();
+#ifdef VX_KERNEL
+    case VX_SERVICE_GREY_PLANES:
+      vx_hw_grey((const uint8_t*)a, (const uint8_t*)b, SCREEN);
+      return 0;
+#endif
     default: /* grey-scale: not on this calculator yet */
       return -1;
   }
@@ -46,7 +58,14 @@ static uint8_t* draw_plane = SCREEN;
 
 /* The dark plane of grey-scale; the light one is the screen itself, so
  * that everything drawn before grey-scale was switched on stays light. */
+#ifdef VX_KERNEL
+/* The LCD's address port takes only 8-byte aligned planes, and the kernel
+ * places a library's storage on no such boundary: the plane is aligned
+ * inside its buffer when grey-scale goes on. */
+static uint8_t dark_plane[VX_SCREEN_SIZE + 8] __attribute__((aligned(4)));
+#else
 static uint8_t dark_plane[VX_SCREEN_SIZE] __attribute__((aligned(4)));
+#endif
 uint8_t* grey_light __asm__("grey$Light") = SCREEN;
 uint8_t* grey_dark __asm__("grey$Dark") = dark_plane;
 
@@ -272,7 +291,10 @@ void vx_tios_write_hex(const uint32_t* value) {
 /* --- grey ------------------------------------------------------------------ */
 
 long vx_grey_on(void) {
-  Clear(dark_plane);
+#ifdef VX_KERNEL
+  grey_dark = (uint8_t*)(((uint32_t)dark_plane + 7) & ~(uint32_t)7);
+#endif
+  Clear(grey_dark);
   return Service(VX_SERVICE_GREY_PLANES, (long)grey_light, (long)grey_dark) >= 0;
 }
 

@@ -75,7 +75,7 @@ tios$ReadKey:
 	KEEP_ALL tios$WriteRealField, vx_tios_write_real_field
 	KEEP_ALL tios$WriteRealFixed, vx_tios_write_real_fixed
 	KEEP_ALL tios$ConsoleHome, vx_tios_console_home
-	KEEP_ALL vx_console_write_hex, vx_tios_write_hex
+	KEEP_ALL tios$WriteHex, vx_tios_write_hex
 	KEEP_ALL tios$Wait, vx_tios_wait
 	RESULT tios$Milliseconds, vx_tios_milliseconds
 
