@@ -69,6 +69,10 @@ struct TypeEntry {
   std::string record_type;
   bool bounded = false;
   long low = 0, high = 0;
+  // An enumeration's names by ordinal.
+  std::vector<std::string> names;
+  // The type as the table of variables writes it (the record types: none).
+  std::string description;
 };
 
 // An open loop, for break and continue: the labels they jump to.
@@ -147,6 +151,12 @@ struct Compilation {
   // The right side of the latest calculation as written, for the errors
   // that tell what is wrong with it.
   std::string calculation_text;
+
+  // The table of variables written beside the output, a line per
+  // variable, and the type of the declaration being compiled, as the
+  // table writes it.
+  std::vector<std::string> variable_table;
+  std::string declared_type;
 
   // Serial of the next hidden string constant "_apv_<n>"; starts at 0.
   uint16_t hidden_constants = 0;

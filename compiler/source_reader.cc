@@ -349,7 +349,12 @@ std::string SourceReader::ReadStatement() {
     else_joined_ = false;
   }
   if (!pushed) last_was_end_ = statement == "end";
-  if (rewrite_statement) rewrite_statement(statement);
+  if (rewrite_statement) {
+    written_.assign(statement);
+    rewrite_statement(statement);
+  } else {
+    written_.clear();
+  }
   return statement;
 }
 

@@ -276,6 +276,25 @@ const FeatureCase kStrings[] = {
      "pon cba\n"
      "[yx]2\n",
      ""},
+    // An empty literal shared the storage of the text a write had joined.
+    {"EmptyTextsAndJoinsAsArguments",
+     "program p;\n"
+     "uses vexcon;\n"
+     "var s, t: string;\n"
+     "function dot(s: string): string;\n"
+     "begin\n"
+     "  if length(s) > 0 then s[1] := '*';\n"
+     "  dot := s + '.';\n"
+     "end;\n"
+     "begin\n"
+     "  s := 'abc';\n"
+     "  writeln('s: ' + s + '|');\n"
+     "  t := '';\n"
+     "  writeln('[', t, '][', dot(''), '][', dot(s + s):8, '][', dot(t + 'x' + s), ']');\n"
+     "end.\n",
+     "s: abc|\n"
+     "[][.][ *bcabc.][*abc.]\n",
+     ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Strings, FeatureRun, ::testing::ValuesIn(kStrings), CaseName);

@@ -1176,6 +1176,13 @@ const RunCase kChars[] = {
      "  v := 'It''s';\n  s := 'x';\n  s := s;\n  e := 'abc';\n  take('Hi');\n  writeln('[', t, ']');\nend.\n",
      {{"s", "'x'"}, {"t", "'Hi'"}, {"u", "''"}, {"e", "''"}, {"v", "'It''s'"}},
      "[ab][abcde][abc][X][][Hi]\n"},
+    // A quote written twice in a first value is one quote, as in a literal.
+    {"FirstValueWithAQuote",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar g: string = 'It''s ok'; h: string[4] = 'a''''b';\n"
+     "begin\n  writeln(g, '|', h);\nend.\n",
+     {{"g", "'It''s ok'"}, {"h", "'a''''b'"}},
+     "It's ok|a''b\n"},
     // A string's characters count from 1 and are chars: read, compared,
     // stored, stepped and written as characters; length counts those before
     // the closing zero, of variables, parameters, locals and literals.

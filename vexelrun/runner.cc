@@ -44,6 +44,7 @@
 #include "vexelrun/run_ending.h"
 #include "vexelrun/runtime/services.h"
 #include "vexelrun/translate.h"
+#include "vexelrun/variable_table.h"
 
 namespace vexelrun {
 
@@ -286,13 +287,23 @@ bool Hidden(const std::string& name) {
 void ChooseVariables(const Translation& t, const std::string& base, std::vector<size_t>& report,
                      std::vector<PascalType>& types) {
   std::map<std::string, PascalType> declared;
-  bool have_declarations = dos::FileExists(base + ".pas");
-  if (have_declarations) declared = ReadDeclarations(ReadFile(dos::HostPath(base + ".pas")));
+  // The compiler's table, written after the assembly it belongs to; one
+  // older than the assembly is another program's.
+  const std::string table = base + ".vtab", assembly = base + ".asm";
+  std::error_code e1, e2;
+  const bool table_fits = dos::FileExists(table) && dos::FileExists(assembly) &&
+                          std::filesystem::last_write_time(dos::HostPath(table), e1) >=
+                              std::filesystem::last_write_time(dos::HostPath(assembly), e2) &&
+                          !e1 && !e2;
+  const bool by_label = table_fits && ReadVariableTable(ReadFile(dos::HostPath(table)), declared);
+  bool have_declarations = by_label || dos::FileExists(base + ".pas");
+  if (have_declarations && !by_label) declared = ReadDeclarations(ReadFile(dos::HostPath(base + ".pas")));
   for (size_t i = 0; i < t.data.size(); i++) {
     const DataLabel& d = t.data[i];
     if (Hidden(d.name)) continue;
-    auto found = declared.find(vexelpas::PascalNameOfLabel(d.name));
-    if (have_declarations && found == declared.end()) continue;
+    auto found = declared.find(by_label ? d.name : vexelpas::PascalNameOfLabel(d.name));
+    // A routine's local under a name of its own is shown by neither.
+    if (have_declarations && (found == declared.end() || (by_label && d.name.rfind("_lv", 0) == 0))) continue;
     report.push_back(i);
     types.push_back(have_declarations ? FittingType(found->second, d) : TypeOfStorage(d));
   }

@@ -35,6 +35,6 @@ CI=true bash "$top/tools/run.sh" "$work/b" </dev/null >"$work/second.txt" 2>&1 |
 grep -qx "mine" "$work/second.txt" || fail "the user's hello.pas did not run: $(cat "$work/second.txt")"
 cmp -s "$work/hello.kept" "$work/b/kit/WORK/hello.pas" || fail "hello.pas was changed"
 [ "$(cat "$work/b/kit/WORK/draw.pas")" = "{ my own drawing }" ] || fail "the user's draw.pas was overwritten"
-leftover=$(cd "$work/b/kit/WORK" && ls | grep -vxE 'PREDEF.PAS|hello.pas|hello.asm|draw.pas|draw.png' || true)
+leftover=$(cd "$work/b/kit/WORK" && ls | grep -vxE 'PREDEF.PAS|hello.pas|hello.asm|hello.vtab|draw.pas|draw.png' || true)
 [ -z "$leftover" ] || fail "make run left files in WORK: $leftover"
 echo "make run without a terminal: runs the example, draws draw.png, keeps the user's files: passed"
