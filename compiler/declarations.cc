@@ -330,7 +330,13 @@ void CompileStringDeclaration(Compilation& c, const std::string& statement, cons
   }
   const bool first_value = Contains(After(statement, "string"), "=");
   if (first_value) {
-    std::string value = QuotedValue(c, statement);
+    // A quote is written twice inside the value ('it''s'): the text holds it once.
+    const std::string quoted = QuotedValue(c, statement);
+    std::string value;
+    for (std::size_t k = 0; k < quoted.size(); ++k) {
+      value += quoted[k];
+      if (quoted[k] == '\'' && k + 1 < quoted.size() && quoted[k + 1] == '\'') ++k;
+    }
     if (static_cast<long>(value.size()) > capacity) value.resize(static_cast<std::size_t>(capacity));
     return AddStringVariable(c, name, std::string(1, kDataString) + value, static_cast<int>(capacity), true);
   }
