@@ -141,8 +141,7 @@ std::string LinkerMessages(const std::string& output) {
   return messages.empty() ? output : messages;
 }
 
-ToolResult RunTool(const std::vector<std::string>& args, const BuildLimits& limits, const WorkFolder& work,
-                   const std::string& folder, const std::vector<std::string>& environment) {
+ToolResult RunTool(const std::vector<std::string>& args, const BuildLimits& limits, const WorkFolder& work) {
   ToolResult result;
   process::Child child;
   process::StartOptions start;
@@ -153,8 +152,6 @@ ToolResult RunTool(const std::vector<std::string>& args, const BuildLimits& limi
   start.confine_files = true;
   start.readable = limits.readable;
   start.writable = {work.path()};
-  start.folder = folder;
-  start.extra_env = environment;
   process::StartFailure failure;
   if (!child.Start(args[0], {args.begin() + 1, args.end()}, start, &failure)) return result;
   WatchChild(child.pid());

@@ -67,9 +67,7 @@ BuildLimits LimitsOf(const RunOptions& options);
 
 // Runs a tool of the build in the work folder, held to the build's bounds
 // and to the files it needs, and collects what it writes.
-// It starts in `folder` (empty: the caller's), with `environment` added.
-ToolResult RunTool(const std::vector<std::string>& args, const BuildLimits& limits, const WorkFolder& work,
-                   const std::string& folder = "", const std::vector<std::string>& environment = {});
+ToolResult RunTool(const std::vector<std::string>& args, const BuildLimits& limits, const WorkFolder& work);
 
 // Says why a tool of the build was stopped at a bound; false when it was not.
 bool ToolStopped(const ToolResult& tool, const char* what, const RunOptions& options, std::FILE* err);

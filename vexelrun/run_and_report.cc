@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -14,6 +15,7 @@
 #include "compiler/safe_names.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/process.h"
 #include "platform/raw_terminal.h"
 #include "vexelrun/build_step.h"
 #include "vexelrun/calculator_screen.h"
@@ -54,14 +56,18 @@ bool VariableTableOf(const RunOptions& options, const BuildLimits& limits, const
   std::filesystem::create_directory(folder, made);
   if (made) return false;
   WriteFile(folder + "/program.pas", ReadFile(dos::HostPath(base + ".pas")));
-  // The compiler reads its kit's folders and writes the work folder only.
+  // The kit's own compiler, of the kit it belongs to, as when vexelrun
+  // compiles a changed source; the run's time bounds it.
   const std::string bin = compiler.substr(0, compiler.rfind('/'));
-  const std::string kit = bin.substr(0, bin.rfind('/'));
-  BuildLimits compiling = limits;
-  compiling.readable.push_back(kit);
-  const ToolResult compiled = RunTool({compiler, "program"}, compiling, work, folder, {"VEXELPAS=" + kit});
+  process::StartOptions start;
+  start.folder = folder;
+  start.extra_env = {"VEXELPAS=" + bin.substr(0, bin.rfind('/'))};
+  process::RunLimits bounds;
+  bounds.seconds =
+      std::max(0.001, std::chrono::duration<double>(limits.deadline - std::chrono::steady_clock::now()).count());
+  const process::RunOutcome compiled = process::Run(compiler, {"program"}, bounds, start);
   const std::string written = folder + "/program.vtab";
-  return compiled.status == 0 && std::filesystem::exists(written, made) &&
+  return compiled.started && compiled.code == 0 && std::filesystem::exists(written, made) &&
          ReadVariableTable(ReadFile(written), declared);
 }
 
