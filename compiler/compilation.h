@@ -145,6 +145,12 @@ struct Compilation {
   // that tell what is wrong with it.
   std::string calculation_text;
 
+  // A calculation that ran out of registers is compiled again, keeping the
+  // values of its unfinished parts on the system stack where registers
+  // run short; its warnings were given the first time.
+  bool making_room = false;
+  bool warnings_given = false;
+
   // Serial of the next hidden string constant "_apv_<n>"; starts at 0.
   uint16_t hidden_constants = 0;
 

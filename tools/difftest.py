@@ -169,6 +169,9 @@ class Generator:
         rnd.shuffle(self.names)
         self.big = None  # an array past 32 KB: (name, type, lo, hi)
         self.big_touched = set()
+        # assignments deeper than the registers reach, a few per program
+        # (more would take the code past the 32 KB it may have)
+        self.deep_left = 3
 
     def name(self, default, p=0.3):
         """A special name (once per program) or the default one."""
@@ -607,7 +610,13 @@ class Generator:
             args = self.arguments(scope, f, 1)
             if args is not None and not any(a.strip() == target for a in args.split(',')):
                 return '%s := %s(%s)' % (target, f.name, args)
-        return '%s := %s' % (target, self.value(scope, ty, r.randint(1, 3)).text)
+        # now and then one deeper than the registers reach: the values of
+        # its unfinished parts wait on the system stack
+        depth = r.randint(1, 3)
+        if self.deep_left > 0 and r.random() < 0.1:
+            self.deep_left -= 1
+            depth = r.randint(4, 5)
+        return '%s := %s' % (target, self.value(scope, ty, depth).text)
 
     def block(self, scope, n, depth, indent):
         stmts = [self.statement(scope, depth, indent + '  ') for _ in range(n)]
