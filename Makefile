@@ -2,6 +2,9 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
+# The build's own make runs below this one: without this flag each of its
+# steps would add "Entering directory" lines to what the user reads.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: all deps build compiler run test bench fuzz clean
 

@@ -85,8 +85,14 @@ void AsmWriter::EmitLine(std::string_view line) {
 }
 
 void AsmWriter::EmitLine(std::initializer_list<std::string_view> parts) {
-  joined_.clear();
-  for (std::string_view part : parts) joined_ += part;
+  // The parts are short (a mnemonic, ".", a size letter, an operand):
+  // copied by hand into the line's room, not appended one call each.
+  std::size_t size = 0;
+  for (std::string_view part : parts) size += part.size();
+  joined_.resize(size);
+  char* out = joined_.data();
+  for (std::string_view part : parts)
+    for (const char ch : part) *out++ = ch;
   EmitLine(joined_);
 }
 

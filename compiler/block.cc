@@ -155,8 +155,18 @@ void SetResultType(Compilation& c, ProcedureEntry& entry, const std::string& typ
   if (take(type_text)) return;
   // A subrange, or a type section's name of one, is of its type word.
   if (take(SubrangeTypeWord(c, ExpandTypeText(c, type_text)))) return;
-  if (type_text == "string" || type_text.rfind("string[", 0) == 0)
-    ReportError(c, kErrWrongType, "functions returning strings are not supported");
+  if (const std::string text = Trim(ExpandTypeText(c, type_text)); text == "string" || text.rfind("string[", 0) == 0) {
+    // The text lives in storage of the function's own; the caller's slot
+    // gets its address.
+    long capacity = kMaxStringCapacity;
+    if (text != "string" &&
+        (!ParseDecimal(Trim(Between(text, "[", "]")), &capacity) || capacity < 1 || capacity > kMaxStringCapacity))
+      ReportError(c, kErrWrongType, "no result type " + type_text);
+    HiddenText(c, TextResultName(entry.name.str()), static_cast<int>(capacity));
+    entry.result_type = kTypeString;
+    entry.result_bytes = 4;
+    return;
+  }
   // Refused types name themselves; anything else is no result type.
   RecordList scratch;
   ParseParamList(c, "(r: " + type_text + ");", scratch);
@@ -233,6 +243,14 @@ void CompileRoutineHeading(Compilation& c, const std::string& full, const std::s
   c.block.frame_bytes = 0;
   c.block.next_frame_record = static_cast<uint16_t>(kParameterBase + k);
   EmitAll(c, {kSaveAll, Instr("move.l", "a6,a5"), ""});
+  if (function && entry.result_type == kTypeString) {
+    // `result` names the text; the name alone is the function's as a
+    // destination only.
+    const std::string text = TextResultName(name);
+    EmitAll(c, {Instr("lea", text + ",a0"), Instr("move.l", "a0," + IntToStr(c.block.parameter_bytes) + "(a5)"), ""});
+    c.scoped_locals.emplace_back("result", text);
+    if (!c.reader.rewrite_statement) c.reader.rewrite_statement = [&c](std::string& s) { RewriteWithConstants(c, s); };
+  }
   c.block.inside_procedure = true;
   ++c.tables.procedure_count;
   if (function) ++c.tables.function_count;

@@ -95,10 +95,16 @@ void WriteValue(Compilation& c, const std::string& routine, const std::string& v
   Call(c, routine + "Field", value + "," + field.widths[0]);
 }
 
-// A text joined with "+" ("'x: ' + s"): write takes its parts one by one.
+// A call of the program's own function that gives a string.
+bool IsTextCall(const Compilation& c, std::string_view argument) {
+  const int f = CalledFunction(c, argument);
+  return f >= 0 && c.tables.procedures[static_cast<std::size_t>(f)].result_type == kTypeString;
+}
+
+// A text joined with "+" ("'x: ' + s").
 bool IsTextJoin(const Compilation& c, std::string_view argument) {
   int depth = 0;
-  bool joined = false, text = false;
+  bool joined = false, text = false, chars = true;
   std::size_t start = 0;
   for (std::size_t i = 0; i <= argument.size(); i = i < argument.size() ? StepOver(argument, i) : i + 1) {
     const char ch = i < argument.size() ? argument[i] : '+';
@@ -107,11 +113,14 @@ bool IsTextJoin(const Compilation& c, std::string_view argument) {
     if (ch != '+' || depth != 0) continue;
     const std::string_view part = TrimmedView(argument.substr(start, i - start));
     const VarRecord* v = c.tables.FindVariable(part);
-    if ((part.size() > 3 && part.front() == '\'') || (v != nullptr && v->type == kTypeString)) text = true;
+    if ((part.size() > 3 && part.front() == '\'') || (v != nullptr && v->type == kTypeString) || IsTextCall(c, part))
+      text = true;
+    // Chars joined are a text too ('a' + #9 + 'b'), as in Pascal.
+    chars = chars && !part.empty() && (part.front() == '\'' || part.rfind("chr(", 0) == 0);
     joined = joined || i < argument.size();
     start = i + 1;
   }
-  return joined && text;
+  return joined && (text || chars);
 }
 
 // write and writeln: each argument through the console library, by its
@@ -132,6 +141,14 @@ void CompileWrite(Compilation& c, const std::vector<std::string>& arguments, boo
     if (whole.empty()) ReportError(c, kErrUnknownVariable, "an argument is missing");
     const Field field = SplitField(c, whole);
     const std::string& argument = field.value;
+    // A join, or a string function's text, is made whole first: a field
+    // width is the whole text's.
+    if (IsTextJoin(c, argument) || IsTextCall(c, argument)) {
+      const std::string text = HiddenText(c, "_wt_text", kMaxStringCapacity);
+      CompileCalculation(c, text + ":=" + argument + ";");
+      WriteValue(c, "WriteStr", text, field);
+      continue;
+    }
     if (argument.front() == '\'' && argument.back() == '\'' && argument.size() >= 2) {
       WriteValue(c, "WriteStr", argument, field);
       continue;
@@ -173,8 +190,6 @@ void CompileWrite(Compilation& c, const std::vector<std::string>& arguments, boo
     }
     // A real literal is the real that Pascal writes: alone, a calculation
     // would take it for an integer.
-    if (IsTextJoin(c, argument))
-      ReportError(c, kErrUnknownElement, "write takes the parts of a text one by one: write('x: ', s)");
     const bool real_literal = Contains(argument, ".") && IsNumberText(c, argument);
     const uint8_t type = real_literal ? uint8_t{kTypeReal} : CalculationType(c, argument);
     if (type == kTypeReal) {

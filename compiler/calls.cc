@@ -1,5 +1,6 @@
 #include "compiler/calls.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "compiler/builtins.h"
@@ -54,9 +55,92 @@ void PushNumber(Compilation& c, const std::string& literal, uint8_t parameter) {
 }
 
 // An argument of a string parameter: the address of the text.
-void PushText(Compilation& c, std::string argument, uint8_t parameter) {
+// The routine compiled now, or -1 in the main part.
+int CurrentRoutine(const Compilation& c) {
+  return c.block.inside_procedure ? static_cast<int>(c.tables.procedure_count) - 1 : -1;
+}
+
+void NoteCall(Compilation& c, int callee) { c.routine_calls.emplace_back(CurrentRoutine(c), callee); }
+
+// Whether routine `from` calls `target` itself or through other routines.
+bool Reaches(const Compilation& c, int from, int target) {
+  std::vector<int> open = {from}, seen;
+  while (!open.empty()) {
+    const int r = open.back();
+    open.pop_back();
+    if (std::find(seen.begin(), seen.end(), r) != seen.end()) continue;
+    seen.push_back(r);
+    for (const auto& [caller, callee] : c.routine_calls) {
+      if (caller != r) continue;
+      if (callee == target) return true;
+      open.push_back(callee);
+    }
+  }
+  return false;
+}
+
+// The characters the string `argument` holds: a string parameter's type's,
+// a variable's capacity; 0 when not known.
+int ArgumentCapacity(Compilation& c, const std::string& argument, const VarRecord& variable) {
+  if (Contains(OperandAddress(c, argument), "(a5)")) return variable.text_by_var ? variable.text_capacity : 0;
+  const DataEntry* entry = nullptr;
+  for (int k = 0; k < c.tables.data_count; ++k)
+    if (c.tables.data[static_cast<std::size_t>(k)].name == argument)
+      entry = &c.tables.data[static_cast<std::size_t>(k)];
+  return entry == nullptr || entry->name.str().rfind("_apv_", 0) == 0 ? 0 : entry->capacity;
+}
+
+// A "+" outside quotes and brackets.
+bool IsJoin(std::string_view argument) {
+  int depth = 0;
+  for (std::size_t i = 0; i < argument.size(); i = StepOver(argument, i)) {
+    if (argument[i] == '(' || argument[i] == '[') ++depth;
+    if (argument[i] == ')' || argument[i] == ']') --depth;
+    if (argument[i] == '+' && depth == 0) return true;
+  }
+  return false;
+}
+
+// A string parameter by value that the routine writes: the argument's
+// text copied into storage of that parameter's own, whose address is
+// passed. (The routine does not call itself, so one copy is all it needs.)
+void PushTextCopy(Compilation& c, const std::string& argument, const VarRecord& parameter, int routine) {
+  const std::string copy = "_sc" + IntToStr(routine) + "_" + parameter.name.str();
+  if (copy.size() > decltype(VarRecord::name)::kCapacity) ReportError(c, kErrIllegalVariableDefinition, copy);
+  HiddenText(c, copy, parameter.text_capacity);
+  CompileCalculation(c, copy + ":=" + argument + ";");
+  c.writer.EmitLine(Instr("lea", copy + ",a3"));
+  Push(c, 'l', "a3");
+}
+
+void PushText(Compilation& c, std::string argument, const VarRecord& parameter, int routine) {
   if (!argument.empty() && argument[0] == '@') argument.erase(0, 1);
+  if (const int f = CalledFunction(c, argument);
+      f >= 0 && c.tables.procedures[static_cast<std::size_t>(f)].result_type == kTypeString && !parameter.text_by_var) {
+    // The text stays in the function's storage while the routine runs: a
+    // routine that calls the function again would see it change.
+    if (routine == f || routine == CurrentRoutine(c) || Reaches(c, routine, f))
+      ReportError(c, kErrWrongArgument, argument + " is passed in storage that the routine called changes");
+    CompileFunctionCall(c, f, argument, "a3");
+    Push(c, 'l', "a3");
+    return;
+  }
+  // A join by value ("s + ' '") is made whole in that storage too, where
+  // the routine does not call itself.
+  const std::string& callee = c.tables.procedures[static_cast<std::size_t>(routine)].name.str();
+  const bool join =
+      !parameter.text_by_var && IsJoin(argument) &&
+      std::find(c.recursive_procedures.begin(), c.recursive_procedures.end(), callee) == c.recursive_procedures.end();
+  if (parameter.text_copied || join) return PushTextCopy(c, argument, parameter, routine);
   const VarRecord* variable = c.tables.FindVariable(argument);
+  // A routine that assigns a whole text to its var parameter writes as
+  // many characters as the parameter's type holds: the argument must hold
+  // them too, as Pascal's strict var strings have it.
+  if (variable != nullptr && parameter.text_by_var && parameter.text_assigned &&
+      ArgumentCapacity(c, argument, *variable) != parameter.text_capacity)
+    ReportError(c, kErrWrongArgument,
+                argument + " must be a string of " + IntToStr(parameter.text_capacity) + " characters (var " +
+                    parameter.name.str() + ")");
   if (variable == nullptr || !IsTextType(variable->type)) ReportError(c, kErrWrongArgument);
   const std::string operand = OperandAddress(c, argument);
   if (Contains(operand, "(a5)")) {
@@ -64,7 +148,7 @@ void PushText(Compilation& c, std::string argument, uint8_t parameter) {
     Push(c, 'l', operand);
     return;
   }
-  const bool pc_relative = variable->type == kTypeString && parameter == kTypeString;
+  const bool pc_relative = variable->type == kTypeString && parameter.type == kTypeString;
   c.writer.EmitLine(Instr("lea", operand + (pc_relative ? "(PC)" : "") + ",a3"));
   Push(c, 'l', "a3");
 }
@@ -131,7 +215,7 @@ void PushChar(Compilation& c, const std::string& argument) {
   CompileCalculation(c, "-(a6):=" + argument + ";");
 }
 
-void PushArgument(Compilation& c, std::string argument, const VarRecord& parameter) {
+void PushArgument(Compilation& c, std::string argument, const VarRecord& parameter, int routine) {
   if (parameter.by_address) {
     PushAddress(c, Trim(argument), parameter);
     return;
@@ -145,7 +229,7 @@ void PushArgument(Compilation& c, std::string argument, const VarRecord& paramet
     argument = word == "true" ? "1" : "0";
   const bool literal = TakeStringLiteral(c, argument);
   if (IsTextType(p)) {
-    PushText(c, argument, p);
+    PushText(c, argument, parameter, routine);
     return;
   }
   if (literal || !(IsWordType(p) || IsLongType(p) || p == kTypeReal)) ReportError(c, kErrWrongArgument);
@@ -259,7 +343,9 @@ void PushArguments(Compilation& c, const ProcedureEntry& entry, std::string_view
   // it read and remove bytes that were never pushed.
   if (arguments.size() > count) ReportError(c, kErrTooManyArguments);
   if (arguments.size() < count) ReportError(c, kErrTooFewArguments);
-  for (std::size_t k = 0; k < count; ++k) PushArgument(c, arguments[k], parameters[k]);
+  const int routine = static_cast<int>(&entry - c.tables.procedures.data());
+  for (std::size_t k = 0; k < count; ++k) PushArgument(c, arguments[k], parameters[k], routine);
+  NoteCall(c, routine);
 }
 
 // The caller keeps the slot of a function's value above its arguments.
@@ -283,6 +369,9 @@ int CalledFunction(const Compilation& c, std::string_view text) {
 
 uint8_t CompileFunctionCall(Compilation& c, int index, std::string_view text, const std::string& into) {
   const ProcedureEntry& entry = c.tables.procedures[static_cast<std::size_t>(index)];
+  // A string function's value is its text's address, for texts alone.
+  if (entry.result_type == kTypeString && into != "a0" && into != "a3")
+    ReportError(c, kErrWrongOperandType, entry.name.str() + " gives a string, no number");
   c.writer.EmitLine("; Calling an own function");
   // a6 is not saved: the value waits at its top after the registers are
   // back, and is moved from there to wherever it is wanted.

@@ -69,6 +69,10 @@ struct TypeEntry {
   std::string record_type;
   bool bounded = false;
   long low = 0, high = 0;
+  // An enumeration's names by ordinal.
+  std::vector<std::string> names;
+  // The type as the table of variables writes it (the record types: none).
+  std::string description;
 };
 
 // An open loop, for break and continue: the labels they jump to.
@@ -113,6 +117,9 @@ struct Compilation {
   // Declared constants: names and the literals that replace them.
   std::vector<std::pair<std::string, std::string>> constants;
   std::vector<TypeEntry> types;
+  // Calls between the program's routines (caller, callee; -1 the main
+  // part), for the storage a string function's text is passed in.
+  std::vector<std::pair<int, int>> routine_calls;
   // A real type of another name was met (one warning says so).
   bool real_alias_warned = false;
   std::vector<LoopEntry> loops;
@@ -150,6 +157,11 @@ struct Compilation {
   // run short; its warnings were given the first time.
   bool making_room = false;
   bool warnings_given = false;
+  // The table of variables written beside the output, a line per
+  // variable, and the type of the declaration being compiled, as the
+  // table writes it.
+  std::vector<std::string> variable_table;
+  std::string declared_type;
 
   // Serial of the next hidden string constant "_apv_<n>"; starts at 0.
   uint16_t hidden_constants = 0;

@@ -7,6 +7,7 @@
 
 #include "compiler/compilation.h"
 #include "compiler/declarations.h"
+#include "compiler/expression.h"
 #include "compiler/tokens.h"
 
 namespace vexelpas {
@@ -151,6 +152,7 @@ class Evaluator {
     if (Word("true")) return Integer(1);
     if (Word("false") || Word("nil")) return Integer(0);
     if (ch == '\'') return Quoted();
+    if (IsNameChar(ch) && !(ch >= '0' && ch <= '9')) return Function();
     if (ch == '#') {
       ++at_;
       Value code = Number();
@@ -161,6 +163,71 @@ class Evaluator {
       return v;
     }
     return Number();
+  }
+
+  // A standard function of constants: ord, chr, succ, pred, abs, sqr,
+  // odd, length of values, high, low and sizeof of a type or variable.
+  Value Function() {
+    const std::size_t start = at_;
+    while (at_ < t_.size() && IsNameChar(t_[at_])) ++at_;
+    const std::string name(t_.substr(start, at_ - start));
+    if (!Symbol('(')) Fail();
+    if (name == "high" || name == "low" || name == "sizeof") {
+      const std::size_t close = t_.find(')', at_);
+      if (close == std::string_view::npos) Fail();
+      const std::string argument = Trim(t_.substr(at_, close - at_));
+      at_ = close + 1;
+      if (name == "sizeof") return Integer(SizeOf(argument));
+      const std::string bound = BoundLiteral(c_, argument, name == "high");
+      return Evaluator(c_, bound).Whole();
+    }
+    Value v = Simple();
+    if (!Symbol(')')) Fail();
+    const bool one_char = v.kind == Value::kText && v.text.size() == 1;
+    const int64_t code = one_char ? static_cast<unsigned char>(v.text[0]) : 0;
+    if (name == "ord" && one_char) return Integer(code);
+    if (name == "ord") return Integer(Whole(v));
+    if (name == "length" && v.kind == Value::kText) return Integer(static_cast<int64_t>(v.text.size()));
+    if ((name == "succ" || name == "pred") && one_char) return Char(code + (name == "succ" ? 1 : -1));
+    if (name == "succ" || name == "pred") return Integer(Whole(v) + (name == "succ" ? 1 : -1));
+    if (name == "chr") return Char(Whole(v));
+    if (name == "odd") return Integer(Whole(v) & 1);
+    if (name == "abs" || name == "sqr") {
+      v = NeedNumber(v);
+      if (name == "sqr") return IsInteger(v) ? Checked(Integer(v.integer * v.integer)) : Real(v.real * v.real);
+      return IsInteger(v) ? Integer(v.integer < 0 ? -v.integer : v.integer) : Real(std::fabs(v.real));
+    }
+    Fail();
+  }
+
+  Value Char(int64_t code) {
+    if (code < 0 || code > 255) Fail();
+    Value v;
+    v.kind = Value::kText;
+    v.text = std::string(1, static_cast<char>(code));
+    return v;
+  }
+
+  // The bytes the kit stores a type or variable in (a byte and a boolean
+  // are words here, a real is the calculator's 4-byte one).
+  int64_t SizeOf(const std::string& name) {
+    static constexpr std::pair<const char*, int> kSizes[] = {
+        {"integer", 2}, {"word", 2}, {"byte", 2}, {"boolean", 2},  {"longint", 4},
+        {"pointer", 4}, {"real", 4}, {"char", 1}, {"string", 256},
+    };
+    for (const auto& [word, size] : kSizes)
+      if (name == word) return size;
+    if (const VarRecord* v = c_.tables.FindVariable(name); v != nullptr) {
+      if (IsArrayType(v->type)) return v->array_size;
+      if (v->type == kTypeChar) return 1;
+      if (v->type == kTypeInteger || v->type == kTypeWord) return 2;
+      if (v->type == kTypeLongint || v->type == kTypeReal || v->type == kTypePointer) return 4;
+    }
+    if (const int r = c_.tables.FindRecord(name); r >= 0)
+      return c_.tables.records[static_cast<std::size_t>(r)].total_size;
+    for (const TypeEntry& t : c_.types)
+      if (t.name == name && !t.record && t.text != name) return SizeOf(Trim(t.text));
+    Fail();
   }
 
   Value Quoted() {

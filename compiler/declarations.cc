@@ -4,6 +4,7 @@
 
 #include "compiler/compilation.h"
 #include "compiler/constants.h"
+#include "compiler/declaration_table.h"
 #include "compiler/literals.h"
 #include "compiler/operand.h"
 #include "compiler/tokens.h"
@@ -68,6 +69,19 @@ std::string JoinBrackets(std::string_view text) {
   return out;
 }
 
+// A bound written as a number or as a constant expression ("n - 1").
+bool ConstantBound(Compilation& c, const std::string& text, long* value) {
+  if (ParseDecimal(text, value)) return true;
+  std::string v;
+  try {
+    v = EvaluateConstant(c, text);
+  } catch (const CompileError&) {
+    return false;
+  }
+  if (v.size() > 2 && v.front() == '(' && v.back() == ')') v = v.substr(1, v.size() - 2);
+  return ParseDecimal(v, value);
+}
+
 // "array[1..3,1..4] of integer": the size in bytes and the index formula.
 void ParseArray(Compilation& c, const std::string& type_text, ParsedType& type) {
   std::string dims = Between(type_text, "[", "]");
@@ -86,6 +100,8 @@ void ParseArray(Compilation& c, const std::string& type_text, ParsedType& type) 
     auto evaluate = [&c, &dim](std::string& bound) {
       try {
         bound = EvaluateConstant(c, bound);
+        // A negative value comes bracketed.
+        if (bound.size() > 2 && bound.front() == '(' && bound.back() == ')') bound = bound.substr(1, bound.size() - 2);
       } catch (const CompileError&) {
         ReportError(c, kErrWrongArrayDefinition, "bounds " + dim + " are no constants");
       }
@@ -295,6 +311,9 @@ void AddStringVariable(Compilation& c, const std::string& name, std::string_view
   DataEntry& entry = c.tables.data[c.tables.data_count - 1u];
   entry.capacity = static_cast<uint16_t>(capacity < 0 ? static_cast<int>(data_text.size()) - 1 : capacity);
   entry.first_value = first_value;
+  // A string holds its capacity's characters and a zero.
+  const bool file = !data_text.empty() && data_text[0] == kDataFile;
+  RecordVariable(c, name, file ? 0u : entry.capacity + 1u, c.declared_type);
 }
 
 // "s: string[10]", "s: string", "s: string = 'abc'", "s: string[10] = 'ab'":
@@ -311,7 +330,13 @@ void CompileStringDeclaration(Compilation& c, const std::string& statement, cons
   }
   const bool first_value = Contains(After(statement, "string"), "=");
   if (first_value) {
-    std::string value = QuotedValue(c, statement);
+    // A quote is written twice inside the value ('it''s'): the text holds it once.
+    const std::string quoted = QuotedValue(c, statement);
+    std::string value;
+    for (std::size_t k = 0; k < quoted.size(); ++k) {
+      value += quoted[k];
+      if (quoted[k] == '\'' && k + 1 < quoted.size() && quoted[k + 1] == '\'') ++k;
+    }
     if (static_cast<long>(value.size()) > capacity) value.resize(static_cast<std::size_t>(capacity));
     return AddStringVariable(c, name, std::string(1, kDataString) + value, static_cast<int>(capacity), true);
   }
@@ -328,8 +353,11 @@ void CompileStringDeclaration(Compilation& c, const std::string& statement, cons
 
 // <name>: record  |  <name>: array[<n>] of record
 // followed by field declarations and "end;".
-void CompileRecord(Compilation& c, const std::string& statement, const std::vector<std::string>* stored = nullptr,
-                   long stored_count = 0) {
+// Returns the fields' types as the table of variables writes them; enters
+// the record there unless `of_type` (whose caller knows its bounds).
+std::vector<std::string> CompileRecord(Compilation& c, const std::string& statement,
+                                       const std::vector<std::string>* stored = nullptr, long stored_count = 0,
+                                       bool of_type = false) {
   int slot = -1;
   for (int i = 0; i < kMaxRecordEntries - 1; ++i) {
     if (c.tables.records[static_cast<std::size_t>(i)].name.empty()) {
@@ -354,6 +382,7 @@ void CompileRecord(Compilation& c, const std::string& statement, const std::vect
   // than a byte after an odd number of bytes of chars starts one byte on,
   // and so does each element of a record array that holds such a field.
   bool has_wide_field = false;
+  std::vector<std::string> field_types;
   for (std::size_t next = 0;; ++next) {
     // The fields of a record type were read with its declaration.
     const std::string field = stored != nullptr ? (next < stored->size() ? (*stored)[next] : std::string("end;"))
@@ -362,8 +391,10 @@ void CompileRecord(Compilation& c, const std::string& statement, const std::vect
     if (field == kEndOfInput) ReportError(c, kErrEndNotFound);
     RecordList scratch;
     ParseParamList(c, "(" + field.substr(0, field.empty() ? 0 : field.size() - 1) + ");", scratch);
+    const std::string field_type = DescribeType(c, After(field, ":"));
     for (const VarRecord& record : scratch) {
       if (record.name == kEndMark) break;
+      field_types.push_back(field_type);
       if (fields >= kMaxRecordFields) ReportError(c, kErrTooManyFields);
       if (record.type != kTypeChar && record.type != kTypeArrayOfChar) {
         has_wide_field = true;
@@ -386,13 +417,18 @@ void CompileRecord(Compilation& c, const std::string& statement, const std::vect
   entry.field_count = fields;
   entry.element_size = static_cast<uint16_t>(offset);
   entry.total_size = static_cast<uint16_t>(total);
+  if (!of_type) RecordRecordVariable(c, entry, field_types.data(), 0, count);
+  return field_types;
 }
 
 // "p: record", "ps: array[9] of record" or "p, q: record", its fields
 // following: the names of one declaration share its record type.
 void CompileInlineRecords(Compilation& c, const std::string& statement) {
   std::string names = Trim(Before(statement, ":"));
-  if (!Contains(names, ",")) return CompileRecord(c, statement);
+  if (!Contains(names, ",")) {
+    CompileRecord(c, statement);
+    return;
+  }
   std::vector<std::string> fields;
   for (;;) {
     const std::string field = Trim(c.reader.ReadStatement());
@@ -514,7 +550,8 @@ bool CompileRecordOfType(Compilation& c, const std::string& statement) {
   if (array) {
     type_name = Trim(After(type_text, " of "));
     const std::string dims = ExpandTypeText(c, "array[" + Between(type_text, "[", "]") + "] of integer");
-    if (!ParseDecimal(Trim(Between(dims, "[", "..")), &low) || !ParseDecimal(Trim(Between(dims, "..", "]")), &count))
+    if (!ConstantBound(c, Trim(Between(dims, "[", "..")), &low) ||
+        !ConstantBound(c, Trim(Between(dims, "..", "]")), &count))
       return false;
   }
   const TypeEntry* type = FindType(c, type_name);
@@ -525,10 +562,11 @@ bool CompileRecordOfType(Compilation& c, const std::string& statement) {
   std::string names = Trim(Before(statement, ":"));
   for (;;) {
     const std::string name = Trim(Before(names, ","));
-    CompileRecord(c, name + ": record", &type->fields, count);
+    const std::vector<std::string> field_types = CompileRecord(c, name + ": record", &type->fields, count, true);
     RecordEntry& entry = c.tables.records[static_cast<std::size_t>(c.tables.FindRecord(name))];
     entry.type = type->record_type;
     entry.array = array;
+    RecordRecordVariable(c, entry, field_types.data(), low, count);
     if (!Contains(names, ",")) break;
     names = After(names, ",");
   }
@@ -537,7 +575,18 @@ bool CompileRecordOfType(Compilation& c, const std::string& statement) {
 
 // One declaration statement of a var section.
 void CompileDeclaration(Compilation& c, const std::string& written) {
-  const std::string statement = JoinBrackets(written);
+  std::string statement = JoinBrackets(written);
+  // A type section's name of a string type declares a string of that type.
+  if (const std::size_t colon = statement.find(':'); colon != std::string::npos && !c.types.empty()) {
+    std::string type_text = statement.substr(colon + 1);
+    const std::size_t end = type_text.find_first_of("=;");
+    const std::string tail = end == std::string::npos ? std::string() : type_text.substr(end);
+    type_text = Trim(type_text.substr(0, end));
+    const TypeEntry* named = FindType(c, type_text);
+    if (named != nullptr && !named->record && named->text.rfind("string", 0) == 0)
+      statement = statement.substr(0, colon + 1) + " " + named->text + tail;
+  }
+  c.declared_type = DescribeDeclaration(c, statement);
   // The section's words count only as words of their own, so a variable
   // named "mystring" or "recordcount" is an ordinary declaration.
   const bool is_string = HasKeyword(statement, "string");
@@ -556,6 +605,8 @@ void CompileDeclaration(Compilation& c, const std::string& written) {
     if (Contains(statement, ":") && !Contains(statement, "=") && (enumeration || subrange)) {
       const std::string name = "_anon" + IntToStr(static_cast<long>(c.types.size()));
       DeclareType(c, name, type_text);
+      // Bounds named by an enumeration's names are read as written.
+      if (subrange) c.types.back().description = DescribeType(c, WrittenText(c, statement, ":"));
       return CompileDeclaration(c, Trim(Before(statement, ":")) + ": " + name + ";");
     }
     if (CompileRecordOfType(c, statement)) return;
@@ -586,6 +637,23 @@ void CompileDeclaration(Compilation& c, const std::string& written) {
 }
 
 }  // namespace
+
+int TextCapacity(Compilation& c, const std::string& type_text) {
+  long capacity = kMaxStringCapacity;
+  const std::size_t bracket = type_text.find("string[");
+  if (bracket == std::string::npos) return static_cast<int>(capacity);
+  if (!ParseDecimal(Trim(Between(type_text.substr(bracket), "[", "]")), &capacity) || capacity < 1 ||
+      capacity > kMaxStringCapacity)
+    ReportError(c, kErrWrongType, "no string type " + type_text);
+  return static_cast<int>(capacity);
+}
+
+// A string parameter: always its text's address; var or not, and the
+// characters its type holds.
+void MarkTextParameter(Compilation& c, VarRecord& record, bool by_var, const std::string& type_text) {
+  record.text_by_var = by_var;
+  record.text_capacity = static_cast<uint16_t>(TextCapacity(c, type_text));
+}
 
 void ParseParamList(Compilation& c, std::string_view text, RecordList& records, bool parameters) {
   if (!Contains(text, "(")) ReportError(c, kErrWrongProcedure);
@@ -645,6 +713,7 @@ void ParseParamList(Compilation& c, std::string_view text, RecordList& records, 
         record.read_only = by_const || (by_address && !by_var);
         record.open_array = open;
         record.low_byte = char_word;
+        if (parameters && type.code == kTypeString) MarkTextParameter(c, record, by_var, type_text);
         sizes[i] = type.size;
         for (int j = 0; j <= i; ++j) records[static_cast<std::size_t>(j)].accumulated_size += type.size;
         uint16_t later = 0;
@@ -670,6 +739,7 @@ void CompileVarSection(Compilation& c, std::string_view statement) {
   std::string declaration = Trim(statement);
   for (;;) {
     CompileDeclaration(c, declaration);
+    c.declared_type.clear();
     std::string next = Trim(c.reader.ReadStatement());
     if (next == "end;") return;
     if (next == "begin" || HasKeyword(next, "procedure ") || FindKeyword(next, "function ") == 1 ||
@@ -687,6 +757,12 @@ void AddGlobalVariable(Compilation& c, const VarRecord& record) {
   if (c.tables.next_global >= kGlobalVariables) ReportError(c, kErrTooManyGlobals);
   if (GlobalNameTaken(c, record.name.str())) ReportError(c, kErrIllegalVariableDefinition);
   c.tables.variables[c.tables.next_global++] = record;
+  if (c.declared_type.empty()) return;
+  const char letter = TypeSizeLetter(record.type);
+  uint32_t size = IsArrayType(record.type) ? record.array_size : letter == 'l' ? 4u : letter == 'b' ? 1u : 2u;
+  // Strings and files are entered with their data.
+  if (record.type == kTypeString) return;
+  RecordVariable(c, record.name.str(), size, c.declared_type);
 }
 
 std::string RandomState(Compilation& c) {
@@ -715,6 +791,23 @@ void MarkStringWritten(Compilation& c, std::string_view name) {
     if (c.tables.data[static_cast<std::size_t>(k)].name == name)
       c.tables.data[static_cast<std::size_t>(k)].written = true;
 }
+
+std::string HiddenText(Compilation& c, const std::string& name, int capacity) {
+  if (c.tables.FindVariable(name) != nullptr) return name;
+  if (c.tables.next_global >= kGlobalVariables) ReportError(c, kErrTooManyGlobals);
+  VarRecord record;
+  record.name = name;
+  record.type = kTypeString;
+  record.accumulated_size = 4;
+  AddGlobalVariable(c, record);
+  AddDataEntry(c, std::string(1, kDataString), name);
+  DataEntry& entry = c.tables.data[c.tables.data_count - 1u];
+  entry.capacity = static_cast<uint16_t>(capacity);
+  entry.written = true;
+  return name;
+}
+
+std::string TextResultName(std::string_view function) { return "_sr_" + std::string(function); }
 
 std::string AddStringConstant(Compilation& c, std::string_view value) {
   // A literal shares the storage of an equal literal, never a variable's,
@@ -870,6 +963,9 @@ void DeclareType(Compilation& c, const std::string& name, std::string body) {
     type.text = "integer";
     type.bounded = true;
     type.high = static_cast<long>(names.size()) - 1;
+    type.names = names;
+    type.description = "enum " + name + " " + IntToStr(static_cast<long>(names.size()));
+    for (const std::string& n : names) type.description += " " + n;
   } else if (Contains(body, "..") && !Contains(body, "[") && !HasKeyword(body, "set")) {
     // A subrange: an integer (or longint) between its bounds, or a char
     // between two chars ('a'..'z'), as Pascal has it; it was an integer
@@ -891,11 +987,13 @@ void DeclareType(Compilation& c, const std::string& name, std::string body) {
     if (type.low > type.high) ReportError(c, kErrArrayBoundsReversed);
     type.bounded = true;
     type.text = char_bounds == 2 ? "char" : type.low < -32768 || type.high > 32767 ? "longint" : "integer";
+    type.description = DescribeType(c, WrittenText(c, name + "=" + body, "="));
   } else if (const TypeEntry* named = FindType(c, body); named != nullptr) {
     // Another name of a type: its record fields and bounds too.
     type = *named;
     type.name = name;
   } else {
+    type.description = DescribeType(c, WrittenText(c, name + "=" + body, "="));
     type.text = ExpandTypeText(c, body);
     const TypeEntry* element =
         FindKeyword(type.text, "array") == 1 ? FindType(c, Trim(After(type.text, " of "))) : nullptr;
@@ -929,7 +1027,9 @@ void CompileTypeSection(Compilation& c, std::string_view first) {
 }
 
 void CompileTypedConstant(Compilation& c, const std::string& declaration) {
+  c.declared_type = DescribeDeclaration(c, declaration);
   CompileInitialised(c, declaration, /*typed_constant=*/true);
+  c.declared_type.clear();
 }
 
 }  // namespace vexelpas

@@ -49,6 +49,15 @@ void AddGlobalVariable(Compilation& c, const VarRecord& record);
 // in, declared at its first use; a name no program can declare.
 std::string RandomState(Compilation& c);
 
+// The hidden string variable `name` (a name no program can declare) of
+// `capacity` characters, declared at its first use: a string function's
+// result, or the text a write joins before writing it.
+std::string HiddenText(Compilation& c, const std::string& name, int capacity);
+// The characters a string type holds: string[n] n, string alone 255.
+int TextCapacity(Compilation& c, const std::string& type_text);
+// The storage of a string function's result.
+std::string TextResultName(std::string_view function);
+
 // Appends a data entry; kErrTooManyStrings when full, kErrDataTextTooLong
 // when the text would not fit its 80 characters.
 void AddDataEntry(Compilation& c, std::string_view text, std::string_view name);

@@ -5,6 +5,7 @@
 
 #include "compiler/block.h"
 #include "compiler/compilation.h"
+#include "compiler/declaration_table.h"
 #include "compiler/tokens.h"
 #include "platform/dos.h"
 #include "platform/version.h"
@@ -344,6 +345,11 @@ int Compile(const std::string& name, const std::string& root, const Options& opt
   console.TextColor(crt::kLightGrey);
   console.WriteLn(" Lines in output: " + RightAligned(c.writer.line_count, 6));
   output.Close();
+  // After the assembly: a table older than its assembly is not its own.
+  dos::ReplacingFile table(dos::HostPath(name + ".vtab"));
+  const std::string text = VariableTableText(c);
+  table.Write(text.data(), text.size());
+  table.Commit();
   return 0;
 }
 

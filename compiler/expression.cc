@@ -628,14 +628,14 @@ bool IsCharArgument(const Compilation& c, std::string_view t, std::size_t at, st
 
 // A standard function that is worked out on the text: its call replaced.
 bool RewriteOne(Compilation& c, std::string& t) {
-  static constexpr const char* kNames[] = {"low", "high", "ord", "chr", "char", "succ", "pred", "odd"};
+  static constexpr const char* kNames[] = {"low", "high", "ord", "chr", "char", "succ", "pred", "odd", "sizeof"};
   // Every call has its "(": the name is the word before it.
   for (std::size_t open = t.find('('); open != std::string::npos; open = t.find('(', open + 1)) {
     std::size_t end = open;
     while (end > 0 && t[end - 1] == ' ') --end;
     std::size_t i = end;
     while (i > 0 && IsNameChar(t[i - 1])) --i;
-    if (i == end || end - i > 4 || (i > 0 && (t[i - 1] == '.' || t[i - 1] == ':'))) continue;
+    if (i == end || end - i > 6 || (i > 0 && (t[i - 1] == '.' || t[i - 1] == ':'))) continue;
     if (InLiteral(t, i)) continue;
     const std::string name = t.substr(i, end - i);
     const char* const* found = nullptr;
@@ -649,6 +649,8 @@ bool RewriteOne(Compilation& c, std::string& t) {
     std::string replacement;
     if (name == "low" || name == "high") {
       replacement = Bound(c, a, name == "high");
+    } else if (name == "sizeof") {
+      replacement = EvaluateConstant(c, "sizeof(" + a + ")");
     } else if (name == "ord" && a.size() == 3 && a[0] == '\'' && a[2] == '\'') {
       replacement = IntToStr(static_cast<unsigned char>(a[1]));
     } else if (name == "ord" || name == "chr" || name == "char") {
@@ -668,6 +670,8 @@ bool RewriteOne(Compilation& c, std::string& t) {
 }
 
 }  // namespace
+
+std::string BoundLiteral(Compilation& c, const std::string& argument, bool high) { return Bound(c, argument, high); }
 
 std::string RewriteStandardFunctions(Compilation& c, std::string_view text) {
   std::string t(text);
@@ -1384,13 +1388,13 @@ std::string RewriteSetMembership(Compilation& c, std::string t) {
 
 Assignment ReadAssignment(Compilation& c, std::string_view statement) {
   CheckLength(c, statement);
-  const std::string s = LowerOutsideQuotes(Trim(statement));
+  const std::string s = LowerOutsideQuotes(TrimmedView(statement));
   const std::size_t assign = s.find(":=");
   if (assign == std::string::npos) ReportError(c, kErrInstructionEndsWrong);
-  Assignment a{Trim(s.substr(0, assign)), s.substr(assign + 2), {}, false};
+  Assignment a{std::string(TrimmedView(std::string_view(s).substr(0, assign))), s.substr(assign + 2), {}, false};
   std::string& expr = a.expression;
   if (!expr.empty() && expr.back() == ';') expr.pop_back();
-  expr = Trim(expr);
+  if (!expr.empty() && (expr.front() == ' ' || expr.back() == ' ')) expr = Trim(expr);
   a.written = expr;
   c.calculation_text = expr;
   // A set test is a relation that not and the booleans see as one.
@@ -1616,13 +1620,24 @@ int JoinIntoBuffer(Compilation& c, const std::vector<std::string>& pieces, int c
   return size;
 }
 
+// A string parameter as a destination: its type's capacity; 0 for any
+// other destination.
+int VarTextCapacity(Compilation& c, const std::string& name) {
+  const VarRecord* v = c.tables.FindVariable(name);
+  if (v == nullptr || !WritableTextParameter(c, name, /*whole=*/true)) return 0;
+  return v->text_capacity;
+}
+
 void CompileTextAssignment(Compilation& c, const Assignment& a) {
-  DataEntry* destination = StringData(c, a.destination);
-  // A string parameter's capacity is not known where it is assigned.
-  if (destination == nullptr || Contains(OperandAddress(c, a.destination), "(a5)"))
+  const int var_capacity = VarTextCapacity(c, a.destination);
+  if (const VarRecord* v = c.tables.FindVariable(a.destination); v != nullptr && v->read_only && v->type == kTypeString)
+    ReportError(c, kErrReadOnlyParameter, a.destination);
+  DataEntry* destination = var_capacity > 0 ? nullptr : StringData(c, a.destination);
+  // A string parameter by value is the caller's text.
+  if (var_capacity == 0 && (destination == nullptr || Contains(OperandAddress(c, a.destination), "(a5)")))
     ReportError(c, kErrWrongOperandType);
-  const int capacity = destination->capacity;
-  destination->written = true;
+  const int capacity = var_capacity > 0 ? var_capacity : destination->capacity;
+  if (destination != nullptr) destination->written = true;
   c.writer.EmitLine("");
   c.writer.EmitLine("; Text copied, cut to the capacity");
   const std::vector<std::string> pieces = TextPieces(c, a.written);
@@ -1639,7 +1654,12 @@ void CompileTextAssignment(Compilation& c, const Assignment& a) {
 
 // The text at a0 into the string `destination` of `capacity` characters.
 void CopyText(Compilation& c, const std::string& destination, int capacity) {
-  c.writer.EmitLine(Instr("lea", destination + ",a1"));
+  // A var parameter holds its text's address.
+  if (const std::string address = OperandAddress(c, destination); Contains(address, "(a5)")) {
+    c.writer.EmitLine(Instr("move.l", address + ",a1"));
+  } else {
+    c.writer.EmitLine(Instr("lea", destination + ",a1"));
+  }
   const std::string serial = IntToStr(c.labels.serial++);
   const std::string copy = "__label_text_" + serial, fill = "__label_text_fill_" + serial,
                     fill_test = "__label_text_next_" + serial, done = "__label_text_end_" + serial;
@@ -1716,7 +1736,31 @@ void CompileStr(Compilation& c, const std::string& value, const std::string& des
   c.writer.EmitLine(Instr("lea", "12(a7),a7"));
 }
 
+bool WritableTextParameter(Compilation& c, const std::string& name, bool whole) {
+  const VarRecord* v = c.tables.FindVariable(name);
+  if (v == nullptr || v->type != kTypeString || v->read_only || !c.block.inside_procedure ||
+      !Contains(OperandAddress(c, name), "(a5)"))
+    return false;
+  if (!v->text_by_var && c.block.recursive_routine)
+    ReportError(c, kErrWrongOperandType, "a string parameter by value is written in a routine that calls itself");
+  RecordList& parameters = c.tables.procedures[c.tables.procedure_count - 1u].parameters;
+  for (VarRecord& p : parameters) {
+    if (!(p.name == name)) continue;
+    if (p.text_by_var && whole) p.text_assigned = true;
+    if (!p.text_by_var) p.text_copied = true;
+  }
+  return true;
+}
+
+void CopyTextInto(Compilation& c, const std::string& destination, int capacity) { CopyText(c, destination, capacity); }
+
 void LoadTextAddress(Compilation& c, const std::string& source) {
+  if (const int f = CalledFunction(c, source);
+      f >= 0 && c.tables.procedures[static_cast<std::size_t>(f)].result_type == kTypeString) {
+    // Every register is kept around the call: a join's too.
+    CompileFunctionCall(c, f, source, "a0");
+    return;
+  }
   std::string text;
   if (!source.empty() && source[0] == '\'') {
     if (QuotedEnd(source, 0, &text) != source.size()) ReportError(c, kErrWrongOperandType);
@@ -1735,6 +1779,39 @@ void LoadTextAddress(Compilation& c, const std::string& source) {
   c.writer.EmitLine(Instr("lea", source + ",a0"));
 }
 
+namespace {
+
+// "a := 'abc'" for a whole array of char: the literal's characters from
+// the first element on, zeros after them, as Free Pascal fills it.
+bool CompileCharArrayLiteral(Compilation& c, const Assignment& a) {
+  const std::string destination = Trim(a.destination);
+  const VarRecord* array = c.tables.FindVariable(destination);
+  std::string text;
+  const std::string written = Trim(a.written);
+  if (array == nullptr || array->type != kTypeArrayOfChar || written.empty() || written[0] != '\'' ||
+      QuotedEnd(written, 0, &text) != written.size())
+    return false;
+  if (text.size() > array->array_size)
+    ReportError(c, kErrWrongOperandType, "'" + text + "' is longer than " + destination);
+  if (const VarRecord* passed = AddressedParameter(c, destination); passed != nullptr) {
+    if (passed->read_only) ReportError(c, kErrReadOnlyParameter);
+    c.writer.EmitLine(Instr("move.l", PointerOperand(*passed) + ",a0"));
+  } else {
+    c.writer.EmitLine(Instr("lea", OperandAddress(c, destination) + ",a0"));
+  }
+  for (const char ch : text)
+    c.writer.EmitLine(Instr("move.b", "#" + IntToStr(static_cast<unsigned char>(ch)) + ",(a0)+"));
+  if (const std::size_t zeros = array->array_size - text.size(); zeros > 0) {
+    const std::string loop = "__label_fill_" + IntToStr(c.labels.serial++);
+    c.writer.EmitLines({Instr("move.w", "#" + IntToStr(static_cast<long>(zeros) - 1) + ",d0"), Label(loop),
+                        Instr("clr.b", "(a0)+"), Instr("dbra", "d0," + loop)});
+  }
+  c.writer.EmitLine("");
+  return true;
+}
+
+}  // namespace
+
 bool IsCharExpression(Compilation& c, std::string_view text) {
   const std::string t = LowerOutsideQuotes(Trim(text));
   bool has_real = false, has_long = false, has_char = false;
@@ -1752,11 +1829,17 @@ void CompileCalculationOnce(Compilation& c, std::string_view statement, Register
       c.tables.procedures[static_cast<std::size_t>(c.block.current_function)].name == a.destination &&
       c.tables.FindVariable(a.destination) == nullptr)
     a.destination = "result";
+  // A string function's result is a text of its own storage.
+  if (a.destination == "result" && c.block.current_function >= 0) {
+    const ProcedureEntry& f = c.tables.procedures[static_cast<std::size_t>(c.block.current_function)];
+    if (f.result_type == kTypeString) a.destination = TextResultName(f.name.str());
+  }
 
   const bool outermost = c.calc.calculation_size == kNoCalculation;
   if (outermost && IsWholeRecord(c, a.destination)) return CopyRecord(c, a.destination, a.written, reserved);
   // A record is no value of any other destination.
   if (IsWholeRecord(c, a.written)) ReportError(c, kErrWrongOperandType);
+  if (outermost && CompileCharArrayLiteral(c, a)) return;
   if (outermost && Trim(a.destination).find_first_of("[.^@(") == std::string::npos &&
       VariableType(c, a.destination) == kTypeString)
     return CompileTextAssignment(c, a);

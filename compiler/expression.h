@@ -52,6 +52,9 @@ std::string AllocDataRegister(Compilation& c);
 // Frees a register named exactly "d0" to "d7"; other texts are ignored.
 void FreeDataRegister(Compilation& c, std::string_view text);
 
+// low() or high() of an array or an ordinal type, as a literal.
+std::string BoundLiteral(Compilation& c, const std::string& argument, bool high);
+
 // low, high, ord, chr, succ, pred and odd worked out on the text of an
 // expression: bounds become literals, the others operations.
 std::string RewriteStandardFunctions(Compilation& c, std::string_view text);
@@ -90,6 +93,15 @@ bool IsWordValue(Compilation& c, std::string_view operand);
 // lower case outside quotes) gives: a string literal, a string variable or
 // a string parameter; error 17 for anything else.
 void LoadTextAddress(Compilation& c, const std::string& source);
+// The text at a0 into the string `destination` of `capacity` characters,
+// cut to it, blanks after its zero.
+void CopyTextInto(Compilation& c, const std::string& destination, int capacity);
+// Whether a statement may write the string parameter `name` of the routine
+// being compiled (whole, or a character): a var one, the caller's string
+// (a whole text binds its callers to its capacity), or one by value,
+// which then gets a copy from every caller. False for a const one and for
+// anything that is no string parameter.
+bool WritableTextParameter(Compilation& c, const std::string& name, bool whole);
 
 // str(value, s): an integer or longint value as its decimal text in the
 // string variable s, cut to its capacity.

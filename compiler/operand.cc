@@ -131,9 +131,9 @@ std::string StoreImmediate(Compilation& c, const std::string& number) {
 char PlainSizeLetter(Compilation& c, std::string_view text, uint8_t type) {
   if (IsDataRegister(text) || IsFrameForm(text)) return 'w';
   if (IsAddressRegister(text)) return 'l';
-  if (type == kTypeString) ReportError(c, kErrWrongOperandType);
+  if (type == kTypeString) ReportError(c, kErrWrongOperandType, "the string " + std::string(text) + " is no number");
   char letter = TypeSizeLetter(type);
-  if (letter == 0) ReportError(c, kErrWrongOperandType);
+  if (letter == 0) ReportError(c, kErrWrongOperandType, std::string(text));
   return letter;
 }
 
@@ -224,7 +224,7 @@ void CompileCast(Compilation& c, StandardFunction function, const std::string& a
       IsCharLiteral(a) || untyped_target
           ? static_cast<uint8_t>(function == StandardFunction::kToLongint ? kTypeLongint : kTypeInteger)
           : CalculationType(c, a);
-  if (type == kTypeReal) ReportError(c, kErrWrongOperandType);
+  if (type == kTypeReal) ReportError(c, kErrWrongOperandType, "a real takes trunc or round, not a cast: " + a);
   if (untyped_target) {
     const char size = function == StandardFunction::kToLongint ? 'l'
                       : function == StandardFunction::kToByte  ? 'b'
@@ -579,7 +579,7 @@ struct Access {
 Access ReadAccess(Compilation& c, std::string_view operand, Direction direction, std::string_view other) {
   Access x;
   x.store = direction == Direction::kStore;
-  x.operand = Trim(operand);
+  x.operand = TrimmedView(operand);
   x.other = other;
   std::string& a = x.operand;
   // "|" and "~" are how a program writes a sign the parser must not split at.
@@ -715,7 +715,7 @@ void AddIndexToFieldAddress(Compilation& c, const std::string& index, const Acce
 void CheckCharCode(Compilation& c, const Access& x) {
   if (!x.store || !x.stores_number) return;
   const std::optional<int32_t> code = ReadInteger(x.number);
-  if (!code || *code < 0 || *code > 255) ReportError(c, kErrWrongOperandType);
+  if (!code || *code < 0 || *code > 255) ReportError(c, kErrWrongOperandType, "no char has the code " + x.number);
 }
 
 std::string ElementNumber(Compilation& c, const VarRecord& array, std::string indexes);
@@ -824,8 +824,10 @@ void MoveArrayElement(Compilation& c, Access& x, const std::string& name) {
   ReadyStoredValue(c, x);
   c.writer.EmitLine("; Building arrayindex!");
   if (text) {
-    // A string parameter is the caller's text, which it takes no store to.
-    if (x.store && Contains(OperandAddress(c, name), "(a5)")) ReportError(c, kErrWrongOperandType);
+    // A string parameter by value is the caller's text, which it takes no
+    // store to; a var one is the caller's to change.
+    if (x.store && Contains(OperandAddress(c, name), "(a5)") && !WritableTextParameter(c, name, /*whole=*/false))
+      ReportError(c, kErrReadOnlyParameter, name);
     if (x.store || x.address_of) MarkStringWritten(c, name);
     LoadTextAddress(c, name);
   } else {

@@ -193,7 +193,7 @@ std::size_t CharCodeLength(std::string_view s, std::size_t at) {
 bool MayHoldLiteralForms(std::string_view s) {
   for (std::size_t i = 0; i + 1 < s.size(); ++i) {
     const char ch = s[i], next = s[i + 1];
-    if (ch == '#' || ((ch == '<' || ch == '>') && next == ch)) return true;
+    if (ch == '#' || ch == '^' || ((ch == '<' || ch == '>') && next == ch)) return true;
     if (ch >= '0' && ch <= '9' && (next == 'e' || next == 'E')) return true;
   }
   return false;
@@ -205,10 +205,12 @@ void RewriteLiteralForms(std::string& s) {
   std::string out;
   bool quoted = false;
   bool after_literal = false;  // the output ends with a literal or a chr(n)
+  bool after_code = false;     // the output ends with a char by its code
   for (std::size_t i = 0; i < s.size(); ++i) {
     const char ch = s[i];
     if (ch == '\'') {
-      if (!quoted && after_literal && !out.empty() && out.back() == ')') out += '+';
+      if (!quoted && after_literal && !out.empty() && (out.back() == ')' || after_code)) out += '+';
+      after_code = false;
       quoted = !quoted;
       out += ch;
       after_literal = !quoted;
@@ -232,10 +234,28 @@ void RewriteLiteralForms(std::string& s) {
         out += "chr(" + std::to_string(code) + ")";
       }
       after_literal = true;
+      after_code = true;
       i += length;
       continue;
     }
-    if (ch != ' ') after_literal = false;
+    // "^M", a control char by its letter, where a value begins: after a
+    // literal, "(", ",", "[", "+" or ":=", never in a pointer type (after
+    // ":" or "=") or after a dereferenced name.
+    if (ch == '^' && i + 1 < s.size() && std::isalpha(static_cast<unsigned char>(s[i + 1])) &&
+        (i + 2 >= s.size() || !IsNameChar(s[i + 2]))) {
+      std::size_t before = out.size();
+      while (before > 0 && out[before - 1] == ' ') --before;
+      const char last = before > 0 ? out[before - 1] : '\0';
+      const bool assignment = last == '=' && before > 1 && out[before - 2] == ':';
+      if (after_literal || last == '(' || last == ',' || last == '[' || last == '+' || assignment) {
+        if (after_literal) out += '+';
+        out += "chr(" + std::to_string(std::toupper(static_cast<unsigned char>(s[i + 1])) - 64) + ")";
+        after_literal = true;
+        ++i;
+        continue;
+      }
+    }
+    if (ch != ' ') after_literal = after_code = false;
     if ((ch == '>' || ch == '<') && i + 1 < s.size() && s[i + 1] == ch) {
       out += ch == '>' ? " shr " : " shl ";
       ++i;
@@ -329,7 +349,12 @@ std::string SourceReader::ReadStatement() {
     else_joined_ = false;
   }
   if (!pushed) last_was_end_ = statement == "end";
-  if (rewrite_statement) rewrite_statement(statement);
+  if (rewrite_statement) {
+    written_.assign(statement);
+    rewrite_statement(statement);
+  } else {
+    written_.clear();
+  }
   return statement;
 }
 

@@ -134,8 +134,13 @@ class SourceReader {
   // Applied to every statement read, once it is whole (constants become
   // their values).
   std::function<void(std::string&)> rewrite_statement;
+  // The latest statement as it was before rewrite_statement, which names
+  // values where the declarations name constants; empty when it was not
+  // rewritten.
+  const std::string& written() const { return written_; }
 
  private:
+  std::string written_;
   // Conditional compilation: one entry per open {$ifdef}/{$ifndef}.
   struct Condition {
     bool outer_taken;  // the text around the directive is compiled

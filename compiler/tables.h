@@ -68,6 +68,15 @@ struct VarRecord {
   bool open_array = false;
   // A char passed by value: the low byte of a word, at offset(a5).
   bool low_byte = false;
+  // A string parameter (always the address of a text): declared var, the
+  // characters its type holds, and whether its routine assigns a whole
+  // text to it, for which the argument must hold as many.
+  bool text_by_var = false;
+  uint16_t text_capacity = 0;
+  bool text_assigned = false;
+  // A string parameter by value that its routine writes: every caller
+  // passes a copy of its text.
+  bool text_copied = false;
   // An array of word: its elements are 0 to 65535, loaded without sign.
   bool unsigned_elements = false;
   // Globals with a first value: what the data section writes after

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/dos.h"
@@ -74,13 +75,47 @@ bool KitToolChain(const BuildSettings& settings) {
   return std::filesystem::equivalent(dos::HostPath(settings.vexel + "/bin"), settings.kit_bin, ignored);
 }
 
+// A file of its own for vexelrun's copy of what a run on the lent
+// terminal printed; empty when none can be made.
+std::string CopyFile() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string path = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/vexelide-run-XXXXXX";
+  const int fd = ::mkstemp(path.data());
+  if (fd < 0) return {};
+  ::close(fd);
+  return path;
+}
+
+// What the run printed, as vexelrun copied it, goes on the build screen,
+// so that F7 shows it with the build; the copy is then removed.
+void TakeCopy(const std::string& path, DosScreen& screen) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (in != nullptr) {
+    char bytes[4096];
+    for (std::size_t n; (n = std::fread(bytes, 1, sizeof bytes, in)) > 0;) screen.Write(std::string_view(bytes, n));
+    std::fclose(in);
+  }
+  std::remove(path.c_str());
+}
+
 // Runs the program with vexelrun: on the lent terminal, whose own pause
 // then ends the build (true), or on the build screen.
 bool RunOnCalculator(const BuildSettings& settings, const std::string& base, const std::vector<std::string>& env,
                      DosScreen& screen, const BuildHost& host) {
   const std::string vexelrun = settings.kit_bin + "/vexelrun";
   if (host.run_in_terminal) {
-    host.run_in_terminal(vexelrun, {base}, env);
+    const std::string copy = CopyFile();
+    if (copy.empty()) {
+      host.run_in_terminal(vexelrun, {base}, env);
+    } else {
+      try {
+        host.run_in_terminal(vexelrun, {base, "--copy-output", copy}, env);
+      } catch (...) {
+        std::remove(copy.c_str());
+        throw;
+      }
+      TakeCopy(copy, screen);
+    }
     return true;
   }
   // The build screen's code page has no braille for the calculator's screen.
@@ -113,8 +148,17 @@ BuildName CheckBuildName(std::string_view file_name) {
   return result;
 }
 
-std::vector<std::string> CompileBatLines(std::string_view base_view) {
+bool KnownTarget(std::string_view target) { return target == "92" || target == "92plus" || target == "v200"; }
+
+std::string ProgramExtension(std::string_view target) {
+  return target == "92plus" ? ".9xz" : target == "v200" ? ".v2z" : ".92p";
+}
+
+std::vector<std::string> CompileBatLines(std::string_view base_view, std::string_view target) {
   const std::string b(base_view);
+  const std::string link = target == "92"
+                               ? "-vo " + b + ".92p "
+                               : "--target " + std::string(target) + " -vo " + b + ProgramExtension(target) + " ";
   return {
       "@echo off",
       "vexelpas " + b,
@@ -124,7 +168,7 @@ std::vector<std::string> CompileBatLines(std::string_view base_view) {
       ":nextcompile",
       "call %vexel%\\bin\\a68k " + b + ".asm",
       "if not exist " + b + ".o goto asmerror",
-      "%vexel%\\bin\\vlinker -vo " + b + ".92p " + b + ".o",
+      "%vexel%\\bin\\vlinker " + link + b + ".o",
       "del " + b + ".o<nul",
       "goto end",
       ":asmerror",
@@ -135,9 +179,9 @@ std::vector<std::string> CompileBatLines(std::string_view base_view) {
   };
 }
 
-SaveResult WriteCompileBat(std::string_view base) {
+SaveResult WriteCompileBat(std::string_view base, std::string_view target) {
   std::string bytes;
-  for (const auto& line : CompileBatLines(base)) bytes += line + "\r\n";
+  for (const auto& line : CompileBatLines(base, target)) bytes += line + "\r\n";
   return ReplaceFile("compile.bat", bytes.data(), bytes.size());
 }
 
@@ -178,7 +222,10 @@ BuildOutcome RunBuild(const BuildSettings& settings, DosScreen& screen, const Bu
       if (vlinker.empty()) {
         outcome = BuildOutcome::kAssemblerError;
       } else {
-        linked = RunProgram(vlinker, {"-vo", dos::HostPath(b + ".92p"), dos::HostPath(object)}, {}, screen, host);
+        std::vector<std::string> args = {"-vo", dos::HostPath(b + ProgramExtension(settings.target)),
+                                         dos::HostPath(object)};
+        if (settings.target != "92") args.insert(args.begin(), {"--target", settings.target});
+        linked = RunProgram(vlinker, args, {}, screen, host);
       }
       ::unlink(dos::HostPath(object).c_str());
       // The kit's own tool chain has the simulated calculator beside it:
@@ -186,7 +233,10 @@ BuildOutcome RunBuild(const BuildSettings& settings, DosScreen& screen, const Bu
       if (linked == 0 && !settings.run && KitToolChain(settings)) {
         screen.WriteLn(kRunAfterLink);
         host.show(screen);
-        if (RunOnCalculator(settings, b, env, screen, host)) return outcome;
+        // The file of another calculator is what runs: vexelrun takes
+        // NAME.92p of itself.
+        const std::string file = settings.target == "92" ? b : b + ProgramExtension(settings.target);
+        if (RunOnCalculator(settings, file, env, screen, host)) return outcome;
       }
     }
     if (outcome == BuildOutcome::kAssemblerError) {

@@ -27,11 +27,18 @@ struct BuildName {
 };
 BuildName CheckBuildName(std::string_view file_name);
 
-// The 16 lines of compile.bat for base name `base`.
-std::vector<std::string> CompileBatLines(std::string_view base);
+// The calculators a build links for, by vlinker's --target: "92" (the
+// TI-92 with the kernel, the default), "92plus" (the TI-92 Plus), "v200"
+// (the Voyage 200); and the extension of each one's program file.
+bool KnownTarget(std::string_view target);
+std::string ProgramExtension(std::string_view target);
+
+// The 16 lines of compile.bat for base name `base`; for another target
+// than the default, its vlinker line names the target and its file.
+std::vector<std::string> CompileBatLines(std::string_view base, std::string_view target = "92");
 
 // Writes compile.bat (lines ending in CR LF) into the current folder.
-SaveResult WriteCompileBat(std::string_view base);
+SaveResult WriteCompileBat(std::string_view base, std::string_view target = "92");
 
 struct BuildSettings {
   std::string base;
@@ -44,6 +51,8 @@ struct BuildSettings {
   std::string vexel;
   // Run the program with vexelrun after a successful compilation.
   bool run = false;
+  // The calculator the program is linked for (KnownTarget).
+  std::string target = "92";
 };
 
 // What the build needs from the environment around it.

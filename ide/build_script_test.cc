@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,24 @@ TEST(CompileBat, HelloByteForByte) {
       "pause\r\n"
       "vexelide HELLO\r\n";
   EXPECT_EQ(ReadText("compile.bat"), expected);
+}
+
+// Another calculator changes the vlinker line alone: the target and its
+// program file.
+TEST(CompileBat, TheTargetNamesItsCalculatorOnTheLinkerLine) {
+  const std::vector<std::string> plain = CompileBatLines("HELLO");
+  EXPECT_EQ(CompileBatLines("HELLO", "92"), plain);
+  for (const auto& [target, line] : {std::pair{"92plus", "%vexel%\\bin\\vlinker --target 92plus -vo HELLO.9xz HELLO.o"},
+                                     std::pair{"v200", "%vexel%\\bin\\vlinker --target v200 -vo HELLO.v2z HELLO.o"}}) {
+    SCOPED_TRACE(target);
+    std::vector<std::string> lines = CompileBatLines("HELLO", target);
+    ASSERT_EQ(lines.size(), plain.size());
+    EXPECT_EQ(lines[8], line);
+    lines[8] = plain[8];
+    EXPECT_EQ(lines, plain);
+  }
+  EXPECT_TRUE(KnownTarget("92plus"));
+  EXPECT_FALSE(KnownTarget("89"));
 }
 
 TEST(CompileBat, BuildNames) {
@@ -183,6 +202,12 @@ TEST_F(BuildTest, TheKitsOwnToolChainRunsTheLinkedProgram) {
   std::remove((dir_ + "/work/log").c_str());
   RunBuild(settings, screen_, host);
   EXPECT_EQ(Log(), "a68k HELLO.asm\nvlinker -vo HELLO.92p HELLO.o\n");
+  // For the TI-92 Plus: its target, its file, and that file runs.
+  Program("bin/vlinker", "echo \"vlinker $*\" >> log\necho linked\n");
+  std::remove((dir_ + "/work/log").c_str());
+  settings.target = "92plus";
+  EXPECT_EQ(RunBuild(settings, screen_, host), BuildOutcome::kBuilt);
+  EXPECT_EQ(Log(), "a68k HELLO.asm\nvlinker --target 92plus -vo HELLO.9xz HELLO.o\nvexelrun HELLO.9xz --no-picture\n");
 }
 
 TEST_F(BuildTest, NoObjectFileIsAnAssemblerError) {
@@ -234,12 +259,20 @@ TEST_F(BuildTest, WithoutAToolChainTheProgramRunsOnTheCalculator) {
                              const std::vector<std::string>&) {
     lent.push_back(program);
     lent.insert(lent.end(), args.begin(), args.end());
+    // vexelrun's copy of what it printed on the terminal.
+    if (args.size() == 3) std::ofstream(args[2]) << "Hello\nk: integer = 13\n";
     return 0;
   };
   EXPECT_EQ(RunBuild(settings, screen_, host), BuildOutcome::kRanOnCalculator);
-  EXPECT_EQ(lent, (std::vector<std::string>{dir_ + "/bin/vexelrun", "HELLO"}));
+  ASSERT_EQ(lent.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(lent.begin(), lent.begin() + 3),
+            (std::vector<std::string>{dir_ + "/bin/vexelrun", "HELLO", "--copy-output"}));
   // The lent terminal's own pause is the one key press back to the editor.
   EXPECT_EQ(pauses, 0);
+  // What the run printed is on the build screen too, for F7, and its copy
+  // is gone.
+  EXPECT_EQ(Rows(), (std::vector<std::string>{kNoToolChain, "Hello", "k: integer = 13"}));
+  EXPECT_EQ(::access(lent[3].c_str(), F_OK), -1);
 
   // A failed compilation runs nothing.
   screen_.Clear();

@@ -584,7 +584,7 @@ bool Environment::Build() {
     Message(name.refusal);
     return false;
   }
-  const SaveResult bat = WriteCompileBat(name.base);
+  const SaveResult bat = WriteCompileBat(name.base, options_.target);
   if (!bat.ok) {
     Message(" " + IoErrorText(bat.error) + ": compile.bat cannot be written");
     return false;
@@ -606,6 +606,7 @@ bool Environment::Build() {
   settings.kit_bin = options_.kit_bin;
   settings.vexel = options_.vexel;
   settings.run = options_.run;
+  settings.target = options_.target;
   BuildHost host;
   host.show = [this](const DosScreen& s) { ShowDosScreen(s); };
   // A key typed while a program runs is Esc, which stops it, or a key for

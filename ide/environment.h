@@ -31,6 +31,8 @@ struct Options {
   std::string vexel;
   // Run a compiled program with vexelrun during the build.
   bool run = false;
+  // The calculator F9 links for (vlinker's --target): "92", "92plus", "v200".
+  std::string target = "92";
   std::string help_file = "..\\HELP\\VEXELIDE.HLP";
   // The kit's template, used when the current folder has no PREDEF.PAS;
   // empty for none.

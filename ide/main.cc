@@ -1,10 +1,11 @@
 // vexelide: the kit's editor and build environment.
 //
-//   vexelide [--run] [<file>]
+//   vexelide [--run] [--target 92|92plus|v200] [<file>]
 //
 // Edits <file> (".PAS" added to a name without an extension), or the
 // template PREDEF.PAS. --run runs a program that compiled with vexelrun
-// during the build.
+// during the build; --target (or the variable VEXEL_TARGET) chooses the
+// calculator F9 links for.
 #include <csignal>
 #include <cstdio>
 #include <new>
@@ -56,16 +57,21 @@ ide::Options KitOptions() {
   // Without a tool chain of the user's own, the kit's (a68k and vlinker in
   // its BIN) carries out compile.bat's lines.
   if (options.vexel.empty()) options.vexel = ide::KitRoot("", options.kit_bin);
+  if (const std::string target = dos::GetEnv("VEXEL_TARGET"); !target.empty()) options.target = target;
   return options;
 }
 
 const char kUsage[] =
-    "Usage: vexelide [--run] [<file>]\n"
+    "Usage: vexelide [--run] [--target 92|92plus|v200] [<file>]\n"
     "  Edits <file> (\".PAS\" added to a name without an extension), or a new\n"
     "  program from the template PREDEF.PAS. F1 shows the keys, F9 builds and\n"
     "  runs the program, F10 leaves.\n"
     "  --run              also run a program that compiled with vexelrun, when\n"
     "                     the calculator tool chain builds it\n"
+    "  --target <calc>    the calculator F9 links for: 92, the TI-92 with the\n"
+    "                     kernel (NAME.92p, the default); 92plus, the TI-92 Plus\n"
+    "                     (NAME.9xz); v200, the Voyage 200 (NAME.v2z); without\n"
+    "                     it, the variable VEXEL_TARGET\n"
     "  --help, --version  this text; the kit's version\n";
 
 // The command line into `options` and the file name into `args`; -1 to go
@@ -75,6 +81,8 @@ int ReadArguments(int argc, char** argv, ide::Options& options, std::vector<std:
     const std::string arg = argv[i];
     if (arg == "--run") {
       options.run = true;
+    } else if (arg == "--target" && i + 1 < argc) {
+      options.target = argv[++i];
     } else if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
@@ -92,6 +100,10 @@ int ReadArguments(int argc, char** argv, ide::Options& options, std::vector<std:
       args.push_back(arg);
     }
   }
+  if (!ide::KnownTarget(options.target)) {
+    std::fprintf(stderr, "vexelide: unknown target %s (known: 92, 92plus, v200)\n", options.target.c_str());
+    return 1;
+  }
   return -1;
 }
 
@@ -104,12 +116,17 @@ struct EnvironmentCable {
     if (!named.empty() && refusal.empty() && spec.kind != calclink::CableSpec::kParallel) other = true;
     if (!named.empty() && refusal.empty() && spec.kind == calclink::CableSpec::kParallel)
       parallel.SelectDevice(spec.device);
-    open = [this, &timer](std::string* why) -> calclink::ByteLink* {
+    open = [this, &timer, named](std::string* why) -> calclink::ByteLink* {
       if (!refusal.empty()) {
         *why = refusal;
         return nullptr;
       }
-      if (!other) return parallel.Open(why) ? &parallel.link() : nullptr;
+      if (!other) {
+        if (parallel.Open(why)) return &parallel.link();
+        // The parallel cable is only the default: most users have another.
+        if (named.empty()) *why += "; a USB cable: VEXEL_CABLE=silverlink";
+        return nullptr;
+      }
       opened = calclink::OpenedCable::Open(spec, timer, why);
       return opened ? &opened->link() : nullptr;
     };

@@ -1,5 +1,7 @@
 #include "ide/receive_text.h"
 
+#include <algorithm>
+
 #include "ide/line_store.h"
 #include "link/transfer.h"
 #include "textui/window.h"
@@ -61,19 +63,20 @@ bool ReceiveText(crt::TextScreen& screen, const OpenLink& open, const std::funct
   } else {
     out.WriteLn(why);
   }
-  screen.Window(1, 1, 80, 25);
-  if (ok) {
-    message = " Text received; it is not saved yet";
-    return true;
-  }
-  message = " " + why;
   // The whole reason stands in the window; the status line may be too short.
+  EndTransferWindow(screen, !ok);
+  message = ok ? " Text received; it is not saved yet" : " " + why;
+  return ok;
+}
+
+void EndTransferWindow(crt::TextScreen& screen, bool failed) {
+  screen.Window(1, 1, screen.Columns(), screen.Rows());
+  if (!failed) return;
   screen.SetTextAttr(0x9F);
-  screen.GotoXY(1, 25);
+  screen.GotoXY(1, std::min(screen.Rows(), screen.TerminalRows()));
   screen.ClrEol();
   screen.Write(" Press a key");
   screen.ReadWholeKey();
-  return false;
 }
 
 }  // namespace ide

@@ -24,6 +24,11 @@ using OpenLink = std::function<calclink::ByteLink*(std::string* error)>;
 bool ReceiveText(crt::TextScreen& screen, const OpenLink& open, const std::function<void()>& close,
                  std::vector<std::string>& lines, std::string& message);
 
+// After a transfer's window: back to the whole screen, and on a failure
+// " Press a key" on the status line (the last row the terminal shows) until
+// a key is pressed.
+void EndTransferWindow(crt::TextScreen& screen, bool failed);
+
 }  // namespace ide
 
 #endif

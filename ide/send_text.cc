@@ -77,18 +77,13 @@ bool SendToCalculator(crt::TextScreen& screen, const OpenLink& open, const std::
   } else {
     out.WriteLn(why);
   }
-  screen.Window(1, 1, 80, 25);
+  EndTransferWindow(screen, !ok);
   if (ok) {
     message = vars.size() == 1 ? " Sent \"" + vars[0].name + "\" to the calculator"
                                : " Sent " + std::to_string(vars.size()) + " variables to the calculator";
     return true;
   }
   message = " " + why;
-  screen.SetTextAttr(0x9F);
-  screen.GotoXY(1, 25);
-  screen.ClrEol();
-  screen.Write(" Press a key");
-  screen.ReadWholeKey();
   return false;
 }
 

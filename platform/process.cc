@@ -257,7 +257,8 @@ bool Child::Start(const std::string& program, const std::vector<std::string>& ar
       ::dup2(out[1], 1);
       ::dup2(out[1], 2);
     }
-    if (SetLimits(options) && rules.Enforce()) ::execve(path.c_str(), argv.data(), envp.data());
+    const bool moved = options.folder.empty() || ::chdir(options.folder.c_str()) == 0;
+    if (moved && SetLimits(options) && rules.Enforce()) ::execve(path.c_str(), argv.data(), envp.data());
     const int why = errno;
     [[maybe_unused]] const ssize_t sent = ::write(report[1], &why, sizeof why);
     ::_exit(127);

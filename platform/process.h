@@ -33,6 +33,8 @@ struct StartOptions {
   // the terminal's mode. There is no output to read then, and a kill
   // reaches the child alone.
   bool use_terminal = false;
+  // The folder the child starts in; empty: the caller's.
+  std::string folder;
   // Bounds of the child's own resources (0: none): processor seconds, the
   // address space, and the size of every file it writes (a write past it
   // ends the child by SIGXFSZ).

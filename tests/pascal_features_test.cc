@@ -4,58 +4,12 @@
 // whose output the cases hold.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "tests/compile_and_run.h"
 #include "tests/test_support.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-using vexel_test::KitDir;
-
-// Runs a shell command (paths of our own making only) and returns its exit
-// status; what it writes goes to `output`.
-int RunCommand(const std::string& command, std::string* output) {
-  std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return -1;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output->append(buffer, n);
-  const int status = ::pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-struct Compiled {
-  int compile_status = -1;
-  int run_status = -1;
-  std::string compile_output;
-  // What the program printed, without vexelrun's report.
-  std::string printed;
-};
-
-Compiled CompileAndRun(const std::string& name, const std::string& source) {
-  Compiled o;
-  const fs::path dir = fs::temp_directory_path() / ("vexel_features_" + name + "_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  std::ofstream(dir / "prog.pas", std::ios::binary) << source;
-  const std::string bin = KitDir() + "/BIN/";
-  const std::string cd = "cd '" + dir.string() + "' && VEXELPAS='" + KitDir() + "' ";
-  o.compile_status = RunCommand(cd + "'" + bin + "vexelpas' prog", &o.compile_output);
-  std::string run;
-  if (o.compile_status == 0) o.run_status = RunCommand(cd + "'" + bin + "vexelrun' prog", &run);
-  const std::size_t report = vexel_test::VexelrunReportHeading(run);
-  o.printed = report == std::string::npos ? run : run.substr(0, report);
-  fs::remove_all(dir);
-  return o;
-}
 
 struct FeatureCase {
   const char* name;
@@ -72,10 +26,11 @@ class FeatureRun : public ::testing::TestWithParam<FeatureCase> {};
 
 TEST_P(FeatureRun, PrintsWhatFreePascalPrints) {
   const FeatureCase& k = GetParam();
-  const Compiled o = CompileAndRun(k.name, k.source);
-  ASSERT_EQ(0, o.compile_status) << o.compile_output;
-  ASSERT_EQ(0, o.run_status) << o.printed;
-  EXPECT_EQ(k.printed, o.printed);
+  const vexel_test::ScratchFolder folder;
+  const vexel_test::PascalRun o = vexel_test::CompileAndRunPascal(folder.path(), "prog", k.source);
+  ASSERT_EQ(0, o.compile_code) << o.compile_output;
+  ASSERT_EQ(0, o.run_code) << o.out << o.err;
+  EXPECT_EQ(k.printed, o.Printed());
   if (k.warning[0] != 0) {
     const std::size_t at = o.compile_output.find(k.warning);
     EXPECT_NE(std::string::npos, at) << o.compile_output;
@@ -109,5 +64,256 @@ const FeatureCase kHeadings[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Headings, FeatureRun, ::testing::ValuesIn(kHeadings), CaseName);
+
+// Functions returning strings, joins written, var and const string
+// parameters, chars by their codes, a text into a char array.
+const FeatureCase kStrings[] = {
+    {"StringFunctionsAndJoins",
+     "program p;\n"
+     "uses vexcon;\n"
+     "var t, u: string;\n"
+     "    n: integer;\n"
+     "function rot13(s: string): string;\n"
+     "var i: integer;\n"
+     "    r: string;\n"
+     "    ch: char;\n"
+     "begin\n"
+     "  r := '';\n"
+     "  for i := 1 to length(s) do\n"
+     "  begin\n"
+     "    ch := s[i];\n"
+     "    if (ch >= 'a') and (ch <= 'z') then ch := chr((ord(ch) - 97 + 13) mod 26 + 97);\n"
+     "    r := r + ch;\n"
+     "  end;\n"
+     "  rot13 := r;\n"
+     "end;\n"
+     "function stars(n: integer): string;\n"
+     "begin\n"
+     "  if n <= 0 then stars := ''\n"
+     "  else stars := '*' + stars(n - 1);\n"
+     "end;\n"
+     "type str20 = string[20];\n"
+     "function greet(name: string): str20;\n"
+     "begin\n"
+     "  greet := 'hi ' + name;\n"
+     "  if name = 'bob' then exit('go away');\n"
+     "end;\n"
+     "begin\n"
+     "  t := 'hello';\n"
+     "  u := 'x: ' + t;\n"
+     "  writeln(u);\n"
+     "  writeln('x: ' + t, '|', t + t:12, '|');\n"
+     "  u := rot13(t);\n"
+     "  writeln(u, ' ', rot13(u));\n"
+     "  writeln(stars(5), '.', stars(0), '.');\n"
+     "  u := '<' + stars(3) + rot13('abc') + '>';\n"
+     "  writeln(u);\n"
+     "  writeln(greet('ann'), greet('bob'), greet('averyveryverylongname'));\n"
+     "end.\n",
+     "x: hello\n"
+     "x: hello|  hellohello|\n"
+     "uryyb hello\n"
+     "*****..\n"
+     "<***nop>\n"
+     "hi anngo awayhi averyveryverylong\n",
+     ""},
+    {"StringParametersOfAnyCapacity",
+     "program p;\n"
+     "uses vexcon;\n"
+     "type string10 = string[10];\n"
+     "var t: string; u: string10;\n"
+     "procedure fill(var s: string; n: integer);\n"
+     "var i: integer;\n"
+     "begin\n"
+     "  s := '';\n"
+     "  for i := 1 to n do s := s + chr(64 + i);\n"
+     "end;\n"
+     "procedure swapcase(var s: string10);\n"
+     "var i: integer;\n"
+     "begin\n"
+     "  for i := 1 to length(s) do\n"
+     "    if s[i] = 'a' then s[i] := 'A' else if s[i] = 'B' then s[i] := 'b';\n"
+     "end;\n"
+     "function shout(s: string): string;\n"
+     "begin\n"
+     "  shout := s + '!';\n"
+     "end;\n"
+     "procedure show(const s: string; k: integer);\n"
+     "begin\n"
+     "  writeln(k, ': ', s, ' (', length(s), ')');\n"
+     "end;\n"
+     "begin\n"
+     "  fill(t, 5);\n"
+     "  show(t, 1);\n"
+     "  u := 'aBcaB';\n"
+     "  swapcase(u);\n"
+     "  show(u, 2);\n"
+     "  show(shout(t), 3);\n"
+     "  t := shout('x');\n"
+     "  show(shout(t), 4);\n"
+     "end.\n",
+     "1: ABCDE (5)\n"
+     "2: AbcAb (5)\n"
+     "3: ABCDE! (6)\n"
+     "4: x!! (3)\n",
+     ""},
+    {"CharCodesAndCharArrays",
+     "program p;\n"
+     "uses vexcon;\n"
+     "var s: string; c: char;\n"
+     "    a: packed array[1..5] of char;\n"
+     "    i: integer;\n"
+     "begin\n"
+     "  s := 'A'#66'C';\n"
+     "  c := #68;\n"
+     "  writeln(s, c, #69);\n"
+     "  s := #72#105;\n"
+     "  writeln(s, ord(^M));\n"
+     "  a := 'abcde';\n"
+     "  for i := 1 to 5 do write(a[i]);\n"
+     "  writeln;\n"
+     "end.\n",
+     "ABCDE\n"
+     "Hi13\n"
+     "abcde\n",
+     ""},
+    {"StringProcessingWithValueParameters",
+     "program p;\n"
+     "uses vexcon;\n"
+     "var t, u: string;\n"
+     "    n: integer;\n"
+     "function rot13(s: string): string;\n"
+     "var i: integer;\n"
+     "begin\n"
+     "  for i := 1 to length(s) do\n"
+     "    if (s[i] >= 'a') and (s[i] <= 'z') then\n"
+     "      s[i] := chr((ord(s[i]) - 97 + 13) mod 26 + 97)\n"
+     "    else if (s[i] >= 'A') and (s[i] <= 'Z') then\n"
+     "      s[i] := chr((ord(s[i]) - 65 + 13) mod 26 + 65);\n"
+     "  rot13 := s;\n"
+     "end;\n"
+     "function trim(s: string): string;\n"
+     "begin\n"
+     "  while (length(s) > 0) and (s[1] = ' ') do s := copy(s, 2, 255);\n"
+     "  while (length(s) > 0) and (s[length(s)] = ' ') do s := copy(s, 1, length(s) - 1);\n"
+     "  trim := s;\n"
+     "end;\n"
+     "procedure count(s: string; c: char);\n"
+     "var i, k: integer;\n"
+     "begin\n"
+     "  k := 0;\n"
+     "  s := s + c;\n"
+     "  for i := 1 to length(s) do if s[i] = c then k := k + 1;\n"
+     "  writeln(s, ' ', k);\n"
+     "end;\n"
+     "function reverse(s: string): string;\n"
+     "var i: integer; r: string;\n"
+     "begin\n"
+     "  r := '';\n"
+     "  for i := length(s) downto 1 do r := r + s[i];\n"
+     "  reverse := r;\n"
+     "end;\n"
+     "begin\n"
+     "  t := 'Hello, World';\n"
+     "  u := rot13(t);\n"
+     "  writeln(t, ' -> ', u, ' -> ', rot13(u));\n"
+     "  writeln('[', trim('   padded  '), ']');\n"
+     "  count(t, 'l');\n"
+     "  writeln(t);\n"
+     "  writeln(reverse(rot13('abc')), ' ', rot13(reverse('nop')));\n"
+     "  u := trim(reverse('  xy '));\n"
+     "  writeln('[' + u + ']', length(u));\n"
+     "end.\n",
+     "Hello, World -> Uryyb, Jbeyq -> Hello, World\n"
+     "[padded]\n"
+     "Hello, Worldl 4\n"
+     "Hello, World\n"
+     "pon cba\n"
+     "[yx]2\n",
+     ""},
+    // An empty literal shared the storage of the text a write had joined.
+    {"EmptyTextsAndJoinsAsArguments",
+     "program p;\n"
+     "uses vexcon;\n"
+     "var s, t: string;\n"
+     "function dot(s: string): string;\n"
+     "begin\n"
+     "  if length(s) > 0 then s[1] := '*';\n"
+     "  dot := s + '.';\n"
+     "end;\n"
+     "begin\n"
+     "  s := 'abc';\n"
+     "  writeln('s: ' + s + '|');\n"
+     "  t := '';\n"
+     "  writeln('[', t, '][', dot(''), '][', dot(s + s):8, '][', dot(t + 'x' + s), ']');\n"
+     "end.\n",
+     "s: abc|\n"
+     "[][.][ *bcabc.][*abc.]\n",
+     ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Strings, FeatureRun, ::testing::ValuesIn(kStrings), CaseName);
+
+// Constant expressions in constants, bounds and case labels: the standard
+// functions of constants, high, low and sizeof.
+const FeatureCase kConstantExpressions[] = {
+    {"ConstantFunctionsAndBounds",
+     "program p;\n"
+     "uses vexcon;\n"
+     "const n = 5;\n"
+     "  m = n * 2 + 1;\n"
+     "  first = chr(65);\n"
+     "  code = ord('a');\n"
+     "  top = high(integer);\n"
+     "  bot = low(byte);\n"
+     "  sz = sizeof(longint);\n"
+     "type idx = 1..n;\n"
+     "var a: array[0..n-1] of integer;\n"
+     "    b: array[1..m] of char;\n"
+     "    i: integer;\n"
+     "begin\n"
+     "  for i := 0 to n - 1 do a[i] := i * m;\n"
+     "  writeln(a[n-1], ' ', m, ' ', first, ' ', code, ' ', top, ' ', bot, ' ', sz);\n"
+     "  writeln(high(idx), ' ', low(idx), ' ', sizeof(a), ' ', high(a));\n"
+     "end.\n",
+     "44 11 A 97 32767 0 4\n"
+     "5 1 10 4\n",
+     ""},
+    {"ConstantsOfEveryKind",
+     "program p;\n"
+     "uses vexcon;\n"
+     "type color = (red, green, blue);\n"
+     "const n = 4;\n"
+     "  last = pred(n * 3);\n"
+     "  big = sqr(n) * 1000 + abs(-7);\n"
+     "  letter = succ('a');\n"
+     "  lastc = chr(ord('a') + n);\n"
+     "  msg = 'ab' + 'c';\n"
+     "  half = n div 2;\n"
+     "  ncol = ord(high(color)) + 1;\n"
+     "  isodd = odd(n + 1);\n"
+     "var a: array[1..n * 2] of integer;\n"
+     "    h: array['a'..lastc] of integer;\n"
+     "    cnt: array[red..blue] of integer;\n"
+     "    i: integer;\n"
+     "    c: char;\n"
+     "begin\n"
+     "  for i := 1 to n * 2 do a[i] := i;\n"
+     "  for c := 'a' to lastc do h[c] := ord(c) - ord('a');\n"
+     "  writeln(last, ' ', big, ' ', letter, ' ', lastc, ' ', msg, ' ', half, ' ', ncol, ' ', ord(isodd));\n"
+     "  writeln(a[high(a)], ' ', h[lastc], ' ', ord(low(h)), ' ', ord(high(cnt)), ' ', length(msg), ' ', sizeof(a));\n"
+     "  i := 8;\n"
+     "  case i of\n"
+     "    n * 2: writeln('eight');\n"
+     "    half: writeln('two');\n"
+     "  end;\n"
+     "end.\n",
+     "11 16007 b e abc 2 3 1\n"
+     "8 4 97 2 3 16\n"
+     "eight\n",
+     ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(ConstantExpressions, FeatureRun, ::testing::ValuesIn(kConstantExpressions), CaseName);
 
 }  // namespace

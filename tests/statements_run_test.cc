@@ -3,8 +3,6 @@
 // hand.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/compile_and_run.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -24,18 +23,6 @@ namespace fs = std::filesystem;
 using vexel_test::KitDir;
 using vexel_test::ReadText;
 using vexel_test::SourceDir;
-
-// Runs a shell command (paths of our own making only) and returns its exit
-// status; what it writes goes to `output`.
-int RunCommand(const std::string& command, std::string* output) {
-  std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return -1;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output->append(buffer, n);
-  const int status = ::pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Where a program runs from: the kit itself, or a root of its own whose
 // include folder describes the console's routines as taking variable
@@ -74,36 +61,26 @@ struct Outcome {
 };
 
 Outcome CompileAndRun(const RunCase& k) {
-  Outcome o;
-  const fs::path dir =
-      fs::temp_directory_path() / ("vexel_run_" + std::string(k.name) + "_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  std::string root = KitDir();
+  const vexel_test::ScratchFolder folder;
+  vexel_test::PascalOptions options;
   if (k.root == Root::kVariableLists) {
-    root = (dir / "root").string();
-    fs::create_directories(dir / "root" / "include");
-    std::ofstream(dir / "root" / "include" / "vexcon.FPS", std::ios::binary) << kVariableListConsole;
+    options.root = folder / "root";
+    fs::create_directories(folder.path() / "root" / "include");
+    vexel_test::WriteText(folder.path() / "root" / "include" / "vexcon.FPS", kVariableListConsole);
   }
-  std::ofstream(dir / "prog.pas", std::ios::binary) << k.source;
-  const std::string bin = KitDir() + "/BIN/";
-  const std::string cd = "cd '" + dir.string() + "' && VEXELPAS='" + root + "' ";
-  o.compile_status = RunCommand(cd + "'" + bin + "vexelpas' prog", &o.compile_output);
-  if (o.compile_status == 0) o.run_status = RunCommand(cd + "'" + bin + "vexelrun' prog", &o.run_output);
+  const vexel_test::PascalRun run = vexel_test::CompileAndRunPascal(folder.path(), "prog", k.source, options);
   // Only the report: no line the program printed is taken for a value.
-  std::istringstream lines(vexel_test::VexelrunReport(o.run_output));
-  for (std::string line; std::getline(lines, line);) {
-    const std::size_t colon = line.find(": ");
-    const std::size_t equals = line.find(" = ");
-    if (colon == std::string::npos || equals == std::string::npos || colon > equals) continue;
-    std::string value = line.substr(equals + 3);
-    // A real shows its bits after its value: "3.5 ($e0000042)".
-    const std::size_t bits = value.find(" ($");
-    if (bits != std::string::npos) value.resize(bits);
-    o.values[line.substr(0, colon)] = value;
-  }
-  fs::remove_all(dir);
-  return o;
+  return Outcome{run.compile_code, run.run_code, run.compile_output, run.out + run.err,
+                 vexel_test::ReportValues(run.Report())};
+}
+
+// What vexelpas says of `source`, compiled as prog.pas; its exit code in
+// `status`.
+std::string CompileOnly(const std::string& source, int* status) {
+  const vexel_test::ScratchFolder folder;
+  const vexel_test::PascalRun run = vexel_test::CompilePascal(folder.path(), "prog", source);
+  *status = run.compile_code;
+  return run.compile_output;
 }
 
 class StatementRun : public ::testing::TestWithParam<RunCase> {};
@@ -1176,6 +1153,13 @@ const RunCase kChars[] = {
      "  v := 'It''s';\n  s := 'x';\n  s := s;\n  e := 'abc';\n  take('Hi');\n  writeln('[', t, ']');\nend.\n",
      {{"s", "'x'"}, {"t", "'Hi'"}, {"u", "''"}, {"e", "''"}, {"v", "'It''s'"}},
      "[ab][abcde][abc][X][][Hi]\n"},
+    // A quote written twice in a first value is one quote, as in a literal.
+    {"FirstValueWithAQuote",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar g: string = 'It''s ok'; h: string[4] = 'a''''b';\n"
+     "begin\n  writeln(g, '|', h);\nend.\n",
+     {{"g", "'It''s ok'"}, {"h", "'a''''b'"}},
+     "It's ok|a''b\n"},
     // A string's characters count from 1 and are chars: read, compared,
     // stored, stepped and written as characters; length counts those before
     // the closing zero, of variables, parameters, locals and literals.
@@ -1569,6 +1553,16 @@ const RunCase kRandomProgramFaults[] = {
      "begin\n  t := 0;\n  r(5);\n  writeln(t);\nend.\n",
      {},
      "0 0 0\n1 10 -1\n3 300000 3\n5 -5 0\n300005\n"},
+    // A relation as the index of an array over boolean picks its element.
+    {"RelationAsABooleanIndex",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar a: array[boolean] of integer; b: array[boolean] of longint; l: longint;\n"
+     "  i: integer; c: char;\nbegin\n  l := 3; i := -2; c := 'x';\n"
+     "  a[l <= 0] := 1; a[i <= 0] := 2; b[c > 'a'] := 70000; b[not (i > 0)] := b[true] + 1;\n"
+     "  writeln(a[false], ' ', a[true], ' ', b[false], ' ', b[true]);\n  a[l <= 0] := a[i < 0] + 5;\n"
+     "  writeln(a[false], ' ', a[true], ' ', a[l > 0], ' ', a[(i < 0) and (l > 0)]);\nend.\n",
+     {},
+     "1 2 0 70001\n7 2 2 2\n"},
     // Pascal the compiler refused with an error that did not say why.
     {"CharsByTheirCodes",
      Root::kKit,
@@ -1821,14 +1815,8 @@ TEST_P(StatementRefused, StopsWithItsErrorAndMessage) {
   const RefusedCase& k = GetParam();
   const std::string source = std::string("program 'p';\nuses vexcon;\nvar i: integer;\n") +
                              "procedure two(a, b: integer);\nbegin\nend;\nbegin\n" + k.body + "\nend.\n";
-  const fs::path dir =
-      fs::temp_directory_path() / ("vexel_refused_" + std::string(k.name) + "_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  std::ofstream(dir / "prog.pas", std::ios::binary) << source;
-  std::string output;
-  const int status = RunCommand(
-      "cd '" + dir.string() + "' && VEXELPAS='" + KitDir() + "' '" + KitDir() + "/BIN/vexelpas' prog", &output);
-  fs::remove_all(dir);
+  int status = -1;
+  const std::string output = CompileOnly(source, &status);
   EXPECT_EQ(k.error, status) << output;
   EXPECT_NE(std::string::npos, output.find("Error [8] " + std::to_string(k.error) + ": " + k.message)) << output;
 }
@@ -1885,14 +1873,8 @@ class SourceRefused : public ::testing::TestWithParam<RefusedSource> {};
 TEST_P(SourceRefused, StopsWithItsErrorOnItsLine) {
   const RefusedSource& k = GetParam();
   const std::string source = std::string("program 'p';\nuses vexcon;\n") + k.lines;
-  const fs::path dir =
-      fs::temp_directory_path() / ("vexel_refused_" + std::string(k.name) + "_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  std::ofstream(dir / "prog.pas", std::ios::binary) << source;
-  std::string output;
-  const int status = RunCommand(
-      "cd '" + dir.string() + "' && VEXELPAS='" + KitDir() + "' '" + KitDir() + "/BIN/vexelpas' prog", &output);
-  fs::remove_all(dir);
+  int status = -1;
+  const std::string output = CompileOnly(source, &status);
   EXPECT_EQ(k.error, status) << output;
   EXPECT_NE(std::string::npos, output.find("Error [4] " + std::to_string(k.error) + ": ")) << output;
 }
@@ -1910,6 +1892,7 @@ const RefusedSource kRefusedSources[] = {
     {"QWordField", "var r: record\n  q: qword;\nend;\nbegin\nend.\n", 69},
     {"Int64Parameter", "var i: integer;\nprocedure p(a: int64);\nbegin\nend;\nbegin\nend.\n", 69},
     {"Currency", "var i: integer;\n  d: currency;\nbegin\nend.\n", 70},
+    {"SizeOfNoType", "var i: integer;\nconst k = sizeof(nosuch);\nbegin\nend.\n", 77},
     {"RoutinePointer", "var i: integer;\n  f: function: integer;\nbegin\nend.\n", 68},
     {"TypedPointer", "var i: integer;\n  p: ^rec;\nbegin\nend.\n", 75},
     // Other compilers' pointer types, undeclared, were integers and longints.
@@ -1964,7 +1947,7 @@ const RefusedSource kRefusedSources[] = {
     {"NumberIntoAString", "var i: integer; s: string[4];\nbegin s := i; end.\n", 17},
     // A string parameter is the caller's text; its characters are read only.
     {"CharacterOfAStringParameterStored",
-     "var i: integer;\nprocedure p(x: string); begin x[1] := 'a'; end; begin p('abc'); end.\n", 17},
+     "var i: integer;\nprocedure p(const x: string); begin x[1] := 'a'; end; begin p('abc'); end.\n", 78},
     {"LengthOfANumber", "var i: integer;\nbegin i := length(i); end.\n", 17},
     // A join takes texts and char variables only.
     {"NumberJoinedToAString", "var i: integer; s, t: string[4];\nbegin s := s + i; end.\n", 17},
@@ -1973,7 +1956,8 @@ const RefusedSource kRefusedSources[] = {
     // text compared.
     {"StringInASumCompared", "var i: integer; s, t: string[4];\nbegin if s + 1 = t then i := 1; end.\n", 17},
     // Where it is assigned, a string parameter's capacity is not known.
-    {"StringParameterAssigned", "var i: integer;\nprocedure p(s: string); begin s := 'a'; end;\nbegin end.\n", 17},
+    {"StringParameterAssigned", "var i: integer;\nprocedure p(const s: string); begin s := 'a'; end;\nbegin end.\n",
+     78},
     // A record takes a record of its own type only, and is no number.
     {"RecordsOfTwoTypes",
      "type pt = record x: integer; end; ot = record x: integer; end; var p: pt; o: ot;\nbegin p := o; end.\n", 17},
@@ -2016,14 +2000,8 @@ class ErrorLineShown : public ::testing::TestWithParam<ErrorLine> {};
 TEST_P(ErrorLineShown, NamesWhatIsWrong) {
   const ErrorLine& k = GetParam();
   const std::string source = std::string("program 'p';\nuses vexcon;\n") + k.lines;
-  const fs::path dir =
-      fs::temp_directory_path() / ("vexel_error_" + std::string(k.name) + "_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  std::ofstream(dir / "prog.pas", std::ios::binary) << source;
-  std::string output;
-  const int status = RunCommand(
-      "cd '" + dir.string() + "' && VEXELPAS='" + KitDir() + "' '" + KitDir() + "/BIN/vexelpas' prog", &output);
-  fs::remove_all(dir);
+  int status = -1;
+  const std::string output = CompileOnly(source, &status);
   EXPECT_EQ(k.error, status) << output;
   const std::size_t at = output.find(k.text);
   ASSERT_NE(std::string::npos, at) << output;
@@ -2057,20 +2035,37 @@ const ErrorLine kErrorLines[] = {
      "Error [5] 6: END not found: a '(' is not closed"},
     {"LibraryNotInUses", "var i: integer;\nbegin\n  tios::Heap();\nend.\n", 45,
      "Error [5] 45: Library not included: tios (add it to uses)"},
-    {"TextIntoACharArray", "var a: packed array[1..5] of char;\nbegin\n  a := 'hello';\nend.\n", 16,
-     "Error [5] 16: Unknown variable: 'hello' (a text fits a string variable only)"},
-    {"JoinedTextWritten", "var s: string[9];\nbegin\n  s := 'ab';\n  writeln('x: ' + s);\nend.\n", 16,
-     "Error [6] 16: Unknown variable: write takes the parts of a text one by one: write('x: ', s)"},
+    {"TextTooLongForACharArray", "var a: packed array[1..5] of char;\nbegin\n  a := 'hello!';\nend.\n", 17,
+     "Error [5] 17: Wrong datatyp: 'hello!' is longer than a"},
+    {"StoreIntoAConstString",
+     "var s: string[9];\nprocedure p(const s: string);\nbegin\n  s[1] := 'x';\nend;\nbegin\nend.\n", 78,
+     "Error [6] 78: A const or array value parameter takes no assignment: s"},
+    {"StringByValueWrittenInRecursion",
+     "var s: string[9];\nprocedure p(s: string; n: integer);\nbegin\n  s[1] := 'x';\n  if n > 0 then p(s, n - 1);\nend;\n"
+     "begin\nend.\n",
+     17, "Error [6] 17: Wrong datatyp: a string parameter by value is written in a routine that calls itself"},
     {"RoutineNamedTry", "var i: integer;\nprocedure try;\nbegin\nend;\nbegin\nend.\n", 11,
      "Error [4] 11: Wrong procedureentry: try is a word the kit reserves (try ... else)"},
-    {"FunctionOfAString", "var s: string[9];\nfunction f: string;\nbegin\nend;\nbegin\nend.\n", 9,
-     "Error [4] 9: Wrong datatyp: functions returning strings are not supported"},
+    {"VarStringOfAnotherCapacity",
+     "var s: string[9];\nprocedure p(var t: string);\nbegin\n  t := 'abc';\nend;\nbegin\n  p(s);\nend.\n", 26,
+     "Error [9] 26: Error in procedureargument: s must be a string of 255 characters (var t)"},
+    {"StringFunctionPassedToItself",
+     "var s: string;\nfunction f(t: string): string;\nbegin\n  f := t;\nend;\nbegin\n  s := f(f('a'));\nend.\n", 26,
+     "Error [9] 26: Error in procedureargument: f('a') is passed in storage that the routine called changes"},
+    {"StringFunctionAsANumber",
+     "var s: string[9];\nfunction f: string;\nbegin\nend;\nbegin\n  if f + 1 > 0 then s := 'b';\nend.\n", 17,
+     "Error [8] 17: Wrong datatyp: f gives a string, no number"},
     {"ArrayTooBig", "var a: array[1..20000] of longint;\nbegin\nend.\n", 29,
      "Error [3] 29: Wrong arraydefinition: an array holds at most 65535 bytes (this one 80000)"},
     {"SetOfAConstantRange", "const n = 5;\nvar s: set of 1..n;\nbegin\nend.\n", 66,
      "Error [4] 66: Sets are not supported"},
     {"InlineAsAStatement", "var i: integer;\nbegin\n  inline;\nend.\n", 10,
      "Error [5] 10: Unknown instruction: inline is not supported"},
+    {"StoreIntoAStringParameter",
+     "var s: string[9];\nprocedure p(const t: string);\nbegin\n  t[1] := 'x';\nend;\nbegin\nend.\n", 78,
+     "Error [6] 78: A const or array value parameter takes no assignment: t"},
+    {"CastOfAReal", "var x: real; i: integer;\nbegin\n  i := integer(x);\nend.\n", 17,
+     "Error [5] 17: Wrong datatyp: a real takes trunc or round, not a cast: x"},
     {"UnknownLibrarySymbol", "var i: integer;\nbegin\n  vexcon::WriteNothing(1);\nend.\n", 15,
      "Error [5] 15: Unknown library: vexcon::writenothing"},
 };

@@ -8,11 +8,13 @@
 // the program's own files and lines; on any error no object file is left.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos.h"
@@ -50,6 +52,50 @@ std::string FarPcReferences(const vexelrun::Translation& t, const toolchain::Obj
   return messages;
 }
 
+// The Pascal line that each line of the assembly comes from, where the
+// compiler marked it ("; Line number    12", vexelpas -lines); 0 before
+// the first mark.
+std::vector<int> PascalLines(std::string_view text) {
+  static constexpr std::string_view kMark = "; Line number";
+  std::vector<int> lines;
+  int current = 0;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(at, end - at);
+    if (line.substr(0, kMark.size()) == kMark) {
+      const std::string digits(line.substr(kMark.size()));
+      const int number = std::atoi(digits.c_str());
+      if (number > 0) current = number;
+    }
+    lines.push_back(current);
+    at = end + 1;
+  }
+  return lines;
+}
+
+// Messages that name a line of `source` get the Pascal line it came from.
+std::string WithPascalLines(const std::string& messages, const std::string& source, const std::vector<int>& pascal) {
+  std::string out;
+  size_t at = 0;
+  while (at < messages.size()) {
+    size_t end = messages.find('\n', at);
+    if (end == std::string::npos) end = messages.size();
+    std::string line = messages.substr(at, end - at);
+    if (line.compare(0, source.size() + 1, source + ":") == 0) {
+      const int number = std::atoi(line.c_str() + source.size() + 1);
+      if (number >= 1 && static_cast<size_t>(number) <= pascal.size() && pascal[number - 1] > 0) {
+        line += " (Pascal line " + std::to_string(pascal[number - 1]) + ")";
+      }
+    }
+    out += line;
+    if (end < messages.size()) out += '\n';
+    at = end + 1;
+  }
+  return out;
+}
+
 int Assemble(const std::string& source, const std::string& object_path) {
   if (!dos::FileExists(source)) {
     std::fprintf(stderr, "a68k: %s: file not found\n", source.c_str());
@@ -61,10 +107,13 @@ int Assemble(const std::string& source, const std::string& object_path) {
   if (!root.empty()) options.include_dirs.push_back(dos::HostPath(root) + "/include");
   options.include_dirs.push_back(toolchain::KitRoot() + "/include");
   vexelrun::Translation t;
+  const std::string text = toolchain::ReadWholeFile(dos::HostPath(source));
+  const std::vector<int> pascal = PascalLines(text);
   try {
-    t = vexelrun::TranslateProgram(toolchain::ReadWholeFile(dos::HostPath(source)), source, options);
+    t = vexelrun::TranslateProgram(text, source, options);
   } catch (const vexelrun::TranslateError& e) {
-    std::fprintf(stderr, "a68k: %s:%d: %s\n", e.place.file.c_str(), e.place.line, e.what());
+    const std::string message = e.place.file + ":" + std::to_string(e.place.line) + ": " + e.what();
+    std::fprintf(stderr, "a68k: %s\n", WithPascalLines(message, source, pascal).c_str());
     return 1;
   }
   if (t.in_bss) t.text += " TEXT\n";
@@ -81,14 +130,15 @@ int Assemble(const std::string& source, const std::string& object_path) {
   }
   if (as.code != 0) {
     std::fprintf(stderr, "a68k: %s does not assemble:\n%s", source.c_str(),
-                 vexelrun::AssemblerMessages(as.output, t).c_str());
+                 WithPascalLines(vexelrun::AssemblerMessages(as.output, t), source, pascal).c_str());
     return 1;
   }
   const std::string bytes = toolchain::ReadWholeFile(output);
   try {
     const std::string far = FarPcReferences(t, toolchain::ReadObject(bytes));
     if (!far.empty()) {
-      std::fprintf(stderr, "a68k: %s does not assemble:\n%s", source.c_str(), far.c_str());
+      std::fprintf(stderr, "a68k: %s does not assemble:\n%s", source.c_str(),
+                   WithPascalLines(far, source, pascal).c_str());
       return 1;
     }
   } catch (const toolchain::ObjectError& e) {

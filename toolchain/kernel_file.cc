@@ -270,7 +270,8 @@ bool ReadSingleVariableFile(std::string_view file, SingleVariable& out, std::str
     for (int i = bytes - 1; i >= 0; i--) value = value << 8 | static_cast<unsigned char>(file[at + i]);
     return value;
   };
-  if (file.size() < 0x58 || file.substr(0, 8) != "**TI92**" || little(0x3a, 2) != 1) {
+  const bool plus = file.substr(0, 8) == "**TI92P*";
+  if (file.size() < 0x58 || (file.substr(0, 8) != "**TI92**" && !plus) || little(0x3a, 2) != 1) {
     error = "not a TI-92 file of one variable";
     return false;
   }
@@ -287,6 +288,7 @@ bool ReadSingleVariableFile(std::string_view file, SingleVariable& out, std::str
   }
   out.variable = std::string(file.substr(offset + 4, size + 2));
   out.type = static_cast<uint8_t>(file[0x48]);
+  out.for_plus = plus;
   out.name = std::string(file.substr(0x40, 8).substr(0, file.substr(0x40, 8).find('\0')));
   uint32_t sum = 0;
   for (char c : out.variable) sum += static_cast<unsigned char>(c);

@@ -71,11 +71,13 @@ bool ReadKernelVariable(std::string_view variable, KernelFile& file, std::string
 struct SingleVariable {
   std::string name;
   uint8_t type = 0;
-  std::string variable;  // its bytes, the size word first
+  std::string variable;   // its bytes, the size word first
+  bool for_plus = false;  // the file of the TI-92 Plus or the Voyage 200 ("**TI92P*")
 };
 
-// The one variable of a TI-92 single-variable file; false, with `error`
-// set, for a file that is none or whose sum does not match.
+// The one variable of a single-variable file of the TI-92 (or of the TI-92
+// Plus and the Voyage 200); false, with `error` set, for a file that is
+// none or whose sum does not match.
 bool ReadSingleVariableFile(std::string_view file, SingleVariable& out, std::string& error);
 
 // The 12 bytes that end a kernel variable: an empty calculator-language

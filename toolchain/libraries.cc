@@ -20,11 +20,12 @@ const std::vector<LibraryInfo>& KitLibraries() {
         "WriteRealFixed"}},
       {"vexio",
        "the screen, the keys and the clock (the tios routines of the kit)",
-       {"Heap",          "ClrScr",         "DrawStr",        "DrawChar",       "PixelOn",        "PixelOff",
-        "PixelInvert",   "PixelTest",      "Line",           "ReadKey",        "KeyWaiting",     "Wait",
-        "Milliseconds",  "WriteStr",       "WriteChar",      "WriteInt",       "WriteWord",      "WriteLong",
-        "WriteReal",     "WriteLn",        "WriteIntField",  "WriteWordField", "WriteLongField", "WriteCharField",
-        "WriteStrField", "WriteRealField", "WriteRealFixed", "ConsoleHome"}},
+       {"Heap", "ClrScr", "DrawStr", "DrawChar", "PixelOn", "PixelOff", "PixelInvert", "PixelTest", "Line", "ReadKey",
+        "KeyWaiting", "Wait", "Milliseconds", "WriteStr", "WriteChar", "WriteInt", "WriteWord", "WriteLong",
+        "WriteReal", "WriteLn", "WriteIntField", "WriteWordField", "WriteLongField", "WriteCharField", "WriteStrField",
+        "WriteRealField", "WriteRealFixed", "ConsoleHome",
+        // For the kit's library files vexcon and grey, which draw through vexio.
+        "WriteHex", "GreyOn", "GreyOff", "GreyPlane", "GreyClear", "GreyPixel", "GreyLight", "GreyDark"}},
       {"grey", "four grey levels from two bit planes", {"On", "Off", "Light", "Dark", "Plane", "Clear", "Pixel"}},
   };
   return libraries;

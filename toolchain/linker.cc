@@ -1,5 +1,6 @@
 #include "toolchain/linker.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 
@@ -31,12 +32,22 @@ void PutWord(std::string& code, uint32_t at, uint32_t value) {
 class Linker {
  public:
   Linker(const ObjectFile& object, const LinkOptions& options, LinkResult& result)
-      : object_(object), options_(options), result_(result), k_(result.kernel) {}
+      : object_(object),
+        options_(options),
+        result_(result),
+        k_(result.kernel),
+        standalone_(IsStandAlone(options.target)),
+        code_base_(standalone_ ? 0 : kCodeOffset),
+        bss_base_(static_cast<uint32_t>(object.code.size() + 3) & ~3u) {}
 
   void Run() {
     k_.library = options_.library;
     k_.code = object_.code;
     k_.bss_size = object_.bss_size;
+    if (standalone_) {
+      RunStandAlone();
+      return;
+    }
     if (object_.bss_size > 0xffff) {
       Error("the uninitialised storage (BSS) takes " + std::to_string(object_.bss_size) +
             " bytes; the kernel allocates at most 65535");
@@ -52,6 +63,21 @@ class Linker {
       for (auto& [number, references] : routines) library.imports.push_back({number, references});
       k_.libraries.push_back(library);
     }
+  }
+
+  // The program and the run time in one object, the start first: the
+  // code, then (on a longword) the BSS, both in the file.
+  void RunStandAlone() {
+    const char* calculator = CalculatorName(options_.target);
+    if (options_.library) Error(std::string("library files are the TI-92 kernel's; the ") + calculator + " has none");
+    const ObjectSymbol* start = object_.Find(std::string(kStandAloneStart) + "$");
+    if (start == nullptr) start = object_.Find(kStandAloneStart);
+    if (start == nullptr || start->place != Place::kCode || start->value != 0) {
+      Error(std::string("the run time's start (") + kStandAloneStart + ") is not at the beginning of the code");
+    }
+    const ObjectSymbol* main = object_.Find("_main$");
+    if (main == nullptr || main->place != Place::kCode) Error("the program has no _main in its code");
+    for (const ObjectRelocation& r : object_.relocations) Relocate(r);
   }
 
  private:
@@ -100,14 +126,19 @@ class Linker {
   }
 
   void Absolute32(const ObjectRelocation& r, const ObjectSymbol& s, const std::string& name) {
-    const uint32_t at = kCodeOffset + r.offset;
+    const uint32_t at = code_base_ + r.offset;
     const uint32_t addend = static_cast<uint32_t>(r.addend);
     switch (s.place) {
       case Place::kCode:
-        PutLong(k_.code, r.offset, kCodeOffset + s.value + addend);
+        PutLong(k_.code, r.offset, code_base_ + s.value + addend);
         k_.relocations.push_back(at);
         return;
       case Place::kBss:
+        if (standalone_) {
+          PutLong(k_.code, r.offset, bss_base_ + s.value + addend);
+          k_.relocations.push_back(at);
+          return;
+        }
         PutLong(k_.code, r.offset, s.value + addend);
         k_.bss_references.push_back(at);
         return;
@@ -153,14 +184,16 @@ class Linker {
   }
 
   void PcRelative(const ObjectRelocation& r, const ObjectSymbol& s, const std::string& name, uint32_t width) {
-    if (s.place != Place::kCode) {
+    const bool in_file = s.place == Place::kCode || (standalone_ && s.place == Place::kBss);
+    if (!in_file) {
       Error(name + "(PC): a PC-relative reference reaches only the program's own code and data, not " +
             (s.place == Place::kBss         ? "its BSS"
              : s.place == Place::kUndefined ? "a library"
                                             : "an absolute value"));
       return;
     }
-    const int64_t distance = static_cast<int64_t>(s.value) + r.addend - r.offset;
+    const uint32_t target = s.place == Place::kBss ? bss_base_ + s.value : s.value;
+    const int64_t distance = static_cast<int64_t>(target) + r.addend - r.offset;
     const int64_t reach = width == 4 ? INT32_MAX : width == 2 ? 32767 : 127;
     if (distance > reach || distance < -reach - 1) {
       Error(name + "(PC) is " + std::to_string(distance < 0 ? -distance : distance) + " bytes away; (PC) reaches " +
@@ -189,6 +222,12 @@ class Linker {
     const size_t sep = name.find("::");
     if (sep == std::string::npos) {
       Unresolved("label " + name + " is used but not defined");
+      return std::nullopt;
+    }
+    if (standalone_) {
+      // The run time defines every routine of the kit: what is left is the kernel's.
+      Unresolved(name + " is not offered on the " + CalculatorName(options_.target) +
+                 ": stand-alone programs have the kit's own routines, and the kernel's are not there");
       return std::nullopt;
     }
     std::optional<Resolved> r = ResolveLibrarySymbol(name.substr(0, sep), name.substr(sep + 2));
@@ -261,6 +300,9 @@ class Linker {
   const LinkOptions& options_;
   LinkResult& result_;
   KernelFile& k_;
+  const bool standalone_;
+  const uint32_t code_base_;  // where the code lies in the variable
+  const uint32_t bss_base_;   // where a stand-alone program's BSS lies
   std::map<std::string, std::map<uint32_t, std::vector<uint32_t>>> imports_;
 };
 
@@ -288,10 +330,108 @@ std::string VariableName(const std::string& path, std::string& error) {
   return base;
 }
 
+const char* TargetOption(Target target) {
+  switch (target) {
+    case Target::kTi92Plus:
+      return "92plus";
+    case Target::kVoyage200:
+      return "v200";
+    case Target::kTi92:
+      break;
+  }
+  return "92";
+}
+
+const char* CalculatorName(Target target) {
+  switch (target) {
+    case Target::kTi92Plus:
+      return "TI-92 Plus";
+    case Target::kVoyage200:
+      return "Voyage 200";
+    case Target::kTi92:
+      break;
+  }
+  return "TI-92";
+}
+
+const char* ProgramExtension(Target target) {
+  switch (target) {
+    case Target::kTi92Plus:
+      return ".9xz";
+    case Target::kVoyage200:
+      return ".v2z";
+    case Target::kTi92:
+      break;
+  }
+  return ".92p";
+}
+
+bool TargetFromOption(const std::string& option, Target& target) {
+  for (Target t : {Target::kTi92, Target::kTi92Plus, Target::kVoyage200}) {
+    if (option == TargetOption(t)) {
+      target = t;
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+uint32_t SymbolOffset(const ObjectFile& object, const char* name) {
+  const ObjectSymbol* s = object.Find(std::string(name) + "$");
+  if (s == nullptr) s = object.Find(name);
+  return s != nullptr && s->place == Place::kCode ? s->value : UINT32_MAX;
+}
+
+// The variable of a stand-alone program: its size word, the code with the
+// BSS and the relocation list after it, an empty list of the system's own,
+// and the tag.
+void WriteStandAlone(const ObjectFile& object, const LinkOptions& options, LinkResult& result) {
+  KernelFile& k = result.kernel;
+  const uint32_t list_at = SymbolOffset(object, kStandAloneRelocations);
+  const uint32_t bss_at = SymbolOffset(object, kStandAloneBss);
+  if (list_at == UINT32_MAX || bss_at == UINT32_MAX || bss_at + 8 > k.code.size() || list_at + 4 > k.code.size()) {
+    result.errors.push_back("the run time's start has no room for its relocation list and BSS");
+    return;
+  }
+  std::string image = k.code;
+  image.resize((image.size() + 3) & ~size_t{3}, '\0');
+  const uint32_t bss = static_cast<uint32_t>(image.size());
+  image.append(k.bss_size, '\0');
+  image.resize((image.size() + 1) & ~size_t{1}, '\0');
+  const uint32_t list = static_cast<uint32_t>(image.size());
+  const size_t body = image.size() + 2 * (k.relocations.size() + 1) + 3;
+  if (body > kMaxVariable) {
+    result.errors.push_back("the program would take " + std::to_string(body) + " bytes with its " +
+                            std::to_string(k.bss_size) + " bytes of BSS; a variable of the " +
+                            CalculatorName(options.target) + " holds at most 65535 (64 KB)");
+    return;
+  }
+  std::sort(k.relocations.begin(), k.relocations.end());
+  for (uint32_t at : k.relocations) image += {static_cast<char>(at >> 8), static_cast<char>(at & 0xff)};
+  image += std::string(2, '\0');
+  PutLong(image, list_at, list);
+  PutLong(image, bss_at, bss);
+  PutLong(image, bss_at + 4, k.bss_size);
+  image += std::string(2, '\0');
+  image += static_cast<char>(kStandAloneTag);
+  std::string variable;
+  variable += {static_cast<char>(image.size() >> 8), static_cast<char>(image.size() & 0xff)};
+  variable += image;
+  result.file = WriteSingleVariableFile("**TI92P*", options.name, kStandAloneType, variable);
+}
+
+}  // namespace
+
 LinkResult Link(const ObjectFile& object, const LinkOptions& options) {
   LinkResult result;
   Linker(object, options, result).Run();
   if (!result.errors.empty()) return result;
+  if (IsStandAlone(options.target)) {
+    WriteStandAlone(object, options, result);
+    return result;
+  }
   const std::string variable = WriteKernelVariable(result.kernel);
   if (variable.size() - 2 > kMaxVariable) {
     result.errors.push_back("the program file would take " + std::to_string(variable.size() - 2) +
@@ -300,6 +440,8 @@ LinkResult Link(const ObjectFile& object, const LinkOptions& options) {
   }
   switch (options.target) {
     case Target::kTi92:
+    case Target::kTi92Plus:
+    case Target::kVoyage200:
       result.file = WriteSingleVariableFile("**TI92**", options.name, kProgramType, variable);
       break;
   }

@@ -4,17 +4,19 @@
 // relocations say; and every reference the file cannot hold is an error.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 
+#include "tests/compile_and_run.h"
 #include "tests/test_support.h"
 #include "toolchain/kernel_decoder_test.h"
 #include "toolchain/libraries.h"
@@ -42,14 +44,14 @@ struct Step {
 // Runs a shell command line in `folder`, its output (both streams) kept.
 Step Shell(const fs::path& folder, const std::string& command) {
   const std::string out = (folder / "step.txt").string();
-  const int status = std::system(("cd '" + folder.string() + "' && " + command + " >'" + out + "' 2>&1").c_str());
   Step s;
-  s.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  s.code = vexel_test::ShellIn(folder, command + " >'" + out + "' 2>&1");
   s.output = ReadText(out);
   return s;
 }
 
-std::string Tool(const char* name) { return "'" + KitDir() + "/BIN/" + name + "'"; }
+// A tool of the kit, quoted for the shell.
+std::string Tool(const char* name) { return vexel_test::KitTool(name); }
 
 // What the object file's relocations say the kernel's tables must hold,
 // read with the binutils' own objdump and nm.
@@ -232,6 +234,10 @@ TEST(ToolChain, WhatTheProgramFileCannotHoldIsAnErrorNamingIt) {
       {"no _main", "nomain", "  xdef _comment\n_comment dc.b \"ok\",0\n  END\n", "vlinker",
        "the program has no _main in its code"},
       {"an assembly error", "bad", Program("  muls.l d0,d1\n"), "a68k", "BAD.ASM:4: Error:"},
+      {"an assembly error in a marked Pascal line", "badline",
+       Program("; Line number    7\n  moveq #1,d0\n; Line number    8\n  muls.l d0,d1\n"), "a68k",
+       "BADLINE.ASM:7: Error: invalid instruction for this architecture; needs 68020 -- statement `muls.l d0,d1' "
+       "ignored (Pascal line 8)"},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -343,6 +349,53 @@ TEST(ToolChain, VexelrunTakesTheProgramFile) {
 
 namespace {
 
+// Every library file of the kit as the kernel would take it: the reference
+// library reads it, it exports each routine of the kit's list by its
+// number, and what it imports the kernel can give: tios's entries, and
+// routines of the kit's other library files within their lists (the
+// kernel's only check of a library's version).
+TEST(ToolChain, EveryLibraryFileIsOneTheKernelCanLoad) {
+  struct Case {
+    const char* library;
+    std::set<std::string> imports_from;
+  };
+  const Case cases[] = {
+      {"ffp68343", {}}, {"paslib", {}}, {"vexio", {"tios"}}, {"vexcon", {"vexio"}}, {"grey", {"tios", "vexio"}}};
+  const auto& kit = toolchain::KitLibraries();
+  ASSERT_EQ(std::size(cases), kit.size()) << "a library of the kit without a case here";
+  auto exports_of = [&kit](const std::string& name) -> const std::vector<std::string>* {
+    for (const auto& l : kit) {
+      if (name == l.name) return &l.exports;
+    }
+    return nullptr;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.library);
+    const std::string path = KitDir() + "/LIBS/" + c.library + ".92p";
+    const std::string file = ReadText(path);
+    ASSERT_FALSE(file.empty()) << path;
+    const std::string variable = VariableOf(file);
+    CheckWithTifiles(path, c.library, variable);
+    const decoder::Tables t = decoder::Read(variable);
+    EXPECT_EQ(t.signature, "EXE DLL ");
+    EXPECT_TRUE(t.ends_with_empty_program);
+    EXPECT_EQ(variable.substr(t.name_offset, std::strlen(c.library) + 1), std::string(c.library) + '\0');
+    const std::vector<std::string>* exports = exports_of(c.library);
+    ASSERT_NE(exports, nullptr);
+    ASSERT_EQ(t.exports.size(), exports->size());
+    for (uint32_t offset : t.exports) EXPECT_LT(offset, 26 + t.code.size());
+    std::set<std::string> imported;
+    for (const auto& [library, routines] : t.imports) {
+      imported.insert(library);
+      const size_t count = library == "tios"                ? toolchain::KernelTiosEntries().size()
+                           : exports_of(library) != nullptr ? exports_of(library)->size()
+                                                            : 0;
+      for (const auto& [number, references] : routines) EXPECT_LT(number, count) << library << "@" << number;
+    }
+    EXPECT_EQ(imported, c.imports_from);
+  }
+}
+
 // The kit's library file of real numbers: a kernel library the reference
 // library reads, with its routines by the kit's numbers, which vexelrun
 // loads from the file for a program file that imports it.
@@ -384,6 +437,146 @@ TEST(ToolChain, TheLibraryFileOfRealNumbers) {
   EXPECT_NE(from_file.output.find(" (ffp68343::ffpdiv+$"), std::string::npos) << from_file.output;
   const Step from_assembly = Shell(folder.path(), Tool("vexelrun") + " --quiet rdiv.asm");
   EXPECT_NE(from_assembly.output.find("last program counter $0001"), std::string::npos) << from_assembly.output;
+}
+
+}  // namespace
+
+namespace {
+
+// A stand-alone program's file as the reference library reads it.
+void CheckPlusWithTifiles(const std::string& path, const std::string& name, const std::string& variable) {
+#ifdef VEXEL_HAVE_TIFILES
+  tifiles_library_init();
+  FileContent* content = tifiles_content_create_regular(CALC_TI92P);
+  ASSERT_NE(content, nullptr);
+  ASSERT_EQ(tifiles_file_read_regular(path.c_str(), content), 0) << path;
+  ASSERT_EQ(content->num_entries, 1u);
+  const VarEntry* entry = content->entries[0];
+  EXPECT_EQ(entry->type, 0x21);
+  EXPECT_STREQ(entry->name, name.c_str());
+  EXPECT_EQ(content->checksum, content->stored_checksum) << path << ": checksum";
+  ASSERT_EQ(entry->size, variable.size());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(entry->data), entry->size), variable);
+  tifiles_content_delete_regular(content);
+#else
+  (void)path, (void)name, (void)variable;
+#endif
+}
+
+// The relocation list of a stand-alone program, read back from its file
+// by the layout its start reads: the list's offset in the longword after
+// the first branch, words until a 0.
+std::set<uint32_t> StandAloneRelocations(const std::string& code) {
+  const uint32_t list = decoder::Word(code, 4) << 16 | decoder::Word(code, 6);
+  std::set<uint32_t> offsets;
+  for (uint32_t at = list; at + 1 < code.size() && decoder::Word(code, at) != 0; at += 2) {
+    offsets.insert(decoder::Word(code, at));
+  }
+  return offsets;
+}
+
+// Stand-alone programs of the TI-92 Plus and the Voyage 200: a variable of
+// type 21h with its tag, the kit's run time in it, every longword that
+// holds an address of the program in its relocation list (as the binutils
+// see the same link), and vexelrun runs it to the screen the kernel's
+// program file shows.
+TEST(ToolChain, StandAloneProgramsOfTheTi92PlusAndTheVoyage200) {
+  const vexel_test::ScratchFolder folder;
+  const std::string env = "VEXELPAS='" + KitDir() + "' ";
+  for (const char* name : {"draw", "keys"}) {
+    fs::copy(SourceDir() + "/examples/" + name + ".pas", folder.path() / (std::string(name) + ".pas"));
+  }
+  WriteText(folder / "sections.ld",
+            "SECTIONS {\n .text : { *(.text .text.*) *(.rodata .rodata.*) }\n .data : { *(.data .data.*) }\n"
+            " .bss : { *(.bss .bss.*) *(COMMON) }\n /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame) }\n}\n");
+  for (const auto& [name, target, extension] : {std::tuple{"draw", "92plus", ".9xz"}, {"keys", "v200", ".v2z"}}) {
+    SCOPED_TRACE(name);
+    const std::string n = name;
+    ASSERT_EQ(Shell(folder.path(), env + Tool("vexelpas") + " " + n + " && " + Tool("a68k") + " " + n + ".asm").code,
+              0);
+    const Step linked =
+        Shell(folder.path(), Tool("vlinker") + " --target " + target + " -vo " + n + extension + " " + n + ".o");
+    ASSERT_EQ(linked.code, 0) << linked.output;
+    EXPECT_NE(linked.output.find("stand-alone program " + n + " for the"), std::string::npos) << linked.output;
+    const std::string file = ReadText(folder.path() / (n + extension));
+    ASSERT_GT(file.size(), 0x60u);
+    EXPECT_EQ(file.substr(0, 8), "**TI92P*");
+    EXPECT_EQ(static_cast<unsigned char>(file[0x48]), 0x21);
+    const std::string variable = VariableOf(file);
+    ASSERT_EQ(variable.substr(variable.size() - 3), std::string("\0\0\xF3", 3));
+    CheckPlusWithTifiles(folder / (n + extension), n, variable);
+    uint32_t sum = 0;
+    for (char c : variable) sum += static_cast<unsigned char>(c);
+    EXPECT_EQ(decoder::Word(file, file.size() - 2), ((sum & 0xff) << 8) | ((sum >> 8) & 0xff)) << "checksum";
+    // The binutils' own link of the same objects.
+    ASSERT_EQ(Shell(folder.path(), "m68k-linux-gnu-ld -r -d -T sections.ld '" + KitDir() + "/BIN/standalone.rt' " + n +
+                                       ".o -o linked.o")
+                  .code,
+              0);
+    // The data follow the code on an even offset.
+    std::istringstream headers(Shell(folder.path(), "m68k-linux-gnu-objdump -h linked.o").output);
+    std::string line;
+    uint32_t data_at = 0;
+    while (std::getline(headers, line)) {
+      std::istringstream fields(line);
+      std::string index, section, size;
+      if (fields >> index >> section >> size && section == ".text") {
+        data_at = (static_cast<uint32_t>(std::stoul(size, nullptr, 16)) + 1) & ~1u;
+      }
+    }
+    std::set<uint32_t> want;
+    std::istringstream dump(Shell(folder.path(), "m68k-linux-gnu-objdump -r linked.o").output);
+    uint32_t section_at = 0;
+    while (std::getline(dump, line)) {
+      if (line.rfind("RELOCATION RECORDS FOR", 0) == 0) section_at = line.find("[.data]") != line.npos ? data_at : 0;
+      std::istringstream fields(line);
+      std::string offset, type, value;
+      if (fields >> offset >> type >> value && type == "R_68K_32" && value.find("tios$Key") == std::string::npos) {
+        want.insert(section_at + static_cast<uint32_t>(std::stoul(offset, nullptr, 16)));
+      }
+    }
+    const std::string code = variable.substr(2);
+    EXPECT_EQ(StandAloneRelocations(code), want);
+    // The same screen as the kernel's program file.
+    ASSERT_EQ(Shell(folder.path(), Tool("vlinker") + " -o " + n + ".92p " + n + ".o").code, 0);
+    const std::string run = Tool("vexelrun") + " --quiet --keys 'hi{right}{esc}' --timeout 5 ";
+    const Step plus = Shell(folder.path(), run + n + extension + " --screen plus.png");
+    EXPECT_EQ(plus.code, 0) << plus.output;
+    ASSERT_EQ(Shell(folder.path(), run + n + ".92p --screen kernel.png").code, 0);
+    EXPECT_EQ(ReadText(folder.path() / "plus.png"), ReadText(folder.path() / "kernel.png"));
+  }
+}
+
+// What a stand-alone program cannot have: the kernel's routines, more
+// than a variable holds, a library file.
+TEST(ToolChain, WhatAStandAloneProgramCannotHoldIsAnError) {
+  const ErrorCase cases[] = {
+      {"a routine of the kernel", "kern", Program("  jsr tios::FontSetSys\n"), "92plus",
+       "tios::FontSetSys is not offered on the TI-92 Plus: stand-alone programs have the kit's own routines, and the "
+       "kernel's are not there"},
+      {"too large with its BSS", "huge", Program("", "  BSS\nbuffer ds.b 60000\n"), "v200",
+       "bytes of BSS; a variable of the Voyage 200 holds at most 65535 (64 KB)"},
+      {"a label nowhere defined", "undef", Program("  jsr nowhere\n"), "92plus",
+       "label nowhere is used but not defined"},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const vexel_test::ScratchFolder folder;
+    WriteText(folder / "PROG.ASM", c.source);
+    ASSERT_EQ(Shell(folder.path(), Tool("a68k") + " PROG.ASM").code, 0);
+    const std::string out = std::string(c.output) + ".9xz";
+    const Step linked = Shell(folder.path(), Tool("vlinker") + " --target " + c.tool + " -o " + out + " PROG.o");
+    EXPECT_EQ(linked.code, 1);
+    EXPECT_NE(linked.output.find(c.message), std::string::npos) << linked.output;
+    EXPECT_FALSE(fs::exists(folder / out)) << "a program file after an error";
+  }
+  // (PC) reaches the BSS, which lies in the file.
+  const vexel_test::ScratchFolder folder;
+  WriteText(folder / "PCBSS.ASM", Program("  lea buffer(PC),a0\n  move.w #7,(a0)\n", "  BSS\nbuffer ds.b 10\n"));
+  EXPECT_EQ(Shell(folder.path(), Tool("a68k") + " PCBSS.ASM && " + Tool("vlinker") +
+                                     " --target 92plus -o pcbss.9xz PCBSS.o && " + Tool("vexelrun") + " pcbss.9xz")
+                .code,
+            0);
 }
 
 }  // namespace

@@ -880,8 +880,18 @@ class Generator:
         if s.dims and s.rec is None and (s.ty, tuple(s.dims)) in self.arrays_types and s.name:
             return self.arrays_types[(s.ty, tuple(s.dims))]
         if s.dims:
-            return 'array[%s] of %s' % (', '.join('%d..%d' % d for d in s.dims), base)
+            return 'array[%s] of %s' % (', '.join(self.bounds(lo, hi) for lo, hi in s.dims), base)
         return base
+
+    def bounds(self, lo, hi):
+        """An index range, its upper bound now and then a constant
+        expression of the program's constant dtc (7)."""
+        if self.forms.random() < 0.3:
+            k = hi - 7
+            return '%d..%s' % (lo, 'dtc' if k == 0 else 'dtc %s %d' % ('+' if k > 0 else '-', abs(k)))
+        if self.forms.random() < 0.1:
+            return '%d..%d * 2 div 2' % (lo, hi) if hi >= 0 else '%d..-%d' % (lo, -hi)
+        return '%d..%d' % (lo, hi)
 
     def make_records(self):
         r = self.r
@@ -1116,6 +1126,7 @@ class Generator:
         text = '{$R-}\n' if forms.random() < 0.2 else ''
         # Pascal's own heading, the name unquoted, or the kit's.
         text += 'program %s;\n{USES}' % ('{PLAIN}' if forms.random() < 0.5 else '{NAME}')
+        text += 'const\n  dtc = ord(chr(3 * 2 + 1));\n'
         types = ''
         for rec in self.records:
             types += '  %s = %srecord\n' % (rec.name, 'packed ' if forms.random() < 0.3 else '')
@@ -1133,9 +1144,45 @@ class Generator:
         if self.big is not None:
             name, ty, lo, hi = self.big
             text += '  %s: array[%d..%d] of %s;\n' % (name, lo, hi, self.type_text(ty))
+        texts = self.text_part() if forms.random() < 0.4 else None
+        if texts:
+            text += '  dts: string;\n  dtt: string[12];\n' + texts[0]
+            stmts += texts[1]
         text += ''.join(procs)
         text += 'begin\n' + ';\n'.join('  ' + s for s in stmts) + '\nend.\n'
         return text
+
+    def text_part(self):
+        """Strings: a function that changes its parameter by value and
+        returns a join, a procedure that changes a var string's characters,
+        joins written whole and with a width, chars by their codes. Only
+        lower-case letters and blanks, so both compilers see one text."""
+        f = self.forms
+        word = lambda: "'%s'" % ''.join(chr(f.randint(97, 122)) for _ in range(f.randint(0, 6)))
+        k = f.randint(1, 25)
+        routines = ('function dtrot(s: string; k: integer): string;\nvar i: integer;\nbegin\n'
+                    '  for i := 1 to length(s) do\n'
+                    "    if s[i] <> ' ' then s[i] := chr((ord(s[i]) - 97 + k) mod 26 + 97);\n"
+                    "  dtrot := s + '.';\nend;\n"
+                    'procedure dtup(var s: string);\nvar i: integer;\nbegin\n'
+                    "  for i := 1 to length(s) do if s[i] = 'a' then s[i] := #98;\nend;\n")
+        stmts = ['dts := %s + %s' % (word(), word()), 'dtt := %s' % word()]
+        for _ in range(f.randint(2, 6)):
+            n = f.randrange(6)
+            if n == 0:
+                stmts.append('dts := dtrot(dts, %d) + %s' % (f.randint(0, 30), word()))
+            elif n == 1:
+                stmts.append('dtup(dts)')
+            elif n == 2:
+                stmts.append("dtt := dtrot(dtt + ' ' + %s, %d)" % (word(), k))
+            elif n == 3:
+                stmts.append("writeln('dts ' + dts + '|', length(dts))")
+            elif n == 4:
+                stmts.append("writeln(dtrot(%s, %d):%d, '|', dtt)" % (word(), f.randint(0, 30), f.randint(0, 12)))
+            else:
+                stmts.append("dts := copy(dts, %d, %d) + dtt + #%d" % (f.randint(0, 9), f.randint(0, 9), f.randint(97, 122)))
+        stmts.append("writeln('dts ', dts, '|', dtt, '|')")
+        return routines, stmts
 
 
 def texts(program, name):

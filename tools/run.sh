@@ -6,7 +6,10 @@
 set -euo pipefail
 build=${1:-build}
 top=$(cd "$(dirname "$0")/.." && pwd)
-kit=$top/$build/kit
+case $build in
+  /*) kit=$build/kit ;;
+  *) kit=$top/$build/kit ;;
+esac
 # An example that is already there may hold the user's edits: keep it.
 [ -e "$kit/WORK/hello.pas" ] || cp "$top/examples/hello.pas" "$kit/WORK/hello.pas"
 cd "$kit/WORK"

@@ -197,6 +197,13 @@ bool Devices::MatrixKey(Machine& m) {
 // moment of a hand on the keys: a key the program does not look at is let
 // go of as well.
 std::uint8_t Devices::MatrixColumns(Machine& m) {
+  // The hand that started the program lets go first: its first look at
+  // the keys finds them all up (a program may take the keys down then for
+  // the one that started it).
+  if (hand_away_reads_ < kMatrixHeld) {
+    hand_away_reads_++;
+    return 0xff;
+  }
   if (!MatrixKey(m)) return 0xff;
   const unsigned rows = ~(static_cast<unsigned>(ports_[0x18]) << 8 | ports_[0x19]) & 0x3ff;
   std::uint8_t columns = 0xff;

@@ -40,7 +40,8 @@ class Devices {
   // down) and the LCD's address ($600010, the address / 8, shown from then
   // on). The keys of --keys or the terminal go onto the matrix one at a
   // time: held down for kMatrixHeld reads of the keys (about twenty scans
-  // of the ten rows), then all keys up for as many reads, then the next.
+  // of the ten rows), then all keys up for as many reads, then the next;
+  // the first kMatrixHeld reads of a run find all keys up.
   // Other ports keep what was written.
   static constexpr std::uint32_t kPortBase = 0x600000;
   static constexpr int kMatrixHeld = 200;
@@ -98,6 +99,7 @@ class Devices {
   bool matrix_released_ = false;   // it is let go of: all keys up
   int matrix_reads_ = 0;           // reads in its present state
   std::uint64_t idle_reads_ = 0;   // reads with no key to come
+  int hand_away_reads_ = 0;        // reads at the start, all keys up
 };
 
 }  // namespace vexelrun

@@ -2,13 +2,11 @@
 // variables hold after the run, worked out from the programs by hand.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
 
+#include "tests/compile_and_run.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -40,16 +38,13 @@ void ExpectTheProgramFileRunsTheSame(const fs::path& dir, const std::string& nam
   // time limit ends wherever the clock left it.
   constexpr int kTimeLimit = 12;
   if (name.size() > 8) return;
-  const std::string kit = KitDir();
-  const std::string cd = "cd '" + dir.string() + "' && ";
-  const int built = std::system((cd + "'" + kit + "/BIN/a68k' " + name + ".asm >tools.txt 2>&1 && '" + kit +
-                                 "/BIN/vlinker' -o " + name + ".92p " + name + ".o >>tools.txt 2>&1")
-                                    .c_str());
+  const int built = vexel_test::ShellIn(dir, vexel_test::KitTool("a68k") + " " + name + ".asm >tools.txt 2>&1 && " +
+                                                 vexel_test::KitTool("vlinker") + " -o " + name + ".92p " + name +
+                                                 ".o >>tools.txt 2>&1");
   ASSERT_EQ(built, 0) << ReadText(dir / "tools.txt");
-  const int status = std::system(
-      (cd + "'" + kit + "/BIN/vexelrun' " + name + ".92p --timeout 2 " + run_arguments + " >out92p.txt 2>err92p.txt")
-          .c_str());
-  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, assembly.run_code) << name << ".92p";
+  const int code = vexel_test::ShellIn(dir, vexel_test::KitTool("vexelrun") + " " + name + ".92p --timeout 2 " +
+                                                run_arguments + " >out92p.txt 2>err92p.txt </dev/null");
+  EXPECT_EQ(code, assembly.run_code) << name << ".92p";
   if (assembly.run_code == kTimeLimit) return;
   // The report's heading names the file that ran.
   const std::string heading = "--- vexelrun report of " + name;
@@ -64,25 +59,12 @@ void ExpectTheProgramFileRunsTheSame(const fs::path& dir, const std::string& nam
 Outcome CompileAndRun(const std::string& name, const std::string& source, const std::string& run_arguments = "",
                       const std::string& extra_file = "", const std::string& extra_text = "") {
   const vexel_test::ScratchFolder folder;
-  const fs::path& dir = folder.path();
-  if (!extra_file.empty()) WriteText(dir / extra_file, extra_text);
-  WriteText(dir / (name + ".pas"), source);
-  std::string kit = KitDir();
-  std::string cd = "cd '" + dir.string() + "' && ";
-  Outcome o;
-  int status =
-      std::system((cd + "VEXELPAS='" + kit + "' '" + kit + "/BIN/vexelpas' " + name + " >compile.txt 2>&1").c_str());
-  o.compile_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  if (o.compile_code == 0) {
-    status = std::system(
-        (cd + "'" + kit + "/BIN/vexelrun' " + name + " --timeout 2 " + run_arguments + " >out.txt 2>err.txt").c_str());
-    o.run_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    o.out = ReadText(dir / "out.txt");
-    o.err = ReadText(dir / "err.txt");
-    ExpectTheProgramFileRunsTheSame(dir, name, run_arguments, o);
-  } else {
-    o.err = ReadText(dir / "compile.txt");
-  }
+  if (!extra_file.empty()) WriteText(folder.path() / extra_file, extra_text);
+  const vexel_test::PascalRun run = vexel_test::CompileAndRunPascal(
+      folder.path(), name, source, {.root = KitDir(), .arguments = "--timeout 2 " + run_arguments});
+  if (run.compile_code != 0) return Outcome{run.compile_code, -1, "", run.compile_output};
+  const Outcome o{run.compile_code, run.run_code, run.out, run.err};
+  ExpectTheProgramFileRunsTheSame(folder.path(), name, run_arguments, o);
   return o;
 }
 
@@ -232,6 +214,31 @@ TEST(CompileAndRun, TheBundledExample) {
   EXPECT_NE(std::string::npos, o.out.find("greeting: string = ")) << o.out;
 }
 
+// --copy-output, which the environment reads for its build screen: the
+// copy holds what the run printed on both outputs.
+TEST(CompileAndRun, TheCopyHoldsWhatTheRunPrinted) {
+  const vexel_test::ScratchFolder copies;
+  struct Case {
+    const char* name;
+    std::string source;
+  } cases[] = {
+      {"hello", ReadText(fs::path(SourceDir()) / "examples/hello.pas")},
+      {"bad",
+       "program 'bad';\r\nuses vexcon;\r\nbegin\r\nvexcon::WriteStr('before');\r\nasm\r\n  illegal\r\nend;\r\nend.\r\n"},
+  };
+  for (const Case& c : cases) {
+    const fs::path copy = copies.path() / (std::string(c.name) + ".txt");
+    Outcome o = CompileAndRun(c.name, c.source, "--copy-output '" + copy.string() + "'");
+    ASSERT_EQ(0, o.compile_code) << o.err;
+    const std::string copied = ReadText(copy);
+    EXPECT_NE(std::string::npos, copied.find(o.out.substr(0, o.out.find('\n')))) << c.name << ": " << copied;
+    EXPECT_NE(std::string::npos, copied.find("--- vexelrun report of")) << c.name << ": " << copied;
+    if (!o.err.empty()) {
+      EXPECT_NE(std::string::npos, copied.find(o.err.substr(0, 30))) << c.name << ": " << copied;
+    }
+  }
+}
+
 TEST(CompileAndRun, RunawayAndIllegalInstructionEndCleanly) {
   Outcome loop =
       CompileAndRun("loop",
@@ -269,7 +276,9 @@ TEST(CompileAndRun, TheKeyMatrixAndOnTakeTheKeys) {
   // Shift and a letter: both keys down at once.
   o = CompileAndRun("matrix", kMatrixProgram, "--keys 'A{267}'");
   EXPECT_EQ(0, o.run_code) << o.err;
-  o = CompileAndRun("matrix", kMatrixProgram, "--keys 'b'");
+  // The keys run out after a long scan; a time limit far beyond it keeps a
+  // slow machine (or the sanitizers) from ending the run first.
+  o = CompileAndRun("matrix", kMatrixProgram, "--keys 'b' --timeout 120");
   EXPECT_EQ(17, o.run_code);
   EXPECT_NE(o.err.find("the program waits for a key, and the keys of --keys are used up"), std::string::npos) << o.err;
 }
@@ -291,6 +300,33 @@ TEST(CompileAndRun, TheLcdAddressPortShowsAnotherPlane) {
   ASSERT_EQ(0, b.run_code) << b.err;
   EXPECT_EQ(ReadText(folder.path() / "moved.png"), ReadText(folder.path() / "direct.png"));
   EXPECT_NE(ReadText(folder.path() / "moved.png"), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The kernel's own tios routines that the simulated calculator offers,
+// called as kernel programs call them: the C convention with words of 2
+// bytes, the division helpers with their registers; and globals, the
+// address of the LCD memory.
+TEST(CompileAndRun, TheKernelsStringAndDivisionRoutines) {
+  const std::string source =
+      "program 'kern';\nuses vexcon;\nvar len, cmp, quotient, rest, lcd: longint;\nbegin\nasm\n"
+      "  pea kern_text(PC)\n  jsr tios::strlen\n  addq.l #4,a7\n  move.l d0,len\n"
+      "  move.l #3,-(a7)\n  move.w #120,-(a7)\n  pea kern_buffer\n  jsr tios::memset\n  lea 10(a7),a7\n"
+      "  pea kern_xxx(PC)\n  move.l a0,-(a7)\n  jsr tios::strcmp\n  addq.l #8,a7\n  ext.l d0\n  move.l d0,cmp\n"
+      "  moveq #7,d0\n  moveq #-100,d1\n  jsr tios::_ds32s32\n  move.l d1,quotient\n"
+      "  moveq #7,d0\n  move.l #100,d1\n  jsr tios::_mu32u32\n  move.l d1,rest\n"
+      "  lea tios::globals,a0\n  move.l a0,lcd\n"
+      "  bra kern_done\nkern_text:\n  dc.b 'hello',0\nkern_xxx:\n  dc.b 'xxx',0\nkern_buffer:\n"
+      "  dc.b 0,0,0,0,0,0\n  even\nkern_done:\nend;\nend.\n";
+  const Outcome o = CompileAndRun("kern", source);
+  ASSERT_EQ(0, o.compile_code) << o.err;
+  EXPECT_EQ(0, o.run_code) << o.err;
+  EXPECT_EQ(o.out,
+            "--- vexelrun report of kern.asm: 5 variables ---\nlen: longint = 5\ncmp: longint = 0\n"
+            "quotient: longint = -14\nrest: longint = 2\nlcd: longint = 17472\n");
 }
 
 }  // namespace

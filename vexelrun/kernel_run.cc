@@ -55,6 +55,20 @@ bool PlaceKernelProgram(std::string_view variable, const toolchain::KernelFile& 
 }
 
 std::string RunTimeName(const std::string& library, uint32_t number) {
+  // The kernel's entries that the run time offers under their own names
+  // (runtime/kernel_tios_entries.S); its other entries it has not.
+  static const char* const kKernelRoutines[] = {"strlen",   "strcmp",   "strncmp",  "strncpy",  "strcat",   "strchr",
+                                                "labs",     "memset",   "memcmp",   "memcpy",   "memmove",  "abs",
+                                                "rand",     "srand",    "_du32u32", "_ds32s32", "_du16u16", "_ds16u16",
+                                                "_mu32u32", "_ms32s32", "_mu16u16", "_ms16u16", "globals"};
+  if (library == "tios") {
+    const auto& entries = toolchain::KernelTiosEntries();
+    if (number >= entries.size()) return "";
+    for (const char* name : kKernelRoutines) {
+      if (entries[number] == name) return "tios$" + entries[number];
+    }
+    return "";
+  }
   for (const toolchain::LibraryInfo& l : toolchain::KitLibraries()) {
     if (library != l.name || number >= l.exports.size()) continue;
     return (library == "vexio" ? std::string("tios") : library) + "$" + l.exports[number];

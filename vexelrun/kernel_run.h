@@ -45,7 +45,8 @@ bool PlaceKernelFile(std::string_view variable, const toolchain::KernelFile& k, 
                      const ImportResolver& resolve, KernelImage& image, std::string& error);
 
 // The run time's name of routine `number` of a kit library ("paslib$EnableTry";
-// the routines of vexio keep their tios names), or empty.
+// the routines of vexio keep their tios names) or of the kernel's tios
+// routines it offers ("tios$strlen"), or empty.
 std::string RunTimeName(const std::string& library, uint32_t number);
 
 // GNU assembler text of the stub the run time starts: `_main$` jumps to the

@@ -4,6 +4,7 @@
 #include <stdio_ext.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +24,7 @@ const char kUsage[] =
     "usage: vexelrun <name>[.asm|.92p] [--quiet] [--timeout <seconds>] [--memory <MB>]\n"
     "                [--keep] [--translate] [--screen <file.png>] [--scale <n>]\n"
     "                [--no-picture] [--keys <text>] [--raw] [--output-limit <size>]\n"
-    "                [--whole-arrays]\n"
+    "                [--whole-arrays] [--copy-output <file>]\n"
     "  Assembles <name>.asm as vexelpas wrote it, runs it on a simulated calculator\n"
     "  with the kit's calculator-side libraries and shows every global variable\n"
     "  (types from <name>.pas when it is beside it). The program file <name>.92p\n"
@@ -40,6 +41,7 @@ const char kUsage[] =
     "  --raw              let the program's control characters reach the terminal\n"
     "  --output-limit <n> stop the program once it wrote n bytes (16M, 100K; default 16M)\n"
     "  --whole-arrays     report every element of a long array (else its first 8 and last 2)\n"
+    "  --copy-output <f>  also write what the run prints to file f, as plain text\n"
     "  --keys <text>      the keys the program reads: characters, {enter}, {esc},\n"
     "                     {backspace}, {clear}, {left}, {up}, {right}, {down}, {f1}..{f8},\n"
     "                     {space}, {<code>}, {{ for \"{\"\n"
@@ -106,11 +108,61 @@ bool ReadNumberOption(const std::string& arg, const std::string& value, vexelrun
   return true;
 }
 
+// A stream that writes to `shown` and to the copy of the run's output.
+struct Tee {
+  std::FILE* shown;
+  std::FILE* copy;
+};
+
+ssize_t WriteTee(void* cookie, const char* data, size_t size) {
+  const Tee* tee = static_cast<const Tee*>(cookie);
+  if (std::fwrite(data, 1, size, tee->shown) != size || std::fflush(tee->shown) != 0) return -1;
+  std::fwrite(data, 1, size, tee->copy);
+  return static_cast<ssize_t>(size);
+}
+
+std::FILE* OpenTee(Tee* tee) {
+  cookie_io_functions_t functions{};
+  functions.write = WriteTee;
+  std::FILE* stream = fopencookie(tee, "w", functions);
+  if (stream != nullptr) std::setvbuf(stream, nullptr, _IONBF, 0);
+  return stream;
+}
+
+// The run with its output copied to `copy_path`; a copy that cannot be
+// written fails the run as any other output would.
+int RunCopied(vexelrun::RunOptions& options, const std::string& copy_path) {
+  std::FILE* copy = std::fopen(copy_path.c_str(), "w");
+  if (copy == nullptr) throw dos::IoError(dos::IoErrorFromErrno(errno, true), copy_path);
+  Tee out_tee{stdout, copy}, err_tee{stderr, copy};
+  std::FILE* out = OpenTee(&out_tee);
+  std::FILE* err = OpenTee(&err_tee);
+  int code = vexelrun::kExitUsage;
+  auto close_tees = [&] {
+    if (out != nullptr) std::fclose(out);
+    if (err != nullptr) std::fclose(err);
+  };
+  try {
+    if (out != nullptr && err != nullptr) {
+      options.copy = copy;
+      code = vexelrun::RunProgram(options, out, err);
+    }
+  } catch (...) {
+    close_tees();
+    std::fclose(copy);
+    throw;
+  }
+  close_tees();
+  const bool copied = std::ferror(copy) == 0;
+  if (std::fclose(copy) != 0 || !copied) throw dos::IoError(dos::IoErrorFromErrno(errno, true), copy_path);
+  return code;
+}
+
 enum class Parsed { kRun, kDone, kRefused };
 
 // The command line into `options`; kDone when it asked for the usage or
 // the version only, which is then shown.
-Parsed ReadArguments(int argc, char** argv, vexelrun::RunOptions& options) {
+Parsed ReadArguments(int argc, char** argv, vexelrun::RunOptions& options, std::string* copy_path) {
   for (int i = 1; i < argc; i++) {
     std::string arg = argv[i], value;
     if (arg == "--quiet" || arg == "-q") {
@@ -129,6 +181,8 @@ Parsed ReadArguments(int argc, char** argv, vexelrun::RunOptions& options) {
       if (!TakeValue(argc, argv, i, arg, &value) || !ReadNumberOption(arg, value, options)) return Parsed::kRefused;
     } else if (arg == "--screen") {
       if (!TakeValue(argc, argv, i, arg, &options.screen_png)) return Parsed::kRefused;
+    } else if (arg == "--copy-output") {
+      if (!TakeValue(argc, argv, i, arg, copy_path)) return Parsed::kRefused;
     } else if (arg == "--keys") {
       if (!TakeValue(argc, argv, i, arg, &value)) return Parsed::kRefused;
       // Refused here, before anything runs.
@@ -166,7 +220,8 @@ Parsed ReadArguments(int argc, char** argv, vexelrun::RunOptions& options) {
 
 int main(int argc, char** argv) {
   vexelrun::RunOptions options;
-  switch (ReadArguments(argc, argv, options)) {
+  std::string copy_path;
+  switch (ReadArguments(argc, argv, options, &copy_path)) {
     case Parsed::kDone:
       return dos::CloseStandardOutput(0);
     case Parsed::kRefused:
@@ -189,7 +244,7 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   int code;
   try {
-    code = vexelrun::RunProgram(options, stdout, stderr);
+    code = copy_path.empty() ? vexelrun::RunProgram(options, stdout, stderr) : RunCopied(options, copy_path);
   } catch (const dos::IoError& e) {
     code = dos::ReportIoError(e);
     // Said once: what could not be written is dropped, not tried again.

@@ -45,8 +45,9 @@ struct RunRecord {
   m68k::GuardHit passed_read;     // the first read in a gap beside a guard
   uint64_t passed_reads = 0;
   uint32_t variables_size = 0;
-  uint32_t screen_size = 0;  // the screen as the run ends, after the variables
-  uint32_t view_shown = 0;   // the live view came up
+  uint32_t screen_size = 0;   // the screen as the run ends, after the variables
+  uint32_t view_shown = 0;    // the live view came up
+  uint32_t console_size = 0;  // the last of the console output, after the screen (RunOptions::copy)
 };
 
 struct RunResult {
@@ -54,6 +55,7 @@ struct RunResult {
   RunRecord record;
   std::string variables;  // the dumped bytes
   ScreenImage screen;     // as the run ended
+  std::string console;    // the last of what the program wrote, for RunOptions::copy
   int signal = 0;         // of a killed run
 };
 

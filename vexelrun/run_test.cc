@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/compile_and_run.h"
 #include "tests/test_support.h"
 #include "vexelrun/ffp.h"
 #include "vexelrun/realtext.h"
@@ -112,12 +113,9 @@ class VexelrunTest : public ::testing::Test {
   }
 
   Outcome RunOn(const fs::path& program, const std::string& arguments, const std::string& environment = "") {
-    std::string binary = KitDir() + "/BIN/vexelrun";
-    fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
-    std::string command = "cd '" + dir_.string() + "' && " + environment + "'" + binary + "' '" + program.string() +
-                          "' " + arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
-    int status = std::system(command.c_str());
-    return Outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err)};
+    const int code = vexel_test::ShellIn(dir_, environment + vexel_test::KitTool("vexelrun") + " '" + program.string() +
+                                                   "' " + arguments + " >out.txt 2>err.txt");
+    return Outcome{code, ReadText(dir_ / "out.txt"), ReadText(dir_ / "err.txt")};
   }
 
   vexel_test::ScratchFolder folder_;
@@ -556,14 +554,13 @@ TEST_F(VexelrunTest, FaultInHandlerOrOutsideTryEndsTheProgram) {
 TEST_F(VexelrunTest, DeepRecursionEndsAtTheProcedureStackGuard) {
   for (int depth : {100, 700, 5000}) {
     SCOPED_TRACE(depth);
-    WriteText(dir_ / "deep.pas",
-              "program 'deep';\r\nuses vexcon;\r\nvar total: longint;\r\nprocedure down(n: integer);\r\n"
-              "begin\r\n  total := total + 1;\r\n  if n > 0 then down(n - 1);\r\nend;\r\nbegin\r\n"
-              "  total := 0;\r\n  down(" +
-                  std::to_string(depth) + ");\r\nend.\r\n");
-    std::string command =
-        "cd '" + dir_.string() + "' && VEXELPAS='" + KitDir() + "' '" + KitDir() + "/BIN/vexelpas' deep >/dev/null";
-    ASSERT_EQ(0, std::system(command.c_str()));
+    const vexel_test::PascalRun compiled = vexel_test::CompilePascal(
+        dir_, "deep",
+        "program 'deep';\r\nuses vexcon;\r\nvar total: longint;\r\nprocedure down(n: integer);\r\n"
+        "begin\r\n  total := total + 1;\r\n  if n > 0 then down(n - 1);\r\nend;\r\nbegin\r\n"
+        "  total := 0;\r\n  down(" +
+            std::to_string(depth) + ");\r\nend.\r\n");
+    ASSERT_EQ(0, compiled.compile_code) << compiled.compile_output << compiled.assembly_problems;
     Outcome r = RunOn(dir_ / "deep", "--timeout 5");
     if (depth == 100) {
       EXPECT_EQ(0, r.exit_code) << r.err;
@@ -1174,20 +1171,58 @@ TEST_F(VexelrunTest, CommandLineErrors) {
   }
 }
 
-// A source changed after its assembly was written: the run says that what
-// runs is the older program.
-TEST_F(VexelrunTest, AStaleAssemblyIsNamed) {
+// A source changed after its assembly was written: with the kit's
+// compiler at hand (VEXELPAS, or beside vexelrun) it is compiled again
+// before the run, which says so; without one the run is of the older
+// program, with a warning.
+TEST_F(VexelrunTest, AStaleAssemblyIsCompiledAgainOrNamed) {
   fs::path source = fs::path(SourceDir()) / "vexelrun/testdata/basics";
   fs::copy_file(source.string() + ".asm", dir_ / "basics.asm");
   fs::copy_file(source.string() + ".pas", dir_ / "basics.pas");
   Outcome r = RunOn(dir_ / "basics", "--quiet");
   EXPECT_EQ("", r.err);
-  fs::last_write_time(dir_ / "basics.pas", fs::last_write_time(dir_ / "basics.asm") + std::chrono::seconds(30));
-  r = RunOn(dir_ / "basics", "--quiet");
-  EXPECT_EQ(0, r.exit_code);
-  EXPECT_EQ("7\nIt's ok\n", r.out);
-  EXPECT_NE(r.err.find("warning: " + (dir_ / "basics").string() + ".pas was changed after"), std::string::npos)
-      << r.err;
+  auto make_stale = [&] {
+    fs::copy_file(source.string() + ".asm", dir_ / "basics.asm", fs::copy_options::overwrite_existing);
+    fs::last_write_time(dir_ / "basics.asm", fs::last_write_time(dir_ / "basics.pas") - std::chrono::seconds(30));
+  };
+
+  // A vexelrun without a compiler beside it, and no VEXELPAS.
+  const fs::path alone = dir_ / "alone";
+  fs::create_directories(alone / "BIN");
+  for (const char* file : {"vexelrun", "vexelrun.rt"}) fs::copy_file(KitDir() + "/BIN/" + file, alone / "BIN" / file);
+  for (const char* folder : {"include", "LIBS"}) fs::create_directory_symlink(KitDir() + "/" + folder, alone / folder);
+  make_stale();
+  const std::string command = "cd '" + dir_.string() + "' && env -u VEXELPAS '" + (alone / "BIN/vexelrun").string() +
+                              "' basics --quiet >out.txt 2>err.txt";
+  int status = std::system(command.c_str());
+  EXPECT_EQ(0, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  EXPECT_EQ("7\nIt's ok\n", ReadText(dir_ / "out.txt"));
+  EXPECT_EQ(
+      "vexelrun: warning: basics.pas was changed after basics.asm was written; compile it again (vexelpas basics)\n",
+      ReadText(dir_ / "err.txt"));
+
+  // The kit's vexelrun compiles it again, in the source's folder: the
+  // compiled source, which prints nothing, runs instead of the hand-written
+  // assembly.
+  for (const std::string& environment : {std::string("env -u VEXELPAS "), "VEXELPAS='" + KitDir() + "' "}) {
+    make_stale();
+    r = RunOn(dir_ / "basics", "--quiet", environment);
+    EXPECT_EQ(0, r.exit_code) << environment << r.err;
+    EXPECT_EQ("", r.out) << environment;
+    EXPECT_NE(
+        r.err.find(".pas was changed after " + (dir_ / "basics").string() + ".asm was written; compiling it again"),
+        std::string::npos)
+        << environment << r.err;
+  }
+
+  // A changed source that does not compile runs nothing.
+  WriteText(dir_ / "basics.pas", "program 'basics';\r\nuses vexcon;\r\nbegin\r\n  x := 1;\r\nend.\r\n");
+  make_stale();
+  r = RunOn(dir_ / "basics", "");
+  EXPECT_EQ(10, r.exit_code);
+  EXPECT_EQ("", r.out);
+  EXPECT_NE(r.err.find("Error [4]"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("basics.pas does not compile (vexelpas ended with exit code"), std::string::npos) << r.err;
 }
 
 // Without a terminal, a screen the program drew is written as text after

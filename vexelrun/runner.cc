@@ -44,6 +44,7 @@
 #include "vexelrun/run_ending.h"
 #include "vexelrun/runtime/services.h"
 #include "vexelrun/translate.h"
+#include "vexelrun/variable_table.h"
 
 namespace vexelrun {
 
@@ -52,6 +53,8 @@ namespace {
 // The live view's time limit when --timeout is not given: the user at the
 // keyboard ends the run, and the day is what --timeout allows at most.
 constexpr double kLiveTimeoutSeconds = 86400;
+// The console output a copy gets: more than a build screen shows.
+constexpr size_t kCopiedConsole = 64 * 1024;
 
 bool WriteWhole(int fd, const void* data, size_t size) {
   const char* p = static_cast<const char*>(data);
@@ -75,6 +78,10 @@ struct ProgramBlock {
   uint32_t address = 0;
   std::string bytes;
 };
+
+// Where the simulated system puts a stand-alone program's variable (its
+// size word; the program starts after it).
+constexpr uint32_t kStandAloneBase = 0x20000;
 
 // The run itself, in a process of its own: load, confine, run, then send
 // the record and the variables' bytes read from the calculator's memory.
@@ -131,6 +138,7 @@ struct ProgramBlock {
   cpu.io_write = [&](uint32_t address, uint8_t value) { devices.WritePort(*machine, address, value); };
   machine->output_limit = options.output_limit;
   for (int fd : {1, 2}) machine->visible_controls[fd] = !options.raw && rawterm::IsTerminal(fd);
+  machine->keep_output = options.copy != nullptr;
   if (options.live) {
     machine->keep_output = true;
     devices.terminal_size = rawterm::Size;
@@ -186,6 +194,12 @@ struct ProgramBlock {
   ScreenImage screen = devices.Image(*machine);
   record.screen_size = static_cast<uint32_t>(screen.size());
   bytes.append(reinterpret_cast<const char*>(screen.data()), screen.size());
+  if (options.copy != nullptr) {
+    const std::string& kept = machine->kept_output();
+    const size_t tail = std::min(kept.size(), kCopiedConsole);
+    record.console_size = static_cast<uint32_t>(tail);
+    bytes.append(kept, kept.size() - tail, tail);
+  }
   bool sent = WriteWhole(record_fd, &record, sizeof record) && WriteWhole(record_fd, bytes.data(), bytes.size());
   _exit(sent ? 0 : kExitEmulator);
 }
@@ -237,12 +251,13 @@ RunResult Emulate(const std::string& executable, const ProgramBlock& block, cons
     std::memcpy(&result.record, bytes.data(), sizeof(RunRecord));
     const RunRecord& r = result.record;
     const size_t rest = bytes.size() - sizeof(RunRecord);
-    const bool whole = rest == static_cast<size_t>(r.variables_size) + r.screen_size &&
+    const bool whole = rest == static_cast<size_t>(r.variables_size) + r.screen_size + r.console_size &&
                        (r.screen_size == 0 || r.screen_size == static_cast<uint32_t>(kScreenWidth * kScreenHeight));
     if (whole) {
       result.variables = bytes.substr(sizeof(RunRecord), r.variables_size);
       const char* screen = bytes.data() + sizeof(RunRecord) + r.variables_size;
       result.screen.assign(screen, screen + r.screen_size);
+      result.console.assign(screen + r.screen_size, r.console_size);
     }
     result.kind = whole ? RunResult::kRecord : RunResult::kNoRecord;
   }
@@ -272,13 +287,23 @@ bool Hidden(const std::string& name) {
 void ChooseVariables(const Translation& t, const std::string& base, std::vector<size_t>& report,
                      std::vector<PascalType>& types) {
   std::map<std::string, PascalType> declared;
-  bool have_declarations = dos::FileExists(base + ".pas");
-  if (have_declarations) declared = ReadDeclarations(ReadFile(dos::HostPath(base + ".pas")));
+  // The compiler's table, written after the assembly it belongs to; one
+  // older than the assembly is another program's.
+  const std::string table = base + ".vtab", assembly = base + ".asm";
+  std::error_code e1, e2;
+  const bool table_fits = dos::FileExists(table) && dos::FileExists(assembly) &&
+                          std::filesystem::last_write_time(dos::HostPath(table), e1) >=
+                              std::filesystem::last_write_time(dos::HostPath(assembly), e2) &&
+                          !e1 && !e2;
+  const bool by_label = table_fits && ReadVariableTable(ReadFile(dos::HostPath(table)), declared);
+  bool have_declarations = by_label || dos::FileExists(base + ".pas");
+  if (have_declarations && !by_label) declared = ReadDeclarations(ReadFile(dos::HostPath(base + ".pas")));
   for (size_t i = 0; i < t.data.size(); i++) {
     const DataLabel& d = t.data[i];
     if (Hidden(d.name)) continue;
-    auto found = declared.find(vexelpas::PascalNameOfLabel(d.name));
-    if (have_declarations && found == declared.end()) continue;
+    auto found = declared.find(by_label ? d.name : vexelpas::PascalNameOfLabel(d.name));
+    // A routine's local under a name of its own is shown by neither.
+    if (have_declarations && (found == declared.end() || (by_label && d.name.rfind("_lv", 0) == 0))) continue;
     report.push_back(i);
     types.push_back(have_declarations ? FittingType(found->second, d) : TypeOfStorage(d));
   }
@@ -308,6 +333,7 @@ int RunAndReport(const RunOptions& options, const std::string& program, const st
   // A run that ended before it could finish its view leaves the terminal
   // as the view had it.
   if (options.live && run.kind != RunResult::kRecord) rawterm::WriteAll("\x1b[0m\x1b[?25h\r\n");
+  if (options.copy != nullptr) std::fwrite(run.console.data(), 1, run.console.size(), options.copy);
   // The picture of the screen comes before the report: a file that cannot
   // be written is an input/output error.
   if (!options.screen_png.empty() && run.kind == RunResult::kRecord && !run.screen.empty()) {
@@ -342,13 +368,62 @@ int RunAndReport(const RunOptions& options, const std::string& program, const st
   return code;
 }
 
+// The kit's compiler: in VEXELPAS's BIN, or else beside vexelrun; empty
+// when neither has one.
+std::string KitCompiler(const RunOptions& options) {
+  const std::string root = dos::GetEnv("VEXELPAS");
+  const std::string own = std::filesystem::path(options.kit_dir + "/BIN").lexically_normal().string();
+  for (const std::string& bin : {root.empty() ? std::string() : dos::HostPath(root) + "/BIN", own}) {
+    if (!bin.empty() && ::access((bin + "/vexelpas").c_str(), X_OK) == 0) return bin + "/vexelpas";
+  }
+  return {};
+}
+
+// A source changed after its assembly was written (and after a program
+// file that would run instead): what would run is not what the user sees
+// in the editor. With the kit at hand it is compiled again first, else
+// the run is of the older program, with a warning. Returns the exit code
+// of a source that does not compile, 0 to go on.
+int CompileWhenStale(const RunOptions& options, const std::string& base, std::FILE* err) {
+  const std::string source = base + ".pas", assembly = base + ".asm", program_file = base + ".92p";
+  if (!dos::FileExists(assembly) || !dos::ChangedAfter(source, assembly, 1)) return 0;
+  if (dos::FileExists(program_file) && !dos::ChangedAfter(source, program_file, 1)) return 0;
+  const std::string compiler = KitCompiler(options);
+  if (compiler.empty()) {
+    std::fprintf(err, "vexelrun: warning: %s was changed after %s was written; compile it again (vexelpas %s)\n",
+                 source.c_str(), assembly.c_str(), base.c_str());
+    return 0;
+  }
+  // vexelpas takes a bare name in its own folder, and the kit it belongs to.
+  const std::filesystem::path path(dos::HostPath(base));
+  process::StartOptions start;
+  start.folder = path.has_parent_path() ? path.parent_path().string() : ".";
+  const std::string bin = compiler.substr(0, compiler.rfind('/'));
+  start.extra_env = {"VEXELPAS=" + bin.substr(0, bin.rfind('/'))};
+  process::RunLimits limits;
+  limits.seconds = options.timeout_seconds;
+  std::fprintf(err, "vexelrun: %s was changed after %s was written; compiling it again: %s %s\n", source.c_str(),
+               assembly.c_str(), compiler.c_str(), path.filename().c_str());
+  std::fflush(err);
+  const process::RunOutcome run = process::Run(compiler, {path.filename().string()}, limits, start);
+  if (run.started && run.code == 0) return 0;
+  std::fwrite(run.output.data(), 1, run.output.size(), err);
+  std::fprintf(err, "vexelrun: %s does not compile (%s); nothing was run\n", source.c_str(),
+               !run.started    ? run.error.c_str()
+               : run.timed_out ? "vexelpas ran past the time limit"
+                               : ("vexelpas ended with exit code " + std::to_string(run.code)).c_str());
+  return kExitBuild;
+}
+
 // The program file to run in place of the assembly: NAME.92p when it is
 // named, or when it is newer than NAME.asm (or the assembly is gone);
 // empty otherwise. `base` becomes the name without the extension.
 std::string KernelFileFor(const std::string& program, std::string& base) {
   std::string lower = program;
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".92p") == 0) {
+  if (lower.size() > 4 &&
+      (lower.compare(lower.size() - 4, 4, ".92p") == 0 || lower.compare(lower.size() - 4, 4, ".9xz") == 0 ||
+       lower.compare(lower.size() - 4, 4, ".v2z") == 0)) {
     base = program.substr(0, program.size() - 4);
     return program;
   }
@@ -473,7 +548,10 @@ class LibraryFiles {
     auto found = loaded_.find(library);
     if (found == loaded_.end()) {
       const std::string path = folder_ + "/" + library + ".92p";
-      if (library == "tios" || !dos::FileExists(path)) return run_time_(library, number, address, error);
+      // The files of the libraries that drive the calculator's hardware
+      // (the screen console, keys, grey-scale by interrupt) do not run here
+      // yet: the run time's own routines stand in for them.
+      if (library != "ffp68343" || !dos::FileExists(path)) return run_time_(library, number, address, error);
       std::vector<uint32_t> exports;
       if (!Load(library, path, exports, error)) return false;
       found = loaded_.emplace(library, exports).first;
@@ -528,6 +606,79 @@ class LibraryFiles {
   std::vector<Symbol> symbols_;
 };
 
+// The start of vexelrun's for a stand-alone program at `entry`: the
+// system's trap #1 (d0 the new interrupt mask as bits 8 to 10 of the
+// status register, the old one back in d0), every other exception the
+// end of the run as a fault (as the kit's run time ends it), then the
+// program in user mode, and the end of the run when it returns.
+std::string StandAloneStart(uint32_t entry) {
+  std::string s = "\t.text\n\t.globl _start\n_start:\n";
+  std::string faults;
+  for (int vector = 2; vector < 48; vector++) {
+    if (vector == 33) continue;
+    const std::string n = std::to_string(vector);
+    s += "\tmove.l #vx_fault" + n + "," + std::to_string(vector * 4) + "\n";
+    faults +=
+        "vx_fault" + n + ":\n\tmove.l #" + std::to_string(VX_EXIT_FAULT + vector) + ",%d1\n\tmoveq #1,%d0\n\ttrap #0\n";
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "\tjsr 0x%x\n", entry);
+  return s +
+         "\tmove.l #vx_trap1,0x84\n"
+         "\tmove.w #" +
+         std::to_string(VX_PLUS_SCREEN / 8) +
+         ",0x600010\n"  // the LCD where these calculators have it
+         "\tmove.w #0,%sr\n" +
+         text + "\tmoveq #0,%d1\n\tmoveq #1,%d0\n\ttrap #0\n" + faults +
+         "vx_trap1:\n"
+         "\tmove.l %d1,-(%sp)\n"
+         "\tmove.w 4(%sp),%d1\n"
+         "\tandi.w #0x0700,%d0\n"
+         "\tandi.w #0xf8ff,4(%sp)\n"
+         "\tor.w %d0,4(%sp)\n"
+         "\tmove.w %d1,%d0\n"
+         "\tandi.l #0x0700,%d0\n"
+         "\tmove.l (%sp)+,%d1\n"
+         "\trte\n";
+}
+
+// Runs a stand-alone program of the TI-92 Plus or the Voyage 200 as their
+// system does: its variable placed in memory, its first byte run in user
+// mode, the program relocating itself; a small start of vexelrun's calls
+// it and ends the run when it returns.
+int RunStandAloneFile(const RunOptions& options, const std::string& path, const toolchain::SingleVariable& program,
+                      std::FILE* out, std::FILE* err) {
+  const std::string& v = program.variable;
+  if (program.type != toolchain::kStandAloneType || v.size() < 6 ||
+      static_cast<uint8_t>(v.back()) != toolchain::kStandAloneTag) {
+    std::fprintf(err, "vexelrun: %s: it holds no assembly program (a variable of type 21h, its tag F3h)\n",
+                 path.c_str());
+    return kExitBuild;
+  }
+  BuildLimits limits = LimitsOf(options);
+  WorkFolder work(options.keep);
+  if (options.keep) std::fprintf(err, "vexelrun: files kept in %s\n", work.path().c_str());
+  const std::string stub = work.File("start.s"), object = work.File("start.o"), executable = work.File("program");
+  WriteFile(stub, StandAloneStart(kStandAloneBase + 2));
+  ToolResult tool = RunTool({kAssembler, "-m68000", "-o", object, stub}, limits, work);
+  if (tool.status == 0) {
+    tool = RunTool({kLinker, "-static", "-N", "-Ttext-segment=0x10000", "--no-warn-rwx-segments", "--no-warn-execstack",
+                    "-e", "_start", "-o", executable, object},
+                   limits, work);
+  }
+  if (StopRequested()) return kExitEmulator;
+  if (ToolStopped(tool, "linking", options, err)) return tool.out_of_time ? kExitTimeLimit : kExitBuild;
+  if (tool.status != 0) {
+    std::fprintf(err, "vexelrun: the start of the program file cannot be built:\n%s", tool.output.c_str());
+    return kExitBuild;
+  }
+  std::vector<Symbol> symbols = ReadSymbols(executable);
+  symbols.push_back({kStandAloneBase + 2, program.name, 't'});
+  symbols.push_back({kStandAloneBase + static_cast<uint32_t>(v.size()), "_edata", 'd'});
+  ProgramBlock block{kStandAloneBase, v};
+  return RunAndReport(options, path, executable, block, symbols, Translation{}, {}, {}, work, out, err);
+}
+
 // Runs a program file as the kernel would: read, relocated at
 // kKernelProgramBase, its imports bound to the run time's routines.
 int RunKernelFile(const RunOptions& options, const std::string& path, const std::string& base, std::FILE* out,
@@ -537,6 +688,7 @@ int RunKernelFile(const RunOptions& options, const std::string& path, const std:
   toolchain::KernelFile k;
   std::string error;
   bool read = toolchain::ReadSingleVariableFile(ReadFile(dos::HostPath(path)), program, error);
+  if (read && program.for_plus) return RunStandAloneFile(options, path, program, out, err);
   if (read && program.type != toolchain::kProgramType) {
     error = "it holds no program (its variable's type is not 12h)";
     read = false;
@@ -605,18 +757,13 @@ int RunProgram(const RunOptions& given, std::FILE* out, std::FILE* err) {
     options.timeout_seconds = kLiveTimeoutSeconds;
   }
   std::string base = BaseName(options.program);
+  if (const int refused = CompileWhenStale(options, base, err); refused != 0) return refused;
   if (!options.translate_only) {
     const std::string kernel_file = KernelFileFor(options.program, base);
     if (!kernel_file.empty()) return RunKernelFile(options, kernel_file, base, out, err);
   }
   std::string asm_path = base + ".asm";
   if (!dos::FileExists(asm_path)) throw dos::IoError(dos::kFileNotFound, asm_path);
-  // The source was changed since it was compiled: what runs is not what the
-  // user sees in the editor.
-  if (dos::ChangedAfter(base + ".pas", asm_path, 1)) {
-    std::fprintf(err, "vexelrun: warning: %s.pas was changed after %s was written; compile it again (vexelpas %s)\n",
-                 base.c_str(), asm_path.c_str(), base.c_str());
-  }
 
   // The build is held to the run's limits: its time counts from here.
   BuildLimits limits;

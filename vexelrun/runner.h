@@ -48,6 +48,10 @@ struct RunOptions {
   bool raw = false;                   // --raw: the program's bytes reach a terminal unchanged
   uint64_t output_limit = 16u << 20;  // bytes the program may write
   bool whole_arrays = false;          // --whole-arrays: every element in the report
+  // --copy-output: also receives, as plain text, the last of what the
+  // program wrote (after the run) and all that vexelrun writes to `out` and
+  // `err`, which the caller copies there.
+  std::FILE* copy = nullptr;
 };
 
 // Runs the program; its output goes to stdout, vexelrun's report of the

@@ -2,7 +2,8 @@
 # vexelide in a real terminal: types a program with a comment in braces,
 # saves it with F2, builds it with F9 and reads the build's output from the
 # screen; builds again without saving and finds the edit kept; on an 80x24
-# terminal a failed build comes back at the error's line, and SIGTERM leaves
+# terminal a failed build comes back at the error's line, F8 without a
+# cable says what to do, and SIGTERM leaves
 # the unsaved text in the recovery file, offered at the next start; a new
 # name opens a new text; TERM=dumb is refused.
 #
@@ -118,7 +119,7 @@ tm kill-session -t ide
 # comes back on that line with the compiler's message.
 printf "program 'bad';\nuses tios;\nbegin\n  x := 1;\nend.\n" >"$work/bad.pas"
 tm new-session -d -s ide -x 80 -y 24 -c "$work" \
-  "env vexel='$work/chain' '$ide' bad; echo \"exit=\$?\"; sleep 60"
+  "env -u VEXEL_CABLE VEXEL_PARPORT_378=/nonexistent/parport9 vexel='$work/chain' '$ide' bad; echo \"exit=\$?\"; sleep 60"
 wait_for "File: BAD.PAS"
 expect "$(screen | sed -n 24p)" "F1 Help"
 tm send-keys -t ide F9
@@ -134,6 +135,19 @@ grep -F "Compiling, Pass 1" <<<"$colours" | grep -qE $'\e\\[(91|38;5;9)m' &&
 tm send-keys -t ide Space
 wait_for "Line: 4:1"
 expect "$(screen | sed -n 24p)" "Error [4]"
+# F8's receive without a cable says what to do, for the parallel cable and
+# for others, and waits for a key on the status line, which a 24-row
+# terminal shows.
+tm send-keys -t ide F8
+wait_for "Receive TEXT file"
+tm send-keys -t ide Enter
+wait_for "Press a key"
+expect "$(screen)" "modprobe ppdev"
+expect "$(screen)" "VEXEL_CABLE=silverlink"
+expect "$(screen | sed -n 24p)" "Press a key"
+tm send-keys -t ide Space
+wait_for " No parallel port /nonexistent/parport9"
+expect "$(screen | sed -n 24p)" " No parallel port"
 # SIGTERM with unsaved text: the text goes to BAD.RCV.
 tm send-keys -t ide -l "unsaved "
 wait_for "unsaved   x := 1"

@@ -2,7 +2,8 @@
 # F9 in vexelide with the kit's own tool chain, in a real terminal: with the
 # variable vexel unset the environment names the kit, compile.bat's lines
 # run through the kit's a68k and vlinker, NAME.92p is left beside the
-# source, and the program then runs on the simulated calculator. With a
+# source, and the program then runs on the simulated calculator; F7 shows
+# the build with what the run printed. With a
 # tool chain of the user's own in vexel, that one is used instead.
 #
 #   compile_tmux.sh <kit> <examples>
@@ -37,8 +38,9 @@ wait_for() {
 }
 
 cp "$examples/hello.pas" "$work/hello.pas"
+mkdir "$work/tmp"
 tm new-session -d -s ide -x 80 -y 25 -c "$work" \
-  "env -u vexel -u VEXEL -u VEXELPAS '$ide' hello; echo \"exit=\$?\"; sleep 60"
+  "env -u vexel -u VEXEL -u VEXELPAS TMPDIR='$work/tmp' '$ide' hello; echo \"exit=\$?\"; sleep 60"
 wait_for "File: HELLO.PAS"
 tm send-keys -t ide F9
 # The program runs on the simulated calculator once linked; its pause
@@ -51,6 +53,14 @@ wait_for "Hello, TI-92!"
 grep -qF 'call %vexel%\bin\a68k HELLO.asm' "$work/compile.bat" || { echo "FAIL: compile.bat changed"; exit 1; }
 tm send-keys -t ide Space
 wait_for "File: HELLO.PAS"
+# F7 shows the build with what the run printed after it.
+tm send-keys -t ide F7
+wait_for "1 + 2 + ... + 10 = 55"
+screen | grep -qF "vexelrun report of HELLO.92p" || { echo "FAIL: F7 has no report of the run"; screen; exit 1; }
+screen | grep -qF "Linked: the program runs" || { echo "FAIL: F7 lost the build's lines"; screen; exit 1; }
+tm send-keys -t ide Space
+wait_for "File: HELLO.PAS"
+[ -z "$(ls -A "$work/tmp")" ] || { echo "FAIL: the run left files behind:"; ls -l "$work/tmp"; exit 1; }
 tm send-keys -t ide F10
 wait_for "exit=0"
 tm kill-session -t ide

@@ -566,32 +566,6 @@ template <int kKind, bool kLeft, int kSize>
   return r;
 }
 
-// The same flags for a size known at compile time, from the host's own
-// carry and overflow: the operands are moved to the top of 32 bits, where
-// the host's carry and overflow are the 68000's for that size.
-template <int kSize>
-[[gnu::always_inline]] inline uint16_t FastSubFlags(uint16_t sr, uint32_t s, uint32_t d, bool keep_x) {
-  constexpr int shift = 32 - 8 * kSize;
-  uint32_t high_d = d << shift, high_s = s << shift;
-  int32_t r;
-  bool v = __builtin_sub_overflow(static_cast<int32_t>(high_d), static_cast<int32_t>(high_s), &r);
-  bool c = high_d < high_s;
-  uint32_t flags = (c ? kC : 0) | (v ? kV : 0) | (r == 0 ? kZ : 0) | (r < 0 ? kN : 0);
-  if (keep_x) return static_cast<uint16_t>((sr & ~(kN | kZ | kV | kC)) | flags);
-  return static_cast<uint16_t>((sr & ~(kX | kN | kZ | kV | kC)) | flags | (c ? kX : 0));
-}
-
-template <int kSize>
-[[gnu::always_inline]] inline uint16_t FastAddFlags(uint16_t sr, uint32_t s, uint32_t d) {
-  constexpr int shift = 32 - 8 * kSize;
-  uint32_t high_d = d << shift, high_s = s << shift;
-  int32_t r;
-  bool v = __builtin_add_overflow(static_cast<int32_t>(high_d), static_cast<int32_t>(high_s), &r);
-  bool c = static_cast<uint32_t>(r) < high_d;
-  uint32_t flags = (c ? kC | kX : 0) | (v ? kV : 0) | (r == 0 ? kZ : 0) | (r < 0 ? kN : 0);
-  return static_cast<uint16_t>((sr & ~(kX | kN | kZ | kV | kC)) | flags);
-}
-
 }  // namespace
 
 // --- execution ------------------------------------------------------------
@@ -613,14 +587,14 @@ struct Cpu::Fast {
     switch (kKind) {
       case 0:
         r = v + s;
-        c.sr_ = FastAddFlags<kSize>(c.sr_, s, v);
+        c.sr_ = AddFlags(c.sr_, s, v, r, kSize, false);
         break;
       case 1:
         r = v - s;
-        c.sr_ = FastSubFlags<kSize>(c.sr_, s, v, false);
+        c.sr_ = SubFlags(c.sr_, s, v, r, kSize, false);
         break;
       case 2:
-        c.sr_ = FastSubFlags<kSize>(c.sr_, s, v, true);
+        c.sr_ = CompareFlags(c.sr_, s, v, kSize);
         return;
       case 3:
         r = v & s;
@@ -655,7 +629,7 @@ struct Cpu::Fast {
     uint32_t& to = c.d[op & 7];
     uint32_t v = to & mask;
     uint32_t r = kAdd ? v + s : v - s;
-    c.sr_ = kAdd ? FastAddFlags<kSize>(c.sr_, s, v) : FastSubFlags<kSize>(c.sr_, s, v, false);
+    c.sr_ = kAdd ? AddFlags(c.sr_, s, v, r, kSize, false) : SubFlags(c.sr_, s, v, r, kSize, false);
     to = (to & ~mask) | (r & mask);
   }
 
@@ -760,7 +734,7 @@ struct Cpu::Fast {
         break;
       case 2:
         r = 0 - v;
-        c.sr_ = FastSubFlags<kSize>(c.sr_, v, 0, false);
+        c.sr_ = SubFlags(c.sr_, v, 0, r, kSize, false);
         break;
       case 3:
         r = ~v;
@@ -983,79 +957,139 @@ Handler MoveHandler(uint32_t op) {
   return line == 1 ? MoveFrom<1>(from, to) : line == 3 ? MoveFrom<2>(from, to) : MoveFrom<4>(from, to);
 }
 
+namespace {
+
+// One instruction family: the first words of its bit pattern (`mask`,
+// `match`), which of them it takes (`takes`: the legal addressing modes
+// and fields; none: all of them) and the handler it gives each. The
+// decoder gives every first word the handler of the first row that takes
+// it, so a row of the forms that run most comes before the row of their
+// whole line, and the last row takes what no instruction of the 68000 is.
+struct Row {
+  uint16_t mask, match;
+  bool (*takes)(uint32_t op);
+  Handler (*handler)(uint32_t op);
+};
+
+uint32_t ModeOf(uint32_t op) { return (op >> 3) & 7; }
+uint32_t OpmodeOf(uint32_t op) { return (op >> 6) & 7; }
+// The control modes: (An), d16(An), d8(An,Xn), the absolute ones and the (PC) ones.
+bool Control(uint32_t op) {
+  const uint32_t mode = ModeOf(op);
+  return (mode >= 2 && mode != 3 && mode != 4 && mode != 7) || (mode == 7 && (op & 7) <= 3);
+}
+// 0 add, 1 sub, 2 cmp, 3 and, 4 or, by line; -1 for the others.
+int DataKind(uint32_t op) {
+  const uint32_t line = op >> 12;
+  return line == 0xd ? 0 : line == 9 ? 1 : line == 0xb ? 2 : line == 0xc ? 3 : line == 8 ? 4 : -1;
+}
+
+const Row kRows[] = {
+    // addq and subq of a data register, and of an address register (words
+    // and longwords); dbcc.
+    {0xf038, 0x5000, [](uint32_t op) { return OpmodeOf(op) % 4 != 3; },
+     [](uint32_t op) -> Handler {
+       static const Handler kQuick[2][3] = {
+           {Cpu::Fast::Quick<false, 1>, Cpu::Fast::Quick<false, 2>, Cpu::Fast::Quick<false, 4>},
+           {Cpu::Fast::Quick<true, 1>, Cpu::Fast::Quick<true, 2>, Cpu::Fast::Quick<true, 4>}};
+       return kQuick[!(op & 0x100)][(op >> 6) & 3];
+     }},
+    {0xf038, 0x5008, [](uint32_t op) { return ((op >> 6) & 3) == 1 || ((op >> 6) & 3) == 2; },
+     [](uint32_t op) -> Handler {
+       return (op & 0x100) ? Cpu::Fast::QuickAddress<false> : Cpu::Fast::QuickAddress<true>;
+     }},
+    {0xf0f8, 0x50c8, nullptr,
+     [](uint32_t op) -> Handler {
+       using F = Cpu::Fast;
+       static const Handler kDbcc[16] = {
+           F::DecrementAndBranch<0>,  F::DecrementAndBranch<1>,  F::DecrementAndBranch<2>,  F::DecrementAndBranch<3>,
+           F::DecrementAndBranch<4>,  F::DecrementAndBranch<5>,  F::DecrementAndBranch<6>,  F::DecrementAndBranch<7>,
+           F::DecrementAndBranch<8>,  F::DecrementAndBranch<9>,  F::DecrementAndBranch<10>, F::DecrementAndBranch<11>,
+           F::DecrementAndBranch<12>, F::DecrementAndBranch<13>, F::DecrementAndBranch<14>, F::DecrementAndBranch<15>};
+       return kDbcc[(op >> 8) & 15];
+     }},
+    // addx and subx, of registers and of -(An).
+    {0xb138, 0x9100, [](uint32_t op) { return OpmodeOf(op) >= 4 && OpmodeOf(op) <= 6; },
+     [](uint32_t op) -> Handler {
+       using F = Cpu::Fast;
+       static const Handler kExtended[2][3] = {{F::Extended<false, 1>, F::Extended<false, 2>, F::Extended<false, 4>},
+                                               {F::Extended<true, 1>, F::Extended<true, 2>, F::Extended<true, 4>}};
+       return kExtended[(op >> 12) == 0xd][OpmodeOf(op) - 4];
+     }},
+    {0xfff8, 0x4840, nullptr, [](uint32_t) -> Handler { return Cpu::Fast::Swap; }},
+    // negx, clr, neg, not and tst of a data register.
+    {0xf938, 0x4000, [](uint32_t op) { return OpmodeOf(op) < 3; },
+     [](uint32_t op) -> Handler { return UnaryHandler(static_cast<int>((op >> 9) & 3), OpmodeOf(op)); }},
+    {0xff38, 0x4a00, [](uint32_t op) { return OpmodeOf(op) < 3; },
+     [](uint32_t op) -> Handler { return UnaryHandler(4, OpmodeOf(op)); }},
+    // mulu and muls, every mode but An and the sixth and later of mode 7.
+    {0xf0c0, 0xc0c0, [](uint32_t op) { return ModeOf(op) != 1 && (ModeOf(op) != 7 || (op & 7) <= 4); },
+     [](uint32_t op) -> Handler { return MultiplyHandler((op & 0x100) != 0, static_cast<int>(ModeOf(op))); }},
+    // add, sub, cmp, and, or of <ea> to Dn: address registers are sources
+    // of add, sub and cmp of words and longwords only; mode 7 has five
+    // sources.
+    {0x8000, 0x8000,
+     [](uint32_t op) {
+       const int kind = DataKind(op);
+       const uint32_t mode = ModeOf(op), opmode = OpmodeOf(op);
+       return kind >= 0 && opmode < 3 && (mode != 1 || (kind <= 2 && opmode != 0)) && (mode != 7 || (op & 7) <= 4);
+     },
+     [](uint32_t op) -> Handler {
+       return DataToDataHandler(DataKind(op), OpmodeOf(op), static_cast<int>(ModeOf(op)));
+     }},
+    // Lines 0, 8, 9, B, C and D: the handler of the line for the rest.
+    {0xf000, 0x0000, nullptr, [](uint32_t) -> Handler { return Cpu::Fast::Line0; }},
+    {0xf000, 0x8000, nullptr, [](uint32_t) -> Handler { return Cpu::Fast::Line8; }},
+    {0xf000, 0x9000, nullptr, [](uint32_t) -> Handler { return Cpu::Fast::Line9; }},
+    {0xf000, 0xb000, nullptr, [](uint32_t) -> Handler { return Cpu::Fast::LineB; }},
+    {0xf000, 0xc000, nullptr, [](uint32_t) -> Handler { return Cpu::Fast::LineC; }},
+    {0xf000, 0xd000, nullptr, [](uint32_t) -> Handler { return Cpu::Fast::LineD; }},
+    // move of a data register to a data register; moveq.
+    {0xc1f8, 0x0000, [](uint32_t op) { return (op >> 12) >= 1; },
+     [](uint32_t op) -> Handler {
+       const uint32_t line = op >> 12;
+       return line == 1 ? Cpu::Fast::MoveData<1> : line == 3 ? Cpu::Fast::MoveData<2> : Cpu::Fast::MoveData<4>;
+     }},
+    {0xf100, 0x7000, nullptr, [](uint32_t) -> Handler { return Cpu::Fast::Moveq; }},
+    // Line 4: movem, unlk, link, lea, jmp, jsr and rts have handlers of
+    // their own, the rest the handler of the line.
+    {0xfb80, 0x4880, [](uint32_t op) { return ModeOf(op) != 0; }, [](uint32_t) -> Handler { return Cpu::Fast::Movem; }},
+    {0xfff8, 0x4e58, nullptr, [](uint32_t) -> Handler { return Cpu::Fast::Unlk; }},
+    {0xfff8, 0x4e50, nullptr, [](uint32_t) -> Handler { return Cpu::Fast::Link; }},
+    {0xf1c0, 0x41c0, Control, [](uint32_t) -> Handler { return Cpu::Fast::Lea; }},
+    {0xffc0, 0x4ec0, Control, [](uint32_t) -> Handler { return Cpu::Fast::Jump<false>; }},
+    {0xffc0, 0x4e80, Control, [](uint32_t) -> Handler { return Cpu::Fast::Jump<true>; }},
+    {0xffff, 0x4e75, nullptr, [](uint32_t) -> Handler { return Cpu::Fast::Rts; }},
+    {0xf000, 0x4000, nullptr, [](uint32_t) -> Handler { return Cpu::Fast::Line4; }},
+    // move, movea; shifts and rotates; line 5; the branches.
+    {0xc000, 0x0000, [](uint32_t op) { return (op >> 12) >= 1; }, MoveHandler},
+    {0xf0c0, 0xe0c0, nullptr, [](uint32_t) -> Handler { return Cpu::Fast::LineE; }},
+    {0xf000, 0xe000, nullptr, ShiftHandler},
+    {0xf000, 0x5000, nullptr, [](uint32_t) -> Handler { return Cpu::Fast::Line5; }},
+    {0xf000, 0x6000, nullptr,
+     [](uint32_t op) -> Handler {
+       using F = Cpu::Fast;
+       static const Handler kBranches[16] = {F::Branch<0>,  F::Branch<1>,  F::Branch<2>,  F::Branch<3>,
+                                             F::Branch<4>,  F::Branch<5>,  F::Branch<6>,  F::Branch<7>,
+                                             F::Branch<8>,  F::Branch<9>,  F::Branch<10>, F::Branch<11>,
+                                             F::Branch<12>, F::Branch<13>, F::Branch<14>, F::Branch<15>};
+       return kBranches[(op >> 8) & 15];
+     }},
+    // No instruction of the 68000: line A, line F, line 7 with bit 8.
+    {0xf000, 0xa000, nullptr, [](uint32_t) -> Handler { return Cpu::Fast::LineA; }},
+    {0xf000, 0xf000, nullptr, [](uint32_t) -> Handler { return Cpu::Fast::LineF; }},
+    {0x0000, 0x0000, nullptr, [](uint32_t) -> Handler { return Cpu::Fast::Illegal; }},
+};
+
+}  // namespace
+
 HandlerTable::HandlerTable() {
-  using F = Cpu::Fast;
   for (uint32_t op = 0; op < 65536; op++) {
-    uint32_t line = op >> 12, mode = (op >> 3) & 7, opmode = (op >> 6) & 7;
-    Handler h = line == 0xa ? F::LineA : line == 0xf ? F::LineF : F::Illegal;
-    if (line == 6) {
-      static const Handler kBranches[16] = {F::Branch<0>,  F::Branch<1>,  F::Branch<2>,  F::Branch<3>,
-                                            F::Branch<4>,  F::Branch<5>,  F::Branch<6>,  F::Branch<7>,
-                                            F::Branch<8>,  F::Branch<9>,  F::Branch<10>, F::Branch<11>,
-                                            F::Branch<12>, F::Branch<13>, F::Branch<14>, F::Branch<15>};
-      h = kBranches[(op >> 8) & 15];
+    for (const Row& row : kRows) {
+      if ((op & row.mask) != row.match || (row.takes != nullptr && !row.takes(op))) continue;
+      table[op] = row.handler(op);
+      break;
     }
-    if (line == 5) h = F::Line5;
-    if (line == 0xe) h = ((op >> 6) & 3) == 3 ? F::LineE : ShiftHandler(op);
-    if (line >= 1 && line <= 3) h = MoveHandler(op);
-    if (line == 4) {
-      bool control = (mode >= 2 && mode != 3 && mode != 4 && mode != 7) || (mode == 7 && (op & 7) <= 3);
-      h = F::Line4;
-      if (op == 0x4e75) h = F::Rts;
-      if ((op & 0xffc0) == 0x4e80 && control) h = F::Jump<true>;
-      if ((op & 0xffc0) == 0x4ec0 && control) h = F::Jump<false>;
-      if ((op & 0xf1c0) == 0x41c0 && control) h = F::Lea;
-      if ((op & 0xfff8) == 0x4e50) h = F::Link;
-      if ((op & 0xfff8) == 0x4e58) h = F::Unlk;
-      if ((op & 0xfb80) == 0x4880 && mode != 0) h = F::Movem;
-    }
-    if (line == 7 && !(op & 0x100)) h = F::Moveq;
-    if ((line >= 1 && line <= 3) && mode == 0 && ((op >> 6) & 7) == 0) {
-      h = line == 1 ? F::MoveData<1> : line == 3 ? F::MoveData<2> : F::MoveData<4>;
-    }
-    static const Handler kLines[16] = {F::Line0, nullptr,  nullptr, nullptr,  nullptr,  nullptr,  nullptr, nullptr,
-                                       F::Line8, F::Line9, nullptr, F::LineB, F::LineC, F::LineD, nullptr, nullptr};
-    if (kLines[line] != nullptr) h = kLines[line];
-    if (opmode < 3) {
-      int kind = line == 0xd ? 0 : line == 9 ? 1 : line == 0xb ? 2 : line == 0xc ? 3 : line == 8 ? 4 : -1;
-      // Address registers are sources of add, sub and cmp of words and
-      // longwords only; mode 7 has five sources.
-      bool legal = (mode != 1 || (kind <= 2 && opmode != 0)) && (mode != 7 || (op & 7) <= 4);
-      if (kind >= 0 && legal) h = DataToDataHandler(kind, opmode, mode);
-    }
-    if (line == 0xc && (op & 0xc0) == 0xc0 && mode != 1 && (mode != 7 || (op & 7) <= 4)) {
-      h = MultiplyHandler((op & 0x100) != 0, mode);
-    }
-    if (line == 4 && mode == 0 && opmode < 3 && ((op & 0xf900) == 0x4000 || (op & 0xff00) == 0x4a00)) {
-      int which = (op & 0xff00) == 0x4a00 ? 4 : (op >> 9) & 3;
-      h = UnaryHandler(which, opmode);
-    }
-    if ((op & 0xfff8) == 0x4840) h = F::Swap;
-    if ((line == 0xd || line == 9) && (op & 0x138) == 0x100 && opmode >= 4 && opmode <= 6) {
-      static const Handler kExtended[2][3] = {{F::Extended<false, 1>, F::Extended<false, 2>, F::Extended<false, 4>},
-                                              {F::Extended<true, 1>, F::Extended<true, 2>, F::Extended<true, 4>}};
-      h = kExtended[line == 0xd][opmode - 4];
-    }
-    if (line == 5 && ((op >> 6) & 3) == 3 && mode == 1) {
-      static const Handler kDbcc[16] = {
-          F::DecrementAndBranch<0>,  F::DecrementAndBranch<1>,  F::DecrementAndBranch<2>,  F::DecrementAndBranch<3>,
-          F::DecrementAndBranch<4>,  F::DecrementAndBranch<5>,  F::DecrementAndBranch<6>,  F::DecrementAndBranch<7>,
-          F::DecrementAndBranch<8>,  F::DecrementAndBranch<9>,  F::DecrementAndBranch<10>, F::DecrementAndBranch<11>,
-          F::DecrementAndBranch<12>, F::DecrementAndBranch<13>, F::DecrementAndBranch<14>, F::DecrementAndBranch<15>};
-      h = kDbcc[(op >> 8) & 15];
-    }
-    if (line == 5 && ((op >> 6) & 3) != 3) {
-      int size = (op >> 6) & 3;
-      bool add = !(op & 0x100);
-      if (mode == 0) {
-        static const Handler kQuick[2][3] = {{F::Quick<false, 1>, F::Quick<false, 2>, F::Quick<false, 4>},
-                                             {F::Quick<true, 1>, F::Quick<true, 2>, F::Quick<true, 4>}};
-        h = kQuick[add][size];
-      } else if (mode == 1 && size != 0) {
-        h = add ? F::QuickAddress<true> : F::QuickAddress<false>;
-      }
-    }
-    table[op] = h;
   }
 }
 

@@ -16,9 +16,16 @@
 /* Added by vexelrun to the translated program. */
 extern const uint32_t vx_tries[] __asm__("__vexel_tries$"); /* count, then try and test address pairs */
 
-uint16_t vx_exception_code __asm__("paslib$exception_code");
+/* A kernel library file exports only what lies in its file, not its BSS. */
+#ifdef VX_KERNEL
+#define EXPORTED __attribute__((section(".data")))
+#else
+#define EXPORTED
+#endif
+
+uint16_t vx_exception_code __asm__("paslib$exception_code") EXPORTED;
 /* Set by halt(n): the code the program ends with. */
-uint16_t vx_halt_code __asm__("paslib$halt_code");
+uint16_t vx_halt_code __asm__("paslib$halt_code") EXPORTED;
 
 enum { kMaxTries = 32 };
 
@@ -46,6 +53,7 @@ void* memset(void* to, int value, unsigned long size) {
   return to;
 }
 
+#ifndef VX_HARDWARE
 void vx_write(int fd, const void* data, uint32_t size) {
   const char* p = data;
   while (size > 0) {
@@ -59,6 +67,7 @@ void vx_write(int fd, const void* data, uint32_t size) {
 void vx_exit(long code) {
   for (;;) vx_service(VX_SERVICE_EXIT, code, 0, 0);
 }
+#endif
 
 /* What the exception entries of start.S leave on the supervisor stack: the
  * user stack pointer, d0-d7 and a0-a6 as they were, the vector number, and
@@ -71,6 +80,10 @@ typedef struct {
   uint32_t pc;
 } ExceptionFrame;
 
+/* In the kernel's library file no exception vector leads here: the
+ * calculator's own handlers keep them, and the program ends by returning
+ * from _main to the kernel. */
+#ifndef VX_KERNEL
 static int ResumeInTry(ExceptionFrame* frame) {
   int top = try_depth < kMaxTries ? try_depth : kMaxTries;
   for (int i = top - 1; i >= 0; i--) {
@@ -98,6 +111,7 @@ void vx_exception(ExceptionFrame* frame) {
 }
 
 void vx_program_end(void) { vx_exit(vx_halt_code); }
+#endif
 
 /* Registers saved by the entries: d0-d7 are 0-7, a0-a6 are 8-14. */
 enum { kSavedA5 = 13, kSavedA6 = 14, kProcedureStackSize = 1000 };

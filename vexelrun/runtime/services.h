@@ -24,6 +24,7 @@ enum {
 /* The memory of the calculator: a 24-bit address space. */
 #define VX_SCREEN 0x4440 /* 240 x 128 pixels, 30 bytes a row, leftmost pixel in the highest bit */
 #define VX_SCREEN_SIZE 3840
-#define VX_PROGRAM 0x10000 /* where programs and the run time are linked */
+#define VX_PLUS_SCREEN 0x4c00 /* the same on the TI-92 Plus and the Voyage 200 */
+#define VX_PROGRAM 0x10000    /* where programs and the run time are linked */
 
 #endif

@@ -3,8 +3,17 @@
 | working register around a library routine except where the compiler says
 | so, so every entry here keeps all registers but its result register.
 
+| Built for one of the kernel's library files, a file holds only its own
+| library's part; built for one program, it holds all of them.
+#if !defined(VX_PART_PASLIB) && !defined(VX_PART_VEXCON) && !defined(VX_PART_VEXIO)
+#define VX_PART_PASLIB
+#define VX_PART_VEXCON
+#define VX_PART_VEXIO
+#endif
+
 	.text
 
+#ifndef VX_HARDWARE
 | Vectors 2 (bus error) to 47 (trap #15) lead to the run time.
 .set VECTORS, 48
 
@@ -73,6 +82,8 @@ vx_entry:
 	addq.l #2,%sp
 	rte
 
+#endif
+
 | --- division helpers -----------------------------------------------------
 | libgcc's remainder and signed division use 68020 instructions; these take
 | their place, built on its 68000-safe unsigned division and multiply.
@@ -138,6 +149,7 @@ __divsi3:
 	rts
 .endm
 
+#ifdef VX_PART_PASLIB
 | --- paslib ---------------------------------------------------------------
 
 	KEEPING paslib$register_pascal_program, vx_register, "move.l %sp,-(%sp)", "addq.l #4,%sp"
@@ -146,7 +158,59 @@ __divsi3:
 | them, are what a fault inside the try section goes back to.
 	KEEPING paslib$EnableTry, vx_enable_try, "move.l %sp,-(%sp)", "addq.l #4,%sp"
 	KEEPING paslib$DisableTry, vx_disable_try
+#endif
 
+#ifdef VX_PART_VEXCON
+#ifdef VX_HARDWARE
+| --- vexcon: the console is the calculator's screen ------------------------
+| Each entry goes on at the screen console's own, with the stack as it came.
+
+	.globl vexcon$WriteInt
+vexcon$WriteInt:
+	jmp tios$WriteInt
+	.globl vexcon$WriteWord
+vexcon$WriteWord:
+	jmp tios$WriteWord
+	.globl vexcon$WriteChar
+vexcon$WriteChar:
+	jmp tios$WriteChar
+	.globl vexcon$WriteLong
+vexcon$WriteLong:
+	jmp tios$WriteLong
+	.globl vexcon$WriteHex
+vexcon$WriteHex:
+	jmp tios$WriteHex
+	.globl vexcon$WriteReal
+vexcon$WriteReal:
+	jmp tios$WriteReal
+	.globl vexcon$WriteStr
+vexcon$WriteStr:
+	jmp tios$WriteStr
+	.globl vexcon$WriteLn
+vexcon$WriteLn:
+	jmp tios$WriteLn
+	.globl vexcon$WriteIntField
+vexcon$WriteIntField:
+	jmp tios$WriteIntField
+	.globl vexcon$WriteWordField
+vexcon$WriteWordField:
+	jmp tios$WriteWordField
+	.globl vexcon$WriteLongField
+vexcon$WriteLongField:
+	jmp tios$WriteLongField
+	.globl vexcon$WriteCharField
+vexcon$WriteCharField:
+	jmp tios$WriteCharField
+	.globl vexcon$WriteStrField
+vexcon$WriteStrField:
+	jmp tios$WriteStrField
+	.globl vexcon$WriteRealField
+vexcon$WriteRealField:
+	jmp tios$WriteRealField
+	.globl vexcon$WriteRealFixed
+vexcon$WriteRealFixed:
+	jmp tios$WriteRealFixed
+#else
 | --- vexcon: arguments on the system stack, pushed by the caller ----------
 
 | Word arguments go to C by their address, longwords by value.
@@ -167,6 +231,10 @@ __divsi3:
 	KEEPING vexcon$WriteRealField, vx_write_real_field, "pea 64(%sp)", "addq.l #4,%sp"
 	KEEPING vexcon$WriteRealFixed, vx_write_fixed_field, "pea 64(%sp)", "addq.l #4,%sp"
 
+#endif
+#endif
+
+#ifdef VX_PART_VEXIO
 | --- tios ------------------------------------------------------------------
 
 	.data
@@ -176,5 +244,6 @@ __divsi3:
 tios$Heap:
 	.long vx_handle_table
 	.lcomm vx_handle_table, 1024
+#endif
 
 	.section .note.GNU-stack,"",@progbits

@@ -1,6 +1,9 @@
 /* tios and grey: the calculator's screen, keys and clock for programs run
  * by vexelrun. Everything here works on the program's own memory; keys,
- * the clock and the choice of shown planes come from the kit services. */
+ * the clock and the choice of shown planes come from the kit services.
+ * Built with VX_HARDWARE, the same routines serve the stand-alone programs
+ * of the TI-92 Plus and the Voyage 200: their screen at VX_PLUS_SCREEN,
+ * keys and waits from the hardware itself (hardware.c). */
 #include <stdint.h>
 
 #include "../realtext.h"
@@ -8,6 +11,37 @@
 #include "field.h"
 #include "services.h"
 
+#ifdef VX_HARDWARE
+#include "hardware.h"
+#ifdef VX_KERNEL
+/* On the TI-92 the kernel's tios::globals is where the LCD memory lies,
+ * which differs between ROM versions. */
+extern uint8_t vx_lcd_memory[] __asm__("tios$globals");
+#define SCREEN vx_lcd_memory
+#else
+#define SCREEN ((uint8_t*)VX_PLUS_SCREEN)
+#endif
+
+static long Service(long number, long a, long b) {
+  (void)b;
+  switch (number) {
+    case VX_SERVICE_READ_KEY:
+      return vx_hw_read_key((int)a);
+    case VX_SERVICE_SLEEP:
+      vx_hw_sleep((uint32_t)a);
+      return 0;
+    case VX_SERVICE_MILLISECONDS:
+      return (long)vx_hw_milliseconds();
+#ifdef VX_KERNEL
+    case VX_SERVICE_GREY_PLANES:
+      vx_hw_grey((const uint8_t*)a, (const uint8_t*)b, SCREEN);
+      return 0;
+#endif
+    default: /* grey-scale: not on this calculator yet */
+      return -1;
+  }
+}
+#else
 #define SCREEN ((uint8_t*)VX_SCREEN)
 
 static long Service(long number, long a, long b) {
@@ -17,13 +51,21 @@ static long Service(long number, long a, long b) {
   __asm__ volatile("trap #0" : "+d"(d0) : "d"(d1), "d"(d2) : "memory", "cc");
   return d0;
 }
+#endif
 
 /* Where the drawing routines draw: the screen, or a grey-scale plane. */
 static uint8_t* draw_plane = SCREEN;
 
 /* The dark plane of grey-scale; the light one is the screen itself, so
  * that everything drawn before grey-scale was switched on stays light. */
+#ifdef VX_KERNEL
+/* The LCD's address port takes only 8-byte aligned planes, and the kernel
+ * places a library's storage on no such boundary: the plane is aligned
+ * inside its buffer when grey-scale goes on. */
+static uint8_t dark_plane[VX_SCREEN_SIZE + 8] __attribute__((aligned(4)));
+#else
 static uint8_t dark_plane[VX_SCREEN_SIZE] __attribute__((aligned(4)));
+#endif
 uint8_t* grey_light __asm__("grey$Light") = SCREEN;
 uint8_t* grey_dark __asm__("grey$Dark") = dark_plane;
 
@@ -239,12 +281,21 @@ void vx_tios_write_real_fixed(const struct RealField* f) {
 }
 void vx_tios_console_home(void) { cursor_column = cursor_row = 0; }
 
+/* vexcon's hexadecimal longword, for the console on the screen. */
+void vx_tios_write_hex(const uint32_t* value) {
+  static const char kDigits[] = "0123456789abcdef";
+  ConsoleChar('$');
+  for (int i = 0; i < 8; i++) ConsoleChar((uint8_t)kDigits[(*value >> (28 - 4 * i)) & 15u]);
+}
+
 /* --- grey ------------------------------------------------------------------ */
 
 long vx_grey_on(void) {
-  Clear(dark_plane);
-  Service(VX_SERVICE_GREY_PLANES, (long)grey_light, (long)grey_dark);
-  return 1;
+#ifdef VX_KERNEL
+  grey_dark = (uint8_t*)(((uint32_t)dark_plane + 7) & ~(uint32_t)7);
+#endif
+  Clear(grey_dark);
+  return Service(VX_SERVICE_GREY_PLANES, (long)grey_light, (long)grey_dark) >= 0;
 }
 
 void vx_grey_off(void) {

@@ -48,9 +48,15 @@ tios$ReadKey:
 	jsr vx_tios_kept_key
 	tst.l %d0
 	bpl 1f
+#ifdef VX_HARDWARE
+	pea 1
+	jsr vx_hw_read_key
+	addq.l #4,%sp
+#else
 	moveq #1,%d1
 	move.l #0x100,%d0		| read key (services.h)
 	trap #0
+#endif
 1:	movem.l (%sp)+,%d1-%d7/%a0-%a6
 	rts
 	RESULT tios$KeyWaiting, vx_tios_key_waiting
@@ -69,6 +75,7 @@ tios$ReadKey:
 	KEEP_ALL tios$WriteRealField, vx_tios_write_real_field
 	KEEP_ALL tios$WriteRealFixed, vx_tios_write_real_fixed
 	KEEP_ALL tios$ConsoleHome, vx_tios_console_home
+	KEEP_ALL tios$WriteHex, vx_tios_write_hex
 	KEEP_ALL tios$Wait, vx_tios_wait
 	RESULT tios$Milliseconds, vx_tios_milliseconds
 

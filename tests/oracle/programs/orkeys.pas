@@ -1,7 +1,7 @@
 program 'orkeys';
 
 { Keys typed into the calculator: each key's code drawn as a number, the
-  arrows move a dot. Esc ends. }
+  arrows move a dot. Esc ends, and is not drawn. }
 
 uses tios;
 
@@ -16,9 +16,13 @@ begin
   row := 2;
   repeat
     key := tios::ReadKey();
-    str(key, s);
-    tios::DrawStr(4, row, s);
-    row := row + 8;
+    { Esc ends the run before the emulator's screen is taken: not drawn. }
+    if key <> tios::KeyEsc then
+    begin
+      str(key, s);
+      tios::DrawStr(4, row, s);
+      row := row + 8;
+    end;
     if key = tios::KeyRight then
       x := x + 4;
     if key = tios::KeyDown then
