@@ -144,7 +144,7 @@ void CompileWrite(Compilation& c, const std::vector<std::string>& arguments, boo
     // A join, or a string function's text, is made whole first: a field
     // width is the whole text's.
     if (IsTextJoin(c, argument) || IsTextCall(c, argument)) {
-      const std::string text = HiddenText(c, "_apv_text", kMaxStringCapacity);
+      const std::string text = HiddenText(c, "_wt_text", kMaxStringCapacity);
       CompileCalculation(c, text + ":=" + argument + ";");
       WriteValue(c, "WriteStr", text, field);
       continue;

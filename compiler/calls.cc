@@ -90,6 +90,17 @@ int ArgumentCapacity(Compilation& c, const std::string& argument, const VarRecor
   return entry == nullptr || entry->name.str().rfind("_apv_", 0) == 0 ? 0 : entry->capacity;
 }
 
+// A "+" outside quotes and brackets.
+bool IsJoin(std::string_view argument) {
+  int depth = 0;
+  for (std::size_t i = 0; i < argument.size(); i = StepOver(argument, i)) {
+    if (argument[i] == '(' || argument[i] == '[') ++depth;
+    if (argument[i] == ')' || argument[i] == ']') --depth;
+    if (argument[i] == '+' && depth == 0) return true;
+  }
+  return false;
+}
+
 // A string parameter by value that the routine writes: the argument's
 // text copied into storage of that parameter's own, whose address is
 // passed. (The routine does not call itself, so one copy is all it needs.)
@@ -97,8 +108,7 @@ void PushTextCopy(Compilation& c, const std::string& argument, const VarRecord& 
   const std::string copy = "_sc" + IntToStr(routine) + "_" + parameter.name.str();
   if (copy.size() > decltype(VarRecord::name)::kCapacity) ReportError(c, kErrIllegalVariableDefinition, copy);
   HiddenText(c, copy, parameter.text_capacity);
-  LoadTextAddress(c, argument);
-  CopyTextInto(c, copy, parameter.text_capacity);
+  CompileCalculation(c, copy + ":=" + argument + ";");
   c.writer.EmitLine(Instr("lea", copy + ",a3"));
   Push(c, 'l', "a3");
 }
@@ -115,7 +125,13 @@ void PushText(Compilation& c, std::string argument, const VarRecord& parameter, 
     Push(c, 'l', "a3");
     return;
   }
-  if (parameter.text_copied) return PushTextCopy(c, argument, parameter, routine);
+  // A join by value ("s + ' '") is made whole in that storage too, where
+  // the routine does not call itself.
+  const std::string& callee = c.tables.procedures[static_cast<std::size_t>(routine)].name.str();
+  const bool join =
+      !parameter.text_by_var && IsJoin(argument) &&
+      std::find(c.recursive_procedures.begin(), c.recursive_procedures.end(), callee) == c.recursive_procedures.end();
+  if (parameter.text_copied || join) return PushTextCopy(c, argument, parameter, routine);
   const VarRecord* variable = c.tables.FindVariable(argument);
   // A routine that assigns a whole text to its var parameter writes as
   // many characters as the parameter's type holds: the argument must hold

@@ -1135,9 +1135,45 @@ class Generator:
         if self.big is not None:
             name, ty, lo, hi = self.big
             text += '  %s: array[%d..%d] of %s;\n' % (name, lo, hi, self.type_text(ty))
+        texts = self.text_part() if forms.random() < 0.4 else None
+        if texts:
+            text += '  dts: string;\n  dtt: string[12];\n' + texts[0]
+            stmts += texts[1]
         text += ''.join(procs)
         text += 'begin\n' + ';\n'.join('  ' + s for s in stmts) + '\nend.\n'
         return text
+
+    def text_part(self):
+        """Strings: a function that changes its parameter by value and
+        returns a join, a procedure that changes a var string's characters,
+        joins written whole and with a width, chars by their codes. Only
+        lower-case letters and blanks, so both compilers see one text."""
+        f = self.forms
+        word = lambda: "'%s'" % ''.join(chr(f.randint(97, 122)) for _ in range(f.randint(0, 6)))
+        k = f.randint(1, 25)
+        routines = ('function dtrot(s: string; k: integer): string;\nvar i: integer;\nbegin\n'
+                    '  for i := 1 to length(s) do\n'
+                    "    if s[i] <> ' ' then s[i] := chr((ord(s[i]) - 97 + k) mod 26 + 97);\n"
+                    "  dtrot := s + '.';\nend;\n"
+                    'procedure dtup(var s: string);\nvar i: integer;\nbegin\n'
+                    "  for i := 1 to length(s) do if s[i] = 'a' then s[i] := #98;\nend;\n")
+        stmts = ['dts := %s + %s' % (word(), word()), 'dtt := %s' % word()]
+        for _ in range(f.randint(2, 6)):
+            n = f.randrange(6)
+            if n == 0:
+                stmts.append('dts := dtrot(dts, %d) + %s' % (f.randint(0, 30), word()))
+            elif n == 1:
+                stmts.append('dtup(dts)')
+            elif n == 2:
+                stmts.append("dtt := dtrot(dtt + ' ' + %s, %d)" % (word(), k))
+            elif n == 3:
+                stmts.append("writeln('dts ' + dts + '|', length(dts))")
+            elif n == 4:
+                stmts.append("writeln(dtrot(%s, %d):%d, '|', dtt)" % (word(), f.randint(0, 30), f.randint(0, 12)))
+            else:
+                stmts.append("dts := copy(dts, %d, %d) + dtt + #%d" % (f.randint(0, 9), f.randint(0, 9), f.randint(97, 122)))
+        stmts.append("writeln('dts ', dts, '|', dtt, '|')")
+        return routines, stmts
 
 
 def texts(program, name):

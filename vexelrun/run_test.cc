@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/compile_and_run.h"
 #include "tests/test_support.h"
 #include "vexelrun/ffp.h"
 #include "vexelrun/realtext.h"
@@ -112,12 +113,9 @@ class VexelrunTest : public ::testing::Test {
   }
 
   Outcome RunOn(const fs::path& program, const std::string& arguments, const std::string& environment = "") {
-    std::string binary = KitDir() + "/BIN/vexelrun";
-    fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
-    std::string command = "cd '" + dir_.string() + "' && " + environment + "'" + binary + "' '" + program.string() +
-                          "' " + arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
-    int status = std::system(command.c_str());
-    return Outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err)};
+    const int code = vexel_test::ShellIn(dir_, environment + vexel_test::KitTool("vexelrun") + " '" + program.string() +
+                                                   "' " + arguments + " >out.txt 2>err.txt");
+    return Outcome{code, ReadText(dir_ / "out.txt"), ReadText(dir_ / "err.txt")};
   }
 
   vexel_test::ScratchFolder folder_;
@@ -556,14 +554,13 @@ TEST_F(VexelrunTest, FaultInHandlerOrOutsideTryEndsTheProgram) {
 TEST_F(VexelrunTest, DeepRecursionEndsAtTheProcedureStackGuard) {
   for (int depth : {100, 700, 5000}) {
     SCOPED_TRACE(depth);
-    WriteText(dir_ / "deep.pas",
-              "program 'deep';\r\nuses vexcon;\r\nvar total: longint;\r\nprocedure down(n: integer);\r\n"
-              "begin\r\n  total := total + 1;\r\n  if n > 0 then down(n - 1);\r\nend;\r\nbegin\r\n"
-              "  total := 0;\r\n  down(" +
-                  std::to_string(depth) + ");\r\nend.\r\n");
-    std::string command =
-        "cd '" + dir_.string() + "' && VEXELPAS='" + KitDir() + "' '" + KitDir() + "/BIN/vexelpas' deep >/dev/null";
-    ASSERT_EQ(0, std::system(command.c_str()));
+    const vexel_test::PascalRun compiled = vexel_test::CompilePascal(
+        dir_, "deep",
+        "program 'deep';\r\nuses vexcon;\r\nvar total: longint;\r\nprocedure down(n: integer);\r\n"
+        "begin\r\n  total := total + 1;\r\n  if n > 0 then down(n - 1);\r\nend;\r\nbegin\r\n"
+        "  total := 0;\r\n  down(" +
+            std::to_string(depth) + ");\r\nend.\r\n");
+    ASSERT_EQ(0, compiled.compile_code) << compiled.compile_output << compiled.assembly_problems;
     Outcome r = RunOn(dir_ / "deep", "--timeout 5");
     if (depth == 100) {
       EXPECT_EQ(0, r.exit_code) << r.err;

@@ -3,22 +3,17 @@
 // here on the host, with 16-bit integers wrapping as a 16-bit Pascal's do.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/compile_and_run.h"
 #include "tests/test_support.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Inputs every program starts from.
 constexpr int16_t a = 7, b = -3, c = 5, d = 1000, e = 12;
@@ -62,8 +57,6 @@ struct Group {
 };
 
 using vexel_test::KitDir;
-using vexel_test::ReadText;
-using vexel_test::WriteText;
 
 std::string ResultName(const Case& k, std::size_t i) { return std::string("r") + k.kind + std::to_string(i); }
 
@@ -85,26 +78,12 @@ std::string Program(const Group& g) {
 // Compiles and runs the program; the variables as vexelrun shows them.
 std::map<std::string, std::string> Run(const std::string& name, const std::string& source, std::string* log) {
   const vexel_test::ScratchFolder folder;
-  const fs::path& dir = folder.path();
-  WriteText(dir / (name + ".pas"), source);
-  std::string kit = KitDir();
-  std::string cd = "cd '" + dir.string() + "' && ";
-  int status = std::system((cd + "VEXELPAS='" + kit + "/' '" + kit + "/BIN/vexelpas' " + name +
-                            " >compile.txt 2>&1 && '" + kit + "/BIN/vexelrun' " + name + " --timeout 5 >out.txt 2>&1")
-                               .c_str());
-  *log = ReadText(dir / "compile.txt") + ReadText(dir / "out.txt");
-  std::map<std::string, std::string> values;
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-    // Only the report: no line the program printed is taken for a value.
-    std::istringstream out(vexel_test::VexelrunReport(ReadText(dir / "out.txt")));
-    for (std::string line; std::getline(out, line);) {
-      std::size_t colon = line.find(':');
-      std::size_t equals = line.find(" = ");
-      if (colon != std::string::npos && equals != std::string::npos)
-        values[line.substr(0, colon)] = line.substr(equals + 3);
-    }
-  }
-  return values;
+  const vexel_test::PascalRun run = vexel_test::CompileAndRunPascal(
+      folder.path(), name, source, {.root = KitDir() + "/", .arguments = "--timeout 5"});
+  *log = run.compile_output + run.out + run.err;
+  if (run.run_code != 0) return {};
+  // Only the report: no line the program printed is taken for a value.
+  return vexel_test::ReportValues(run.Report());
 }
 
 void Check(const Group& g) {
@@ -349,16 +328,13 @@ TEST(ExpressionRun, BadExpressionsStopWithTheirError) {
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.statement);
     const vexel_test::ScratchFolder folder;
-    const fs::path& dir = folder.path();
-    WriteText(dir / "bad.pas",
-              "program 'bad';\nuses vexcon;\n" + std::string(kDeclarations) + "begin\n" + k.statement + "\nend.\n");
-    std::string kit = KitDir();
-    int status = std::system(
-        ("cd '" + dir.string() + "' && VEXELPAS='" + kit + "/' '" + kit + "/BIN/vexelpas' bad >compile.txt 2>&1")
-            .c_str());
-    std::string console = ReadText(dir / "compile.txt");
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(k.code, WEXITSTATUS(status)) << console;
+    const vexel_test::PascalRun run = vexel_test::CompilePascal(
+        folder.path(), "bad",
+        "program 'bad';\nuses vexcon;\n" + std::string(kDeclarations) + "begin\n" + k.statement + "\nend.\n",
+        {.root = KitDir() + "/", .arguments = ""});
+    const std::string& console = run.compile_output;
+    ASSERT_NE(-1, run.compile_code);
+    EXPECT_EQ(k.code, run.compile_code) << console;
     EXPECT_NE(std::string::npos, console.find(std::to_string(k.code) + ": " + k.message)) << console;
   }
 }
