@@ -121,7 +121,7 @@ struct EnvironmentCable {
       if (!other) {
         if (parallel.Open(why)) return &parallel.link();
         // The parallel cable is only the default: most users have another.
-        if (named.empty()) *why += "; another cable: F8, Set linkport, or VEXEL_CABLE=silverlink";
+        if (named.empty()) *why += "; a USB cable: VEXEL_CABLE=silverlink";
         return nullptr;
       }
       opened = calclink::OpenedCable::Open(spec, timer, why);
