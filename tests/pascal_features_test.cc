@@ -4,58 +4,12 @@
 // whose output the cases hold.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "tests/compile_and_run.h"
 #include "tests/test_support.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-using vexel_test::KitDir;
-
-// Runs a shell command (paths of our own making only) and returns its exit
-// status; what it writes goes to `output`.
-int RunCommand(const std::string& command, std::string* output) {
-  std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return -1;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output->append(buffer, n);
-  const int status = ::pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-struct Compiled {
-  int compile_status = -1;
-  int run_status = -1;
-  std::string compile_output;
-  // What the program printed, without vexelrun's report.
-  std::string printed;
-};
-
-Compiled CompileAndRun(const std::string& name, const std::string& source) {
-  Compiled o;
-  const fs::path dir = fs::temp_directory_path() / ("vexel_features_" + name + "_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  std::ofstream(dir / "prog.pas", std::ios::binary) << source;
-  const std::string bin = KitDir() + "/BIN/";
-  const std::string cd = "cd '" + dir.string() + "' && VEXELPAS='" + KitDir() + "' ";
-  o.compile_status = RunCommand(cd + "'" + bin + "vexelpas' prog", &o.compile_output);
-  std::string run;
-  if (o.compile_status == 0) o.run_status = RunCommand(cd + "'" + bin + "vexelrun' prog", &run);
-  const std::size_t report = vexel_test::VexelrunReportHeading(run);
-  o.printed = report == std::string::npos ? run : run.substr(0, report);
-  fs::remove_all(dir);
-  return o;
-}
 
 struct FeatureCase {
   const char* name;
@@ -72,10 +26,11 @@ class FeatureRun : public ::testing::TestWithParam<FeatureCase> {};
 
 TEST_P(FeatureRun, PrintsWhatFreePascalPrints) {
   const FeatureCase& k = GetParam();
-  const Compiled o = CompileAndRun(k.name, k.source);
-  ASSERT_EQ(0, o.compile_status) << o.compile_output;
-  ASSERT_EQ(0, o.run_status) << o.printed;
-  EXPECT_EQ(k.printed, o.printed);
+  const vexel_test::ScratchFolder folder;
+  const vexel_test::PascalRun o = vexel_test::CompileAndRunPascal(folder.path(), "prog", k.source);
+  ASSERT_EQ(0, o.compile_code) << o.compile_output;
+  ASSERT_EQ(0, o.run_code) << o.out << o.err;
+  EXPECT_EQ(k.printed, o.Printed());
   if (k.warning[0] != 0) {
     const std::size_t at = o.compile_output.find(k.warning);
     EXPECT_NE(std::string::npos, at) << o.compile_output;

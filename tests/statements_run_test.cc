@@ -3,8 +3,6 @@
 // hand.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/compile_and_run.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -24,18 +23,6 @@ namespace fs = std::filesystem;
 using vexel_test::KitDir;
 using vexel_test::ReadText;
 using vexel_test::SourceDir;
-
-// Runs a shell command (paths of our own making only) and returns its exit
-// status; what it writes goes to `output`.
-int RunCommand(const std::string& command, std::string* output) {
-  std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return -1;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output->append(buffer, n);
-  const int status = ::pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Where a program runs from: the kit itself, or a root of its own whose
 // include folder describes the console's routines as taking variable
@@ -74,36 +61,26 @@ struct Outcome {
 };
 
 Outcome CompileAndRun(const RunCase& k) {
-  Outcome o;
-  const fs::path dir =
-      fs::temp_directory_path() / ("vexel_run_" + std::string(k.name) + "_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  std::string root = KitDir();
+  const vexel_test::ScratchFolder folder;
+  vexel_test::PascalOptions options;
   if (k.root == Root::kVariableLists) {
-    root = (dir / "root").string();
-    fs::create_directories(dir / "root" / "include");
-    std::ofstream(dir / "root" / "include" / "vexcon.FPS", std::ios::binary) << kVariableListConsole;
+    options.root = folder / "root";
+    fs::create_directories(folder.path() / "root" / "include");
+    vexel_test::WriteText(folder.path() / "root" / "include" / "vexcon.FPS", kVariableListConsole);
   }
-  std::ofstream(dir / "prog.pas", std::ios::binary) << k.source;
-  const std::string bin = KitDir() + "/BIN/";
-  const std::string cd = "cd '" + dir.string() + "' && VEXELPAS='" + root + "' ";
-  o.compile_status = RunCommand(cd + "'" + bin + "vexelpas' prog", &o.compile_output);
-  if (o.compile_status == 0) o.run_status = RunCommand(cd + "'" + bin + "vexelrun' prog", &o.run_output);
+  const vexel_test::PascalRun run = vexel_test::CompileAndRunPascal(folder.path(), "prog", k.source, options);
   // Only the report: no line the program printed is taken for a value.
-  std::istringstream lines(vexel_test::VexelrunReport(o.run_output));
-  for (std::string line; std::getline(lines, line);) {
-    const std::size_t colon = line.find(": ");
-    const std::size_t equals = line.find(" = ");
-    if (colon == std::string::npos || equals == std::string::npos || colon > equals) continue;
-    std::string value = line.substr(equals + 3);
-    // A real shows its bits after its value: "3.5 ($e0000042)".
-    const std::size_t bits = value.find(" ($");
-    if (bits != std::string::npos) value.resize(bits);
-    o.values[line.substr(0, colon)] = value;
-  }
-  fs::remove_all(dir);
-  return o;
+  return Outcome{run.compile_code, run.run_code, run.compile_output, run.out + run.err,
+                 vexel_test::ReportValues(run.Report())};
+}
+
+// What vexelpas says of `source`, compiled as prog.pas; its exit code in
+// `status`.
+std::string CompileOnly(const std::string& source, int* status) {
+  const vexel_test::ScratchFolder folder;
+  const vexel_test::PascalRun run = vexel_test::CompilePascal(folder.path(), "prog", source);
+  *status = run.compile_code;
+  return run.compile_output;
 }
 
 class StatementRun : public ::testing::TestWithParam<RunCase> {};
@@ -1838,14 +1815,8 @@ TEST_P(StatementRefused, StopsWithItsErrorAndMessage) {
   const RefusedCase& k = GetParam();
   const std::string source = std::string("program 'p';\nuses vexcon;\nvar i: integer;\n") +
                              "procedure two(a, b: integer);\nbegin\nend;\nbegin\n" + k.body + "\nend.\n";
-  const fs::path dir =
-      fs::temp_directory_path() / ("vexel_refused_" + std::string(k.name) + "_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  std::ofstream(dir / "prog.pas", std::ios::binary) << source;
-  std::string output;
-  const int status = RunCommand(
-      "cd '" + dir.string() + "' && VEXELPAS='" + KitDir() + "' '" + KitDir() + "/BIN/vexelpas' prog", &output);
-  fs::remove_all(dir);
+  int status = -1;
+  const std::string output = CompileOnly(source, &status);
   EXPECT_EQ(k.error, status) << output;
   EXPECT_NE(std::string::npos, output.find("Error [8] " + std::to_string(k.error) + ": " + k.message)) << output;
 }
@@ -1902,14 +1873,8 @@ class SourceRefused : public ::testing::TestWithParam<RefusedSource> {};
 TEST_P(SourceRefused, StopsWithItsErrorOnItsLine) {
   const RefusedSource& k = GetParam();
   const std::string source = std::string("program 'p';\nuses vexcon;\n") + k.lines;
-  const fs::path dir =
-      fs::temp_directory_path() / ("vexel_refused_" + std::string(k.name) + "_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  std::ofstream(dir / "prog.pas", std::ios::binary) << source;
-  std::string output;
-  const int status = RunCommand(
-      "cd '" + dir.string() + "' && VEXELPAS='" + KitDir() + "' '" + KitDir() + "/BIN/vexelpas' prog", &output);
-  fs::remove_all(dir);
+  int status = -1;
+  const std::string output = CompileOnly(source, &status);
   EXPECT_EQ(k.error, status) << output;
   EXPECT_NE(std::string::npos, output.find("Error [4] " + std::to_string(k.error) + ": ")) << output;
 }
@@ -2035,14 +2000,8 @@ class ErrorLineShown : public ::testing::TestWithParam<ErrorLine> {};
 TEST_P(ErrorLineShown, NamesWhatIsWrong) {
   const ErrorLine& k = GetParam();
   const std::string source = std::string("program 'p';\nuses vexcon;\n") + k.lines;
-  const fs::path dir =
-      fs::temp_directory_path() / ("vexel_error_" + std::string(k.name) + "_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  std::ofstream(dir / "prog.pas", std::ios::binary) << source;
-  std::string output;
-  const int status = RunCommand(
-      "cd '" + dir.string() + "' && VEXELPAS='" + KitDir() + "' '" + KitDir() + "/BIN/vexelpas' prog", &output);
-  fs::remove_all(dir);
+  int status = -1;
+  const std::string output = CompileOnly(source, &status);
   EXPECT_EQ(k.error, status) << output;
   const std::size_t at = output.find(k.text);
   ASSERT_NE(std::string::npos, at) << output;

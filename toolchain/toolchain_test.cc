@@ -4,8 +4,6 @@
 // relocations say; and every reference the file cannot hold is an error.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +16,7 @@
 #include <string>
 #include <tuple>
 
+#include "tests/compile_and_run.h"
 #include "tests/test_support.h"
 #include "toolchain/kernel_decoder_test.h"
 #include "toolchain/libraries.h"
@@ -45,14 +44,14 @@ struct Step {
 // Runs a shell command line in `folder`, its output (both streams) kept.
 Step Shell(const fs::path& folder, const std::string& command) {
   const std::string out = (folder / "step.txt").string();
-  const int status = std::system(("cd '" + folder.string() + "' && " + command + " >'" + out + "' 2>&1").c_str());
   Step s;
-  s.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  s.code = vexel_test::ShellIn(folder, command + " >'" + out + "' 2>&1");
   s.output = ReadText(out);
   return s;
 }
 
-std::string Tool(const char* name) { return "'" + KitDir() + "/BIN/" + name + "'"; }
+// A tool of the kit, quoted for the shell.
+std::string Tool(const char* name) { return vexel_test::KitTool(name); }
 
 // What the object file's relocations say the kernel's tables must hold,
 // read with the binutils' own objdump and nm.

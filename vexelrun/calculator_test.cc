@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/compile_and_run.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -47,19 +47,15 @@ class CalculatorRun : public ::testing::Test {
   void Put(const std::string& name, const std::string& text) { vexel_test::WriteText(dir_ / name, text); }
   void CopyExample(const std::string& name) { fs::copy_file(fs::path(SourceDir()) / "examples" / name, dir_ / name); }
 
-  int Shell(const std::string& command) {
-    const std::string kit = KitDir();
-    int status = std::system(("cd '" + dir_.string() + "' && VEXELPAS='" + kit + "' " + command).c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  int Shell(const std::string& command) { return vexel_test::ShellIn(dir_, "VEXELPAS='" + KitDir() + "' " + command); }
   // Compiles NAME.pas and runs it; the exit code of vexelrun.
   int Run(const std::string& name, const std::string& arguments) {
-    const std::string bin = "'" + KitDir() + "/BIN/";
-    EXPECT_EQ(Shell(bin + "vexelpas' " + name + " >compile.txt 2>&1"), 0) << ReadText(dir_ / "compile.txt");
-    int code = Shell(bin + "vexelrun' " + name + " --timeout 5 " + arguments + " >out.txt 2>err.txt </dev/null");
-    out_ = ReadText(dir_ / "out.txt");
-    err_ = ReadText(dir_ / "err.txt");
-    return code;
+    const vexel_test::PascalRun run = vexel_test::CompileAndRunPascal(
+        dir_, name, ReadText(dir_ / (name + ".pas")), {.root = KitDir(), .arguments = "--timeout 5 " + arguments});
+    EXPECT_EQ(run.compile_code, 0) << run.compile_output;
+    out_ = run.out;
+    err_ = run.err;
+    return run.run_code;
   }
 
   vexel_test::ScratchFolder folder_;

@@ -2,13 +2,11 @@
 // variables hold after the run, worked out from the programs by hand.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
 
+#include "tests/compile_and_run.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -40,16 +38,13 @@ void ExpectTheProgramFileRunsTheSame(const fs::path& dir, const std::string& nam
   // time limit ends wherever the clock left it.
   constexpr int kTimeLimit = 12;
   if (name.size() > 8) return;
-  const std::string kit = KitDir();
-  const std::string cd = "cd '" + dir.string() + "' && ";
-  const int built = std::system((cd + "'" + kit + "/BIN/a68k' " + name + ".asm >tools.txt 2>&1 && '" + kit +
-                                 "/BIN/vlinker' -o " + name + ".92p " + name + ".o >>tools.txt 2>&1")
-                                    .c_str());
+  const int built = vexel_test::ShellIn(dir, vexel_test::KitTool("a68k") + " " + name + ".asm >tools.txt 2>&1 && " +
+                                                 vexel_test::KitTool("vlinker") + " -o " + name + ".92p " + name +
+                                                 ".o >>tools.txt 2>&1");
   ASSERT_EQ(built, 0) << ReadText(dir / "tools.txt");
-  const int status = std::system(
-      (cd + "'" + kit + "/BIN/vexelrun' " + name + ".92p --timeout 2 " + run_arguments + " >out92p.txt 2>err92p.txt")
-          .c_str());
-  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, assembly.run_code) << name << ".92p";
+  const int code = vexel_test::ShellIn(dir, vexel_test::KitTool("vexelrun") + " " + name + ".92p --timeout 2 " +
+                                                run_arguments + " >out92p.txt 2>err92p.txt </dev/null");
+  EXPECT_EQ(code, assembly.run_code) << name << ".92p";
   if (assembly.run_code == kTimeLimit) return;
   // The report's heading names the file that ran.
   const std::string heading = "--- vexelrun report of " + name;
@@ -64,25 +59,12 @@ void ExpectTheProgramFileRunsTheSame(const fs::path& dir, const std::string& nam
 Outcome CompileAndRun(const std::string& name, const std::string& source, const std::string& run_arguments = "",
                       const std::string& extra_file = "", const std::string& extra_text = "") {
   const vexel_test::ScratchFolder folder;
-  const fs::path& dir = folder.path();
-  if (!extra_file.empty()) WriteText(dir / extra_file, extra_text);
-  WriteText(dir / (name + ".pas"), source);
-  std::string kit = KitDir();
-  std::string cd = "cd '" + dir.string() + "' && ";
-  Outcome o;
-  int status =
-      std::system((cd + "VEXELPAS='" + kit + "' '" + kit + "/BIN/vexelpas' " + name + " >compile.txt 2>&1").c_str());
-  o.compile_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  if (o.compile_code == 0) {
-    status = std::system(
-        (cd + "'" + kit + "/BIN/vexelrun' " + name + " --timeout 2 " + run_arguments + " >out.txt 2>err.txt").c_str());
-    o.run_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    o.out = ReadText(dir / "out.txt");
-    o.err = ReadText(dir / "err.txt");
-    ExpectTheProgramFileRunsTheSame(dir, name, run_arguments, o);
-  } else {
-    o.err = ReadText(dir / "compile.txt");
-  }
+  if (!extra_file.empty()) WriteText(folder.path() / extra_file, extra_text);
+  const vexel_test::PascalRun run = vexel_test::CompileAndRunPascal(
+      folder.path(), name, source, {.root = KitDir(), .arguments = "--timeout 2 " + run_arguments});
+  if (run.compile_code != 0) return Outcome{run.compile_code, -1, "", run.compile_output};
+  const Outcome o{run.compile_code, run.run_code, run.out, run.err};
+  ExpectTheProgramFileRunsTheSame(folder.path(), name, run_arguments, o);
   return o;
 }
 

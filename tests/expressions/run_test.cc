@@ -3,22 +3,17 @@
 // here on the host, with 16-bit integers wrapping as a 16-bit Pascal's do.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/compile_and_run.h"
 #include "tests/test_support.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Inputs every program starts from.
 constexpr int16_t a = 7, b = -3, c = 5, d = 1000, e = 12;
@@ -62,8 +57,6 @@ struct Group {
 };
 
 using vexel_test::KitDir;
-using vexel_test::ReadText;
-using vexel_test::WriteText;
 
 std::string ResultName(const Case& k, std::size_t i) { return std::string("r") + k.kind + std::to_string(i); }
 
@@ -85,26 +78,12 @@ std::string Program(const Group& g) {
 // Compiles and runs the program; the variables as vexelrun shows them.
 std::map<std::string, std::string> Run(const std::string& name, const std::string& source, std::string* log) {
   const vexel_test::ScratchFolder folder;
-  const fs::path& dir = folder.path();
-  WriteText(dir / (name + ".pas"), source);
-  std::string kit = KitDir();
-  std::string cd = "cd '" + dir.string() + "' && ";
-  int status = std::system((cd + "VEXELPAS='" + kit + "/' '" + kit + "/BIN/vexelpas' " + name +
-                            " >compile.txt 2>&1 && '" + kit + "/BIN/vexelrun' " + name + " --timeout 5 >out.txt 2>&1")
-                               .c_str());
-  *log = ReadText(dir / "compile.txt") + ReadText(dir / "out.txt");
-  std::map<std::string, std::string> values;
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-    // Only the report: no line the program printed is taken for a value.
-    std::istringstream out(vexel_test::VexelrunReport(ReadText(dir / "out.txt")));
-    for (std::string line; std::getline(out, line);) {
-      std::size_t colon = line.find(':');
-      std::size_t equals = line.find(" = ");
-      if (colon != std::string::npos && equals != std::string::npos)
-        values[line.substr(0, colon)] = line.substr(equals + 3);
-    }
-  }
-  return values;
+  const vexel_test::PascalRun run = vexel_test::CompileAndRunPascal(
+      folder.path(), name, source, {.root = KitDir() + "/", .arguments = "--timeout 5"});
+  *log = run.compile_output + run.out + run.err;
+  if (run.run_code != 0) return {};
+  // Only the report: no line the program printed is taken for a value.
+  return vexel_test::ReportValues(run.Report());
 }
 
 void Check(const Group& g) {
@@ -331,6 +310,51 @@ TEST(ExpressionRun, ArraysRecordsAndPointers) {
          }});
 }
 
+// Expressions that need more registers than the 68000 has: the values of
+// their unfinished parts wait on the system stack meanwhile.
+TEST(ExpressionRun, DeeperThanTheRegisters) {
+  // arr = (4, -1, 6, 2, 9), ra = (x, y, 1.25), la = (l, m, n, p5).
+  const int16_t v[6] = {0, 4, -1, 6, 2, 9};
+  const double r[4] = {0, x, y, 1.25};
+  const int32_t q[4] = {l, m, n, p5};
+  const int16_t rn[4] = {3, -8, 5, 11};
+  Check(
+      {"deep",
+       {
+           {"arr[1] := 4;\narr[2] := -1;\narr[3] := 6;\narr[4] := 2;\narr[5] := 9;\n"
+            "ra[1] := x;\nra[2] := y;\nra[3] := 1.25;\nla[0] := l;\nla[1] := m;\nla[2] := n;\nla[3] := p5;\n"
+            "rs[0].n := 3;\nrs[1].n := -8;\nrs[2].n := 5;\nrs[3].n := 11;\nt := 1;\n",
+            "(ra[t] + ra[t+1]) * (ra[t] - ra[t+1])", 'r', (r[1] + r[2]) * (r[1] - r[2])},
+           {"", "((ra[t] + ra[t+1]) * (ra[t] - ra[t+1])) / ((ra[t+2] + ra[t+1]) * (ra[t+2] - ra[t]))", 'r',
+            ((r[1] + r[2]) * (r[1] - r[2])) / ((r[3] + r[2]) * (r[3] - r[1]))},
+           {"", "-arr[2] + rs[-t+3].n", 'i', I16(-v[2] + rn[2])},
+           {"", "(arr[t] + arr[t+1]) * (arr[t] - arr[t+1]) + (arr[t+2] * arr[t+3] - arr[t+1]) * (arr[t+4] + arr[t])",
+            'i', I16((v[1] + v[2]) * (v[1] - v[2]) + (v[3] * v[4] - v[2]) * (v[5] + v[1]))},
+           {"",
+            "((((arr[1] + arr[2]) * (arr[3] + arr[4])) + ((arr[5] + arr[1]) * (arr[1] - arr[2]))) * "
+            "(((arr[3] - arr[4]) + (arr[5] * arr[t])) - ((arr[t] + arr[t+2]) * (arr[t+1] - arr[t+3])))) mod 1000",
+            'i',
+            I16((((v[1] + v[2]) * (v[3] + v[4]) + (v[5] + v[1]) * (v[1] - v[2])) *
+                 ((v[3] - v[4] + v[5] * v[1]) - (v[1] + v[3]) * (v[2] - v[4]))) %
+                1000)},
+           {"",
+            "(la[t] + la[t+1]) * (arr[t] - arr[t+1]) + (la[t+2] - la[t+1] - la[t-1]) * (arr[t+2] + arr[t+3]) + "
+            "la[rs[t+1].n - 2] * (rs[t+1].n + rs[t-1].n)",
+            'l',
+            I32((int64_t{q[1]} + q[2]) * (v[1] - v[2]) + (int64_t{q[3]} - q[2] - q[0]) * (v[3] + v[4]) +
+                int64_t{q[rn[2] - 2]} * (rn[2] + rn[0]))},
+           {"", "keep((arr[t] + arr[t+1]) * (arr[t+2] - arr[t+3])) * (arr[t+4] - keep(arr[t+3] + arr[t]) * arr[t+2])",
+            'i', I16((v[1] + v[2]) * (v[3] - v[4]) * (v[5] - (v[4] + v[1]) * v[3]))},
+           {"t := 0;\nif (arr[1] + arr[2]) * (arr[1] - arr[2]) > (arr[3] + arr[4]) * (arr[3] - arr[4]) then t := 1;\n",
+            "t", 'i', I16((v[1] + v[2]) * (v[1] - v[2]) > (v[3] + v[4]) * (v[3] - v[4]))},
+           {"t := 1;\narr[(arr[t] + arr[t+1]) * (arr[t] - arr[t+1]) mod 3 + 1] := (arr[t+2] + arr[t+3]) * (arr[t+2] - arr[t+3]);\n",
+            // (4 + -1) * (4 - -1) mod 3 + 1 is 1.
+            "arr[1]", 'i', I16((v[3] + v[4]) * (v[3] - v[4]))},
+       },
+       "type cell = record n: integer; end;\nvar rs: array[0..3] of cell;\n"
+       "function keep(k: integer): integer;\nbegin\n  keep := k;\nend;\n"});
+}
+
 // Bad input ends the compiler with the error's number as exit code and its
 // message on the console.
 TEST(ExpressionRun, BadExpressionsStopWithTheirError) {
@@ -349,16 +373,13 @@ TEST(ExpressionRun, BadExpressionsStopWithTheirError) {
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.statement);
     const vexel_test::ScratchFolder folder;
-    const fs::path& dir = folder.path();
-    WriteText(dir / "bad.pas",
-              "program 'bad';\nuses vexcon;\n" + std::string(kDeclarations) + "begin\n" + k.statement + "\nend.\n");
-    std::string kit = KitDir();
-    int status = std::system(
-        ("cd '" + dir.string() + "' && VEXELPAS='" + kit + "/' '" + kit + "/BIN/vexelpas' bad >compile.txt 2>&1")
-            .c_str());
-    std::string console = ReadText(dir / "compile.txt");
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(k.code, WEXITSTATUS(status)) << console;
+    const vexel_test::PascalRun run = vexel_test::CompilePascal(
+        folder.path(), "bad",
+        "program 'bad';\nuses vexcon;\n" + std::string(kDeclarations) + "begin\n" + k.statement + "\nend.\n",
+        {.root = KitDir() + "/", .arguments = ""});
+    const std::string& console = run.compile_output;
+    ASSERT_NE(-1, run.compile_code);
+    EXPECT_EQ(k.code, run.compile_code) << console;
     EXPECT_NE(std::string::npos, console.find(std::to_string(k.code) + ": " + k.message)) << console;
   }
 }

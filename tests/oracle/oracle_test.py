@@ -25,10 +25,15 @@ import emulator  # noqa: E402
 HERE = os.path.dirname(os.path.abspath(__file__))
 SKIP = 77
 
+# The wait for Esc put into a program that would end by itself (in
+# assembly, so that a program without `uses tios` takes it too).
+HOLD = "asm\nhold_for_esc:\n  jsr tios::ReadKey\n  cmp.w #264,d0\n  bne hold_for_esc\nend;"
+
 # name, source, keys typed into the emulator while it runs (xdotool names),
 # the same keys in vexelrun's notation. Every program ends by waiting for a
 # key, so that its picture stands until the harness has read it; Esc is that
-# key in both runs.
+# key in both runs. A fifth field is a statement put before the program's
+# last end.
 CASES = [
     ("orlines", "programs/orlines.pas", [], ""),
     ("ortext", "programs/ortext.pas", [], ""),
@@ -37,6 +42,15 @@ CASES = [
     ("orkeys", "programs/orkeys.pas", ["a", "b", "7", "Return", "z"], "ab7{enter}z"),
     # The kit's own example of keys: letters written, Esc ends.
     ("keys", "../../examples/keys.pas", ["h", "i", "7"], "hi7"),
+    # An example that ends by itself holds its picture here until Esc: once a
+    # program has ended, the system writes its prompt over the screen.
+    ("draw", "../../examples/draw.pas", [], "", HOLD),
+    # The console examples: on these calculators vexcon writes on the screen.
+    ("hello", "../../examples/hello.pas", [], "", HOLD),
+    ("words", "../../examples/words.pas", [], "", HOLD),
+    ("loop", "../../examples/loop.pas", [], "", HOLD),
+    ("library", "../../examples/library.pas", [], "", HOLD),
+    ("macros", "../../examples/macros.pas", [], "", HOLD),
 ]
 
 
@@ -44,9 +58,17 @@ def tool(kit, name):
     return os.path.join(kit, "BIN", name)
 
 
-def build(kit, work, name, source):
-    """The program file for the TI-92 Plus, built the way F9 builds it."""
-    shutil.copyfile(os.path.join(HERE, source), os.path.join(work, name + ".pas"))
+def build(kit, work, name, source, hold=""):
+    """The program file for the TI-92 Plus, built the way F9 builds it; `hold`
+    is a statement put before the program's last end."""
+    with open(os.path.join(HERE, source)) as f:
+        text = f.read()
+    if hold:
+        at = text.rindex("end.")
+        # After a last statement with or without its semicolon.
+        text = text[:at] + ";\n  " + hold + "\n" + text[at:]
+    with open(os.path.join(work, name + ".pas"), "w") as f:
+        f.write(text)
     env = dict(os.environ, VEXELPAS=kit)
     steps = [[tool(kit, "vexelpas"), name],
              [tool(kit, "a68k"), name + ".asm"],
@@ -86,10 +108,10 @@ def differences(a, b):
 
 
 def run_case(kit, case):
-    name, source, emu_keys, run_keys = case
+    name, source, emu_keys, run_keys = case[:4]
     work = tempfile.mkdtemp(prefix="vexel-oracle-")
     try:
-        program = build(kit, work, name, source)
+        program = build(kit, work, name, source, *case[4:])
         expected = simulated_screen(kit, work, program, run_keys)
         started = time.monotonic()
         seen = emulated_screen(program, name, emu_keys, expected)

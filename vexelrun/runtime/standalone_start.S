@@ -4,7 +4,8 @@
 | its own, so the start adds the program's address to every longword that
 | holds one. vlinker fills the four longwords after the branch. The
 | longwords keep the addresses of the last run, so a run moves them by the
-| distance from there; the BSS lies in the file and is cleared each run.
+| distance from there; the BSS lies in the file and is cleared each run,
+| and so is the screen.
 
 	.text
 	.globl vx_standalone_start
@@ -40,6 +41,12 @@ vx_based_at:
 5:	clr.b (%a1)+
 6:	subq.l #1,%d1
 	bcc 5b
+| The program starts on a clear screen, as on the simulated calculator:
+| the console's first line is the top one, under nothing of the system's.
+	lea 0x4c00,%a1			| VX_PLUS_SCREEN, 3840 bytes
+	move.w #959,%d1
+7:	clr.l (%a1)+
+	dbra %d1,7b
 	lea vx_system_stack(%pc),%a1
 	move.l %sp,(%a1)
 	jsr _main$
