@@ -11,6 +11,7 @@
 #include "compiler/control.h"
 #include "compiler/declarations.h"
 #include "compiler/expression.h"
+#include "compiler/gotos.h"
 #include "compiler/operand.h"
 #include "compiler/tokens.h"
 #include "compiler/units.h"
@@ -74,7 +75,7 @@ std::string DescribeUnknownStatement(std::string_view statement) {
   std::size_t end = 0;
   while (end < s.size() && IsNameChar(s[end])) ++end;
   const std::string word = s.substr(0, end);
-  if (word == "label" || word == "goto") return "label and goto are not supported";
+  if (word == "label") return "a label section belongs among the declarations, before begin";
   if (word == "inline") return "inline is not supported";
   if (word.empty()) return s;
   const std::string rest = Trim(s.substr(end));
@@ -125,8 +126,8 @@ bool IsKitLabel(std::string_view label) {
     return label.substr(0, prefix.size()) == prefix && label.size() > prefix.size() && label[prefix.size()] >= '0' &&
            label[prefix.size()] <= '9';
   };
-  return label.substr(0, 5) == "_apv_" || label.substr(0, 8) == "__label_" || label == "__end_vexel_pascal_program" ||
-         numbered("_lv") || numbered("_anon");
+  return label.substr(0, 5) == "_apv_" || label.substr(0, 8) == "__label_" || label.substr(0, 6) == "__goto" ||
+         label == "__end_vexel_pascal_program" || numbered("_lv") || numbered("_anon");
 }
 
 // The result of a function: a value the caller's slot holds, a word for the
@@ -344,6 +345,7 @@ void CompileAssemblyPart(Compilation& c) {
 // try <statement> else <statements> end;
 void CompileTry(Compilation& c) {
   EmitAll(c, {"; *** Try section starts here", Instr("jsr", "paslib::EnableTry"), ""});
+  OpenTrySection(c);
   // A protected statement may be a try again; a source of nothing but "try"
   // must not run the compiler out of stack.
   constexpr int kMaxTryNesting = 25;
@@ -541,6 +543,15 @@ bool CompileStatementBeforeKeywords(Compilation& c, const std::string& full) {
     if (c.block.simple_statement) CloseSingleBodies(c);
     return true;
   }
+  if (CompileLabelSection(c, full)) return true;
+  if (full[0] == 'g' && CompileGoto(c, full)) {
+    CloseSingleBodies(c);
+    return true;
+  }
+  if (std::string rest; PlaceStatementLabel(c, full, &rest)) {
+    CompileStatement(c, rest.empty() ? std::string(";") : rest);
+    return true;
+  }
   if ((full[0] == 'b' || full[0] == 'c' || full[0] == 'e') && CompileJump(c, full)) {
     CloseSingleBodies(c);
     return true;
@@ -620,6 +631,7 @@ void CompileStatementWithoutKeyword(Compilation& c, const std::string& full) {
 // At block depth 0 the end closes the procedure or function being compiled,
 // or the program, whose data section follows.
 void EndRoutineOrProgram(Compilation& c) {
+  EndLabelScope(c);
   if (!c.block.inside_procedure) c.block.end_of_program = true;
   if (c.block.inside_procedure) {
     if (c.block.exit_used) {
@@ -697,6 +709,7 @@ void CloseConstruct(Compilation& c) {
       return;
     case Construct::kTry:
       EmitAll(c, {";*** End of the try section", Label(label.name), Instr("jsr", "paslib::DisableTry"), ""});
+      CloseTrySection(c);
       DropLabel(c);
       break;
     case Construct::kElse:

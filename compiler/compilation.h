@@ -58,6 +58,33 @@ struct BlockState {
   bool exit_used = false;
 };
 
+// A goto's view of where it stands: the open jump targets of the
+// structured statements around it, the try sections around it, and the
+// bytes that open for loops hold on the procedure stack.
+struct GotoPlace {
+  std::vector<std::string> open_labels;
+  std::vector<int> tries;
+  uint16_t for_bytes = 0;
+  int line = 0;
+};
+
+// A label of a label section, lower case as written.
+struct GotoLabel {
+  std::string name;
+  bool set = false;
+  GotoPlace place;  // where it was set
+  // Gotos read before the label was set.
+  std::vector<GotoPlace> forward;
+};
+
+struct GotoState {
+  std::vector<GotoLabel> program;  // the main program's
+  std::vector<GotoLabel> routine;  // the routine being compiled
+  std::vector<std::string> ended;  // labels of routines compiled already
+  std::vector<int> open_tries;
+  int try_serial = 0;
+};
+
 // A name of a type section: the type text it stands for, or a record's
 // field declarations; enumerations and subranges know their bounds.
 struct TypeEntry {
@@ -109,6 +136,7 @@ struct Compilation {
   LabelStack labels;
   Tables tables;
   BlockState block;
+  GotoState gotos;
   CalculationState calc;
 
   std::array<ShortString<10>, kLibrarySlots> libraries;

@@ -4,6 +4,7 @@
 // whose output the cases hold.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "tests/compile_and_run.h"
@@ -395,5 +396,181 @@ const FeatureCase kConstantExpressions[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(ConstantExpressions, FeatureRun, ::testing::ValuesIn(kConstantExpressions), CaseName);
+
+// Labels and goto within one routine.
+const FeatureCase kGotos[] = {
+    // A goto-based search: forward out of two for loops (an integer's
+    // and a longint's limits on the stack), backward to a label before a
+    // loop, out of a repeat in a while in nested blocks, and a label before
+    // the program's end.
+    {"GotoSearch",
+     "program search;\n"
+     "uses vexcon;\n"
+     "label 10, found, 99;\n"
+     "var a: array[1..8] of integer;\n"
+     "  i, n, k: integer;\n"
+     "  l: longint;\n"
+     "procedure count(m: integer);\n"
+     "label again, 5;\n"
+     "var j: integer;\n"
+     "begin\n"
+     "  j := 0;\n"
+     "again:\n"
+     "  j := j + 1;\n"
+     "  if j < m then goto again;\n"
+     "  writeln('counted ', j);\n"
+     "  for j := 1 to 10 do\n"
+     "  begin\n"
+     "    if j = 3 then goto 5;\n"
+     "  end;\n"
+     "  5: writeln('left at ', j)\n"
+     "end;\n"
+     "begin\n"
+     "  for i := 1 to 8 do a[i] := i * i;\n"
+     "  n := 0;\n"
+     "  10: n := n + 1;\n"
+     "  k := n * n;\n"
+     "  for i := 1 to 8 do\n"
+     "    for l := 1 to 3 do\n"
+     "      if a[i] = k then goto found;\n"
+     "  writeln('none');\n"
+     "  goto 99;\n"
+     "found:\n"
+     "  writeln('found ', k, ' at ', i);\n"
+     "  if n < 3 then goto 10;\n"
+     "  count(4);\n"
+     "  begin\n"
+     "    while true do\n"
+     "    begin\n"
+     "      repeat\n"
+     "        goto 99;\n"
+     "      until false;\n"
+     "    end;\n"
+     "  end;\n"
+     "  writeln('never');\n"
+     "99:\n"
+     "end.\n",
+     "found 1 at 1\n"
+     "found 4 at 2\n"
+     "found 9 at 3\n"
+     "counted 4\n"
+     "left at 3\n",
+     ""},
+    // Two thousand gotos out of two for loops: each leaves the loops'
+    // limits behind unless the jump drops them.
+    {"GotoStackStaysLevel",
+     "program deep;\n"
+     "uses vexcon;\n"
+     "label 1, 2;\n"
+     "var i, j, n: integer;\n"
+     "begin\n"
+     "  n := 0;\n"
+     "1:\n"
+     "  for i := 1 to 5 do\n"
+     "    for j := 1 to 5 do\n"
+     "      if j = 2 then goto 2;\n"
+     "2:\n"
+     "  n := n + 1;\n"
+     "  if n < 2000 then goto 1;\n"
+     "  writeln(n, ' ', i, ' ', j);\n"
+     "end.\n",
+     "2000 1 2\n", ""},
+    // The same label in the program, a procedure and a function, a label
+    // before a routine's end, and a backward goto within a loop's body.
+    {"LabelsOfEachRoutine",
+     "program scopes;\n"
+     "uses vexcon;\n"
+     "label 1;\n"
+     "var i, t: integer;\n"
+     "procedure p(n: integer);\n"
+     "label 1, 2;\n"
+     "begin\n"
+     "  if n > 2 then goto 1;\n"
+     "  writeln('small ', n);\n"
+     "  goto 2;\n"
+     "  1: writeln('big ', n);\n"
+     "  2: end;\n"
+     "function q(n: integer): integer;\n"
+     "label 1, again;\n"
+     "var s, k: integer;\n"
+     "begin\n"
+     "  s := 0;\n"
+     "  k := 0;\n"
+     "  while k < n do\n"
+     "  begin\n"
+     "    k := k + 1;\n"
+     "    again: s := s + k;\n"
+     "    if s mod 3 <> 0 then goto again;\n"
+     "    if s > 40 then goto 1;\n"
+     "  end;\n"
+     "  1: q := s;\n"
+     "end;\n"
+     "begin\n"
+     "  t := 0;\n"
+     "  for i := 1 to 4 do p(i);\n"
+     "  1: t := t + 1;\n"
+     "  writeln(q(t));\n"
+     "  if t < 4 then goto 1;\n"
+     "end.\n",
+     "small 1\n"
+     "small 2\n"
+     "big 3\n"
+     "big 4\n"
+     "3\n"
+     "9\n"
+     "12\n"
+     "24\n",
+     ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Gotos, FeatureRun, ::testing::ValuesIn(kGotos), CaseName);
+
+struct GotoRefusal {
+  const char* name;
+  const char* source;
+  // The console's error line, whole.
+  const char* error;
+};
+
+void PrintTo(const GotoRefusal& k, std::ostream* out) { *out << k.name; }
+
+class GotoRefused : public ::testing::TestWithParam<GotoRefusal> {};
+
+TEST_P(GotoRefused, NamesTheLabelAndTheLine) {
+  const GotoRefusal& k = GetParam();
+  const vexel_test::ScratchFolder folder;
+  const vexel_test::PascalRun o = vexel_test::CompileAndRunPascal(folder.path(), "prog", k.source);
+  EXPECT_EQ(10, o.compile_code) << o.compile_output;
+  EXPECT_NE(std::string::npos, o.compile_output.find(k.error)) << o.compile_output;
+}
+
+std::string RefusalName(const ::testing::TestParamInfo<GotoRefusal>& info) { return info.param.name; }
+
+const GotoRefusal kGotoRefusals[] = {
+    {"ToAnotherRoutine",
+     "program e;\nuses vexcon;\nlabel 1;\nprocedure p;\nbegin\n  goto 1;\nend;\nbegin\n1: p;\nend.\n",
+     "Error [6] 10: Unknown instruction: goto 1: label 1 belongs to another routine"},
+    {"ToAnEndedRoutine",
+     "program e;\nuses vexcon;\nprocedure p;\nlabel 7;\nbegin\n7: writeln(1);\nend;\nbegin\n  goto 7;\nend.\n",
+     "Error [9] 10: Unknown instruction: goto 7: label 7 belongs to another routine"},
+    {"Undeclared", "program e;\nuses vexcon;\nbegin\n  goto done;\nend.\n",
+     "Error [4] 10: Unknown instruction: goto done: label done is not declared"},
+    {"SetTwice", "program e;\nuses vexcon;\nlabel 3;\nbegin\n3: writeln(1);\n3: writeln(2);\nend.\n",
+     "Error [6] 10: Unknown instruction: label 3 is set twice (first in line 5)"},
+    {"NeverSet", "program e;\nuses vexcon;\nlabel 3;\nbegin\n  writeln(0);\n  goto 3;\nend.\n",
+     "Error [6] 10: Unknown instruction: goto 3: label 3 is never set"},
+    {"IntoATry",
+     "program e;\nuses vexcon;\nlabel 3;\nbegin\n  goto 3;\n  try\n  3: writeln(1);\n  else\n  writeln(2);\n  end;\nend.\n",
+     "Error [7] 10: Unknown instruction: goto 3 in line 5 would enter or leave a try section"},
+    {"OutOfATry",
+     "program e;\nuses vexcon;\nlabel 3;\nbegin\n  try\n  goto 3;\n  else\n  writeln(2);\n  end;\n3:\nend.\n",
+     "Error [11] 10: Unknown instruction: goto 3 in line 6 would enter or leave a try section"},
+    {"IntoAForLoop",
+     "program e;\nuses vexcon;\nlabel 3;\nvar i: integer;\nbegin\n  goto 3;\n  for i := 1 to 3 do begin\n"
+     "  3: writeln(1);\n  end;\nend.\n",
+     "Error [8] 10: Unknown instruction: goto 3 in line 6 would jump into a structured statement (label 3 in line 8)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Gotos, GotoRefused, ::testing::ValuesIn(kGotoRefusals), RefusalName);
 
 }  // namespace

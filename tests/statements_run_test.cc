@@ -2030,7 +2030,7 @@ const ErrorLine kErrorLines[] = {
     {"EqualsForAssign", "var a: integer;\nbegin\n  a = 1;\nend.\n", 10,
      "Error [5] 10: Unknown instruction: use := to give a a value"},
     {"Goto", "var i: integer;\nbegin\n  goto 10;\nend.\n", 10,
-     "Error [5] 10: Unknown instruction: label and goto are not supported"},
+     "Error [5] 10: Unknown instruction: goto 10: label 10 is not declared"},
     {"BracketNeverClosed", "var i: integer;\nbegin\n  i := (1 + 2;\n  i := 3;\nend.\n", 6,
      "Error [5] 6: END not found: a '(' is not closed"},
     {"LibraryNotInUses", "var i: integer;\nbegin\n  tios::Heap();\nend.\n", 45,
