@@ -504,14 +504,31 @@ void Environment::Tools() {
   }
 }
 
+// The kit's own parallel cable on one of the two ports, or one of the
+// cables most users own, by the name vexellink's --cable takes.
+constexpr const char* kOtherCables[][2] = {
+    {"silverlink", "The USB cable (SilverLink)"},
+    {"blacklink:/dev/ttyS0", "The serial BlackLink on the first serial port"},
+    {"graylink:/dev/ttyS0", "The serial GrayLink on the first serial port"},
+    {"graylink:/dev/ttyUSB0", "The GrayLink on a USB serial adapter"},
+};
+
 void Environment::PortMenu() {
-  const std::vector<MenuEntry> table = {
+  std::vector<MenuEntry> table = {
       AddMenuEntry("0x378", "Port 0x378"),
       AddMenuEntry("0x3BC", "Port 0x3BC"),
   };
+  for (const auto& cable : kOtherCables) table.push_back(AddMenuEntry(cable[0], cable[1]));
   const int choice = PopupMenu(30, 7, 0x0F, 0xF1, table);
-  if (choice != 1 && choice != 2) return;
+  if (choice < 1 || choice > static_cast<int>(table.size())) return;
+  if (choice > 2) {
+    cable_ = kOtherCables[choice - 3][0];
+    if (select_cable) select_cable(cable_);
+    return;
+  }
   port_ = choice == 1 ? 0x378 : 0x3BC;
+  cable_.clear();
+  if (select_cable) select_cable(cable_);
   if (select_port) select_port(port_);
 }
 

@@ -90,6 +90,9 @@ class Environment {
   Editor& editor() { return editor_; }
   const std::string& file_name() const { return file_name_; }
   int port() const { return port_; }
+  // The cable chosen in the port menu by vexellink's name for it; empty for
+  // the kit's parallel cable on port().
+  const std::string& cable() const { return cable_; }
 
   // The receive action of the tools menu: fills `lines` with a received
   // text and returns true, or returns false with a message for the status
@@ -101,6 +104,9 @@ class Environment {
   std::function<bool(crt::TextScreen&, const std::vector<calclink::CalcVariable>& vars, std::string& message)> send;
   // Called when the port menu selects a port (0x378 or 0x3BC).
   std::function<void(int port)> select_port;
+  // Called when the port menu selects a cable ("silverlink", ...; empty:
+  // the parallel cable).
+  std::function<void(const std::string& cable)> select_cable;
   // Lends the terminal to a program run by the build (BuildHost).
   std::function<int(const std::string&, const std::vector<std::string>&, const std::vector<std::string>&)>
       run_in_terminal;
@@ -220,6 +226,7 @@ class Environment {
   int build_error_line_ = 0;
   bool status_pending_ = false;
   int port_ = 0x378;
+  std::string cable_;
   std::string farewell_;
   int farewell_code_ = 0;
   int last_load_error_ = 0;

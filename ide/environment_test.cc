@@ -583,7 +583,7 @@ TEST_F(EnvironmentTest, ToolsMenuAndPortMenu) {
   SnapHere(&menu);
   Keys({kDown, kEnterKey, kDown});
   SnapHere(&ports);
-  Keys({kDown, kEnterKey, kF8, kEscKey, kF10});
+  Keys({kEnterKey, kF8, kEscKey, kF10});
   options_.help_file = "none";
   env_ = nullptr;
   Environment env(screen_, options_);
@@ -602,6 +602,27 @@ TEST_F(EnvironmentTest, ToolsMenuAndPortMenu) {
   EXPECT_EQ(ports.Attr(31, 9), 0xF1);
   EXPECT_EQ(selected, 0x3BC);
   EXPECT_EQ(env.port(), 0x3BC);
+  EXPECT_EQ(env.cable(), "");
+}
+
+// The port menu also offers the cables most users own, by vexellink's
+// names for them; a parallel port chosen later is the kit's cable again.
+TEST_F(EnvironmentTest, PortMenuChoosesACable) {
+  Put("t.pas", "x\r\n");
+  screen::ScreenBuffer ports;
+  Keys({kF8, kDown, kDown, kEnterKey});
+  SnapHere(&ports);
+  Keys({kDown, kDown, kEnterKey, kF8, kDown, kDown, kEnterKey, kDown, kDown, kDown, kDown, kEnterKey, kF10});
+  options_.help_file = "none";
+  env_ = nullptr;
+  Environment env(screen_, options_);
+  std::vector<std::string> chosen;
+  env.select_cable = [&](const std::string& c) { chosen.push_back(c); };
+  EXPECT_EQ(env.Run({"t"}), 0);
+  EXPECT_EQ(Cells(ports, 31, 10, 10), "silverlink");
+  EXPECT_EQ(Cells(ports, 31, 13, 21), "graylink:/dev/ttyUSB0");
+  EXPECT_EQ((std::vector<std::string>{"silverlink", "graylink:/dev/ttyS0"}), chosen);
+  EXPECT_EQ(env.cable(), "graylink:/dev/ttyS0");
 }
 
 TEST_F(EnvironmentTest, ReceivedTextReplacesOnlyOnSuccess) {

@@ -108,15 +108,12 @@ int ReadArguments(int argc, char** argv, ide::Options& options, std::vector<std:
 }
 
 // The environment's cable: the kit's parallel cable on the port menu's
-// port, or the cable VEXEL_CABLE names (as vexellink's --cable does).
+// port, or the cable the port menu or VEXEL_CABLE names (as vexellink's
+// --cable does).
 struct EnvironmentCable {
   explicit EnvironmentCable(timer::MsTimer& timer) : parallel(timer) {
-    const std::string named = dos::GetEnv("VEXEL_CABLE");
-    if (!named.empty() && !calclink::ParseCable(named, &spec, &refusal)) refusal = "VEXEL_CABLE: " + refusal;
-    if (!named.empty() && refusal.empty() && spec.kind != calclink::CableSpec::kParallel) other = true;
-    if (!named.empty() && refusal.empty() && spec.kind == calclink::CableSpec::kParallel)
-      parallel.SelectDevice(spec.device);
-    open = [this, &timer, named](std::string* why) -> calclink::ByteLink* {
+    Choose(dos::GetEnv("VEXEL_CABLE"), "VEXEL_CABLE: ");
+    open = [this, &timer](std::string* why) -> calclink::ByteLink* {
       if (!refusal.empty()) {
         *why = refusal;
         return nullptr;
@@ -135,6 +132,21 @@ struct EnvironmentCable {
       opened.reset();
     };
   }
+  // `cable` in vexellink's words; empty for the kit's parallel cable.
+  void Choose(const std::string& cable, const std::string& source) {
+    named = cable;
+    spec = calclink::CableSpec();
+    refusal.clear();
+    other = false;
+    if (named.empty()) return;
+    if (!calclink::ParseCable(named, &spec, &refusal)) refusal = source + refusal;
+    if (!refusal.empty()) return;
+    if (spec.kind == calclink::CableSpec::kParallel)
+      parallel.SelectDevice(spec.device);
+    else
+      other = true;
+  }
+  std::string named;
   calclink::CalculatorLink parallel;
   calclink::CableSpec spec;
   std::string refusal;
@@ -148,6 +160,7 @@ struct EnvironmentCable {
 // lends to a program, the calculator link.
 void ConnectEnvironment(ide::Environment& environment, EnvironmentCable& cable, crt::TerminalBackend& terminal) {
   environment.select_port = [&cable](int port) { cable.parallel.SelectPort(static_cast<std::uint16_t>(port)); };
+  environment.select_cable = [&cable](const std::string& named) { cable.Choose(named, ""); };
   environment.run_in_terminal = [&terminal](const std::string& program, const std::vector<std::string>& args,
                                             const std::vector<std::string>& env) {
     terminal.Suspend();

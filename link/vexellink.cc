@@ -183,6 +183,10 @@ int RunVexelLink(const std::vector<std::string>& args, const std::string& folder
     std::fputs(message.c_str(), out);
     return 0;
   }
+  // The parallel cable is only the default: a user with another is told
+  // how to name it when the default cannot be used.
+  const bool by_default =
+      c.cable.empty() && (std::getenv("VEXEL_CABLE") == nullptr || *std::getenv("VEXEL_CABLE") == 0);
   if (c.cable.empty()) {
     const char* named = std::getenv("VEXEL_CABLE");
     c.cable = named != nullptr && *named != '\0' ? named : "parallel";
@@ -196,6 +200,7 @@ int RunVexelLink(const std::vector<std::string>& args, const std::string& folder
   timer.Start();
   std::unique_ptr<OpenedCable> cable = OpenedCable::Open(spec, timer, &message);
   if (!cable) {
+    if (by_default) message += "; a USB cable: --cable silverlink";
     std::fprintf(err, "vexellink: %s\n", message.c_str());
     return kLinkExitFailed;
   }

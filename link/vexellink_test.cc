@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 
@@ -160,6 +161,15 @@ TEST(VexelLink, FailuresEndNonZeroWithTheReason) {
     LinkRun run = VexelLink(c.args, folder.path());
     EXPECT_EQ(c.code, run.code);
     EXPECT_NE(std::string::npos, run.err.find(c.err)) << run.err;
+  }
+  // A cable named is the one the user has; without one the default's
+  // refusal says how to name the usual other one.
+  EXPECT_EQ(std::string::npos, VexelLink({"--cable", "parallel:97", "ready"}, folder.path()).err.find("silverlink"));
+  if (!fs::exists("/dev/parport0")) {
+    ::unsetenv("VEXEL_CABLE");
+    LinkRun run = VexelLink({"ready"}, folder.path());
+    EXPECT_EQ(kLinkExitFailed, run.code);
+    EXPECT_NE(std::string::npos, run.err.find("; a USB cable: --cable silverlink")) << run.err;
   }
   // The calculator does not answer the ready check.
   SocketCalculator calc(folder.path());

@@ -42,8 +42,13 @@ class Devices {
   // time: held down for kMatrixHeld reads of the keys (about twenty scans
   // of the ten rows), then all keys up for as many reads, then the next;
   // the first kMatrixHeld reads of a run find all keys up.
+  // Bit 2 of $600001 protects low memory: while it is set, a write below
+  // $120 changes nothing and raises auto-interrupt 7, which ends the run
+  // as a fault (the calculator's own handler resets it). The bit is clear
+  // when a run begins, so that the run time can fill the vector table.
   // Other ports keep what was written.
   static constexpr std::uint32_t kPortBase = 0x600000;
+  static constexpr std::uint32_t kProtectionPort = 0x01, kProtectionBit = 0x04, kProtectedBelow = 0x120;
   static constexpr int kMatrixHeld = 200;
   std::uint8_t ReadPort(Machine& m, std::uint32_t address);
   void WritePort(Machine& m, std::uint32_t address, std::uint8_t value);

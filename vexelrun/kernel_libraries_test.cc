@@ -104,9 +104,7 @@ class Calculator {
     const uint8_t* m = cpu_.memory() + at;
     return static_cast<uint32_t>(m[0]) << 24 | m[1] << 16 | m[2] << 8 | m[3];
   }
-  bool Pixel(uint32_t plane, int x, int y) const {
-    return (cpu_.memory()[plane + y * 30 + x / 8] >> (7 - x % 8)) & 1;
-  }
+  bool Pixel(uint32_t plane, int x, int y) const { return (cpu_.memory()[plane + y * 30 + x / 8] >> (7 - x % 8)) & 1; }
 
   // The LCD addresses written to $600010, the vector of auto-interrupt 1
   // each time the protection of low memory went off and on again.

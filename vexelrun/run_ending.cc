@@ -100,6 +100,9 @@ bool InRunTimeCode(uint32_t address, const std::vector<Symbol>& symbols) {
   return start != nullptr && end != nullptr && address >= start->address && address < end->address;
 }
 
+// Auto-interrupt 7: a write into low memory while the calculator protects it.
+constexpr int kProtectionVector = 31;
+
 // What a fault that no try section caught was, told from what the
 // processor saw as it took the exception.
 std::string DescribeException(const m68k::ExceptionRecord& e, const std::vector<Symbol>& symbols) {
@@ -131,6 +134,9 @@ std::string DescribeException(const m68k::ExceptionRecord& e, const std::vector<
         return "memory access at " + Hex8(e.address) + " in the vector table or the supervisor stack" + last;
       }
       return "memory access at " + Hex8(e.address) + " outside the program's memory" + last;
+    case kProtectionVector:
+      return "write at " + Hex8(e.address) + " into the protected low memory (below $00000120 while bit 2 of " +
+             "$00600001 is set): auto-interrupt 7" + last;
     default:
       return "trace or trap exception" + last;
   }

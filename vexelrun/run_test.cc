@@ -532,6 +532,11 @@ TEST_F(VexelrunTest, FaultInHandlerOrOutsideTryEndsTheProgram) {
       {"memory outside the program",
        {"  move.l #$300000,a0", "  move.w (a0),d0"},
        "vexelrun: memory access at $00300000 outside the program's memory; last program counter $"},
+      // As on the calculator: the write changes nothing and auto-interrupt 7 follows.
+      {"a write below $120 while low memory is protected",
+       {"  bset.b #2,$600001", "  move.l #0,$100"},
+       "vexelrun: write at $00000100 into the protected low memory (below $00000120 while bit 2 of $00600001 is "
+       "set): auto-interrupt 7; last program counter $"},
       {"fault in the handler", TrySection({"  illegal"}, {"  move.w #0,d1", "  divs.w d1,d0"}, "__label_try_1"),
        "vexelrun: division by zero; last program counter $"},
   };

@@ -162,6 +162,11 @@ uint8_t Cpu::SlowRead8(uint32_t address) {
 }
 
 void Cpu::SlowWrite8(uint32_t address, uint8_t value) {
+  if (address < protected_below) [[unlikely]] {
+    if (!(events_ & kProtectEvent)) protected_write_ = address;
+    events_ |= kProtectEvent;
+    return;
+  }
   uint8_t kind = pages_[address >> 8];
   if (kind == kGuarded) {
     for (size_t i = 0; i < guards_.size(); i++) {
@@ -197,6 +202,11 @@ void Cpu::SlowWrite8(uint32_t address, uint8_t value) {
 }
 
 [[gnu::noinline]] void Cpu::SlowWrite16(uint32_t address, uint32_t value) {
+  // Protected low memory refuses a write before user mode's limits do.
+  if (address < protected_below) [[unlikely]] {
+    SlowWrite8(address, static_cast<uint8_t>(value >> 8));
+    return;
+  }
   // Both bytes are checked before either is written.
   uint8_t kind = pages_[address >> 8];
   if (kind == kUnmapped || ((kind == kSupervisorRam || kind == kReadOnly) && !supervisor())) {
@@ -1120,6 +1130,7 @@ Stop Cpu::Run(uint64_t count) {
           kHandlers.table[op](*this, static_cast<uint16_t>(op));
           done++;
           if (events_ != 0) [[unlikely]] {
+            if ((events_ & kProtectEvent) && !TakeProtectionInterrupt()) return Stop::kHalted;
             if (events_ & kEndEvent) {
               events_ = 0;
               return Stop::kCount;
@@ -1140,6 +1151,7 @@ Stop Cpu::Run(uint64_t count) {
       ir_ = op;
       kHandlers.table[op](*this, op);
       done++;
+      if ((events_ & kProtectEvent) && !TakeProtectionInterrupt()) return Stop::kHalted;
       if (events_ & kEndEvent) {
         events_ = 0;
         return Stop::kCount;
@@ -1174,6 +1186,27 @@ Stop Cpu::Run(uint64_t count) {
     }
   }
   return Stop::kCount;
+}
+
+bool Cpu::Interrupt(int level) {
+  if (halted_ || level < 1 || level > 7 || (level < 7 && level <= ((sr_ >> 8) & 7))) return false;
+  stopped_ = false;
+  try {
+    TakeException(24 + level, pc, nullptr);
+  } catch (const Fault&) {
+    halted_ = true;
+  } catch (const GuardTouch&) {
+    halted_ = true;
+  }
+  sr_ = static_cast<uint16_t>((sr_ & ~0x0700u) | static_cast<unsigned>(level) << 8);
+  return true;
+}
+
+bool Cpu::TakeProtectionInterrupt() {
+  events_ &= static_cast<uint8_t>(~kProtectEvent);
+  Interrupt(7);
+  last_exception.address = protected_write_;
+  return !halted_;
 }
 
 void Cpu::TakeException(int vector, uint32_t return_pc, const Fault* fault) {

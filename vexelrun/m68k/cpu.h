@@ -111,6 +111,18 @@ class Cpu {
   // it reached ended the run.
   void EndSoon() { events_ |= kEndEvent; }
 
+  // An interrupt request of `level` (1 to 7), taken as the processor takes
+  // one between instructions: only above the mask of the status register
+  // (7 always), through its autovector 24 + level, in supervisor mode with
+  // the mask raised to the level; it ends a stop. False when masked.
+  bool Interrupt(int level);
+
+  // The calculator's protection of low memory: while set, a write below
+  // this address (on a page that is not plain RAM) changes nothing and
+  // raises auto-interrupt 7 after the instruction, in either mode; the
+  // exception record then holds the address. 0: no protection.
+  uint32_t protected_below = 0;
+
   // The I/O ports (pages of kind kIo), a byte at a time, in either mode;
   // without them a port reads $ff and takes no write.
   std::function<uint8_t(uint32_t address)> io_read;
@@ -195,7 +207,9 @@ class Cpu {
   bool halted_ = false;
   bool stopped_ = false;
   // What the latest instruction asks of the run loop, besides its work.
-  static constexpr uint8_t kServiceEvent = 1, kStopEvent = 2, kTraceEvent = 4, kEndEvent = 8;
+  static constexpr uint8_t kServiceEvent = 1, kStopEvent = 2, kTraceEvent = 4, kEndEvent = 8, kProtectEvent = 16;
+  uint32_t protected_write_ = 0;   // the address of the refused write
+  bool TakeProtectionInterrupt();  // false when the processor halted
   uint8_t events_ = 0;
 };
 

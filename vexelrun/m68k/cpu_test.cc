@@ -582,6 +582,74 @@ TEST(Cpu, StopHaltsAndFaultsWhileTakingAFaultHalt) {
   EXPECT_EQ(Stop::kHalted, halted.Run(10));
 }
 
+// An interrupt comes between instructions, above the mask only (level 7
+// always), through its autovector, with the mask raised to its level; it
+// wakes a stopped processor.
+TEST(Cpu, InterruptsTakeTheirAutovectorAboveTheMask) {
+  struct InterruptCase {
+    uint16_t sr;
+    int level;
+    bool taken;
+  };
+  const InterruptCase kCases[] = {{0x0000, 1, true},  {0x0300, 3, false}, {0x0300, 4, true},
+                                  {0x2700, 6, false}, {0x2700, 7, true},  {0x0000, 0, false}};
+  for (const InterruptCase& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "sr " << c.sr << ", level " << c.level);
+    Cpu cpu;
+    Prepare(cpu, {0x4e71});
+    cpu.SetSr(c.sr);
+    const uint32_t sp = cpu.a[7];
+    ASSERT_EQ(c.taken, cpu.Interrupt(c.level));
+    if (!c.taken) {
+      EXPECT_EQ(kCode, cpu.pc);
+      EXPECT_EQ(c.sr, cpu.sr());
+      continue;
+    }
+    EXPECT_EQ(24 + c.level, cpu.last_exception.vector);
+    EXPECT_EQ(kHandler, cpu.pc);
+    EXPECT_EQ(0x2000 | c.level << 8, cpu.sr());
+    const uint32_t frame = cpu.a[7];
+    EXPECT_EQ((c.sr & 0x2000) ? sp - 6 : kStack - 6, frame);
+    EXPECT_EQ(c.sr, Word(cpu.memory(), frame));
+    EXPECT_EQ(kCode, Long(cpu.memory(), frame + 2));
+  }
+  Cpu stopped;
+  Prepare(stopped, {0x4e72, 0x2000});
+  stopped.SetSr(0x2700);
+  ASSERT_EQ(Stop::kStopped, stopped.Run(10));
+  ASSERT_TRUE(stopped.Interrupt(1));
+  EXPECT_EQ(Stop::kService, stopped.Run(10)) << "the handler runs";
+  EXPECT_EQ(kCode + 4, Long(stopped.memory(), kStack - 4)) << "it returns past the stop";
+}
+
+// While low memory is protected a write below the bound changes nothing and
+// auto-interrupt 7 follows the instruction, in user mode as in supervisor
+// mode; a write at the bound is an ordinary one.
+TEST(Cpu, AWriteIntoProtectedLowMemoryRaisesAutoInterrupt7) {
+  for (const uint16_t sr : {0x0000, 0x2000}) {
+    SCOPED_TRACE(sr);
+    Cpu cpu;
+    Prepare(cpu, {0x21c0, 0x0100, 0x21c0, 0x0120});  // move.l d0,$100.w; move.l d0,$120.w
+    cpu.Map(0, 0x400, vexelrun::m68k::kSupervisorRam);
+    cpu.protected_below = 0x120;
+    cpu.SetSr(sr);
+    ASSERT_EQ(Stop::kService, cpu.Run(10));
+    EXPECT_EQ(31, cpu.last_exception.vector);
+    EXPECT_EQ(0x100u, cpu.last_exception.address);
+    EXPECT_EQ(0u, Long(cpu.memory(), 0x100)) << "the memory is untouched";
+    EXPECT_EQ(kCode + 4, Long(cpu.memory(), cpu.a[7] + 2)) << "taken after the instruction";
+    EXPECT_EQ(0x2700, cpu.sr() & 0x2700);
+  }
+  Cpu unprotected;
+  Prepare(unprotected, {0x21c0, 0x0120, 0x4e40});
+  unprotected.Map(0, 0x400, vexelrun::m68k::kSupervisorRam);
+  unprotected.protected_below = 0x120;
+  unprotected.SetSr(0x2000);
+  ASSERT_EQ(Stop::kService, unprotected.Run(10));
+  EXPECT_EQ(0xffff8000u, Long(unprotected.memory(), 0x120));
+  EXPECT_EQ(0, unprotected.last_exception.vector);
+}
+
 // The trace bit makes an exception after each instruction that began with
 // it set: not after the one that sets it.
 TEST(Cpu, TraceFollowsTheInstructionThatBeganWithTheBit) {
