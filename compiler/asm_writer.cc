@@ -49,7 +49,7 @@ void FileSink::WriteLine(std::string_view line) {
   // Long programs write hundreds of thousands of lines: they go out in
   // whole blocks, not one write per line.
   buffer_.append(line).append("\r\n", 2);
-  if (buffer_.size() >= block_size_) WriteBuffer(buffer_.size() - buffer_.size() % block_size_);
+  if (held_ == 0 && buffer_.size() >= block_size_) WriteBuffer(buffer_.size() - buffer_.size() % block_size_);
 }
 
 void FileSink::WriteBuffer(std::size_t size) {

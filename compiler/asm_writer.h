@@ -29,11 +29,21 @@ class LineSink {
   virtual void WriteLine(std::string_view line) = 0;
   // Pushes buffered lines to their destination.
   virtual void Flush() {}
+  // While held, lines stay where Rewind can take them back: a calculation
+  // that runs out of registers is compiled again.
+  virtual void Hold() {}
+  virtual void Release() {}
+  // A mark of the lines handed in so far, and the return to one taken
+  // while held.
+  virtual std::size_t Mark() const { return 0; }
+  virtual void Rewind(std::size_t /*mark*/) {}
 };
 
 class VectorSink : public LineSink {
  public:
   void WriteLine(std::string_view line) override { lines.emplace_back(line); }
+  std::size_t Mark() const override { return lines.size(); }
+  void Rewind(std::size_t mark) override { lines.resize(mark); }
   std::vector<std::string> lines;
 };
 
@@ -50,6 +60,10 @@ class FileSink : public LineSink {
 
   void WriteLine(std::string_view line) override;
   void Flush() override;
+  void Hold() override { ++held_; }
+  void Release() override { --held_; }
+  std::size_t Mark() const override { return buffer_.size(); }
+  void Rewind(std::size_t mark) override { buffer_.resize(mark); }
   // Flushes and closes; throws when buffered lines could not be written.
   void Close();
 
@@ -62,6 +76,7 @@ class FileSink : public LineSink {
   std::size_t block_size_;
   // Lines not yet handed to the file.
   std::string buffer_;
+  int held_ = 0;
 };
 
 // Lines with these exact texts are never written.
@@ -88,6 +103,23 @@ class AsmWriter {
   // counter (the file header).
   void WriteDirect(std::string_view line) { sink_->WriteLine(line); }
   void Flush() { sink_->Flush(); }
+
+  // Where the output stands, to come back to while the sink is held.
+  struct Checkpoint {
+    Text pending;
+    uint16_t line_count;
+    std::size_t mark;
+  };
+  Checkpoint Hold() {
+    sink_->Hold();
+    return {pending_, line_count, sink_->Mark()};
+  }
+  void Release() { sink_->Release(); }
+  void Rewind(const Checkpoint& at) {
+    pending_ = at.pending;
+    line_count = at.line_count;
+    sink_->Rewind(at.mark);
+  }
 
   // Drops the pending line unwritten (the start of pass 2).
   void ClearPending() { pending_.clear(); }

@@ -152,6 +152,11 @@ struct Compilation {
   // that tell what is wrong with it.
   std::string calculation_text;
 
+  // A calculation that ran out of registers is compiled again, keeping the
+  // values of its unfinished parts on the system stack where registers
+  // run short; its warnings were given the first time.
+  bool making_room = false;
+  bool warnings_given = false;
   // The table of variables written beside the output, a line per
   // variable, and the type of the declaration being compiled, as the
   // table writes it.

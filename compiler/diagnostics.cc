@@ -207,6 +207,7 @@ void ReportError(Compilation& c, ErrorNumber n, std::string detail) {
 void ReportErrorAt(uint32_t line, ErrorNumber n, std::string detail) { throw CompileError{n, line, std::move(detail)}; }
 
 void ReportWarning(Compilation& c, WarningNumber n) {
+  if (c.warnings_given) return;
   c.console.EndProgress();
   c.console.WriteLn();
   c.console.WriteLn(IntToStr(n) + ": [Line " + IntToStr(c.reader.line_number()) + " ]: " + WarningMessage(n));

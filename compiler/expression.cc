@@ -158,12 +158,98 @@ bool FindOperator(std::string_view t, int priority, std::size_t* position, std::
   return false;
 }
 
+// The data registers that `text` names as operands ("b[d1]", "d0*d3").
+RegisterSet RegistersRead(std::string_view text) {
+  RegisterSet named;
+  for (std::size_t k = 0; k + 1 < text.size(); ++k)
+    if (text[k] == 'd' && text[k + 1] >= '0' && text[k + 1] <= '7' && (k == 0 || !IsNameChar(text[k - 1])) &&
+        (k + 2 == text.size() || !IsNameChar(text[k + 2])))
+      named.Take(text[k + 1] - '0');
+  return named;
+}
+
+// A movem list of the registers in `set`: "d0/d2-d4".
+std::string MovemList(RegisterSet set) {
+  std::string list;
+  for (int from = 0; from < RegisterSet::kCount; ++from) {
+    if (!set.IsTaken(from)) continue;
+    int to = from;
+    while (to + 1 < RegisterSet::kCount && set.IsTaken(to + 1)) ++to;
+    if (!list.empty()) list += "/";
+    list += std::string{'d', static_cast<char>('0' + from)};
+    if (to > from) list += std::string{'-', 'd', static_cast<char>('0' + to)};
+    from = to;
+  }
+  return list;
+}
+
+// Free registers below which a part of a calculation compiled again for
+// want of registers makes room first.
+constexpr int kRoom = 5;
+
+// Compiles one part of a calculation (`part` returns its operand). In a
+// calculation compiled again because the registers ran out, a part that
+// finds fewer than kRoom of them free first pushes the values that the
+// unfinished parts around it hold on the system stack, all but those it
+// reads itself (`reads`) and the floating-point library's d6 and d7, and
+// takes them back after it; a result in one of their registers moves to
+// one that was free.
+// The registers that `reads` names are dead once the part has read them
+// (an index the operand took its element by): free again, unless the result
+// is in one.
+void FreeRead(Compilation& c, RegisterSet reads, const std::string& result) {
+  for (int r = 0; r < RegisterSet::kCount; ++r)
+    if (reads.IsTaken(r) && !(IsDataRegister(result) && result[1] - '0' == r)) c.calc.data_registers.Free(r);
+}
+
+template <class Part>
+std::string WithRoom(Compilation& c, RegisterSet reads, Part&& part) {
+  if (!c.making_room) return part();
+  const RegisterSet before = c.calc.data_registers;
+  RegisterSet saved;
+  int free = 0;
+  for (int r = 0; r < RegisterSet::kCount; ++r) {
+    if (!before.IsTaken(r)) ++free;
+    if (before.IsTaken(r) && !reads.IsTaken(r) && !(c.calc.float_flag && r >= 6)) saved.Take(r);
+  }
+  if (free >= kRoom || saved == RegisterSet{}) {
+    std::string result = part();
+    FreeRead(c, reads, result);
+    return result;
+  }
+  const std::array<bool, 8> real = c.calc.real_register;
+  const std::string list = MovemList(saved);
+  c.writer.EmitLine(Instr("movem.l", list + ",-(a7)"));
+  RegisterSet inner = before;
+  for (int r = 0; r < RegisterSet::kCount; ++r)
+    if (saved.IsTaken(r)) inner.Free(r);
+  c.calc.data_registers = inner;
+  std::string result = part();
+  if (IsDataRegister(result) && saved.IsTaken(result[1] - '0')) {
+    const int home = before.FirstFree();
+    if (home < 0) ReportError(c, kErrNoRegisters);
+    const std::string moved{'d', static_cast<char>('0' + home)};
+    c.writer.EmitLine(Instr("move.l", result + "," + moved));
+    c.calc.real_register[static_cast<std::size_t>(home)] =
+        c.calc.real_register[static_cast<std::size_t>(result[1] - '0')];
+    result = moved;
+  }
+  c.writer.EmitLine(Instr("movem.l", "(a7)+," + list));
+  for (int r = 0; r < RegisterSet::kCount; ++r)
+    if (saved.IsTaken(r)) c.calc.real_register[static_cast<std::size_t>(r)] = real[static_cast<std::size_t>(r)];
+  c.calc.data_registers = before;
+  FreeRead(c, reads, result);
+  return result;
+}
+
 std::string SingleOperand(Compilation& c, std::string_view text) {
-  std::string r = AllocDataRegister(c);
-  MoveOperand(c, text, Direction::kLoad, r);
-  // Free again but holding the value: the caller uses it at once.
-  FreeDataRegister(c, r);
-  return r;
+  return WithRoom(c, RegistersRead(text), [&] {
+    std::string r = AllocDataRegister(c);
+    MoveOperand(c, text, Direction::kLoad, r);
+    // Free again but holding the value: the caller uses it at once.
+    FreeDataRegister(c, r);
+    return r;
+  });
 }
 
 // Compiles the parts of an index ("i+1,j") that hold operators.
@@ -820,16 +906,22 @@ std::string ReduceOperators(Compilation& c, std::string_view text) {
       if (IsNumberText(c, left) && IsNumberText(c, right)) {
         result = Trim(EmitOperation(c, left, right, op));
       } else {
-        std::string r1 = AllocDataRegister(c);
-        MoveOperand(c, left, Direction::kLoad, r1);
-        std::string r2 = AllocDataRegister(c);
-        MoveOperand(c, right, Direction::kLoad, r2);
-        result = EmitOperation(c, r1, r2, op);
-        FreeDataRegister(c, result == r2 ? r1 : r2);
+        RegisterSet reads = RegistersRead(left);
+        reads.TakeAll(RegistersRead(right));
+        result = WithRoom(c, reads, [&] {
+          std::string r1 = AllocDataRegister(c);
+          MoveOperand(c, left, Direction::kLoad, r1);
+          std::string r2 = AllocDataRegister(c);
+          MoveOperand(c, right, Direction::kLoad, r2);
+          std::string value = EmitOperation(c, r1, r2, op);
+          FreeDataRegister(c, value == r2 ? r1 : r2);
+          MarkInUse(c, value);
+          // Partial results consumed by this operation are free again.
+          FreeDataRegister(c, left);
+          FreeDataRegister(c, right);
+          return value;
+        });
         MarkInUse(c, result);
-        // Partial results consumed by this operation are free again.
-        FreeDataRegister(c, left);
-        FreeDataRegister(c, right);
       }
       t.insert(start, result);
       CheckLength(c, t);
@@ -968,7 +1060,7 @@ std::string CompileExpression(Compilation& c, std::string_view text) {
       i += IndexText(c, std::string_view(t).substr(i + 1), '[').size() + 1;
     } else if (ch == '(' && (i == 0 || In(kGroupOpeners, t[i - 1]))) {
       std::string inner = BracketContent(c, std::string_view(t).substr(i));
-      std::string value = Trim(CompileExpression(c, inner));
+      std::string value = WithRoom(c, RegistersRead(inner), [&] { return Trim(CompileExpression(c, inner)); });
       // A group of one operand comes back in a register that is free again;
       // it must stay taken while the later groups and operators are compiled.
       MarkInUse(c, value);
@@ -1727,7 +1819,9 @@ bool IsCharExpression(Compilation& c, std::string_view text) {
   return has_char && IsCharValue(c, t);
 }
 
-void CompileCalculation(Compilation& c, std::string_view statement, RegisterSet reserved) {
+namespace {
+
+void CompileCalculationOnce(Compilation& c, std::string_view statement, RegisterSet reserved) {
   Assignment a = ReadAssignment(c, statement);
   c.calc.destination_dereferenced = Contains(a.destination, "^");
   // Inside a function its name as a destination is its result.
@@ -1776,8 +1870,46 @@ void CompileCalculation(Compilation& c, std::string_view statement, RegisterSet 
     // only its reservations stay taken for the rest of the outer
     // calculation.
     c.calc.data_registers = registers_before;
-    c.calc.data_registers.TakeAll(reserved);
+    // Where registers ran short, those of the caller's own use (the index
+    // register it takes the value from at once) are free again too.
+    if (!c.making_room) c.calc.data_registers.TakeAll(reserved);
   }
+}
+
+}  // namespace
+
+void CompileCalculation(Compilation& c, std::string_view statement, RegisterSet reserved) {
+  if (c.making_room || c.calc.calculation_size != kNoCalculation) return CompileCalculationOnce(c, statement, reserved);
+  // A calculation that runs out of registers is taken back and compiled
+  // again making room; every other keeps the code it always had.
+  const CalculationState calc = c.calc;
+  const std::size_t labels_open = c.labels.open.size();
+  const AsmWriter::Checkpoint start = c.writer.Hold();
+  try {
+    CompileCalculationOnce(c, statement, reserved);
+    c.writer.Release();
+    return;
+  } catch (const CompileError& e) {
+    if (e.number != kErrNoRegisters) {
+      c.writer.Release();
+      throw;
+    }
+  }
+  c.writer.Rewind(start);
+  c.writer.Release();
+  c.calc = calc;
+  c.labels.open.resize(labels_open);
+  c.making_room = true;
+  c.warnings_given = true;
+  try {
+    CompileCalculationOnce(c, statement, reserved);
+  } catch (const CompileError&) {
+    c.making_room = false;
+    c.warnings_given = false;
+    throw;
+  }
+  c.making_room = false;
+  c.warnings_given = false;
 }
 
 }  // namespace vexelpas

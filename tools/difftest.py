@@ -61,6 +61,7 @@ LONG_STORE = 200000
 LONG_LIMIT = 10**9
 CHAR_LO, CHAR_HI = 97, 122  # stored chars are 'a'..'z'
 MAX_TEXT = 200  # vexelpas takes calculations of at most 255 characters
+DEEP_TEXT = 150  # an assignment deeper than the registers reach
 
 # Names that are 68000 registers, assembler words or labels of the program
 # that vexelpas writes: variables and routines like any other.
@@ -169,6 +170,9 @@ class Generator:
         rnd.shuffle(self.names)
         self.big = None  # an array past 32 KB: (name, type, lo, hi)
         self.big_touched = set()
+        # assignments deeper than the registers reach, a few per program
+        # (more would take the code past the 32 KB it may have)
+        self.deep_left = 2
 
     def name(self, default, p=0.3):
         """A special name (once per program) or the default one."""
@@ -555,6 +559,7 @@ class Generator:
             if p.mode == 'var':
                 places = [(s, fl) for s, fl in self.readable(scope, p.ty)
                           if s.mode in ('', 'var') and (s.name, fl and fl[0]) not in used and s.name not in scope.busy
+                          and s.name != 'depth'  # a routine's recursion must end
                           and not (s.open_array or (s.dims and (s.mode != '' or s.name in scope.ro_arrays)))]
                 if scope.pure:
                     places = [(s, fl) for s, fl in places if s.local]
@@ -607,6 +612,14 @@ class Generator:
             args = self.arguments(scope, f, 1)
             if args is not None and not any(a.strip() == target for a in args.split(',')):
                 return '%s := %s(%s)' % (target, f.name, args)
+        # now and then one deeper than the registers reach: the values of
+        # its unfinished parts wait on the system stack
+        if self.deep_left > 0 and r.random() < 0.1:
+            deep = self.value(scope, ty, r.randint(4, 5))
+            # short enough that the compiler's rewriting keeps it within 255
+            if len(deep.text) <= DEEP_TEXT:
+                self.deep_left -= 1
+                return '%s := %s' % (target, deep.text)
         return '%s := %s' % (target, self.value(scope, ty, r.randint(1, 3)).text)
 
     def block(self, scope, n, depth, indent):

@@ -13,5 +13,4 @@ if ! command -v python3 >/dev/null 2>&1; then
   echo "SKIP: python3 is not installed"
   exit 77
 fi
-# Error 40 (no data register left) is a refusal by name, not a wrong value.
-exec python3 "$script" --kit "$kit" --seed 1 --count 150 --jobs 2 --allow-error 40
+exec python3 "$script" --kit "$kit" --seed 1 --count 150 --jobs 2

@@ -310,6 +310,51 @@ TEST(ExpressionRun, ArraysRecordsAndPointers) {
          }});
 }
 
+// Expressions that need more registers than the 68000 has: the values of
+// their unfinished parts wait on the system stack meanwhile.
+TEST(ExpressionRun, DeeperThanTheRegisters) {
+  // arr = (4, -1, 6, 2, 9), ra = (x, y, 1.25), la = (l, m, n, p5).
+  const int16_t v[6] = {0, 4, -1, 6, 2, 9};
+  const double r[4] = {0, x, y, 1.25};
+  const int32_t q[4] = {l, m, n, p5};
+  const int16_t rn[4] = {3, -8, 5, 11};
+  Check(
+      {"deep",
+       {
+           {"arr[1] := 4;\narr[2] := -1;\narr[3] := 6;\narr[4] := 2;\narr[5] := 9;\n"
+            "ra[1] := x;\nra[2] := y;\nra[3] := 1.25;\nla[0] := l;\nla[1] := m;\nla[2] := n;\nla[3] := p5;\n"
+            "rs[0].n := 3;\nrs[1].n := -8;\nrs[2].n := 5;\nrs[3].n := 11;\nt := 1;\n",
+            "(ra[t] + ra[t+1]) * (ra[t] - ra[t+1])", 'r', (r[1] + r[2]) * (r[1] - r[2])},
+           {"", "((ra[t] + ra[t+1]) * (ra[t] - ra[t+1])) / ((ra[t+2] + ra[t+1]) * (ra[t+2] - ra[t]))", 'r',
+            ((r[1] + r[2]) * (r[1] - r[2])) / ((r[3] + r[2]) * (r[3] - r[1]))},
+           {"", "-arr[2] + rs[-t+3].n", 'i', I16(-v[2] + rn[2])},
+           {"", "(arr[t] + arr[t+1]) * (arr[t] - arr[t+1]) + (arr[t+2] * arr[t+3] - arr[t+1]) * (arr[t+4] + arr[t])",
+            'i', I16((v[1] + v[2]) * (v[1] - v[2]) + (v[3] * v[4] - v[2]) * (v[5] + v[1]))},
+           {"",
+            "((((arr[1] + arr[2]) * (arr[3] + arr[4])) + ((arr[5] + arr[1]) * (arr[1] - arr[2]))) * "
+            "(((arr[3] - arr[4]) + (arr[5] * arr[t])) - ((arr[t] + arr[t+2]) * (arr[t+1] - arr[t+3])))) mod 1000",
+            'i',
+            I16((((v[1] + v[2]) * (v[3] + v[4]) + (v[5] + v[1]) * (v[1] - v[2])) *
+                 ((v[3] - v[4] + v[5] * v[1]) - (v[1] + v[3]) * (v[2] - v[4]))) %
+                1000)},
+           {"",
+            "(la[t] + la[t+1]) * (arr[t] - arr[t+1]) + (la[t+2] - la[t+1] - la[t-1]) * (arr[t+2] + arr[t+3]) + "
+            "la[rs[t+1].n - 2] * (rs[t+1].n + rs[t-1].n)",
+            'l',
+            I32((int64_t{q[1]} + q[2]) * (v[1] - v[2]) + (int64_t{q[3]} - q[2] - q[0]) * (v[3] + v[4]) +
+                int64_t{q[rn[2] - 2]} * (rn[2] + rn[0]))},
+           {"", "keep((arr[t] + arr[t+1]) * (arr[t+2] - arr[t+3])) * (arr[t+4] - keep(arr[t+3] + arr[t]) * arr[t+2])",
+            'i', I16((v[1] + v[2]) * (v[3] - v[4]) * (v[5] - (v[4] + v[1]) * v[3]))},
+           {"t := 0;\nif (arr[1] + arr[2]) * (arr[1] - arr[2]) > (arr[3] + arr[4]) * (arr[3] - arr[4]) then t := 1;\n",
+            "t", 'i', I16((v[1] + v[2]) * (v[1] - v[2]) > (v[3] + v[4]) * (v[3] - v[4]))},
+           {"t := 1;\narr[(arr[t] + arr[t+1]) * (arr[t] - arr[t+1]) mod 3 + 1] := (arr[t+2] + arr[t+3]) * (arr[t+2] - arr[t+3]);\n",
+            // (4 + -1) * (4 - -1) mod 3 + 1 is 1.
+            "arr[1]", 'i', I16((v[3] + v[4]) * (v[3] - v[4]))},
+       },
+       "type cell = record n: integer; end;\nvar rs: array[0..3] of cell;\n"
+       "function keep(k: integer): integer;\nbegin\n  keep := k;\nend;\n"});
+}
+
 // Bad input ends the compiler with the error's number as exit code and its
 // message on the console.
 TEST(ExpressionRun, BadExpressionsStopWithTheirError) {
