@@ -153,7 +153,7 @@ writes() {
   (cd "$work/old" && cp "$work/corpus/gen16000.pas" w.pas &&
    VEXELPAS=$kit strace -qq -e trace=write -e signal=none -o "$work/$2.strace" "$1" w > /dev/null)
   grep -o '= [0-9]*$' "$work/$2.strace" > "$work/$2.writes"
-  rm -f "$work/old/w.pas" "$work/old/w.asm"
+  rm -f "$work/old/w.pas" "$work/old/w.asm" "$work/old/w.vtab"
 }
 if command -v strace > /dev/null; then
   writes "$old" old
