@@ -113,26 +113,45 @@ void PushTextCopy(Compilation& c, const std::string& argument, const VarRecord& 
   Push(c, 'l', "a3");
 }
 
+// A text that is no variable (a join, a copy, a string function's value)
+// for a parameter by value of a routine that calls itself or the function:
+// made whole, then copied onto the system stack, where it stays until the
+// call returns.
+void PushTextBlock(Compilation& c, const std::string& argument, const VarRecord& parameter) {
+  const int capacity = parameter.text_capacity;
+  const int size = (capacity + 2) & ~1;
+  const std::string scratch = HiddenText(c, "_wt_arg" + IntToStr(capacity), capacity);
+  CompileCalculation(c, scratch + ":=" + argument + ";");
+  const std::string copy = "__label_argument_" + IntToStr(c.labels.serial++);
+  c.writer.EmitLines({Instr("lea", "-" + IntToStr(size) + "(a7),a7"), Instr("lea", scratch + ",a0"),
+                      Instr("move.l", "a7,a1"), Instr("move.w", "#" + IntToStr(capacity) + ",d0"), Label(copy),
+                      Instr("move.b", "(a0)+,(a1)+"), Instr("dbra", "d0," + copy)});
+  Push(c, 'l', "a7");
+  c.argument_blocks += static_cast<uint32_t>(size);
+}
+
 void PushText(Compilation& c, std::string argument, const VarRecord& parameter, int routine) {
   if (!argument.empty() && argument[0] == '@') argument.erase(0, 1);
+  // A join by value ("s + ' '") is made whole in the parameter's storage
+  // too, where the routine does not call itself.
+  const std::string& callee = c.tables.procedures[static_cast<std::size_t>(routine)].name.str();
+  const bool recursive =
+      std::find(c.recursive_procedures.begin(), c.recursive_procedures.end(), callee) != c.recursive_procedures.end();
+  const bool join = !parameter.text_by_var && IsJoin(argument);
+  if (parameter.text_copied || (join && !recursive)) return PushTextCopy(c, argument, parameter, routine);
   if (const int f = CalledFunction(c, argument);
       f >= 0 && c.tables.procedures[static_cast<std::size_t>(f)].result_type == kTypeString && !parameter.text_by_var) {
-    // The text stays in the function's storage while the routine runs: a
-    // routine that calls the function again would see it change.
+    // The text may stay in the function's storage while the routine runs,
+    // unless the routine calls the function again.
     if (routine == f || routine == CurrentRoutine(c) || Reaches(c, routine, f))
-      ReportError(c, kErrWrongArgument, argument + " is passed in storage that the routine called changes");
+      return PushTextBlock(c, argument, parameter);
     CompileFunctionCall(c, f, argument, "a3");
     Push(c, 'l', "a3");
     return;
   }
-  // A join by value ("s + ' '") is made whole in that storage too, where
-  // the routine does not call itself.
-  const std::string& callee = c.tables.procedures[static_cast<std::size_t>(routine)].name.str();
-  const bool join =
-      !parameter.text_by_var && IsJoin(argument) &&
-      std::find(c.recursive_procedures.begin(), c.recursive_procedures.end(), callee) == c.recursive_procedures.end();
-  if (parameter.text_copied || join) return PushTextCopy(c, argument, parameter, routine);
   const VarRecord* variable = c.tables.FindVariable(argument);
+  if (variable == nullptr && !parameter.text_by_var && (join || Contains(argument, "(")))
+    return PushTextBlock(c, argument, parameter);
   // A routine that assigns a whole text to its var parameter writes as
   // many characters as the parameter's type holds: the argument must hold
   // them too, as Pascal's strict var strings have it.
@@ -333,7 +352,9 @@ std::string ComputeValue(Compilation& c, std::string_view expression, uint8_t ty
 
 namespace {
 
-void PushArguments(Compilation& c, const ProcedureEntry& entry, std::string_view text) {
+// Pushes the arguments; gives the bytes of texts left on the system stack
+// for the call (PushTextBlock), which the caller takes off after it.
+uint32_t PushArguments(Compilation& c, const ProcedureEntry& entry, std::string_view text) {
   const RecordList& parameters = entry.parameters;
   const std::vector<std::string> arguments =
       Contains(text, "(") ? SplitArguments(c, ArgumentText(text)) : std::vector<std::string>();
@@ -344,8 +365,13 @@ void PushArguments(Compilation& c, const ProcedureEntry& entry, std::string_view
   if (arguments.size() > count) ReportError(c, kErrTooManyArguments);
   if (arguments.size() < count) ReportError(c, kErrTooFewArguments);
   const int routine = static_cast<int>(&entry - c.tables.procedures.data());
+  const uint32_t outer = c.argument_blocks;
+  c.argument_blocks = 0;
   for (std::size_t k = 0; k < count; ++k) PushArgument(c, arguments[k], parameters[k], routine);
   NoteCall(c, routine);
+  const uint32_t blocks = c.argument_blocks;
+  c.argument_blocks = outer;
+  return blocks;
 }
 
 // The caller keeps the slot of a function's value above its arguments.
@@ -382,9 +408,10 @@ uint8_t CompileFunctionCall(Compilation& c, int index, std::string_view text, co
   // calculation around the call are saved meanwhile.
   const CalculationState outer = c.calc;
   c.calc = CalculationState{};
-  PushArguments(c, entry, text);
+  const uint32_t blocks = PushArguments(c, entry, text);
   c.calc = outer;
   c.writer.EmitLine(Instr("bsr", "_" + entry.name.str()));
+  if (blocks != 0) c.writer.EmitLine(Instr("lea", IntToStr(blocks) + "(a7),a7"));
   c.writer.EmitLine(Instr("movem.l", "(a7)+," + saved));
   c.writer.EmitLine(Instr(entry.result_bytes == 4 ? "move.l" : "move.w", "(a6)+," + into));
   // Only a char's low byte was stored.
@@ -403,8 +430,9 @@ void CompileOwnCall(Compilation& c, std::string_view statement) {
   const ProcedureEntry& entry = c.tables.procedures[static_cast<std::size_t>(index)];
   // A function called as a statement: its value is dropped.
   if (entry.IsFunction()) c.writer.EmitLine(Instr("subq.l", ResultSlot(entry)));
-  PushArguments(c, entry, statement);
+  const uint32_t blocks = PushArguments(c, entry, statement);
   c.writer.EmitLine(Instr("bsr", "_" + name));
+  if (blocks != 0) c.writer.EmitLine(Instr("lea", IntToStr(blocks) + "(a7),a7"));
   if (entry.IsFunction()) c.writer.EmitLine(Instr("addq.l", ResultSlot(entry)));
   c.writer.EmitLine("; Return of the procedure");
   c.writer.EmitLine("");

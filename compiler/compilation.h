@@ -120,6 +120,9 @@ struct Compilation {
   // Calls between the program's routines (caller, callee; -1 the main
   // part), for the storage a string function's text is passed in.
   std::vector<std::pair<int, int>> routine_calls;
+  // Bytes of texts that the arguments of the call being compiled hold on
+  // the system stack, for the call to take off after it returns.
+  uint32_t argument_blocks = 0;
   // A real type of another name was met (one warning says so).
   bool real_alias_warned = false;
   std::vector<LoopEntry> loops;

@@ -72,8 +72,19 @@ std::string DescribeRange(Compilation& c, std::string_view text) {
   long low = 0, high = 0;
   const TypeEntry* low_enum = EnumerationOf(c, low_text, &low);
   const TypeEntry* high_enum = EnumerationOf(c, high_text, &high);
-  if (low_enum != nullptr || high_enum != nullptr) {
-    if (low_enum != high_enum || low > high) return std::string(kUnknown);
+  bool is_char = false;
+  auto named = [](const std::string& t) { return !t.empty() && IsNameChar(t[0]) && !(t[0] >= '0' && t[0] <= '9'); };
+  // A constant that stands for a name of the enumeration is read as its
+  // ordinal.
+  if (low_enum == nullptr && high_enum != nullptr && named(low_text) && BoundValue(c, low_text, &low, &is_char) &&
+      !is_char)
+    low_enum = high_enum;
+  if (high_enum == nullptr && low_enum != nullptr && named(high_text) && BoundValue(c, high_text, &high, &is_char) &&
+      !is_char && high < static_cast<long>(low_enum->names.size()))
+    high_enum = low_enum;
+  // Bounds of other kinds are numbers, as the names' ordinals are.
+  if (low_enum != nullptr && low_enum == high_enum) {
+    if (low < 0 || low > high) return std::string(kUnknown);
     return "range " + IntToStr(low) + " " + IntToStr(high) + " " + low_enum->description;
   }
   if ((low_text == "false" || low_text == "true") && (high_text == "false" || high_text == "true"))

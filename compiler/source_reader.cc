@@ -75,6 +75,7 @@ void SourceReader::LeaveFile() {
   read_position_ = 1;
   pushed_chars_.clear();
   pushed_statements_.clear();
+  pushed_written_.clear();
   line_number_ = 0;
 }
 
@@ -326,7 +327,11 @@ bool SourceReader::AtWordEnd() const {
   return !IsNameChar(current_line_[read_position_ - 1u]);
 }
 
-void SourceReader::PutBackStatement(std::string_view statement) { pushed_statements_.emplace_back(statement); }
+void SourceReader::PutBackStatement(std::string_view statement) {
+  pushed_statements_.emplace_back(statement);
+  // As it was written, when it is the latest statement read.
+  pushed_written_.push_back(written_);
+}
 
 void SourceReader::PutBackChars(std::string_view chars) { pushed_chars_.insert(0, chars); }
 
@@ -339,6 +344,10 @@ bool SourceReader::ReadRawLine(std::string* line) {
 
 std::string SourceReader::ReadStatement() {
   const bool pushed = !pushed_statements_.empty();
+  if (pushed && !pushed_written_.empty()) {
+    written_ = std::move(pushed_written_.back());
+    pushed_written_.pop_back();
+  }
   std::string statement = ReadStatementText();
   JoinIndexLists(statement);
   if (!pushed) RewriteLiteralForms(statement);
@@ -350,7 +359,7 @@ std::string SourceReader::ReadStatement() {
   }
   if (!pushed) last_was_end_ = statement == "end";
   if (rewrite_statement) {
-    written_.assign(statement);
+    if (!pushed) written_.assign(statement);
     rewrite_statement(statement);
   } else {
     written_.clear();

@@ -141,6 +141,7 @@ class SourceReader {
 
  private:
   std::string written_;
+  std::vector<std::string> pushed_written_;  // of pushed_statements_, in step
   // Conditional compilation: one entry per open {$ifdef}/{$ifndef}.
   struct Condition {
     bool outer_taken;  // the text around the directive is compiled

@@ -174,6 +174,15 @@ ToolResult RunTool(const std::vector<std::string>& args, const BuildLimits& limi
   return result;
 }
 
+std::string KitCompiler(const RunOptions& options) {
+  const std::string root = dos::GetEnv("VEXELPAS");
+  const std::string own = std::filesystem::path(options.kit_dir + "/BIN").lexically_normal().string();
+  for (const std::string& bin : {root.empty() ? std::string() : dos::HostPath(root) + "/BIN", own}) {
+    if (!bin.empty() && ::access((bin + "/vexelpas").c_str(), X_OK) == 0) return bin + "/vexelpas";
+  }
+  return {};
+}
+
 BuildLimits LimitsOf(const RunOptions& options) {
   BuildLimits limits;
   limits.seconds = options.timeout_seconds;

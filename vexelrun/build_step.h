@@ -58,6 +58,10 @@ struct BuildLimits {
   std::vector<std::string> readable;  // beside the work folder
 };
 
+// The kit's compiler: in VEXELPAS's BIN, or else beside vexelrun; empty
+// when neither has one.
+std::string KitCompiler(const RunOptions& options);
+
 // The build's bounds from the run's options, counted from now.
 BuildLimits LimitsOf(const RunOptions& options);
 

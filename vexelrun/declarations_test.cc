@@ -1,9 +1,35 @@
-#include "vexelrun/declarations.h"
-
+// The types of a program's variables as the report takes them: from the
+// table that the kit's compiler writes for the program.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "compiler/safe_names.h"
+#include "tests/test_support.h"
+#include "vexelrun/pascal_type.h"
+#include "vexelrun/variable_table.h"
 
 namespace vexelrun {
 namespace {
+
+// The variables of `source`, a whole program or declarations alone, by
+// Pascal name; none when the compiler refuses the program.
+std::map<std::string, PascalType> ReadDeclarations(const std::string& source) {
+  vexel_test::ScratchFolder folder;
+  const std::string program =
+      source.rfind("program", 0) == 0 ? source : "program 'p';\r\nuses vexcon;\r\n" + source + "\r\nbegin\r\nend.\r\n";
+  vexel_test::WriteText(folder.path() / "p.pas", program);
+  const std::string kit = vexel_test::KitDir();
+  const std::string command =
+      "cd '" + folder.path().string() + "' && VEXELPAS='" + kit + "' '" + kit + "/BIN/vexelpas' p >/dev/null 2>&1";
+  std::map<std::string, PascalType> by_label, by_name;
+  if (std::system(command.c_str()) != 0) return by_name;
+  EXPECT_TRUE(ReadVariableTable(vexel_test::ReadText(folder.path() / "p.vtab"), by_label));
+  for (auto& [label, type] : by_label) by_name.emplace(vexelpas::PascalNameOfLabel(label), std::move(type));
+  return by_name;
+}
 
 TEST(Declarations, ReadsEveryVarSection) {
   auto vars = ReadDeclarations(
@@ -15,7 +41,7 @@ TEST(Declarations, ReadsEveryVarSection) {
       "\tv: array [1..2] of word; (* a comment; in stars *)\r\n"
       "  rec: record\r\n    field: integer;\r\n  end;\r\n"
       "procedure q(arg: integer);\r\nvar local: longint;\r\nbegin\r\nend;\r\n"
-      "begin\r\n  x := 1;\r\nend.\r\n");
+      "begin\r\n  i := 1;\r\nend.\r\n");
   const struct {
     const char* name;
     const char* type;
@@ -145,6 +171,8 @@ TEST(Declarations, TypesOfConstTypeAndVarSections) {
     SCOPED_TRACE(c.source);
     auto vars = ReadDeclarations(c.source);
     auto found = vars.find(c.name);
+    // What the compiler refuses has no table, and so no type.
+    if (std::string(c.type) == "?" && found == vars.end()) continue;
     ASSERT_NE(vars.end(), found);
     EXPECT_EQ(c.type, TypeName(found->second));
   }
@@ -200,7 +228,10 @@ TEST(Declarations, TypeWordsAsTheCompilerReadsThem) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(c.type, TypeName(ParseTypeText(c.text)));
+    auto vars = ReadDeclarations(std::string("var v: ") + c.text + ";");
+    if (std::string(c.type) == "?" && vars.count("v") == 0) continue;
+    ASSERT_EQ(1u, vars.count("v"));
+    EXPECT_EQ(c.type, TypeName(vars.at("v")));
   }
 }
 

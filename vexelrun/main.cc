@@ -21,7 +21,7 @@
 namespace {
 
 const char kUsage[] =
-    "usage: vexelrun <name>[.asm|.92p] [--quiet] [--timeout <seconds>] [--memory <MB>]\n"
+    "usage: vexelrun <name>[.asm|.92p|.9xz|.v2z] [--quiet] [--timeout <seconds>] [--memory <MB>]\n"
     "                [--keep] [--translate] [--screen <file.png>] [--scale <n>]\n"
     "                [--no-picture] [--keys <text>] [--raw] [--output-limit <size>]\n"
     "                [--whole-arrays] [--copy-output <file>]\n"
@@ -29,7 +29,8 @@ const char kUsage[] =
     "  with the kit's calculator-side libraries and shows every global variable\n"
     "  (types from <name>.pas when it is beside it). The program file <name>.92p\n"
     "  runs instead, loaded as the kernel loads it, when it is named or newer than\n"
-    "  <name>.asm.\n"
+    "  <name>.asm; a stand-alone program of the TI-92 Plus or the Voyage 200\n"
+    "  (<name>.9xz, <name>.v2z) runs when it is named, as their system runs it.\n"
     "  --quiet            show only what the program prints\n"
     "  --timeout <s>      stop the program after s seconds (default 10)\n"
     "  --memory <MB>      memory for the whole run, in megabytes (default 256)\n"

@@ -14,8 +14,8 @@
 #include "toolchain/object_file.h"
 #include "vexelrun/build_step.h"
 #include "vexelrun/contain.h"
-#include "vexelrun/declarations.h"
 #include "vexelrun/kernel_run.h"
+#include "vexelrun/pascal_type.h"
 #include "vexelrun/run_and_report.h"
 #include "vexelrun/run_ending.h"
 #include "vexelrun/runtime/services.h"
@@ -323,7 +323,7 @@ int RunKernelFile(const RunOptions& options, const std::string& path, const std:
   const bool labelled = ProgramLabels(options, limits, work, base, program, t, object, err);
   if (StopRequested()) return kExitEmulator;
   const uint32_t code = kKernelProgramBase + toolchain::kCodeOffset;
-  if (labelled) ChooseVariables(t, base, report, types);
+  if (labelled) ChooseVariables(options, limits, work, t, base, report, types);
   const std::string executable = work.File("program");
   const uint32_t entry = k.exports.empty() ? 0 : kKernelProgramBase + k.exports[0];
   const int linked =

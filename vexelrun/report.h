@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vexelrun/declarations.h"
+#include "vexelrun/pascal_type.h"
 #include "vexelrun/translate.h"
 
 namespace vexelrun {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -14,12 +15,13 @@
 #include "compiler/safe_names.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/process.h"
 #include "platform/raw_terminal.h"
 #include "vexelrun/build_step.h"
 #include "vexelrun/calculator_screen.h"
 #include "vexelrun/contain.h"
-#include "vexelrun/declarations.h"
 #include "vexelrun/live_view.h"
+#include "vexelrun/pascal_type.h"
 #include "vexelrun/report.h"
 #include "vexelrun/run_ending.h"
 #include "vexelrun/translate.h"
@@ -33,34 +35,67 @@ bool Hidden(const std::string& name) {
   return name == "_comment" || name == "stack" || name == "calc_stack" || name.rfind("_apv_", 0) == 0;
 }
 
-}  // namespace
-
-// The storage lines to report and their types. With the source at hand,
-// its declarations say which storage lines are variables; labels of
-// assembly parts and string constants are not.
-void ChooseVariables(const Translation& t, const std::string& base, std::vector<size_t>& report,
-                     std::vector<PascalType>& types) {
-  std::map<std::string, PascalType> declared;
-  // The compiler's table, written after the assembly it belongs to; one
-  // older than the assembly is another program's.
+// The table of the program's variables: the compiler's, written after the
+// assembly it belongs to (one older than the assembly is another
+// program's); for an assembly of the user's own, the table the kit's
+// compiler writes for the source beside it, compiled in the work folder.
+// False without a source or when it does not compile there.
+bool VariableTableOf(const RunOptions& options, const BuildLimits& limits, const WorkFolder& work,
+                     const std::string& base, std::map<std::string, PascalType>& declared) {
   const std::string table = base + ".vtab", assembly = base + ".asm";
   std::error_code e1, e2;
   const bool table_fits = dos::FileExists(table) && dos::FileExists(assembly) &&
                           std::filesystem::last_write_time(dos::HostPath(table), e1) >=
                               std::filesystem::last_write_time(dos::HostPath(assembly), e2) &&
                           !e1 && !e2;
-  const bool by_label = table_fits && ReadVariableTable(ReadFile(dos::HostPath(table)), declared);
-  bool have_declarations = by_label || dos::FileExists(base + ".pas");
-  if (have_declarations && !by_label) declared = ReadDeclarations(ReadFile(dos::HostPath(base + ".pas")));
+  if (table_fits && ReadVariableTable(ReadFile(dos::HostPath(table)), declared)) return true;
+  const std::string compiler = KitCompiler(options);
+  if (!dos::FileExists(base + ".pas") || compiler.empty()) return false;
+  const std::string folder = work.File("source");
+  std::error_code made;
+  std::filesystem::create_directory(folder, made);
+  if (made) return false;
+  WriteFile(folder + "/program.pas", ReadFile(dos::HostPath(base + ".pas")));
+  // The kit's own compiler, of the kit it belongs to, as when vexelrun
+  // compiles a changed source; the run's time bounds it.
+  const std::string bin = compiler.substr(0, compiler.rfind('/'));
+  process::StartOptions start;
+  start.folder = folder;
+  start.extra_env = {"VEXELPAS=" + bin.substr(0, bin.rfind('/'))};
+  process::RunLimits bounds;
+  bounds.seconds =
+      std::max(0.001, std::chrono::duration<double>(limits.deadline - std::chrono::steady_clock::now()).count());
+  const process::RunOutcome compiled = process::Run(compiler, {"program"}, bounds, start);
+  const std::string written = folder + "/program.vtab";
+  return compiled.started && compiled.code == 0 && std::filesystem::exists(written, made) &&
+         ReadVariableTable(ReadFile(written), declared);
+}
+
+void ChooseTyped(const Translation& t, const std::map<std::string, PascalType>* declared, std::vector<size_t>& report,
+                 std::vector<PascalType>& types) {
   for (size_t i = 0; i < t.data.size(); i++) {
     const DataLabel& d = t.data[i];
     if (Hidden(d.name)) continue;
-    auto found = declared.find(by_label ? d.name : vexelpas::PascalNameOfLabel(d.name));
-    // A routine's local under a name of its own is shown by neither.
-    if (have_declarations && (found == declared.end() || (by_label && d.name.rfind("_lv", 0) == 0))) continue;
+    if (declared == nullptr) {
+      report.push_back(i);
+      types.push_back(TypeOfStorage(d));
+      continue;
+    }
+    auto found = declared->find(d.name);
+    // A routine's local under a name of its own is not shown.
+    if (found == declared->end() || d.name.rfind("_lv", 0) == 0) continue;
     report.push_back(i);
-    types.push_back(have_declarations ? FittingType(found->second, d) : TypeOfStorage(d));
+    types.push_back(FittingType(found->second, d));
   }
+}
+
+}  // namespace
+
+void ChooseVariables(const RunOptions& options, const BuildLimits& limits, const WorkFolder& work, const Translation& t,
+                     const std::string& base, std::vector<size_t>& report, std::vector<PascalType>& types) {
+  std::map<std::string, PascalType> declared;
+  const bool have = VariableTableOf(options, limits, work, base, declared);
+  ChooseTyped(t, have ? &declared : nullptr, report, types);
 }
 
 // Runs the linked program (and `block`, a program file the simulated kernel

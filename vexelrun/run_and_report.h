@@ -9,17 +9,19 @@
 #include <vector>
 
 #include "vexelrun/build_step.h"
-#include "vexelrun/declarations.h"
 #include "vexelrun/emulate.h"
+#include "vexelrun/pascal_type.h"
 #include "vexelrun/translate.h"
 
 namespace vexelrun {
 
-// The storage lines to report and their types. With the source at hand,
-// its declarations say which storage lines are variables; labels of
-// assembly parts and string constants are not.
-void ChooseVariables(const Translation& t, const std::string& base, std::vector<size_t>& report,
-                     std::vector<PascalType>& types);
+// The storage lines to report and their types. With the program's table
+// of variables at hand (the compiler's, or one the kit's compiler writes
+// for the source beside an assembly of the user's own), it says which
+// storage lines are variables; labels of assembly parts and string
+// constants are not. Without one the storage lines decide.
+void ChooseVariables(const RunOptions& options, const BuildLimits& limits, const WorkFolder& work, const Translation& t,
+                     const std::string& base, std::vector<size_t>& report, std::vector<PascalType>& types);
 
 // Runs the linked program (and `block`, a program file the simulated kernel
 // loaded beside it) and reports the run: how it ended, the screen, the

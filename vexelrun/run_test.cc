@@ -104,11 +104,16 @@ struct Outcome {
 
 class VexelrunTest : public ::testing::Test {
  protected:
-  // Writes name.asm (and name.pas when given) and runs vexelrun on it.
+  // Writes name.asm (and name.pas when given) and runs vexelrun on it. A
+  // source of declarations alone becomes a whole program of them, which
+  // the kit's compiler gives vexelrun the variables' table of.
   Outcome RunProgram(const std::string& name, const std::string& assembly, const std::string& pascal = "",
                      const std::string& arguments = "--timeout 2") {
     WriteText(dir_ / (name + ".asm"), assembly);
-    if (!pascal.empty()) WriteText(dir_ / (name + ".pas"), pascal);
+    const bool whole = pascal.rfind("program", 0) == 0;
+    if (!pascal.empty())
+      WriteText(dir_ / (name + ".pas"),
+                whole ? pascal : "program '" + name + "';\r\nuses vexcon;\r\n" + pascal + "begin\r\nend.\r\n");
     return RunOn(dir_ / name, arguments);
   }
 
@@ -212,7 +217,7 @@ TEST_F(VexelrunTest, ReportsEveryKindOfVariable) {
                "  move.b #65,ch", "  move.w #-5,rec+2", "  move.w #7,recs+10"},
               {"status dc.w 0", "mask dc.w 0", "p dc.l 0", "x dc.l 0", "c dc.w 0", "ch dc.b 0", "s dc.b \"   \",0"},
               {"m ds.b 12", "v ds.b 8", "txt ds.b 3", "rec ds.b 4", "recs ds.b 18"}),
-      "program 'kinds';\r\nvar status: word; mask: byte; p: pointer; x: real;\r\n"
+      "program 'kinds';\r\nuses vexcon;\r\nvar status: word; mask: byte; p: pointer; x: real;\r\n"
       "  c, ch: char; s: string[3];\r\n  m: array[1..2,0..2] of integer;\r\n"
       "  v: array[0..1] of real;\r\n  txt: array[1..3] of char;\r\n"
       "  rec: record\r\n    f: integer;\r\n    g: integer;\r\n  end;\r\n"
@@ -242,7 +247,7 @@ TEST_F(VexelrunTest, LongArraysAreShortenedInTheReport) {
   const std::string program =
       Program({"  move.w #7,big", "  move.w #9,big+78", "  move.w #5,m+158"}, {}, {"big ds.b 80", "m ds.b 160"});
   const std::string pascal =
-      "program 'long';\r\nvar big: array[1..40] of integer;\r\n  m: array[1..40, 1..2] of integer;\r\n"
+      "program 'long';\r\nuses vexcon;\r\nvar big: array[1..40] of integer;\r\n  m: array[1..40, 1..2] of integer;\r\n"
       "begin\r\nend.\r\n";
   Outcome r = RunProgram("long", program, pascal);
   EXPECT_EQ(0, r.exit_code) << r.err;
@@ -283,7 +288,7 @@ TEST_F(VexelrunTest, FloatingPointRoutinesAgreeWithThePc) {
     operands.push_back({left, right});
   }
   std::vector<std::string> body, data;
-  std::string pascal = "program 'reals';\r\nvar ";
+  std::string pascal = "program 'reals';\r\nuses vexcon;\r\nvar ";
   std::vector<uint32_t> want;
   int n = 0;
   for (const Op& op : kOps) {
@@ -297,7 +302,7 @@ TEST_F(VexelrunTest, FloatingPointRoutinesAgreeWithThePc) {
       body.push_back(std::string("  jsr ffp68343::") + op.routine);
       body.push_back("  move.l d7," + name);
       data.push_back(name + " dc.l 0");
-      pascal += name + ", ";
+      pascal += name + ": real;\r\n  ";
       want.push_back(op.host(pair[0], pair[1]));
     }
   }
@@ -309,7 +314,7 @@ TEST_F(VexelrunTest, FloatingPointRoutinesAgreeWithThePc) {
     body.push_back("  jsr ffp68343::ffpifp");
     body.push_back("  move.l d7," + name);
     data.push_back(name + " dc.l 0");
-    pascal += name + ", ";
+    pascal += name + ": real;\r\n  ";
     want.push_back(FfpFromInt(v));
   }
   pascal += "dummy: real;\r\n  relations: word;\r\nbegin\r\nend.\r\n";
@@ -380,7 +385,7 @@ TEST_F(VexelrunTest, ModuloKeepsTheSignOfTheDividend) {
                 {INT32_MIN, 7, -2}, {INT32_MIN, -1, 0}, {2147483647, 65536, 65535},
                 {100000, 7, 5}};
   std::vector<std::string> body, data;
-  std::string pascal = "program 'modulo';\r\nvar ";
+  std::string pascal = "program 'modulo';\r\nuses vexcon;\r\nvar ";
   int n = 0;
   for (const auto& c : kCases) {
     std::string name = "m" + std::to_string(n++);
@@ -477,7 +482,7 @@ TEST_F(VexelrunTest, FaultInTrySectionRunsTheHandler) {
               {"first dc.w 0", "second dc.w 0", "third dc.w 0", "quiet dc.w 0", "odd dc.w 0", "last_code dc.w 7",
                "after_fault dc.w 0", "a6_moved dc.w 1", "a7_moved dc.w 1", "finished dc.w 0"},
               {}, procedures),
-      "program 'tries';\r\nvar first, second, third, quiet, odd, last_code, after_fault: integer;\r\n"
+      "program 'tries';\r\nuses vexcon;\r\nvar first, second, third, quiet, odd, last_code, after_fault: integer;\r\n"
       "  a6_moved, a7_moved, finished: integer;\r\nbegin\r\nend.\r\n");
   EXPECT_EQ(0, r.exit_code) << r.err;
   EXPECT_EQ(

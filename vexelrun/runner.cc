@@ -14,7 +14,6 @@
 #include "platform/raw_terminal.h"
 #include "vexelrun/build_step.h"
 #include "vexelrun/contain.h"
-#include "vexelrun/declarations.h"
 #include "vexelrun/program_file_run.h"
 #include "vexelrun/run_and_report.h"
 #include "vexelrun/run_ending.h"
@@ -34,17 +33,6 @@ std::string BaseName(const std::string& program) {
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
   if (lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".asm") == 0) base.resize(base.size() - 4);
   return base;
-}
-
-// The kit's compiler: in VEXELPAS's BIN, or else beside vexelrun; empty
-// when neither has one.
-std::string KitCompiler(const RunOptions& options) {
-  const std::string root = dos::GetEnv("VEXELPAS");
-  const std::string own = std::filesystem::path(options.kit_dir + "/BIN").lexically_normal().string();
-  for (const std::string& bin : {root.empty() ? std::string() : dos::HostPath(root) + "/BIN", own}) {
-    if (!bin.empty() && ::access((bin + "/vexelpas").c_str(), X_OK) == 0) return bin + "/vexelpas";
-  }
-  return {};
 }
 
 // A source changed after its assembly was written (and after a program
@@ -131,15 +119,15 @@ int RunProgram(const RunOptions& given, std::FILE* out, std::FILE* err) {
   limits.readable.insert(limits.readable.end(), t.binary_files.begin(), t.binary_files.end());
   std::vector<size_t> report;
   std::vector<PascalType> types;
-  ChooseVariables(t, base, report, types);
+  WorkFolder work(options.keep && !options.translate_only);
+  if (options.keep && !options.translate_only) std::fprintf(err, "vexelrun: files kept in %s\n", work.path().c_str());
+  ChooseVariables(options, limits, work, t, base, report, types);
   FinishTranslation(t, report, std::max<uint32_t>(1, static_cast<uint32_t>(options.timeout_seconds * 1000 + 0.5)));
   if (options.translate_only) {
     std::fwrite(t.text.data(), 1, t.text.size(), out);
     return 0;
   }
 
-  WorkFolder work(options.keep);
-  if (options.keep) std::fprintf(err, "vexelrun: files kept in %s\n", work.path().c_str());
   std::string executable = work.File("program");
   const int built = BuildExecutable(t, asm_path, options, limits, work, executable, err);
   if (StopRequested()) return kExitEmulator;

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "vexelrun/declarations.h"
+#include "vexelrun/pascal_type.h"
 
 namespace vexelrun {
 

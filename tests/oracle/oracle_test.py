@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""The kit's programs on an emulated TI-92 Plus, screen for screen against
-vexelrun.
+"""The kit's programs on an emulated TI-92 Plus (and some on an emulated
+Voyage 200), screen for screen against vexelrun.
 
-Each case is compiled by the kit for the TI-92 Plus (vexelpas, a68k,
-vlinker --target 92plus), run by vexelrun with --screen, and run on the
-emulator under the free calculator system its package ships. The two
+Each case is compiled by the kit for the calculator (vexelpas, a68k,
+vlinker --target 92plus or v200), run by vexelrun with --screen, and run on
+the emulator under the free calculator system its package ships. The two
 screens must agree pixel for pixel; a mismatch prints both as text.
 
 Usage: oracle_test.py KIT [CASE...]
@@ -58,7 +58,13 @@ def tool(kit, name):
     return os.path.join(kit, "BIN", name)
 
 
-def build(kit, work, name, source, hold=""):
+# Cases run on the emulated Voyage 200 as well: the same program file but
+# for its extension, under the system image for that calculator.
+V200_CASES = ["ortext", "orkeys"]
+EXTENSION = {"92plus": ".9xz", "v200": ".v2z"}
+
+
+def build(kit, work, name, source, hold="", calculator="92plus"):
     """The program file for the TI-92 Plus, built the way F9 builds it; `hold`
     is a statement put before the program's last end."""
     with open(os.path.join(HERE, source)) as f:
@@ -72,12 +78,12 @@ def build(kit, work, name, source, hold=""):
     env = dict(os.environ, VEXELPAS=kit)
     steps = [[tool(kit, "vexelpas"), name],
              [tool(kit, "a68k"), name + ".asm"],
-             [tool(kit, "vlinker"), "--target", "92plus", "-vo", name + ".9xz", name + ".o"]]
+             [tool(kit, "vlinker"), "--target", calculator, "-vo", name + EXTENSION[calculator], name + ".o"]]
     for step in steps:
         done = subprocess.run(step, cwd=work, env=env, capture_output=True, text=True)
         if done.returncode != 0:
             raise AssertionError(f"{' '.join(step)} failed ({done.returncode}):\n{done.stdout}{done.stderr}")
-    return os.path.join(work, name + ".9xz")
+    return os.path.join(work, name + EXTENSION[calculator])
 
 
 def simulated_screen(kit, work, program, keys):
@@ -89,8 +95,8 @@ def simulated_screen(kit, work, program, keys):
     return emulator.read_png_bits(picture)
 
 
-def emulated_screen(program, name, keys, expected):
-    with emulator.Emulator() as emu:
+def emulated_screen(program, name, keys, expected, calculator):
+    with emulator.Emulator(calculator=calculator) as emu:
         emu.send(program)
         emu.run(name)
         for key in keys:
@@ -107,21 +113,22 @@ def differences(a, b):
     return sum(x != y for ra, rb in zip(a, b) for x, y in zip(ra, rb))
 
 
-def run_case(kit, case):
+def run_case(kit, case, calculator="92plus"):
     name, source, emu_keys, run_keys = case[:4]
     work = tempfile.mkdtemp(prefix="vexel-oracle-")
     try:
-        program = build(kit, work, name, source, *case[4:])
+        hold = case[4] if len(case) > 4 else ""
+        program = build(kit, work, name, source, hold, calculator)
         expected = simulated_screen(kit, work, program, run_keys)
         started = time.monotonic()
-        seen = emulated_screen(program, name, emu_keys, expected)
+        seen = emulated_screen(program, name, emu_keys, expected, calculator)
         took = time.monotonic() - started
         if seen != expected:
-            print(f"FAIL {name}: {differences(seen, expected)} pixels differ\n"
+            print(f"FAIL {name} ({calculator}): {differences(seen, expected)} pixels differ\n"
                   f"--- the emulator:\n{emulator.as_text(seen)}\n"
                   f"--- vexelrun:\n{emulator.as_text(expected)}")
             return False
-        print(f"ok   {name} ({took:.1f} s on the emulator)")
+        print(f"ok   {name} ({calculator}, {took:.1f} s on the emulator)")
         return True
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -151,6 +158,7 @@ def main():
         return SKIP
     chosen = [c for c in CASES if len(sys.argv) == 2 or c[0] in sys.argv[2:]]
     results = [run_case(kit, case) for case in chosen]
+    results += [run_case(kit, case, "v200") for case in chosen if case[0] in V200_CASES]
     return 0 if all(results) else 1
 
 

@@ -1,23 +1,10 @@
-// The global variables a Pascal program declares, read from its source.
-//
-// The assembly does not say whether a "dc.w" holds a word, an integer, a
-// boolean or a colour of an enumeration, or a "dc.l" a longint, a pointer
-// or a real; the program's own declarations do. The reader follows the
-// compiler's reading of them: const sections (whose values may stand in
-// bounds), type sections (aliases, arrays, records, enumerations,
-// subranges), var sections and typed constants, before, between and after
-// each other; a type text's type words are found as substrings, a later
-// word in the order integer, word, longint, byte, pointer, string, char,
-// real winning, and boolean only when none is there. A type the reader
-// cannot work out is kUnknown, so that the report shows the storage line's
-// bytes rather than a wrong value.
-#ifndef VEXEL_VEXELRUN_DECLARATIONS_H
-#define VEXEL_VEXELRUN_DECLARATIONS_H
+// The Pascal types of a program's variables, as the report shows their
+// values: the compiler's table of variables gives them.
+#ifndef VEXEL_VEXELRUN_PASCAL_TYPE_H
+#define VEXEL_VEXELRUN_PASCAL_TYPE_H
 
 #include <cstdint>
-#include <map>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace vexelrun {
@@ -79,20 +66,10 @@ struct RecordField {
 // for an unused record 0.
 uint32_t StorageBytes(const PascalType& type);
 
-// The type a declaration's type text gives ("integer", "array[1..3] of
-// real"), with no constants or type names declared.
-PascalType ParseTypeText(std::string_view type_text);
-
 // Name as a Pascal program writes it, for the report: "integer",
 // "array[1..3] of real", "color", "array[red..blue] of boolean", "record",
 // "array[0..2] of record". An alias or a subrange is the type it stands for.
 std::string TypeName(const PascalType& type);
-
-// Global variables of a program's source (typed constants too), by
-// lower-case name. A routine's locals are there when the compiler gives them
-// a storage label of their name: those of procedures that do not call
-// themselves, unless a global takes the name.
-std::map<std::string, PascalType> ReadDeclarations(std::string_view source);
 
 }  // namespace vexelrun
 
