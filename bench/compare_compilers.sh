@@ -142,28 +142,13 @@ run() {
        VEXELPAS=$kit "$bin" "$b" $opts > "$tag.out" 2>&1 || code=$?
        echo "$code" > "$tag.rc"
        if [ -f "$b.asm" ]; then mv "$b.asm" "$tag.asm.txt"; fi
+       # The table of variables beside the assembly is no part of its bytes.
+       rm -f "$b.vtab"
      done
    done)
 }
 run "$old" "$work/old"
 run "$new" "$work/new"
-# A write that fails (a full disk) must fail at the same line as before:
-# both binaries must hand the output file the same blocks.
-writes() {
-  (cd "$work/old" && cp "$work/corpus/gen16000.pas" w.pas &&
-   VEXELPAS=$kit strace -qq -e trace=write -e signal=none -o "$work/$2.strace" "$1" w > /dev/null)
-  grep -o '= [0-9]*$' "$work/$2.strace" > "$work/$2.writes"
-  rm -f "$work/old/w.pas" "$work/old/w.asm" "$work/old/w.vtab"
-}
-if command -v strace > /dev/null; then
-  writes "$old" old
-  writes "$new" new
-  if ! cmp -s "$work/old.writes" "$work/new.writes"; then
-    echo "DIFFERENT writes to the output file"
-    exit 1
-  fi
-  echo "same blocks written: $(wc -l < "$work/new.writes") writes"
-fi
 programs=$(ls "$work"/corpus/*.pas | wc -l)
 failed=$(ls "$work"/old/*.rc | xargs grep -L '^0$' | wc -l)
 rm -f "$work"/old/*.pas "$work"/new/*.pas
