@@ -621,6 +621,20 @@ TEST_F(VexelrunTest, PrivilegedInstructionsEndTheRun) {
   }
 }
 
+// trap #1 sets the interrupt mask for a program in user mode, as kernel
+// programs mask interrupts around the key matrix or a new vector, and
+// gives back the old mask; the program stays in user mode.
+TEST_F(VexelrunTest, TrapOneSetsTheInterruptMask) {
+  Outcome r = RunProgram("mask",
+                         Program({"  move.w #$0700,d0", "  trap #1", "  move.w d0,old", "  move.w #$0300,d0",
+                                  "  trap #1", "  move.w d0,masked", "  move.w old,d0", "  trap #1", "  move.w sr,d0",
+                                  "  andi.w #$2700,d0", "  move.w d0,after"},
+                                 {"old dc.w 1", "masked dc.w 0", "after dc.w 1"}),
+                         "var old, masked, after: integer;\r\n");
+  EXPECT_EQ(0, r.exit_code) << r.err;
+  EXPECT_EQ("old: integer = 0\nmasked: integer = 1792\nafter: integer = 0\n", WithoutReportHeading(r.out));
+}
+
 TEST_F(VexelrunTest, FaultNamesTheNearestLabel) {
   Outcome r = RunProgram("where", Program({"  bsr _boom"}, {}, {}, {"_boom:", "  nop", "  illegal", ""}));
   EXPECT_EQ(11, r.exit_code);
