@@ -48,7 +48,7 @@ void PushNumber(Compilation& c, const std::string& literal, uint8_t parameter) {
     fits = literal.size() <= 5;
   } else {
     const long long value = std::atoll(literal.c_str());
-    fits = (value >= -32767 && value <= 32767) || (parameter == kTypeWord && value >= 0 && value <= 65535);
+    fits = (value >= -32768 && value <= 32767) || (parameter == kTypeWord && value >= 0 && value <= 65535);
   }
   if (!fits) ReportError(c, kErrNoLibraryDefinition, literal + " does not fit the word parameter");
   Push(c, 'w', "#" + literal);

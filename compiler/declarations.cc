@@ -465,9 +465,14 @@ std::string InitialValue(Compilation& c, uint8_t type, const std::string& expres
     value = IntToStr(static_cast<unsigned char>(value[1]));
   }
   if (real) return FfpHex(c, value);
+  const char letter = TypeSizeLetter(type);
+  // A longint takes what 32 bits hold, from -2147483648 on.
+  if (letter == 'l') {
+    if (value.empty() || value[0] == '$' || !ReadInteger(value)) ReportError(c, kErrInitialisedVariable);
+    return value;
+  }
   long n = 0;
   if (!ParseDecimal(value, &n)) ReportError(c, kErrInitialisedVariable);
-  const char letter = TypeSizeLetter(type);
   if (letter == 'w' && (n < -32768 || n > 65535)) ReportError(c, kErrInitialisedVariable);
   if (letter == 'b' && (n < -128 || n > 255)) ReportError(c, kErrInitialisedVariable);
   return value;

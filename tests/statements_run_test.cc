@@ -1455,6 +1455,18 @@ const RunCase kPascalAsWritten[] = {
 // "without any errors" and then printed another value, or did not
 // assemble. The printed texts are Free Pascal's.
 const RunCase kRandomProgramFaults[] = {
+    // -32768 is an integer argument like any other, and a longint's first
+    // value may take all 32 bits (Free Pascal's values).
+    {"WordAndLongintEnds",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nconst low: longint = -2147483647;\n  high: longint = 2147483647;\n"
+     "var big: longint = 1000000000;\n  k: longint = -32768;\n"
+     "procedure show(x: integer);\nbegin\n  writeln(x);\nend;\n"
+     "function twice(x: longint): longint;\nbegin\n  twice := x * 2;\nend;\n"
+     "begin\n  show(-32768);\n  show(32767);\n  writeln(twice(-32768));\n"
+     "  writeln(low, ' ', high, ' ', big, ' ', k);\n  writeln(low + 1, ' ', high - big);\nend.\n",
+     {},
+     "-32768\n32767\n-65536\n-2147483647 2147483647 1000000000 -32768\n-2147483646 1147483647\n"},
     // A ";" ends the statement of a case branch: the else after it is the
     // case's, however many ifs the statement holds; "end else" has none.
     {"CaseElseAfterNestedIfs",

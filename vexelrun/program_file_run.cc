@@ -270,6 +270,42 @@ int RunStandAloneFile(const RunOptions& options, const std::string& path, const 
   return RunAndReport(options, path, executable, block, symbols, Translation{}, {}, {}, work, out, err);
 }
 
+// The program placed at kKernelProgramBase as the kernel places it, the
+// kit's library files it imports from after it; the libraries' routines
+// join `symbols`. False, with the reason in `error`, when it cannot be.
+bool PlaceWithLibraries(const RunOptions& options, const std::string& variable, const toolchain::KernelFile& k,
+                        std::vector<Symbol>& symbols, KernelImage& image, std::string& error) {
+  const uint32_t program_end = kKernelProgramBase + ((static_cast<uint32_t>(variable.size()) + 3) & ~3u) + k.bss_size;
+  LibraryFiles libraries(options.kit_dir + "/LIBS", (program_end + 15) & ~15u, symbols);
+  const ImportResolver resolve = [&libraries](const std::string& library, uint32_t number, uint32_t& address,
+                                              std::string& why) {
+    return libraries.Resolve(library, number, address, why);
+  };
+  if (!PlaceKernelProgram(variable, k, kKernelProgramBase, resolve, image, error)) return false;
+  if (!libraries.bytes().empty()) {
+    image.bytes.append(libraries.start() - image.base - image.bytes.size(), '\0');
+    image.bytes += libraries.bytes();
+    symbols.insert(symbols.end(), libraries.symbols().begin(), libraries.symbols().end());
+  }
+  return true;
+}
+
+// The program's labels (`labels`, its code at `code`) at their places in
+// `symbols`, and the end of `image` as the end of what runs; in address
+// order.
+void SymbolsOfTheProgram(const std::vector<toolchain::ObjectSymbol>& labels, uint32_t code, const KernelImage& image,
+                         std::vector<Symbol>& symbols) {
+  symbols.erase(std::remove_if(symbols.begin(), symbols.end(), [](const Symbol& s) { return s.name == "_edata"; }),
+                symbols.end());
+  for (const toolchain::ObjectSymbol& s : labels) {
+    if (s.section || (s.place != toolchain::Place::kCode && s.place != toolchain::Place::kBss)) continue;
+    const bool in_code = s.place == toolchain::Place::kCode;
+    symbols.push_back({(in_code ? code : image.bss) + s.value, s.name, in_code ? 't' : 'b'});
+  }
+  symbols.push_back({image.base + static_cast<uint32_t>(image.bytes.size()), "_edata", 'd'});
+  std::sort(symbols.begin(), symbols.end(), [](const Symbol& a, const Symbol& b) { return a.address < b.address; });
+}
+
 }  // namespace
 
 // The program file to run in place of the assembly: NAME.92p when it is
@@ -331,33 +367,12 @@ int RunKernelFile(const RunOptions& options, const std::string& path, const std:
                     labelled ? TrySections(object, code) : decltype(TrySections(object, code)){}, executable, err);
   if (linked != 0) return linked;
   std::vector<Symbol> symbols = ReadSymbols(executable);
-  const uint32_t program_end =
-      kKernelProgramBase + ((static_cast<uint32_t>(program.variable.size()) + 3) & ~3u) + k.bss_size;
-  LibraryFiles libraries(options.kit_dir + "/LIBS", (program_end + 15) & ~15u, symbols);
   KernelImage image;
-  const ImportResolver resolve = [&libraries](const std::string& library, uint32_t number, uint32_t& address,
-                                              std::string& why) {
-    return libraries.Resolve(library, number, address, why);
-  };
-  if (!PlaceKernelProgram(program.variable, k, kKernelProgramBase, resolve, image, error)) {
+  if (!PlaceWithLibraries(options, program.variable, k, symbols, image, error)) {
     std::fprintf(err, "vexelrun: %s cannot be loaded: %s\n", path.c_str(), error.c_str());
     return kExitBuild;
   }
-  if (!libraries.bytes().empty()) {
-    image.bytes.append(libraries.start() - image.base - image.bytes.size(), '\0');
-    image.bytes += libraries.bytes();
-    symbols.insert(symbols.end(), libraries.symbols().begin(), libraries.symbols().end());
-  }
-  // The program's labels at their places, and its end as the end of what runs.
-  symbols.erase(std::remove_if(symbols.begin(), symbols.end(), [](const Symbol& s) { return s.name == "_edata"; }),
-                symbols.end());
-  for (const toolchain::ObjectSymbol& s : labelled ? object.symbols : std::vector<toolchain::ObjectSymbol>{}) {
-    if (s.section || (s.place != toolchain::Place::kCode && s.place != toolchain::Place::kBss)) continue;
-    const bool in_code = s.place == toolchain::Place::kCode;
-    symbols.push_back({(in_code ? code : image.bss) + s.value, s.name, in_code ? 't' : 'b'});
-  }
-  symbols.push_back({image.base + static_cast<uint32_t>(image.bytes.size()), "_edata", 'd'});
-  std::sort(symbols.begin(), symbols.end(), [](const Symbol& a, const Symbol& b) { return a.address < b.address; });
+  SymbolsOfTheProgram(labelled ? object.symbols : std::vector<toolchain::ObjectSymbol>{}, code, image, symbols);
   return RunAndReport(options, path, executable, {image.base, image.bytes}, symbols, t, report, types, work, out, err);
 }
 

@@ -89,6 +89,74 @@ void ChooseTyped(const Translation& t, const std::map<std::string, PascalType>* 
   }
 }
 
+// The variables of `report` at their places in the linked program.
+std::vector<Variable> VariablesAt(const Translation& t, const std::vector<size_t>& report,
+                                  const std::vector<Symbol>& symbols) {
+  std::vector<Variable> variables;
+  for (size_t index : report) {
+    const DataLabel& d = t.data[index];
+    const Symbol* s = FindSymbol(symbols, AssemblerName(d.name));
+    variables.push_back({s != nullptr ? s->address : 0xffffffffu, d.size});
+  }
+  return variables;
+}
+
+// The run in a folder of its own below `work`, the terminal raw for the
+// live view while it lasts.
+RunResult RunIn(const WorkFolder& work, const RunOptions& options, const std::string& executable,
+                const ProgramBlock& block, const std::vector<Symbol>& symbols, const std::vector<Variable>& variables) {
+  std::string folder = work.File("run");
+  if (mkdir(folder.c_str(), 0700) != 0) throw dos::IoError(dos::IoErrorFromErrno(errno, true), folder);
+  RunResult run;
+  {
+    // Set here, outside the confined run, and given back whatever ends it.
+    std::unique_ptr<rawterm::RawMode> raw = options.live ? rawterm::RawMode::Enter() : nullptr;
+    run = Emulate(executable, block, symbols, variables, options, folder);
+  }
+  // A run that ended before it could finish its view leaves the terminal
+  // as the view had it.
+  if (options.live && run.kind != RunResult::kRecord) rawterm::WriteAll("\x1b[0m\x1b[?25h\r\n");
+  return run;
+}
+
+// The copy of the console and the picture of the screen; a file that
+// cannot be written is an input/output error.
+void SaveCopyAndPicture(const RunResult& run, const RunOptions& options) {
+  if (options.copy != nullptr) std::fwrite(run.console.data(), 1, run.console.size(), options.copy);
+  if (!options.screen_png.empty() && run.kind == RunResult::kRecord && !run.screen.empty()) {
+    WriteScreenPng(run.screen, options.screen_scale, options.screen_png);
+  }
+}
+
+// Without the live view or a picture, what the program left on the
+// calculator's screen is seen only here. What vexelrun writes after the
+// program starts on a line of its own: `fresh_line` is the line break
+// still owed.
+void ShowScreenText(const RunResult& run, const RunOptions& options, const char*& fresh_line, std::FILE* out) {
+  if (!options.live && !options.quiet && options.screen_text && options.screen_png.empty() &&
+      run.kind == RunResult::kRecord && ScreenDrawn(run.screen)) {
+    std::fprintf(out, "%sThe calculator's screen as the run ended:\n%s", std::exchange(fresh_line, ""),
+                 ScreenText(run.screen, crt::Utf8Locale()).c_str());
+    std::fflush(out);
+  }
+}
+
+// The variables of `report` with the values the run left them, under a
+// heading that names `program`.
+void PrintReport(const RunResult& run, const std::string& program, const Translation& t,
+                 const std::vector<size_t>& report, const std::vector<PascalType>& types, const RunOptions& options,
+                 const char* fresh_line, std::FILE* out) {
+  // After all of the program's output, on a line of its own.
+  std::fprintf(out, "%s%s\n", fresh_line, ReportHeading(program, report.size()).c_str());
+  size_t at = 0;
+  for (size_t i = 0; i < report.size(); i++) {
+    const DataLabel& d = t.data[report[i]];
+    std::string bytes = run.variables.substr(std::min(at, run.variables.size()), d.size);
+    at += d.size;
+    std::fprintf(out, "%s\n", FormatVariable(types[i], d, bytes, options.whole_arrays).c_str());
+  }
+}
+
 }  // namespace
 
 void ChooseVariables(const RunOptions& options, const BuildLimits& limits, const WorkFolder& work, const Translation& t,
@@ -105,52 +173,16 @@ int RunAndReport(const RunOptions& options, const std::string& program, const st
                  const ProgramBlock& block, const std::vector<Symbol>& symbols, const Translation& t,
                  const std::vector<size_t>& report, const std::vector<PascalType>& types, const WorkFolder& work,
                  std::FILE* out, std::FILE* err) {
-  std::vector<Variable> variables;
-  for (size_t index : report) {
-    const DataLabel& d = t.data[index];
-    const Symbol* s = FindSymbol(symbols, AssemblerName(d.name));
-    variables.push_back({s != nullptr ? s->address : 0xffffffffu, d.size});
-  }
-  std::string folder = work.File("run");
-  if (mkdir(folder.c_str(), 0700) != 0) throw dos::IoError(dos::IoErrorFromErrno(errno, true), folder);
-  RunResult run;
-  {
-    // Set here, outside the confined run, and given back whatever ends it.
-    std::unique_ptr<rawterm::RawMode> raw = options.live ? rawterm::RawMode::Enter() : nullptr;
-    run = Emulate(executable, block, symbols, variables, options, folder);
-  }
-  // A run that ended before it could finish its view leaves the terminal
-  // as the view had it.
-  if (options.live && run.kind != RunResult::kRecord) rawterm::WriteAll("\x1b[0m\x1b[?25h\r\n");
-  if (options.copy != nullptr) std::fwrite(run.console.data(), 1, run.console.size(), options.copy);
-  // The picture of the screen comes before the report: a file that cannot
-  // be written is an input/output error.
-  if (!options.screen_png.empty() && run.kind == RunResult::kRecord && !run.screen.empty()) {
-    WriteScreenPng(run.screen, options.screen_scale, options.screen_png);
-  }
+  const RunResult run = RunIn(work, options, executable, block, symbols, VariablesAt(t, report, symbols));
+  // The picture comes before the report.
+  SaveCopyAndPicture(run, options);
   if (run.kind == RunResult::kKilled && StopRequested()) return kExitEmulator;
-  // Without the live view or a picture, what the program left on the
-  // calculator's screen is seen only here.
-  // What vexelrun writes after the program starts on a line of its own.
   const char* fresh_line = run.kind == RunResult::kRecord && run.record.output_line_open ? "\n" : "";
-  if (!options.live && !options.quiet && options.screen_text && options.screen_png.empty() &&
-      run.kind == RunResult::kRecord && ScreenDrawn(run.screen)) {
-    std::fprintf(out, "%sThe calculator's screen as the run ended:\n%s", std::exchange(fresh_line, ""),
-                 ScreenText(run.screen, crt::Utf8Locale()).c_str());
-    std::fflush(out);
-  }
+  ShowScreenText(run, options, fresh_line, out);
   int code = ReportEnding(run, symbols, options, err);
   if (run.kind == RunResult::kRecord) ReportPassedReads(run.record, symbols, err);
   if (!options.quiet && run.kind == RunResult::kRecord && !run.record.setup_failed) {
-    // After all of the program's output, on a line of its own.
-    std::fprintf(out, "%s%s\n", fresh_line, ReportHeading(program, report.size()).c_str());
-    size_t at = 0;
-    for (size_t i = 0; i < report.size(); i++) {
-      const DataLabel& d = t.data[report[i]];
-      std::string bytes = run.variables.substr(std::min(at, run.variables.size()), d.size);
-      at += d.size;
-      std::fprintf(out, "%s\n", FormatVariable(types[i], d, bytes, options.whole_arrays).c_str());
-    }
+    PrintReport(run, program, t, report, types, options, fresh_line, out);
   }
   if (std::fflush(out) != 0 || std::ferror(out))
     throw dos::IoError(dos::IoErrorFromErrno(errno, true), "standard output");

@@ -71,38 +71,29 @@ int CompileWhenStale(const RunOptions& options, const std::string& base, std::FI
   return kExitBuild;
 }
 
-}  // namespace
-
-int RunProgram(const RunOptions& given, std::FILE* out, std::FILE* err) {
+// The options as the run takes them. The screen is shown live, and typed
+// keys taken, only on a terminal and only when --keys does not give the
+// keys. The user then ends the run.
+RunOptions WithLiveView(const RunOptions& given) {
   RunOptions options = given;
-  // The screen is shown live, and typed keys taken, only on a terminal and
-  // only when --keys does not give the keys. The user then ends the run.
   options.live = !options.has_keys && !options.translate_only && rawterm::Interactive() && !crt::DumbTerminal();
   if (options.live && !options.timeout_given) {
     options.first_timeout_seconds = options.timeout_seconds;
     options.timeout_seconds = kLiveTimeoutSeconds;
   }
-  std::string base = BaseName(options.program);
-  if (const int refused = CompileWhenStale(options, base, err); refused != 0) return refused;
-  if (!options.translate_only) {
-    const std::string kernel_file = KernelFileFor(options.program, base);
-    if (!kernel_file.empty()) return RunKernelFile(options, kernel_file, base, out, err);
-  }
-  std::string asm_path = base + ".asm";
-  if (!dos::FileExists(asm_path)) throw dos::IoError(dos::kFileNotFound, asm_path);
+  return options;
+}
 
-  // The build is held to the run's limits: its time counts from here.
-  BuildLimits limits;
-  limits.seconds = options.timeout_seconds;
-  limits.deadline = Clock::now() + std::chrono::milliseconds(static_cast<long>(options.timeout_seconds * 1000));
-  limits.memory_megabytes = options.memory_megabytes;
-  limits.readable = {options.runtime_object};
+// Translates the assembly at `asm_path` into `t` for the run's assembler,
+// its include files found where the compiler finds them. 0, or the exit
+// code of a translation that failed.
+int TranslateAssembly(const RunOptions& options, const std::string& asm_path, const BuildLimits& limits, Translation& t,
+                      std::FILE* err) {
   TranslateOptions translate_options;
   std::string root = dos::GetEnv("VEXELPAS");
   if (!root.empty()) translate_options.include_dirs.push_back(dos::HostPath(root) + "/include");
   translate_options.include_dirs.push_back(options.kit_dir + "/include");
   translate_options.deadline = limits.deadline;
-  Translation t;
   try {
     if (dos::KindOf(dos::HostPath(asm_path)) != dos::FileKind::kRegular)
       throw dos::IoError(dos::kFileNotFound, asm_path);
@@ -116,6 +107,18 @@ int RunProgram(const RunOptions& given, std::FILE* out, std::FILE* err) {
     std::fprintf(err, "vexelrun: %s:%d: %s\n", e.place.file.c_str(), e.place.line, e.what());
     return kExitBuild;
   }
+  return 0;
+}
+
+// Runs NAME.asm: translated, assembled and linked with the run time, then
+// run and reported; or with --translate only translated, onto `out`.
+int RunAssembly(const RunOptions& options, const std::string& base, std::FILE* out, std::FILE* err) {
+  std::string asm_path = base + ".asm";
+  if (!dos::FileExists(asm_path)) throw dos::IoError(dos::kFileNotFound, asm_path);
+  // The build is held to the run's limits: its time counts from here.
+  BuildLimits limits = LimitsOf(options);
+  Translation t;
+  if (const int failed = TranslateAssembly(options, asm_path, limits, t, err); failed != 0) return failed;
   limits.readable.insert(limits.readable.end(), t.binary_files.begin(), t.binary_files.end());
   std::vector<size_t> report;
   std::vector<PascalType> types;
@@ -134,6 +137,19 @@ int RunProgram(const RunOptions& given, std::FILE* out, std::FILE* err) {
   if (built != 0) return built;
 
   return RunAndReport(options, asm_path, executable, {}, ReadSymbols(executable), t, report, types, work, out, err);
+}
+
+}  // namespace
+
+int RunProgram(const RunOptions& given, std::FILE* out, std::FILE* err) {
+  const RunOptions options = WithLiveView(given);
+  std::string base = BaseName(options.program);
+  if (const int refused = CompileWhenStale(options, base, err); refused != 0) return refused;
+  if (!options.translate_only) {
+    const std::string kernel_file = KernelFileFor(options.program, base);
+    if (!kernel_file.empty()) return RunKernelFile(options, kernel_file, base, out, err);
+  }
+  return RunAssembly(options, base, out, err);
 }
 
 }  // namespace vexelrun
