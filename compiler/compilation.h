@@ -89,6 +89,8 @@ struct CaseEntry {
   std::string end_label;
   std::string selector;  // the scratch variable holding it
   char size = 'w';
+  // The else part is open: its statements run up to the case's end.
+  bool else_block = false;
 };
 
 // Libraries of the uses clause, then "ffp68343", then "paslib".

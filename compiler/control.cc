@@ -422,7 +422,19 @@ bool CompileCaseLevel(Compilation& c, const std::string& statement) {
   }
   NewLabel(c, "casenext", Construct::kCaseBranch);
   if (statement == "else" || FindKeyword(statement, "otherwise") == 1) {
-    OpenBranch(c, statement == "else" ? std::string() : statement.substr(9));
+    // Any number of statements, as in a block that the case's end closes;
+    // a begin block is the else part's body as it always was.
+    const std::string body = Trim(statement == "else" ? std::string() : statement.substr(9));
+    if (!body.empty()) c.reader.PutBackStatement(body);
+    const std::string first = c.reader.ReadStatement();
+    c.reader.PutBackStatement(first);
+    if (first == "begin") {
+      OpenBranch(c, std::string());
+      return true;
+    }
+    PushStackItem(c, Action{Construct::kCaseBranch, /*single=*/false});
+    ++c.block.block_depth;
+    c.cases.back().else_block = true;
     return true;
   }
   const std::size_t colon = LabelsEnd(statement);
@@ -462,6 +474,11 @@ void CloseCaseBranch(Compilation& c) {
   DropLabel(c);
   c.writer.EmitLine(Instr("bra", c.cases.empty() ? TopLabel(c) : c.cases.back().end_label));
   c.writer.EmitLine(Label(next));
+  // The end that closed the else part is the case's own as well.
+  if (!c.cases.empty() && c.cases.back().else_block) {
+    c.cases.back().else_block = false;
+    c.reader.PutBackStatement("end");
+  }
 }
 
 bool CompileJump(Compilation& c, const std::string& statement) {

@@ -582,6 +582,12 @@ std::string Bound(Compilation& c, const std::string& argument, bool high) {
       const long bound = high ? t.high : t.low;
       return bound < 0 ? "(" + IntToStr(bound) + ")" : IntToStr(bound);
     }
+    // An array of records holds its elements from 0 to its high bound
+    // (its low bound is not kept: low stays refused).
+    if (const int r = c.tables.FindRecord(argument); high && r >= 0) {
+      const RecordEntry& entry = c.tables.records[static_cast<std::size_t>(r)];
+      if (entry.array && entry.element_size > 0) return IntToStr(entry.total_size / entry.element_size - 1);
+    }
     ReportError(c, kErrUnknownElement);
   }
   if (!IsArrayType(v->type)) ReportError(c, kErrUnknownElement);

@@ -24,13 +24,6 @@ std::string LastWord(std::string_view s) {
   return blank == std::string::npos ? t : t.substr(blank + 1);
 }
 
-std::string UpperCase(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
 std::string LowerCase(std::string_view s) {
   std::string out(s);
   for (char& c : out)

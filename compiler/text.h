@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos.h"
+
 namespace vexelpas {
 
 std::string TrimLeft(std::string_view s);
@@ -26,7 +28,9 @@ inline std::string_view TrimmedView(std::string_view s) {
 }
 // The characters of TrimRight(s) after its last blank; all of it without one.
 std::string LastWord(std::string_view s);
-std::string UpperCase(std::string_view s);
+// Letters a to z in upper case, as in DOS file names and the compiler's
+// names alike.
+using dos::UpperCase;
 std::string LowerCase(std::string_view s);
 std::string IntToStr(long n);
 // Two lower-case hexadecimal digits of the low byte of n ("0a", "ff").

@@ -3,31 +3,11 @@
 #include <algorithm>
 
 #include "ide/line_store.h"
+#include "ide/link_window.h"
 #include "link/transfer.h"
 #include "textui/window.h"
 
 namespace ide {
-namespace {
-
-// The messages of a reception, in the receive window, shown as they come.
-class WindowOutput : public calclink::ReceiveOutput {
- public:
-  explicit WindowOutput(crt::TextScreen& screen) : screen_(screen) {}
-  void Write(std::string_view text) override {
-    screen_.Write(text);
-    screen_.Flush();
-  }
-  void WriteLn(std::string_view text) override {
-    screen_.WriteLn(text);
-    screen_.Flush();
-  }
-  void CarriageReturn() override { screen_.GotoXY(1, screen_.WhereY()); }
-
- private:
-  crt::TextScreen& screen_;
-};
-
-}  // namespace
 
 bool ReceiveText(crt::TextScreen& screen, const OpenLink& open, const std::function<void()>& close,
                  std::vector<std::string>& lines, std::string& message) {
@@ -38,7 +18,7 @@ bool ReceiveText(crt::TextScreen& screen, const OpenLink& open, const std::funct
   // lands on the frame.
   screen.Window(21, 4, 73, 6);
   textui::CursorOff(screen);
-  WindowOutput out(screen);
+  LinkWindowOutput out(screen);
 
   std::string why;
   bool ok = false;

@@ -6,6 +6,7 @@
 #include "ide/build_script.h"
 #include "ide/environment.h"
 #include "ide/line_store.h"
+#include "ide/link_window.h"
 #include "link/send.h"
 #include "link/tifile.h"
 #include "platform/dos.h"
@@ -13,23 +14,6 @@
 
 namespace ide {
 namespace {
-
-class WindowOutput : public calclink::ReceiveOutput {
- public:
-  explicit WindowOutput(crt::TextScreen& screen) : screen_(screen) {}
-  void Write(std::string_view text) override {
-    screen_.Write(text);
-    screen_.Flush();
-  }
-  void WriteLn(std::string_view text) override {
-    screen_.WriteLn(text);
-    screen_.Flush();
-  }
-  void CarriageReturn() override { screen_.GotoXY(1, screen_.WhereY()); }
-
- private:
-  crt::TextScreen& screen_;
-};
 
 std::string Stem(std::string_view file_name) {
   const std::size_t slash = file_name.find_last_of("\\/");
@@ -63,7 +47,7 @@ bool SendToCalculator(crt::TextScreen& screen, const OpenLink& open, const std::
   textui::DrawFrame(screen, 55, 5, {.shadow = true});
   screen.Window(21, 4, 73, 6);
   textui::CursorOff(screen);
-  WindowOutput out(screen);
+  LinkWindowOutput out(screen);
   std::string why;
   bool ok = false;
   if (calclink::ByteLink* link = open(&why)) {

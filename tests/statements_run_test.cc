@@ -1455,6 +1455,28 @@ const RunCase kPascalAsWritten[] = {
 // "without any errors" and then printed another value, or did not
 // assemble. The printed texts are Free Pascal's.
 const RunCase kRandomProgramFaults[] = {
+    // The else part of a case holds statements up to the case's end, an if
+    // with its else and another case among them (Free Pascal's output).
+    {"CaseElseOfSeveralStatements",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar i, j, k: integer;\nbegin\n  k := 0;\n  for i := 1 to 5 do\n  begin\n"
+     "    case i of\n      1: j := 10;\n      2, 3: j := 20;\n    else\n      j := i * 100;\n"
+     "      if i = 4 then k := k + 1 else k := k + 10;\n"
+     "      case j of 400: k := k + 1000; otherwise k := k - 1; k := k * 2 end;\n"
+     "      writeln('else ', i, ' ', k)\n    end;\n    writeln(j);\n  end;\n"
+     "  if k > 0 then case k of 1: k := 0 else k := k + 1; k := k + 1 end else k := -1;\n  writeln(k);\n"
+     "end.\n",
+     {},
+     "10\n20\n20\nelse 4 1001\n400\nelse 5 2020\n500\n2022\n"},
+    // high of an array of records is its declared high bound.
+    {"HighOfRecordArray",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\ntype pt = record x: integer; c: char; y: longint; end;\n"
+     "var ps: array[1..6] of pt;\n  i, s: integer;\nbegin\n  s := 0;\n"
+     "  for i := 1 to high(ps) do begin ps[i].x := i; ps[i].y := i * 100000; end;\n"
+     "  for i := 1 to high(ps) do s := s + ps[i].x;\n  writeln(high(ps), ' ', s, ' ', ps[high(ps)].y);\nend.\n",
+     {},
+     "6 21 600000\n"},
     // -32768 is an integer argument like any other, and a longint's first
     // value may take all 32 bits (Free Pascal's values).
     {"WordAndLongintEnds",

@@ -151,17 +151,10 @@ int Assemble(const std::string& source, const std::string& object_path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const int code = toolchain::AnswerHelpOrVersion("a68k", kUsage, argc, argv); code >= 0) return code;
   std::string source, object;
   for (int i = 1; i < argc; i++) {
     const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
-    }
-    if (arg == "--version") {
-      std::printf("a68k (Vexel kit) %s\n", toolchain::kVersion);
-      return std::fflush(stdout) == 0 ? 0 : 1;
-    }
     if (arg == "-o" && i + 1 < argc) {
       object = argv[++i];
     } else if (arg.size() > 2 && arg.compare(0, 2, "-o") == 0) {

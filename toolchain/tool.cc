@@ -9,8 +9,24 @@
 
 #include "platform/dos.h"
 #include "platform/process.h"
+#include "platform/version.h"
 
 namespace toolchain {
+
+int AnswerHelpOrVersion(const char* tool, const char* usage, int argc, char** argv) {
+  for (int i = 1; i < argc; i++) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(usage, stdout);
+    } else if (arg == "--version") {
+      std::fputs(kit::VersionText(tool).c_str(), stdout);
+    } else {
+      continue;
+    }
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  }
+  return -1;
+}
 
 std::string KitRoot() {
   const std::string bin = process::ProgramFolder();

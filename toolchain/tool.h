@@ -8,7 +8,10 @@
 
 namespace toolchain {
 
-inline constexpr char kVersion[] = "1.0";
+// --help or --version among the arguments: the usage or the kit's version
+// on standard output, and the exit code to end with; -1 when neither is
+// asked for.
+int AnswerHelpOrVersion(const char* tool, const char* usage, int argc, char** argv);
 
 // The kit root: the folder above the one that holds the running program.
 std::string KitRoot();

@@ -156,17 +156,7 @@ int LinkFile(Arguments& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; i++) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
-    }
-    if (arg == "--version") {
-      std::printf("vlinker (Vexel kit) %s\n", toolchain::kVersion);
-      return std::fflush(stdout) == 0 ? 0 : 1;
-    }
-  }
+  if (const int code = toolchain::AnswerHelpOrVersion("vlinker", kUsage, argc, argv); code >= 0) return code;
   Arguments a;
   if (!ReadArguments(argc, argv, a)) return 1;
   std::error_code ignored;

@@ -255,6 +255,10 @@ RunResult Emulate(const std::string& executable, const ProgramBlock& block, cons
   process::StartFailure failure;
   const bool forked = child.Fork(
       [&](int record_fd) -> int {
+        // vexelrun's own handlers only note a signal: the run must end by
+        // it, for the terminal's hangup reaches the run alone when it holds
+        // the foreground, and vexelrun then learns of it from the run's end.
+        for (int stop : {SIGINT, SIGTERM, SIGHUP}) signal(stop, SIG_DFL);
         // The live view reads the keys: only the foreground group may.
         if (options.live) rawterm::TakeForeground(0);
         RunConfined(image, block, symbols, variables, options, folder, record_fd);

@@ -154,6 +154,34 @@ TEST_F(VexelrunTest, HandWrittenProgramPrintsItsVariables) {
   EXPECT_EQ("", r.err);
 }
 
+// A table beside the assembly that is not its own, an older one or a
+// damaged one, is not taken: the source beside it gives the types, and the
+// assembly is left as it is.
+TEST_F(VexelrunTest, OnlyTheAssemblysOwnTableGivesTheTypes) {
+  const struct {
+    const char* why;
+    const char* table;
+    int age_seconds;  // of the table against the assembly
+  } kCases[] = {
+      {"older", "vexelpas variables 1\nflag 2 enum e 2 no yes\nx 4 longint\n", 30},
+      {"damaged", "vexelpas variables 1\nflag 2 enum e 2 no\n", 0},
+      {"of another format", "vexelpas variables 9\nflag 2 char\n", 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.why);
+    const std::string assembly = Program({"  move.w #1,flag", "  move.l #$c0000041,x"}, {"flag dc.w 0", "x dc.l 0"});
+    WriteText(dir_ / "own.asm", assembly);
+    WriteText(dir_ / "own.pas", "program 'own';\r\nuses vexcon;\r\nvar flag: boolean; x: real;\r\nbegin\r\nend.\r\n");
+    WriteText(dir_ / "own.vtab", c.table);
+    fs::last_write_time(dir_ / "own.vtab", fs::last_write_time(dir_ / "own.asm") - std::chrono::seconds(c.age_seconds));
+    fs::last_write_time(dir_ / "own.pas", fs::last_write_time(dir_ / "own.asm") - std::chrono::seconds(60));
+    Outcome r = RunOn(dir_ / "own", "--timeout 2");
+    EXPECT_EQ(0, r.exit_code) << r.err;
+    EXPECT_EQ("flag: boolean = true\nx: real = 1.5 ($c0000041)\n", WithoutReportHeading(r.out));
+    EXPECT_EQ(assembly, ReadText(dir_ / "own.asm"));
+  }
+}
+
 TEST_F(VexelrunTest, QuietShowsOnlyWhatTheProgramPrints) {
   fs::path source = fs::path(SourceDir()) / "vexelrun/testdata/basics";
   Outcome r = RunOn(source, "--quiet --timeout 2");

@@ -4,8 +4,9 @@
 # program, showing them; the program's console output stays readable
 # under the picture and is written whole at the end; a program that never
 # uses the screen gets no view at all; a terminal too small gets a
-# message; F12 ends the run; and F9 in vexelide with the kit's own tool
-# chain runs the program there and one key comes back to the editor.
+# message; F12 ends the run, and so does closing the terminal; and F9 in
+# vexelide with the kit's own tool chain runs the program there and one
+# key comes back to the editor.
 #
 #   live_tmux.sh <kit folder> <examples folder> <folder of mix.pas>
 set -euo pipefail
@@ -139,6 +140,28 @@ wait_for "File: KEYS.PAS"
 tm send-keys -t live F10
 wait_for "exit=0"
 tm kill-session -t live
+
+# The terminal closed while the view is up: the run ends with it, nothing
+# of it is left running.
+run 120 40 "'$kit/BIN/vexelrun' keys"
+wait_for "F12 ends the run"
+pane=$(tm list-panes -t live -F '#{pane_pid}')
+runs=$(pgrep -P "$pane")
+for parent in $runs; do runs="$runs $(pgrep -P "$parent" || true)"; done
+tm kill-session -t live
+for _ in $(seq 1 50); do
+  left=""
+  for pid in $runs; do
+    if kill -0 "$pid" 2>/dev/null && [ "$(ps -o stat= -p "$pid" | cut -c1)" != Z ]; then left="$left $pid"; fi
+  done
+  [ -z "$left" ] && break
+  sleep 0.1
+done
+if [ -n "$left" ]; then
+  kill -9 $left 2>/dev/null || true
+  echo "FAIL: vexelrun still runs after its terminal closed:$left"
+  exit 1
+fi
 
 # F9 on hello: its output and report are seen before the key.
 for size in "80 24" "130 40"; do
