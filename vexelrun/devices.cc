@@ -238,6 +238,7 @@ void Devices::WritePort(Machine& m, std::uint32_t address, std::uint8_t value) {
   const std::uint32_t port = address & 0x1f;
   ports_[port] = value;
   if (port == kProtectionPort) m.cpu.protected_below = (value & kProtectionBit) ? kProtectedBelow : 0;
+  if (port == kTimerPort) m.SetTimer(value);
   if (port != 0x11) return;
   // The LCD takes its address as the low byte completes it; memory it
   // could not show leaves the screen where it was.

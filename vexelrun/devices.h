@@ -49,6 +49,7 @@ class Devices {
   // Other ports keep what was written.
   static constexpr std::uint32_t kPortBase = 0x600000;
   static constexpr std::uint32_t kProtectionPort = 0x01, kProtectionBit = 0x04, kProtectedBelow = 0x120;
+  static constexpr std::uint32_t kTimerPort = 0x17;  // the programmable timer: see Machine
   static constexpr int kMatrixHeld = 200;
   std::uint8_t ReadPort(Machine& m, std::uint32_t address);
   void WritePort(Machine& m, std::uint32_t address, std::uint8_t value);

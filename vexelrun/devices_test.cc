@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "vexelrun/machine.h"
 
 namespace vexelrun {
@@ -24,6 +26,48 @@ TEST(Devices, ScriptedKeysRunOutAndEndTheRun) {
   EXPECT_EQ(without.end, MachineEnd::kRunning);
   EXPECT_EQ(none.ReadKey(without, true), -1);
   EXPECT_EQ(without.end, MachineEnd::kOutOfKeys);
+}
+
+// The calculator's timers: auto-interrupt 1 every 4 counts of the
+// programmable timer, auto-interrupt 5 every n counts after 257 - n went to
+// $600017; a stop waits for the next interrupt, unless the mask keeps them
+// all off.
+TEST(Machine, TimersRaiseAutoInterrupts1And5) {
+  Machine m;
+  m.deadline_ms = 1e9;
+  m.cpu.Map(0, 0x10000, m68k::kRam);
+  m.cpu.Map(Devices::kPortBase, 0x100, m68k::kIo);
+  Devices d(KeySource::kNone);
+  m.devices = &d;
+  m.cpu.io_read = [&](uint32_t address) { return d.ReadPort(m, address); };
+  m.cpu.io_write = [&](uint32_t address, uint8_t value) { d.WritePort(m, address, value); };
+  auto put = [&m](uint32_t at, std::vector<uint16_t> words) {
+    for (uint16_t w : words) {
+      m.ram()[at++] = static_cast<uint8_t>(w >> 8);
+      m.ram()[at++] = static_cast<uint8_t>(w);
+    }
+  };
+  auto word = [&m](uint32_t at) { return m.ram()[at] << 8 | m.ram()[at + 1]; };
+  put(25 * 4, {0, 0x3000});
+  put(29 * 4, {0, 0x3100});
+  put(0x3000, {0x5279, 0, 0x2000, 0x4e73});     // addq.w #1,$2000; rte
+  put(0x3100, {0x5279, 0, 0x2002, 0x4e73});     // addq.w #1,$2002; rte
+  put(0x1000, {0x13fc, 0x00ff, 0x0060, 0x0017,  // move.b #$ff,$600017: every 2 counts
+               0x0c79, 0x0008, 0x0000, 0x2000,  // cmpi.w #8,$2000
+               0x66f6,                          // bne back to the cmpi
+               0x4e72, 0x2000,                  // stop #$2000
+               0x5279, 0, 0x2004,               // addq.w #1,$2004
+               0x4e72, 0x2700});                // stop #$2700: for ever
+  m.cpu.SetSr(0x2000);
+  m.cpu.a[7] = 0x8000;
+  m.cpu.pc = 0x1000;
+  EXPECT_EQ(m.Run(1e9), MachineEnd::kStopped);
+  // 32 counts gave 8 of auto-interrupt 1 and 16 of 5; the 33rd, of 5, ended
+  // the first stop.
+  EXPECT_EQ(word(0x2000), 8);
+  EXPECT_EQ(word(0x2002), 17);
+  EXPECT_EQ(word(0x2004), 1) << "the first stop ended";
+  EXPECT_EQ(m.cpu.last_exception.vector, 0) << "interrupts are no faults";
 }
 
 // A terminal that the test types on and looks at.

@@ -60,8 +60,10 @@ Outcome CompileAndRun(const std::string& name, const std::string& source, const 
                       const std::string& extra_file = "", const std::string& extra_text = "") {
   const vexel_test::ScratchFolder folder;
   if (!extra_file.empty()) WriteText(folder.path() / extra_file, extra_text);
+  // A limit far beyond what these programs take: on a loaded machine, or
+  // under the sanitizers, a tighter one ended correct runs.
   const vexel_test::PascalRun run = vexel_test::CompileAndRunPascal(
-      folder.path(), name, source, {.root = KitDir(), .arguments = "--timeout 2 " + run_arguments});
+      folder.path(), name, source, {.root = KitDir(), .arguments = "--timeout 30 " + run_arguments});
   if (run.compile_code != 0) return Outcome{run.compile_code, -1, "", run.compile_output};
   const Outcome o{run.compile_code, run.run_code, run.out, run.err};
   ExpectTheProgramFileRunsTheSame(folder.path(), name, run_arguments, o);
@@ -276,9 +278,7 @@ TEST(CompileAndRun, TheKeyMatrixAndOnTakeTheKeys) {
   // Shift and a letter: both keys down at once.
   o = CompileAndRun("matrix", kMatrixProgram, "--keys 'A{267}'");
   EXPECT_EQ(0, o.run_code) << o.err;
-  // The keys run out after a long scan; a time limit far beyond it keeps a
-  // slow machine (or the sanitizers) from ending the run first.
-  o = CompileAndRun("matrix", kMatrixProgram, "--keys 'b' --timeout 120");
+  o = CompileAndRun("matrix", kMatrixProgram, "--keys 'b'");
   EXPECT_EQ(17, o.run_code);
   EXPECT_NE(o.err.find("the program waits for a key, and the keys of --keys are used up"), std::string::npos) << o.err;
 }

@@ -132,11 +132,46 @@ bool Machine::ReleaseOutput(bool cleared) {
   return true;
 }
 
+void Machine::TimerSteps() {
+  for (; cpu.instructions >= next_step_; next_step_ += kTimerStep) {
+    // The count after the wrap loads the value written: 257 - n fires
+    // every n counts.
+    if (timer_wrapped_) {
+      timer_ = timer_reload_;
+      timer_wrapped_ = false;
+    } else if (++timer_ == 0) {
+      timer_wrapped_ = true;
+      pending_ |= 1 << 5;
+    }
+    if (++steps_ == 4) {
+      steps_ = 0;
+      pending_ |= 1 << 1;
+    }
+  }
+  for (int level = 6; level >= 1; level--) {
+    if ((pending_ & (1 << level)) && cpu.Interrupt(level)) pending_ &= static_cast<uint8_t>(~(1 << level));
+  }
+}
+
+// A stop that an interrupt of the timers can end waits for it: the time
+// until then passes at once. A mask of 5 or more keeps both off for ever.
+bool Machine::WakeFromStop() {
+  if ((cpu.sr() >> 8 & 7) >= 5) return false;
+  while (cpu.stopped()) {
+    cpu.instructions = next_step_;
+    TimerSteps();
+  }
+  return true;
+}
+
 MachineEnd Machine::Run(double timeout_ms) {
   deadline_ms = timeout_ms;
   double next_refresh = kRefreshMs;
+  uint64_t next_look = cpu.instructions + kSlice;
   while (end == MachineEnd::kRunning) {
-    m68k::Stop stop = cpu.Run(kSlice);
+    m68k::Stop stop = cpu.Run(std::min(kSlice, next_step_ - cpu.instructions));
+    TimerSteps();
+    if (stop == m68k::Stop::kStopped && WakeFromStop()) stop = m68k::Stop::kCount;
     switch (stop) {
       case m68k::Stop::kCount:
         break;
@@ -161,6 +196,9 @@ MachineEnd Machine::Run(double timeout_ms) {
         break;
     }
     if (stop != m68k::Stop::kCount && stop != m68k::Stop::kService) break;
+    // The timers cut the slices short; the clock is looked at as before.
+    if (stop == m68k::Stop::kCount && cpu.instructions < next_look) continue;
+    next_look = cpu.instructions + kSlice;
     double now = Milliseconds();
     if (now >= deadline_ms) End(MachineEnd::kTimeLimit);
     if (refresh && now >= next_refresh) {

@@ -54,6 +54,19 @@ class Machine {
   // Runs until the program ends or `timeout_ms` of run time passed.
   MachineEnd Run(double timeout_ms);
 
+  // The calculator's timers, counted in instructions so that a run is the
+  // same each time (the TI-92's 68000 does about 2.5 million a second):
+  // auto-interrupt 1 about 350 times a second, and the programmable timer
+  // ($600017), which counts up four times as often and raises
+  // auto-interrupt 5 as it wraps to 0, going on from the value last
+  // written there ($B2, as the system leaves it: about 18 Hz). A request
+  // waits while the mask holds it off; a stop waits for the next one.
+  static constexpr uint64_t kTimerStep = 1750;  // instructions a count of the timer
+  void SetTimer(uint8_t value) {
+    timer_ = timer_reload_ = value;
+    timer_wrapped_ = false;
+  }
+
   double Milliseconds() const;
   // Ends the run from a service.
   void End(MachineEnd end, uint32_t code = 0);
@@ -89,6 +102,14 @@ class Machine {
 
  private:
   bool WriteHost(int fd, const char* data, size_t size);
+  void TimerSteps();
+  bool WakeFromStop();
+
+  uint64_t next_step_ = kTimerStep;
+  int steps_ = 0;  // of the timer since auto-interrupt 1
+  uint8_t timer_ = 0xb2, timer_reload_ = 0xb2;
+  bool timer_wrapped_ = false;
+  uint8_t pending_ = 0;  // bit n: auto-interrupt n requested
   void Keep(int fd, const char* data, size_t size, bool written);
 
   std::chrono::steady_clock::time_point start_;

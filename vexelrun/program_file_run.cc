@@ -205,8 +205,9 @@ class LibraryFiles {
 std::string StandAloneStart(uint32_t entry) {
   std::string s = "\t.text\n\t.globl _start\n_start:\n";
   std::string faults;
+  for (int vector = 25; vector <= 30; vector++) s += "\tmove.l #vx_interrupt," + std::to_string(vector * 4) + "\n";
   for (int vector = 2; vector < 48; vector++) {
-    if (vector == 33) continue;
+    if (vector == 33 || (vector >= 25 && vector <= 30)) continue;
     const std::string n = std::to_string(vector);
     s += "\tmove.l #vx_fault" + n + "," + std::to_string(vector * 4) + "\n";
     faults +=
@@ -221,6 +222,7 @@ std::string StandAloneStart(uint32_t entry) {
          ",0x600010\n"  // the LCD where these calculators have it
          "\tmove.w #0,%sr\n" +
          text + "\tmoveq #0,%d1\n\tmoveq #1,%d0\n\ttrap #0\n" + faults +
+         "vx_interrupt:\n\trte\n"  // the system's work on the timers' interrupts, which has no part here
          "vx_trap1:\n"
          "\tmove.l %d1,-(%sp)\n"
          "\tmove.w 4(%sp),%d1\n"

@@ -159,8 +159,10 @@ class Emulator:
         # The X server picks a free display itself and writes its number to
         # the pipe, so that parallel runs never race for one.
         read_end, write_end = os.pipe()
+        # A key held while the machine is slow must not repeat: no repeat
+        # before a minute has passed.
         proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24",
-                                 "-nolisten", "tcp"], pass_fds=(write_end,),
+                                 "-nolisten", "tcp", "-ardelay", "60000"], pass_fds=(write_end,),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                 start_new_session=True)
         self.procs.append(proc)
@@ -213,19 +215,26 @@ class Emulator:
         shutil.rmtree(self.folder, ignore_errors=True)
 
     def __enter__(self):
-        return self.start()
+        # A start that fails half way has started processes all the same.
+        try:
+            return self.start()
+        except BaseException:
+            self.stop()
+            raise
 
     def __exit__(self, *exc):
         self.stop()
 
     # --- keys -----------------------------------------------------------
 
-    def key(self, name, hold=0.1):
+    def key(self, name, hold=0.2):
+        # Held long enough for the calculator's keyboard scan to see it on
+        # a loaded machine; the X server repeats no key (see _start_x).
         self._xdotool("windowfocus", self.window)
         self._xdotool("keydown", name)
         time.sleep(hold)
         self._xdotool("keyup", name)
-        time.sleep(0.05)
+        time.sleep(0.1)
 
     def type_text(self, text):
         names = {" ": "space", "\n": "Return"}

@@ -1191,8 +1191,12 @@ Stop Cpu::Run(uint64_t count) {
 bool Cpu::Interrupt(int level) {
   if (halted_ || level < 1 || level > 7 || (level < 7 && level <= ((sr_ >> 8) & 7))) return false;
   stopped_ = false;
+  // The record is of faults: a timer's interrupt in the middle of a fault's
+  // handling leaves it as the fault made it.
+  const ExceptionRecord fault = last_exception;
   try {
     TakeException(24 + level, pc, nullptr);
+    if (level < 7) last_exception = fault;
   } catch (const Fault&) {
     halted_ = true;
   } catch (const GuardTouch&) {

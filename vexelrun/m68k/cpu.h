@@ -92,6 +92,7 @@ class Cpu {
   void SetSr(uint16_t sr);
   uint16_t sr() const { return sr_; }
   bool supervisor() const { return (sr_ & 0x2000) != 0; }
+  bool stopped() const { return stopped_; }
   uint32_t usp() const { return supervisor() ? other_sp_ : a[7]; }
   uint32_t ssp() const { return supervisor() ? a[7] : other_sp_; }
   void set_usp(uint32_t v) { (supervisor() ? other_sp_ : a[7]) = v; }
@@ -114,7 +115,8 @@ class Cpu {
   // An interrupt request of `level` (1 to 7), taken as the processor takes
   // one between instructions: only above the mask of the status register
   // (7 always), through its autovector 24 + level, in supervisor mode with
-  // the mask raised to the level; it ends a stop. False when masked.
+  // the mask raised to the level; it ends a stop. False when masked. Only
+  // level 7 (the protection's) changes last_exception.
   bool Interrupt(int level);
 
   // The calculator's protection of low memory: while set, a write below
