@@ -113,7 +113,7 @@ const char* const kWarnings[kLastWarning] = {
 
 // Standard Pascal functions that the compiler does not compile.
 constexpr std::string_view kUnsupportedFunctions[] = {
-    "exp", "ln", "arctan", "tan", "frac", "int", "pi", "hi", "lo", "swap", "str", "val", "inttostr",
+    "exp", "ln", "arctan", "tan", "pi", "hi", "lo", "swap", "str", "val", "inttostr",
 };
 
 bool IsBinaryOperator(std::string_view token) {

@@ -316,7 +316,8 @@ uint8_t FieldType(Compilation& c, std::string_view expr, std::size_t dot, const 
 // The type of the standard function `function`'s value, or kTypeUnknown
 // for abs and sqr, which are of their argument's type.
 uint8_t StandardFunctionType(StandardFunction function) {
-  if (function == StandardFunction::kSqrt || function == StandardFunction::kSin || function == StandardFunction::kCos)
+  if (function == StandardFunction::kSqrt || function == StandardFunction::kSin || function == StandardFunction::kCos ||
+      function == StandardFunction::kInt || function == StandardFunction::kFrac)
     return kTypeReal;
   if (function == StandardFunction::kTrunc || function == StandardFunction::kRound) return kTypeLongint;
   if (function == StandardFunction::kLength || function == StandardFunction::kTextCompare ||
@@ -693,6 +694,8 @@ StandardFunction CalledStandardFunction(const Compilation& c, std::string_view t
       {"sqrt", StandardFunction::kSqrt},
       {"sin", StandardFunction::kSin},
       {"cos", StandardFunction::kCos},
+      {"int", StandardFunction::kInt},
+      {"frac", StandardFunction::kFrac},
       {"trunc", StandardFunction::kTrunc},
       {"round", StandardFunction::kRound},
       {"length", StandardFunction::kLength},

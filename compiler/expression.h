@@ -67,6 +67,8 @@ enum class StandardFunction {
   kSqrt,
   kSin,
   kCos,
+  kInt,
+  kFrac,
   kTrunc,
   kRound,
   kLength,

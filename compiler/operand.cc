@@ -329,7 +329,7 @@ void CompileTextCompare(Compilation& c, const std::string& argument, const std::
   c.calc.last_access_size = 'w';
 }
 
-// abs, sqr, sqrt, sin, cos, trunc and round of `argument` into `b`.
+// abs, sqr, sqrt, sin, cos, int, frac, trunc and round of `argument` into `b`.
 void CompileStandardFunction(Compilation& c, StandardFunction function, const std::string& argument,
                              const std::string& b) {
   if (!IsDataRegister(b)) ReportError(c, kErrInstructionEndsWrong);
@@ -379,10 +379,11 @@ void CompileStandardFunction(Compilation& c, StandardFunction function, const st
   const char* routine = function == StandardFunction::kSqrt    ? "ffpsqrt"
                         : function == StandardFunction::kSin   ? "ffpsin"
                         : function == StandardFunction::kCos   ? "ffpcos"
+                        : function == StandardFunction::kInt   ? "ffpint"
+                        : function == StandardFunction::kFrac  ? "ffpfrac"
                         : function == StandardFunction::kTrunc ? "ffpfpi"
                                                                : "ffpround";
-  const bool gives_real =
-      function == StandardFunction::kSqrt || function == StandardFunction::kSin || function == StandardFunction::kCos;
+  const bool gives_real = function != StandardFunction::kTrunc && function != StandardFunction::kRound;
   const bool keep_d7 = b != "d7";
   if (keep_d7) c.writer.EmitLine(Instr("move.l", "d7,-(a7)"));
   ComputeInto(c, argument, kTypeReal, "d7");

@@ -396,4 +396,36 @@ const FeatureCase kConstantExpressions[] = {
 
 INSTANTIATE_TEST_SUITE_P(ConstantExpressions, FeatureRun, ::testing::ValuesIn(kConstantExpressions), CaseName);
 
+const FeatureCase kMaths[] = {
+    // int and frac toward zero, of either sign, beyond 32 bits, and mixed
+    // with the other functions of reals.
+    {"WholeAndFractionalParts",
+     "program p;\n"
+     "uses vexcon;\n"
+     "var y, big: real;\n"
+     "procedure show(x: real);\n"
+     "begin\n"
+     "  writeln(int(x):0:2, ' ', frac(x):0:2, ' ', int(x) + frac(x):0:2);\n"
+     "end;\n"
+     "begin\n"
+     "  show(2.75); show(-2.75); show(0.5); show(123456.5); show(7);\n"
+     "  big := 3e12;\n"
+     "  writeln(int(big) / 1e12:0:3, ' ', frac(big):0:1, ' ', frac(-0.25):0:2);\n"
+     "  y := int(7 / 2) * 2 + frac(1.25) * 4;\n"
+     "  writeln(y:0:3, ' ', trunc(int(-9.5)), ' ', round(frac(0.75) * 4), ' ', int(5):0:1);\n"
+     "  writeln(sqrt(frac(2.25) + int(1.75)):0:4, ' ', sin(int(3.5) - 3):0:4);\n"
+     "end.\n",
+     "2.00 0.75 2.75\n"
+     "-2.00 -0.75 -2.75\n"
+     "0.00 0.50 0.50\n"
+     "123456.00 0.50 123456.50\n"
+     "7.00 0.00 7.00\n"
+     "3.000 0.0 -0.25\n"
+     "7.000 -9 3 5.0\n"
+     "1.1180 0.0000\n",
+     ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Maths, FeatureRun, ::testing::ValuesIn(kMaths), CaseName);
+
 }  // namespace

@@ -381,3 +381,14 @@ uint32_t FfpCos(uint32_t value) {
   }
   return SinOrCos(a, 1, q == 2 ? 0x80u : 0u);
 }
+
+uint32_t FfpInt(uint32_t value) {
+  Unpacked u = Unpack(value);
+  if (u.mantissa == 0 || u.exponent <= 0) return FFP_ZERO;
+  /* From 2^24 on every real is whole; below, the bits under the point go. */
+  if (u.exponent < 24) u.mantissa &= ~((1u << (24 - u.exponent)) - 1u);
+  return (u.mantissa << 8) | u.negative | (uint32_t)(u.exponent + 64);
+}
+
+/* Exact: the whole part shares the value's exponent and top bits. */
+uint32_t FfpFrac(uint32_t value) { return FfpSub(value, FfpInt(value)); }

@@ -47,6 +47,10 @@ uint32_t FfpSqrt(uint32_t value);
  * is reduced with 192 bits of 2/pi, the rest computed with 31 bits. */
 uint32_t FfpSin(uint32_t value);
 uint32_t FfpCos(uint32_t value);
+/* The whole part toward zero, and what is left (of the value's sign): real
+ * results, so that no magnitude is beyond them. */
+uint32_t FfpInt(uint32_t value);
+uint32_t FfpFrac(uint32_t value);
 
 #ifdef __cplusplus
 }

@@ -301,4 +301,32 @@ TEST(FfpFunctions, TruncAndRound) {
   }
 }
 
+struct Parts {
+  uint32_t value, whole, left;
+};
+
+// int and frac: toward zero, the sign kept on both parts, and every real
+// from 2^24 on whole (no fixed-width integer stands between).
+const Parts kParts[] = {
+    {0x00000000, 0x00000000, 0x00000000},  // 0
+    {0xb0000042, 0x80000042, 0xc0000040},  // 2.75 = 2 + 0.75
+    {0xb00000c2, 0x800000c2, 0xc00000c0},  // -2.75
+    {0x800000c0, 0x00000000, 0x800000c0},  // -0.5
+    {0xffffff58, 0xffffff58, 0x00000000},  // 2^24 - 1
+    {0xfffffe57, 0xfffffe57, 0x00000000},  // 2^23 - 1
+    {0xffffff57, 0xfffffe57, 0x80000040},  // 2^23 - 0.5
+    {0x80000159, 0x80000159, 0x00000000},  // 2^24 + 2
+    {0xae9f7c6a, 0xae9f7c6a, 0x00000000},  // 3e12
+    {0xffffff7f, 0xffffff7f, 0x00000000},  // the largest
+    {0x800000ff, 0x800000ff, 0x00000000},  // the most negative
+    {0x80000001, 0x00000000, 0x80000001},  // the smallest
+};
+
+TEST(FfpFunctions, IntAndFrac) {
+  for (const Parts& p : kParts) {
+    EXPECT_EQ(p.whole, FfpInt(p.value)) << std::hex << p.value;
+    EXPECT_EQ(p.left, FfpFrac(p.value)) << std::hex << p.value;
+  }
+}
+
 }  // namespace

@@ -10,6 +10,8 @@
 ; ffp68343::ffpfpi  d7 := the longint part of the real in d7 (toward zero)
 ; ffp68343::ffpround  d7 := the longint nearest to it (halves away from 0);
 ;                   both raise the trapv exception beyond 32 bits
+; ffp68343::ffpint, ffpfrac  d7 := the whole part of d7 toward zero, or
+;                   what is left, both reals (no magnitude is too large)
 ;
 ; Results are rounded to the nearest mantissa, halfway cases away from
 ; zero; below 2^-65 they become 0, from 2^63 on the largest magnitude.

@@ -73,6 +73,8 @@ ffp68343$ffpifp:
 	FFP_UNARY ffp68343$ffpsqrt, FfpSqrt
 	FFP_UNARY ffp68343$ffpsin, FfpSin
 	FFP_UNARY ffp68343$ffpcos, FfpCos
+	FFP_UNARY ffp68343$ffpint, FfpInt
+	FFP_UNARY ffp68343$ffpfrac, FfpFrac
 
 | A real to a longint in d7; one beyond 32 bits raises the overflow trap
 | (trapv), which a try section catches.
