@@ -265,16 +265,20 @@ void AddFrameLocal(Compilation& c, VarRecord record) {
 
 // A local of a procedure whose name is taken already: static storage of
 // its own, which the procedure's statements name from here to its end.
-void AddScopedLocal(Compilation& c, VarRecord record) {
-  const std::string name = record.name;
+// Its storage's name, which the procedure's statements are written with.
+std::string ScopedStorage(Compilation& c, const std::string& name) {
   for (const auto& scoped : c.scoped_locals)
     if (scoped.first == name) ReportError(c, kErrIllegalVariableDefinition);
   const std::string storage = "_lv" + IntToStr(c.scoped_serial++) + "_" + name;
   if (storage.size() > decltype(VarRecord::name)::kCapacity) ReportError(c, kErrIllegalVariableDefinition);
-  record.name = storage;
-  AddGlobalVariable(c, record);
   c.scoped_locals.emplace_back(name, storage);
   if (!c.reader.rewrite_statement) c.reader.rewrite_statement = [&c](std::string& s) { RewriteWithConstants(c, s); };
+  return storage;
+}
+
+void AddScopedLocal(Compilation& c, VarRecord record) {
+  record.name = ScopedStorage(c, record.name.str());
+  AddGlobalVariable(c, record);
 }
 
 void CopyToGlobals(Compilation& c, const RecordList& records) {
@@ -299,9 +303,13 @@ std::string QuotedValue(Compilation& c, const std::string& statement) {
   return Before(rest, "';");
 }
 
-void AddStringVariable(Compilation& c, const std::string& name, std::string_view data_text, int capacity = -1,
+void AddStringVariable(Compilation& c, const std::string& written, std::string_view data_text, int capacity = -1,
                        bool first_value = false) {
-  CheckName(c, name);
+  CheckName(c, written);
+  // A procedure's string of a name that a global has: storage of its own.
+  const std::string name = c.block.inside_procedure && !c.block.frame_locals && GlobalNameTaken(c, written)
+                               ? ScopedStorage(c, written)
+                               : written;
   VarRecord record;
   record.name = name;
   record.type = kTypeString;

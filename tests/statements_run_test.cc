@@ -1468,6 +1468,15 @@ const RunCase kRandomProgramFaults[] = {
      "end.\n",
      {},
      "10\n20\n20\nelse 4 1001\n400\nelse 5 2020\n500\n2022\n"},
+    // A procedure's strings may take the names of global integers.
+    {"LocalStringsNamedLikeGlobals",
+     Root::kKit,
+     "program 'p';\nuses vexcon;\nvar s, n: integer;\n  t: string[10];\nprocedure p(k: integer);\n"
+     "var s: string[20];\n  n: string;\nbegin\n  s := 'hello';\n  n := s + ' world';\n  s[1] := 'J';\n"
+     "  writeln(s, ' ', length(n), ' ', n, ' ', k);\n  if s = 'Jello' then writeln('same');\nend;\n"
+     "begin\n  s := 3; n := 4; t := 'ten';\n  p(s + n);\n  writeln(s, ' ', n, ' ', t);\nend.\n",
+     {},
+     "Jello 11 hello world 7\nsame\n3 4 ten\n"},
     // high of an array of records is its declared high bound.
     {"HighOfRecordArray",
      Root::kKit,
