@@ -83,35 +83,6 @@ def as_text(bits):
     return "\n".join(lines)
 
 
-def at_prompt(bits):
-    """The system's shell is up: its status line's rule runs across row 121."""
-    return sum(bits[121]) > 200
-
-
-class EmulatorError(Exception):
-    pass
-
-
-def missing_packages():
-    """The Debian packages the emulator needs that are not installed."""
-    missing = [pkg for cmd, pkg in PACKAGES.items() if shutil.which(cmd) is None]
-    if not missing and not glob.glob(SYSTEM_GLOB["92plus"]):
-        missing.append("tiemu (its calculator system image)")
-    return missing
-
-
-def flash_file(tib):
-    """The system image with the flash header the emulator's file reader wants.
-
-    The reader compares a header string the bare image does not terminate, so
-    the image is wrapped as a flash file of the operating system's type."""
-    header = (b"**TIFL**" + bytes([0, 0x51, 0, 0, 1, 1]) + struct.pack("<H", 2005) + bytes([8]) +
-              b"basecode" + bytes(23) + bytes([0x88, 0x23]) + bytes(23) + bytes(1) +
-              struct.pack("<I", len(tib)))
-    assert len(header) == 78
-    return header + tib
-
-
 class Emulator:
     """One emulator process with its X server, folders and screenshots."""
 
