@@ -7,8 +7,25 @@
 
 #include "link/transfer.h"
 #include "platform/crt.h"
+#include "platform/keys.h"
+#include "textui/window.h"
 
 namespace ide {
+
+// Opens the window a transfer writes its messages into: inside the frame,
+// columns 21 to 73 and rows 4 to 6, so that no message lands on the frame.
+inline void OpenTransferWindow(crt::TextScreen& screen) {
+  screen.SetTextAttr(0x2F);
+  screen.GotoXY(20, 3);
+  textui::DrawFrame(screen, 55, 5, {.shadow = true});
+  screen.Window(21, 4, 73, 6);
+  textui::CursorOff(screen);
+}
+
+// A transfer stops when Esc is pressed.
+inline calclink::CancelCheck EscCancels(crt::TextScreen& screen) {
+  return [&screen] { return screen.KeyPressed() && screen.ReadWholeKey() == keys::Char(keys::kEsc); };
+}
 
 class LinkWindowOutput : public calclink::ReceiveOutput {
  public:

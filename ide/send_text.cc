@@ -10,7 +10,6 @@
 #include "link/send.h"
 #include "link/tifile.h"
 #include "platform/dos.h"
-#include "textui/window.h"
 
 namespace ide {
 namespace {
@@ -42,19 +41,12 @@ std::string CalculatorName(std::string_view file_name) {
 
 bool SendToCalculator(crt::TextScreen& screen, const OpenLink& open, const std::function<void()>& close,
                       const std::vector<calclink::CalcVariable>& vars, std::string& message) {
-  screen.SetTextAttr(0x2F);
-  screen.GotoXY(20, 3);
-  textui::DrawFrame(screen, 55, 5, {.shadow = true});
-  screen.Window(21, 4, 73, 6);
-  textui::CursorOff(screen);
+  OpenTransferWindow(screen);
   LinkWindowOutput out(screen);
   std::string why;
   bool ok = false;
   if (calclink::ByteLink* link = open(&why)) {
-    const calclink::CancelCheck cancel = [&screen] {
-      return screen.KeyPressed() && screen.ReadWholeKey() == keys::Char(keys::kEsc);
-    };
-    const calclink::SendResult sent = calclink::SendVariables(*link, vars, out, cancel);
+    const calclink::SendResult sent = calclink::SendVariables(*link, vars, out, EscCancels(screen));
     close();
     ok = sent.ok;
     why = sent.message;
