@@ -26,13 +26,6 @@ constexpr std::size_t kEditorColumns = 80;
 // the keyboard, as a fake Esc.
 constexpr int kPatience = 100;
 
-class NoOutput : public calclink::ReceiveOutput {
- public:
-  void Write(std::string_view) override {}
-  void WriteLn(std::string_view) override {}
-  void CarriageReturn() override {}
-};
-
 std::vector<calclink::CalcOp> Script(const std::uint8_t* data, std::size_t size) {
   std::vector<calclink::CalcOp> script;
   std::size_t i = 0;
@@ -55,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Scratch::Get().Clear();
   calclink::VirtualCable cable(Script(data, size));
   calclink::Link link(cable, cable.ms_counter());
-  NoOutput out;
+  calclink::NoOutput out;
   int looks = 0;
   const calclink::CancelCheck cancel = [&looks] { return ++looks > kPatience; };
   const calclink::ReceiveResult received = calclink::ReceiveGroup(link, calclink::kGroupFileName, out, cancel);

@@ -10,13 +10,6 @@
 
 namespace {
 
-class NullOutput : public calclink::ReceiveOutput {
- public:
-  void Write(std::string_view) override {}
-  void WriteLn(std::string_view) override {}
-  void CarriageReturn() override {}
-};
-
 // In the process's scratch folder, which goes when the process ends.
 const std::string& GroupFile() {
   static const std::string file = fuzz::Scratch::Get().path() + "/VEXELIDE.TMP";
@@ -36,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   calclink::VirtualCable cable(script);
   calclink::Link link(cable, cable.ms_counter());
-  NullOutput out;
+  calclink::NoOutput out;
   int checks = 0;
   calclink::ReceiveResult r = calclink::ReceiveGroup(link, GroupFile(), out, [&checks] { return ++checks > 2; });
   if (r.ok == !r.message.empty()) __builtin_trap();

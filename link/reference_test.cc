@@ -24,17 +24,6 @@ CancelCheck Deadline(int seconds) {
   return [end] { return std::chrono::steady_clock::now() > end; };
 }
 
-class LogOutput : public ReceiveOutput {
- public:
-  void Write(std::string_view text) override { log += text; }
-  void WriteLn(std::string_view text) override {
-    log += text;
-    log += '\n';
-  }
-  void CarriageReturn() override { log += '\r'; }
-  std::string log;
-};
-
 const CalcVariable kHello = TextVariable("hello", {"program 'hello';", "begin", "end."});
 
 std::vector<reference::Entry> EntriesOf(const std::vector<CalcVariable>& vars) {

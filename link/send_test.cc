@@ -7,17 +7,6 @@
 namespace calclink {
 namespace {
 
-class LogOutput : public ReceiveOutput {
- public:
-  void Write(std::string_view text) override { log += text; }
-  void WriteLn(std::string_view text) override {
-    log += text;
-    log += '\n';
-  }
-  void CarriageReturn() override { log += '\r'; }
-  std::string log;
-};
-
 const std::vector<CalcVariable> kVars = {TextVariable("main\\hello", {"program 'hi';", "begin", "end."}),
                                          {"prog", 0x12, std::vector<uint8_t>(600, 0x4E)}};
 

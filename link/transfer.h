@@ -71,6 +71,26 @@ class ReceiveOutput {
   virtual void CarriageReturn() = 0;
 };
 
+// The messages kept as one text, for tests and for showing them later.
+class LogOutput : public ReceiveOutput {
+ public:
+  void Write(std::string_view text) override { log += text; }
+  void WriteLn(std::string_view text = {}) override {
+    log += text;
+    log += '\n';
+  }
+  void CarriageReturn() override { log += '\r'; }
+  std::string log;
+};
+
+// The messages dropped.
+class NoOutput : public ReceiveOutput {
+ public:
+  void Write(std::string_view) override {}
+  void WriteLn(std::string_view = {}) override {}
+  void CarriageReturn() override {}
+};
+
 // A variable as the calculator holds it.
 struct CalcVariable {
   // As the calculator names it, with its folder when it sends one
