@@ -21,6 +21,10 @@ struct CalculationState {
   char calculation_size = kNoCalculation;
   // Taken while in use or reserved.
   RegisterSet data_registers;
+  // Of those, d6 and d7 when an element's or field's index was computed into
+  // them: an index's reservation stays taken for the rest of the
+  // calculation, but the index itself is dead once its address is formed.
+  RegisterSet spent_index_registers;
   bool float_flag = false;
   bool destination_dereferenced = false;
   // Size letter of the latest operand access ("w", "l", "b").

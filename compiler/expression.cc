@@ -98,7 +98,9 @@ bool IsLiteralSign(std::string_view t, std::size_t i) {
 char CloserOf(char opening) { return opening == '(' ? ')' : ']'; }
 
 void MarkInUse(Compilation& c, std::string_view reg) {
-  if (IsDataRegister(reg)) c.calc.data_registers.Take(reg[1] - '0');
+  if (!IsDataRegister(reg)) return;
+  c.calc.data_registers.Take(reg[1] - '0');
+  c.calc.spent_index_registers.Free(reg[1] - '0');
 }
 
 // A sign before an operand that is not a number: Pascal applies it to the
@@ -795,6 +797,7 @@ std::string AllocDataRegister(Compilation& c) {
   const int reg = c.calc.data_registers.FirstFree();
   if (reg < 0) ReportError(c, kErrNoRegisters);
   c.calc.data_registers.Take(reg);
+  c.calc.spent_index_registers.Free(reg);
   return std::string{'d', static_cast<char>('0' + reg)};
 }
 
@@ -1431,6 +1434,7 @@ void BeginOutermost(Compilation& c, const Assignment& a, RegisterSet reserved) {
   c.writer.EmitLine("");
   c.writer.EmitLine("; Beginning of a calculation");
   c.calc.data_registers = reserved;
+  c.calc.spent_index_registers = {};
   char letter = SizeLetter(c, a.destination);
   // Characters are loaded as words; a word destination takes a longint
   // or real value by its low word, so such values are computed whole.

@@ -684,7 +684,8 @@ RegisterSet IndexReservation(const Access& x, RegisterSet base) {
 // own register nor a float calculation's reserved one.
 bool KeepsIndexRegister(const Compilation& c, const Access& x, int reg) {
   const std::string name{'d', static_cast<char>('0' + reg)};
-  return c.calc.data_registers.IsTaken(reg) && !c.calc.float_flag && x.other != name;
+  return c.calc.data_registers.IsTaken(reg) && !c.calc.spent_index_registers.IsTaken(reg) && !c.calc.float_flag &&
+         x.other != name;
 }
 
 // Adds `index`, computed into d7, to the address in a1.
@@ -698,6 +699,7 @@ void AddIndexToFieldAddress(Compilation& c, const std::string& index, const Acce
   // d7 may hold a value of the calculation around the field (a divisor
   // computed first): it is kept across the index.
   const bool keep = KeepsIndexRegister(c, x, 7);
+  const bool taken_before = c.calc.data_registers.IsTaken(7);
   if (keep) c.writer.EmitLine(Instr("move.l", "d7,-(a7)"));
   if (field_inside) c.writer.EmitLine(Instr("move.l", "a1,-(a7)"));
   IndexCalculation(c, "d7:=" + index + ";", IndexReservation(x, {0, 7}));
@@ -710,6 +712,7 @@ void AddIndexToFieldAddress(Compilation& c, const std::string& index, const Acce
     c.writer.EmitLine(Instr("adda.l", "d7,a1"));
   }
   if (keep) c.writer.EmitLine(Instr("move.l", "(a7)+,d7"));
+  if (!taken_before) c.calc.spent_index_registers.Take(7);
 }
 
 // A char holds a code: chr(300) has no byte to be.
@@ -836,6 +839,7 @@ void MoveArrayElement(Compilation& c, Access& x, const std::string& name) {
   }
   // As d7 for a field: d6 may hold a value the calculation still needs.
   const bool keep = KeepsIndexRegister(c, x, 6);
+  const bool taken_before = c.calc.data_registers.IsTaken(6);
   if (keep) c.writer.EmitLine(Instr("move.l", "d6,-(a7)"));
   c.writer.EmitLine(Instr("movem.l", "d0/a0,-(a7)"));
   IndexCalculation(c, "d6:=" + element, IndexReservation(x, {6}));
@@ -850,6 +854,7 @@ void MoveArrayElement(Compilation& c, Access& x, const std::string& name) {
   if (letter == 'l') c.writer.EmitLine(Instr(offset == 'l' ? "lsl.l" : "lsl.w", "#2,d6"));
   c.writer.EmitLine(Instr("lea", offset == 'l' ? "0(a0,d6.l),a0" : "0(a0,d6.w),a0"));
   if (keep) c.writer.EmitLine(Instr("move.l", "(a7)+,d6"));
+  if (!taken_before) c.calc.spent_index_registers.Take(6);
   c.calc.last_access_size = letter;
   if (x.address_of) {
     if (x.store) ReportError(c, kErrLibraryPointer);
@@ -1066,6 +1071,7 @@ void CopyRecord(Compilation& c, std::string_view destination, std::string_view s
   c.writer.EmitLine("");
   c.writer.EmitLine("; Record copied");
   c.calc.data_registers = reserved;
+  c.calc.spent_index_registers = {};
   reserved.Take(7);
   // Both indexes are computed before either address is taken, since their
   // calculations may address elements and fields through a0 and a1.
