@@ -160,16 +160,6 @@ bool FindOperator(std::string_view t, int priority, std::size_t* position, std::
   return false;
 }
 
-// The data registers that `text` names as operands ("b[d1]", "d0*d3").
-RegisterSet RegistersRead(std::string_view text) {
-  RegisterSet named;
-  for (std::size_t k = 0; k + 1 < text.size(); ++k)
-    if (text[k] == 'd' && text[k + 1] >= '0' && text[k + 1] <= '7' && (k == 0 || !IsNameChar(text[k - 1])) &&
-        (k + 2 == text.size() || !IsNameChar(text[k + 2])))
-      named.Take(text[k + 1] - '0');
-  return named;
-}
-
 // A movem list of the registers in `set`: "d0/d2-d4".
 std::string MovemList(RegisterSet set) {
   std::string list;
@@ -245,7 +235,7 @@ std::string WithRoom(Compilation& c, RegisterSet reads, Part&& part) {
 }
 
 std::string SingleOperand(Compilation& c, std::string_view text) {
-  return WithRoom(c, RegistersRead(text), [&] {
+  return WithRoom(c, RegistersNamedIn(text), [&] {
     std::string r = AllocDataRegister(c);
     MoveOperand(c, text, Direction::kLoad, r);
     // Free again but holding the value: the caller uses it at once.
@@ -474,6 +464,15 @@ bool IsBooleanName(const Compilation& c, std::string_view text) {
 }
 
 }  // namespace
+
+RegisterSet RegistersNamedIn(std::string_view text) {
+  RegisterSet named;
+  for (std::size_t k = 0; k + 1 < text.size(); ++k)
+    if (text[k] == 'd' && text[k + 1] >= '0' && text[k + 1] <= '7' && (k == 0 || !IsNameChar(text[k - 1])) &&
+        (k + 2 == text.size() || !IsNameChar(text[k + 2])))
+      named.Take(text[k + 1] - '0');
+  return named;
+}
 
 bool IsBooleanExpression(Compilation& c, std::string_view text) {
   std::string_view t = TrimmedView(text);
@@ -918,8 +917,8 @@ std::string ReduceOperators(Compilation& c, std::string_view text) {
       if (IsNumberText(c, left) && IsNumberText(c, right)) {
         result = Trim(EmitOperation(c, left, right, op));
       } else {
-        RegisterSet reads = RegistersRead(left);
-        reads.TakeAll(RegistersRead(right));
+        RegisterSet reads = RegistersNamedIn(left);
+        reads.TakeAll(RegistersNamedIn(right));
         result = WithRoom(c, reads, [&] {
           std::string r1 = AllocDataRegister(c);
           MoveOperand(c, left, Direction::kLoad, r1);
@@ -1072,7 +1071,7 @@ std::string CompileExpression(Compilation& c, std::string_view text) {
       i += IndexText(c, std::string_view(t).substr(i + 1), '[').size() + 1;
     } else if (ch == '(' && (i == 0 || In(kGroupOpeners, t[i - 1]))) {
       std::string inner = BracketContent(c, std::string_view(t).substr(i));
-      std::string value = WithRoom(c, RegistersRead(inner), [&] { return Trim(CompileExpression(c, inner)); });
+      std::string value = WithRoom(c, RegistersNamedIn(inner), [&] { return Trim(CompileExpression(c, inner)); });
       // A group of one operand comes back in a register that is free again;
       // it must stay taken while the later groups and operators are compiled.
       MarkInUse(c, value);

@@ -25,6 +25,10 @@ void CompileCalculation(Compilation& c, std::string_view statement, RegisterSet 
 // Compiles an expression; the result is the register that holds its value,
 // or the literal itself when the whole expression is one number.
 std::string CompileExpression(Compilation& c, std::string_view text);
+
+// The data registers that `text` names as operands ("b[d1]", "d0*d3"): an
+// index or value the calculation around computed already.
+RegisterSet RegistersNamedIn(std::string_view text);
 // The operator pass over a text whose groups have been compiled.
 std::string ReduceOperators(Compilation& c, std::string_view text);
 

@@ -152,17 +152,6 @@ std::string RegistersExcept(std::string_view left_out) {
   return list + "/a0-a5";
 }
 
-// The data registers that `text` names (an index the calculation around
-// computed already: "a[d1]").
-RegisterSet RegistersNamedIn(std::string_view text) {
-  RegisterSet named;
-  for (std::size_t k = 0; k + 1 < text.size(); ++k)
-    if (text[k] == 'd' && text[k + 1] >= '0' && text[k + 1] <= '7' && (k == 0 || !IsNameChar(text[k - 1])) &&
-        (k + 2 == text.size() || !IsNameChar(text[k + 2])))
-      named.Take(text[k + 1] - '0');
-  return named;
-}
-
 // The value of `argument`, a calculation of its own in `type`, moved into
 // `into`; every other register keeps its value.
 void ComputeInto(Compilation& c, const std::string& argument, uint8_t type, const std::string& into) {
