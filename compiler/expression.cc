@@ -1866,8 +1866,14 @@ void CompileCalculationOnce(Compilation& c, std::string_view statement, Register
   }
   const RegisterSet registers_before = c.calc.data_registers;
   c.calc.data_registers.TakeAll(reserved);
-  // The floating-point calls take their operands in d6 and d7.
-  if (c.calc.float_flag) c.calc.data_registers.TakeAll({6, 7});
+  // The floating-point calls take their operands in d6 and d7, which hold
+  // nothing from one call to the next: an index may take them without
+  // keeping them.
+  if (c.calc.float_flag) {
+    for (int reg : {6, 7})
+      if (!c.calc.data_registers.IsTaken(reg)) c.calc.spent_index_registers.Take(reg);
+    c.calc.data_registers.TakeAll({6, 7});
+  }
 
   const std::string& expr = a.expression;
   const std::string result =
